@@ -70,6 +70,14 @@ void DetectModel() {
       if (at(p + 4) == '0') g_modelCode = 8;
       break;
     }
+    // The ZE30 names itself "Vantor Scanner LQ 30", which the 'C' rule
+    // never meets: without this it would be read at the 22x's rate.
+    if (at(p) == 'L' && (at(p + 1) == 'Q' || at(p + 1) == 'q') && at(p + 2) == ' ' && at(p + 3) == '3' &&
+        at(p + 4) == '0') {
+      g_sampleKind = 8;
+      g_modelCode = 8;
+      break;
+    }
     if (at(p) != '2' && at(p) != '4') continue;
     const char c1 = at(p + 1);
     if (at(p) == '2' && c1 == '0') {

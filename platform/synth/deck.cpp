@@ -173,7 +173,7 @@ Deck StressDeck(std::uint32_t seed, int model, Font font, Stress axis, double le
         d.wave.humAmplitude = 400 * level;
         d.wave.humHz = rng.Chance(0.5) ? 50 : 60;
         break;
-      case Stress::Saturation: d.wave.amplitude = 9000 * (1 + 5 * level); break;
+      case Stress::Saturation: d.wave.amplitude = WaveformSettings{}.amplitude * (1 + 1.5 * level); break;
       case Stress::ColourMode:
         d.wave.colourMode = i % 3;
         d.front.bitsPerPixel = d.wave.colourMode == 0 ? 1 : d.wave.colourMode == 1 ? 8 : 24;
@@ -207,7 +207,7 @@ Deck Corpus(std::uint32_t seed, int model, Font font, int count) {
     d.wave.pw50In = rng.Uniform(0.004, 0.008);
     d.wave.snrDb = rng.Uniform(20, 36);
     d.wave.dcOffset = 32768 + rng.Uniform(-6000, 6000);
-    d.wave.amplitude = rng.Uniform(5000, 12000);
+    d.wave.amplitude = rng.Uniform(7000, 28000);
     d.wave.inkStrength = rng.Uniform(0.7, 1.3);
     d.wave.humAmplitude = rng.Chance(0.3) ? rng.Uniform(50, 400) : 0;
     d.wave.humHz = rng.Chance(0.5) ? 50 : 60;

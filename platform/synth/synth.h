@@ -53,7 +53,10 @@ struct WaveformSettings {
   double pw50In = 0.006;      // read-head pulse width at half height, inches
   int poles = 2;              // low-pass electronics: 0 (none), 1 or 2 poles
   double cutoffHz = 9000.0;   // corner frequency of that low-pass
-  double amplitude = 9000.0;  // peak voltage of a full-height stroke edge, in counts of 16 bits
+  // Peak voltage of a full-height stroke edge, in counts of 16 bits. The
+  // heads' gain control holds the strongest edges of a line near 60 % of
+  // the converter's half range; weak ink or a low gain gives less.
+  double amplitude = 20000.0;
   double snrDb = 30.0;        // white noise against that amplitude
   double dcOffset = 32768.0;  // rest level, 16-bit counts
   double humAmplitude = 0.0;  // mains hum, counts of 16 bits
@@ -146,7 +149,7 @@ enum class Stress {
   Skew,           // line slanted up to 3 degrees to the head, image skew up to 2
   Defects,        // magnetic specks; image voids, spots, speckles, scratches
   Baseline,       // rest level off by up to 6000, drift, mains hum
-  Saturation,     // gain up to 6 times nominal: the converter clips
+  Saturation,     // gain up to 2.5 times nominal: the converter clips
   ColourMode,     // the colour settings that change the sampling density
   WrongFont,      // the line printed in the other font
   Reversed,       // the document fed the other way round

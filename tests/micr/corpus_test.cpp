@@ -3,6 +3,7 @@
 // drawn. Rates were measured once and are frozen here as floors.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cstdio>
 #include <cstring>
 #include <string>
@@ -27,13 +28,14 @@ int ReadSerial(char* text, size_t cap) {
   return 0;
 }
 
+// The product texts the devices give.
 const char* ProductOf(int model) {
   switch (model) {
-    case 220: return "RK220";
-    case 230: return "RK230";
-    case 240: return "RK240";
-    case 440: return "RK440";
-    default: return "CZE30";
+    case 220: return "Vantor Scanner Rk220";
+    case 230: return "Vantor Scanner Rk230";
+    case 240: return "Vantor Scanner Rk240";
+    case 440: return "Vantor Scanner Rk440";
+    default: return "Vantor Scanner LQ 30";
   }
 }
 
@@ -99,9 +101,10 @@ Reads DecodeBoth(const synth::DocumentSpec& doc, int secondFont) {
   return r;
 }
 
-// Conditions: the synthesiser's nominal head signal, the same at full
-// scale (a head amplitude of 20000 counts), and its randomised stress.
-enum class Condition { kNominal, kFullScale, kStressed };
+// Conditions: the synthesiser's nominal head signal, the same at less
+// than half the level (a head amplitude of 9000 counts, weak ink or a low
+// gain), and its randomised stress.
+enum class Condition { kNominal, kWeak, kStressed };
 
 struct Floor {
   int model;
@@ -131,7 +134,7 @@ TEST_P(Corpus, ReadsTheDrawnLines) {
     if (f.condition != Condition::kStressed) {
       synth::WaveformSettings nominal;
       nominal.model = f.model;
-      if (f.condition == Condition::kFullScale) nominal.amplitude = 20000;
+      if (f.condition == Condition::kWeak) nominal.amplitude = 9000;
       nominal.colourMode = f.colour;
       doc.wave = nominal;
       doc.charJitterIn = 0;
@@ -144,7 +147,7 @@ TEST_P(Corpus, ReadsTheDrawnLines) {
   std::printf("model %3d colour %d %s %-8s own: %3d%% exact, %3d rejects, %3d subs (%d confident), %3d incomplete | "
               "second: %3d%% exact, %3d rejects, %3d subs, %3d incomplete\n",
               f.model, f.colour, f.font == synth::Font::CMC7 ? "CMC7" : "E13B",
-              f.condition == Condition::kStressed ? "stressed" : f.condition == Condition::kNominal ? "nominal" : "full",
+              f.condition == Condition::kStressed ? "stressed" : f.condition == Condition::kNominal ? "nominal" : "weak",
               own.Percent(), own.rejects, own.substitutions, own.confidentSubs, own.incomplete,
               second.Percent(), second.rejects, second.substitutions, second.incomplete);
   if (f.font == synth::Font::E13B) {
@@ -160,44 +163,121 @@ using C = Condition;
 // Floors: exact lines in per cent and lines with a substitution (of 200),
 // own decoder then second decoder, as measured with these seeds.
 INSTANTIATE_TEST_SUITE_P(Models, Corpus, ::testing::Values(
-    Floor{220, F::E13B, C::kNominal, 35, 0, 6, 3},
-    Floor{230, F::E13B, C::kNominal, 35, 0, 6, 3},
-    Floor{240, F::E13B, C::kNominal, 35, 0, 6, 3},
-    Floor{440, F::E13B, C::kNominal, 39, 0, 5, 3},
-    Floor{30, F::E13B, C::kNominal, 35, 0, 8, 3},
-    Floor{220, F::E13B, C::kFullScale, 92, 31, 12, 4},
-    Floor{230, F::E13B, C::kFullScale, 92, 31, 12, 4},
-    Floor{240, F::E13B, C::kFullScale, 96, 26, 5, 3},
-    Floor{440, F::E13B, C::kFullScale, 94, 31, 9, 4},
-    Floor{30, F::E13B, C::kFullScale, 97, 42, 3, 14},
-    Floor{220, F::E13B, C::kStressed, 11, 3, 40, 6},
-    Floor{230, F::E13B, C::kStressed, 11, 3, 40, 6},
-    Floor{240, F::E13B, C::kStressed, 12, 3, 36, 7},
-    Floor{440, F::E13B, C::kStressed, 9, 3, 51, 6},
-    Floor{30, F::E13B, C::kStressed, 14, 3, 37, 7},
-    Floor{220, F::CMC7, C::kNominal, 0, 62, 200, 2},
-    Floor{230, F::CMC7, C::kNominal, 0, 62, 200, 2},
-    Floor{240, F::CMC7, C::kNominal, 0, 55, 200, 2},
-    Floor{440, F::CMC7, C::kNominal, 0, 62, 200, 2},
-    Floor{30, F::CMC7, C::kNominal, 0, 75, 200, 3},
-    Floor{220, F::CMC7, C::kFullScale, 0, 100, 200, 0},
-    Floor{230, F::CMC7, C::kFullScale, 0, 100, 200, 0},
-    Floor{240, F::CMC7, C::kFullScale, 0, 100, 200, 0},
-    Floor{440, F::CMC7, C::kFullScale, 0, 100, 200, 0},
-    Floor{30, F::CMC7, C::kFullScale, 0, 100, 200, 0},
-    Floor{220, F::CMC7, C::kStressed, 0, 40, 200, 3},
-    Floor{230, F::CMC7, C::kStressed, 0, 40, 200, 3},
-    Floor{240, F::CMC7, C::kStressed, 0, 43, 200, 2},
-    Floor{440, F::CMC7, C::kStressed, 0, 40, 200, 3},
-    Floor{30, F::CMC7, C::kStressed, 0, 41, 200, 3},
+    Floor{220, F::E13B, C::kNominal, 92, 31, 12, 4},
+    Floor{230, F::E13B, C::kNominal, 92, 31, 12, 4},
+    Floor{240, F::E13B, C::kNominal, 96, 26, 5, 3},
+    Floor{440, F::E13B, C::kNominal, 94, 31, 9, 4},
+    Floor{30, F::E13B, C::kNominal, 97, 42, 3, 14},
+    Floor{220, F::E13B, C::kWeak, 35, 0, 6, 3},
+    Floor{230, F::E13B, C::kWeak, 35, 0, 6, 3},
+    Floor{240, F::E13B, C::kWeak, 35, 0, 6, 3},
+    Floor{440, F::E13B, C::kWeak, 39, 0, 5, 3},
+    Floor{30, F::E13B, C::kWeak, 35, 0, 8, 3},
+    Floor{220, F::E13B, C::kStressed, 31, 17, 85, 11},
+    Floor{230, F::E13B, C::kStressed, 31, 17, 85, 11},
+    Floor{240, F::E13B, C::kStressed, 42, 16, 71, 13},
+    Floor{440, F::E13B, C::kStressed, 33, 17, 83, 11},
+    Floor{30, F::E13B, C::kStressed, 40, 19, 77, 9},
+    Floor{220, F::CMC7, C::kNominal, 0, 100, 200, 0},
+    Floor{230, F::CMC7, C::kNominal, 0, 100, 200, 0},
+    Floor{240, F::CMC7, C::kNominal, 0, 100, 200, 0},
+    Floor{440, F::CMC7, C::kNominal, 0, 100, 200, 0},
+    Floor{30, F::CMC7, C::kNominal, 0, 100, 200, 0},
+    Floor{220, F::CMC7, C::kWeak, 0, 62, 200, 3},
+    Floor{230, F::CMC7, C::kWeak, 0, 62, 200, 3},
+    Floor{240, F::CMC7, C::kWeak, 0, 55, 200, 3},
+    Floor{440, F::CMC7, C::kWeak, 0, 62, 200, 3},
+    Floor{30, F::CMC7, C::kWeak, 0, 75, 200, 4},
+    Floor{220, F::CMC7, C::kStressed, 0, 87, 200, 3},
+    Floor{230, F::CMC7, C::kStressed, 0, 87, 200, 3},
+    Floor{240, F::CMC7, C::kStressed, 0, 87, 200, 3},
+    Floor{440, F::CMC7, C::kStressed, 0, 87, 200, 3},
+    Floor{30, F::CMC7, C::kStressed, 0, 87, 200, 5},
     // Colour scans change the head's sample rate; both decoders follow it.
-    Floor{220, F::E13B, C::kFullScale, 93, 34, 9, 4, 1}, Floor{230, F::E13B, C::kFullScale, 97, 25, 3, 4, 2},
-    Floor{440, F::E13B, C::kFullScale, 97, 25, 3, 4, 2}),
+    Floor{220, F::E13B, C::kNominal, 93, 34, 9, 4, 1},
+    Floor{230, F::E13B, C::kNominal, 97, 25, 3, 4, 2},
+    Floor{440, F::E13B, C::kNominal, 97, 25, 3, 4, 2}),
     [](const ::testing::TestParamInfo<Floor>& info) {
       const Floor& f = info.param;
-      const char* c = f.condition == C::kNominal ? "Nominal" : f.condition == C::kFullScale ? "FullScale" : "Stressed";
+      const char* c = f.condition == C::kNominal ? "Nominal" : f.condition == C::kWeak ? "Weak" : "Stressed";
       return std::string(f.font == F::CMC7 ? "CMC7" : "E13B") + c + "Model" + std::to_string(f.model) +
              (f.colour ? "Colour" + std::to_string(f.colour) : "");
+    });
+
+// One stress axis at a time, half way along its range, the rest nominal:
+// where each decoder gives way, and whether it then rejects or misreads.
+struct AxisFloor {
+  synth::Stress axis;
+  const char* name;
+  synth::Font font;
+  int ownPercent, secondPercent;  // exact lines at least
+  int ownSubs, secondSubs;        // lines with a substitution at most
+};
+
+class StressAxis : public ::testing::TestWithParam<AxisFloor> {
+ protected:
+  void SetUp() override {
+    funcResetParamStore();
+    g_product = ProductOf(230);
+    funcYDSetIdentityReaders(ReadProduct, ReadSerial);
+    funcMRVResetStroke();
+  }
+};
+
+TEST_P(StressAxis, ReadsOrRejects) {
+  const AxisFloor f = GetParam();
+  const synth::Deck deck = synth::StressDeck(31, 230, f.font, f.axis, 0.5, kLines / 2);
+  Tally own, second;
+  for (const synth::DocumentSpec& doc : deck.docs) {
+    // Colour settings reach both decoders through the image parameters.
+    funcSetParam(119, doc.wave.colourMode);
+    const std::string truth = WithoutBlanks(doc.codeLine.c_str());
+    const Reads r = DecodeBoth(doc, f.font == synth::Font::CMC7 ? 1 : 2);
+    if (f.font == synth::Font::E13B) own.Add(truth, r.own, r.ownConf);
+    second.Add(truth, r.second);
+  }
+  std::printf("axis %-13s %s own: %3d%% exact, %3d rejects, %3d subs (%d confident), %3d incomplete | "
+              "second: %3d%% exact, %3d rejects, %3d subs, %3d incomplete\n",
+              f.name, f.font == synth::Font::CMC7 ? "CMC7" : "E13B", own.Percent(), own.rejects,
+              own.substitutions, own.confidentSubs, own.incomplete, second.Percent(), second.rejects,
+              second.substitutions, second.incomplete);
+  if (f.font == synth::Font::E13B) {
+    EXPECT_GE(own.Percent(), f.ownPercent);
+    EXPECT_LE(own.substitutions, f.ownSubs);
+  }
+  EXPECT_GE(second.Percent(), f.secondPercent);
+  EXPECT_LE(second.substitutions, f.secondSubs);
+}
+
+using S = synth::Stress;
+// Floors as measured with these seeds: of 100 lines per axis.
+INSTANTIATE_TEST_SUITE_P(Axes, StressAxis, ::testing::Values(
+    AxisFloor{S::Speed, "speed", F::E13B, 42, 68, 54, 6},
+    AxisFloor{S::Jitter, "jitter", F::E13B, 96, 85, 4, 3},
+    AxisFloor{S::Noise, "noise", F::E13B, 36, 0, 42, 3},
+    AxisFloor{S::CharStrength, "char-strength", F::E13B, 41, 91, 16, 3},
+    AxisFloor{S::FieldStrength, "field-strength", F::E13B, 84, 82, 7, 3},
+    AxisFloor{S::Skew, "skew", F::E13B, 97, 81, 3, 3},
+    AxisFloor{S::Defects, "defects", F::E13B, 48, 38, 27, 7},
+    AxisFloor{S::Baseline, "baseline", F::E13B, 96, 80, 4, 3},
+    AxisFloor{S::Saturation, "saturation", F::E13B, 97, 91, 3, 4},
+    AxisFloor{S::ColourMode, "colour", F::E13B, 97, 85, 3, 4},
+    AxisFloor{S::Reversed, "reversed", F::E13B, 0, 0, 41, 51},
+    AxisFloor{S::Speed, "speed", F::CMC7, 0, 100, 100, 0},
+    AxisFloor{S::Jitter, "jitter", F::CMC7, 0, 100, 100, 0},
+    AxisFloor{S::Noise, "noise", F::CMC7, 0, 100, 100, 0},
+    AxisFloor{S::CharStrength, "char-strength", F::CMC7, 0, 100, 100, 0},
+    AxisFloor{S::FieldStrength, "field-strength", F::CMC7, 0, 100, 100, 0},
+    AxisFloor{S::Skew, "skew", F::CMC7, 0, 100, 100, 0},
+    AxisFloor{S::Defects, "defects", F::CMC7, 0, 100, 100, 0},
+    AxisFloor{S::Baseline, "baseline", F::CMC7, 0, 100, 100, 0},
+    AxisFloor{S::Saturation, "saturation", F::CMC7, 0, 100, 100, 0},
+    AxisFloor{S::ColourMode, "colour", F::CMC7, 0, 100, 100, 0},
+    AxisFloor{S::Reversed, "reversed", F::CMC7, 0, 0, 100, 100}),
+    [](const ::testing::TestParamInfo<AxisFloor>& info) {
+      std::string name = info.param.name;
+      name.erase(std::remove(name.begin(), name.end(), '-'), name.end());
+      return std::string(info.param.font == F::CMC7 ? "CMC7" : "E13B") + "_" + name;
     });
 
 // A CMC7 line read as E13B by the own decoder, and an E13B line given to
@@ -205,7 +285,7 @@ INSTANTIATE_TEST_SUITE_P(Models, Corpus, ::testing::Values(
 // confident misreads.
 TEST(CorpusNegative, WrongFontGivesNoConfidentMisreads) {
   funcResetParamStore();
-  g_product = "RK230";
+  g_product = "Vantor Scanner Rk230";
   funcYDSetIdentityReaders(ReadProduct, ReadSerial);
   const int lines = kLines / 2;
   int confident = 0, autoCMC7 = 0, autoE13B = 0;

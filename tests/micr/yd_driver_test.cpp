@@ -86,6 +86,10 @@ TEST_F(YDDriver, ModelDetectionFollowsTheProductAndIsRedoneAfterInitialisation) 
       {"RK200", "", 2, 2},      {"RK205", "", 4, 2},       {"RK220", "AB1223", 3, 3},
       {"RK220", "AB1222", 5, 3}, {"RK230", "", 6, 3},      {"RK240", "", 9, 3},
       {"RK440", "", 7, 3},      {"CZE30", "", 8, 8},       {"CZE31", "", 3, 8},
+      // The devices' own product texts.
+      {"Vantor Scanner LQ 30", "ZE301044", 8, 8}, {"Vantor Scanner Lq 30", "", 8, 8},
+      {"Vantor Scanner LQ 31", "", 3, 3},         {"Vantor Scanner Rk230", "23011456", 6, 3},
+      {"Vantor Scanner Rk440", "44010763", 7, 3}, {"Vantor Scanner Rk205", "", 4, 2},
   };
   std::vector<uint16_t> flat(3000, 32768);
   for (const Case& c : cases) {
