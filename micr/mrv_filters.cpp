@@ -5,6 +5,9 @@
 #include <cmath>
 #include <cstdlib>
 #include <vector>
+#if defined(__SSE2__)
+#include <emmintrin.h>
+#endif
 
 #include "micr/mrv_decoder.h"
 
@@ -51,19 +54,32 @@ const double* funcMRVLowPassTaps() { return g_kernel; }
 void funcMRVFir(uint16_t* levels, int count, const double* kernel, int taps, int centre,
                 int maximum, int minimum) {
   if (!levels || !kernel || taps <= 0 || count <= 0) return;
-  // The history of inputs, taps - 1 zeros first: x[taps - 1 + n] is input n.
+  // The history of inputs, taps - 1 zeros first: x[taps - 1 + n] is input n,
+  // and the kernel turned round, so that output n is the plain dot product
+  // of the taps with x[n .. n + taps - 1].
   std::vector<double> x(static_cast<size_t>(taps - 1 + count), 0.0);
   for (int n = 0; n < count; ++n)
     x[static_cast<size_t>(taps - 1 + n)] = static_cast<double>(levels[n]) - centre;
+  std::vector<double> turned(kernel, kernel + taps);
+  std::reverse(turned.begin(), turned.end());
+  const double* k = turned.data();
   for (int n = 0; n < count; ++n) {
-    const double* newest = &x[static_cast<size_t>(taps - 1 + n)];
-    // Four running sums, so that the products pipeline.
-    double acc[4] = {0.0, 0.0, 0.0, 0.0};
+    const double* w = &x[static_cast<size_t>(n)];
     int j = 0;
-    for (; j + 4 <= taps; j += 4)
-      for (int k = 0; k < 4; ++k) acc[k] += kernel[j + k] * newest[-(j + k)];
-    for (; j < taps; ++j) acc[0] += kernel[j] * newest[-j];
-    const double y = (acc[0] + acc[1]) + (acc[2] + acc[3]);
+    double y = 0.0;
+#if defined(__SSE2__)
+    // Eight products at a time in four running pairs.
+    __m128d a0 = _mm_setzero_pd(), a1 = a0, a2 = a0, a3 = a0;
+    for (; j + 8 <= taps; j += 8) {
+      a0 = _mm_add_pd(a0, _mm_mul_pd(_mm_loadu_pd(k + j), _mm_loadu_pd(w + j)));
+      a1 = _mm_add_pd(a1, _mm_mul_pd(_mm_loadu_pd(k + j + 2), _mm_loadu_pd(w + j + 2)));
+      a2 = _mm_add_pd(a2, _mm_mul_pd(_mm_loadu_pd(k + j + 4), _mm_loadu_pd(w + j + 4)));
+      a3 = _mm_add_pd(a3, _mm_mul_pd(_mm_loadu_pd(k + j + 6), _mm_loadu_pd(w + j + 6)));
+    }
+    const __m128d sum = _mm_add_pd(_mm_add_pd(a0, a1), _mm_add_pd(a2, a3));
+    y = _mm_cvtsd_f64(_mm_add_sd(sum, _mm_unpackhi_pd(sum, sum)));
+#endif
+    for (; j < taps; ++j) y += k[j] * w[j];
     const int v = centre + static_cast<int>(y);
     levels[n] = static_cast<uint16_t>(std::clamp(v, minimum, maximum));
   }
