@@ -179,6 +179,9 @@ bool funcMRVStrokeCheck(int centre, const int* distances) {
 
 int funcMRVFindStrokes(const uint16_t* v, const int* distances, int count, int* outCount) {
   g_distanceCount = count;
+  // Every pass starts without an accepted stroke: one accepted in an
+  // earlier pass over these levels, or in the last document, must not keep
+  // the check from taking a stroke at the same place.
   g_lastAccepted = kNoIndex;
   int n = 0;
   int c = 256, ci = 0;

@@ -1,6 +1,8 @@
 // The second decoder's CMC7 and E13B readers and its front end.
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <cstdlib>
 #include <cstring>
 #include <string>
 #include <vector>
@@ -88,6 +90,31 @@ TEST_F(MRV, StrokeNeedsAQuickRiseAfterItsDip) {
     EXPECT_EQ(n, riseAfter < 24 ? 1 : 0) << riseAfter;
   }
   funcMRVSetStrokeCheck(true);
+}
+
+TEST_F(MRV, StrokeAcceptedInAnEarlierPassDoesNotBlockTheSameStroke) {
+  std::vector<double> w(400, 0.0);
+  mrvfix::Bump(w, 95, 80, 3);
+  for (int i = 100; i < 110; ++i) w[i] = -80;
+  const std::vector<uint16_t> v = mrvfix::Levels(w);
+  const int count = static_cast<int>(v.size());
+  funcMRVSetStrokeCheck(false);
+  int n = 0;
+  ASSERT_EQ(funcMRVFindStrokes(v.data(), nullptr, count, &n), 1);
+  const int centre = funcMRVStrokePositions()[0];
+  // A learned template whose distances have one clear minimum where the
+  // check looks for this stroke.
+  MRVStroke* st = funcMRVStroke();
+  st->learned = true;
+  st->length = 14;
+  st->meanDeviation = 20;
+  std::vector<int> d(v.size());
+  for (int i = 0; i < count; ++i) d[i] = std::min(100, 3 * std::abs(i - (centre - 3 * 14 / 4)));
+  funcMRVSetStrokeCheck(true);
+  // The retry and the turned pass go over the same levels again, and the
+  // next document may have a stroke at the same place.
+  for (int pass = 0; pass < 3; ++pass) EXPECT_EQ(funcMRVFindStrokes(v.data(), d.data(), count, &n), 1) << pass;
+  funcMRVResetStroke();
 }
 
 TEST_F(MRV, GapStatisticsTellCMC7FromOtherSignals) {
