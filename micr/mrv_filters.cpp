@@ -6,7 +6,7 @@
 #include <cstdlib>
 #include <vector>
 #if defined(__SSE2__)
-#include <emmintrin.h>
+#include <immintrin.h>
 #endif
 
 #include "micr/mrv_decoder.h"
@@ -51,36 +51,82 @@ void funcMRVLowPassKernel(double cutoff, int taps, double* kernel) {
 void funcMRVBuildLowPass() { funcMRVLowPassKernel(kCutoff, kMRVLowPassTaps, g_kernel); }
 const double* funcMRVLowPassTaps() { return g_kernel; }
 
+namespace {
+
+// The low-pass over the turned kernel: output n is the dot product of the
+// taps with x[n .. n + taps - 1], summed tap by tap from the first. The
+// vector forms work on sixteen outputs at once, each output with its own
+// running sum in the same order, so every form gives the same bits.
+void FirPlain(const double* k, const double* x, double* y, int from, int count, int taps) {
+  for (int n = from; n < count; ++n) {
+    double sum = 0.0;
+    for (int j = 0; j < taps; ++j) sum += k[j] * x[n + j];
+    y[n] = sum;
+  }
+}
+
+#if defined(__SSE2__)
+int FirSse2(const double* k, const double* x, double* y, int count, int taps) {
+  int n = 0;
+  for (; n + 16 <= count; n += 16) {
+    __m128d a[8];
+    for (__m128d& v : a) v = _mm_setzero_pd();
+    for (int j = 0; j < taps; ++j) {
+      const __m128d kj = _mm_set1_pd(k[j]);
+      const double* w = x + n + j;
+      for (int r = 0; r < 8; ++r) a[r] = _mm_add_pd(a[r], _mm_mul_pd(kj, _mm_loadu_pd(w + 2 * r)));
+    }
+    for (int r = 0; r < 8; ++r) _mm_storeu_pd(y + n + 2 * r, a[r]);
+  }
+  return n;
+}
+
+__attribute__((target("avx"))) int FirAvx(const double* k, const double* x, double* y, int count, int taps) {
+  int n = 0;
+  for (; n + 16 <= count; n += 16) {
+    __m256d a0 = _mm256_setzero_pd(), a1 = a0, a2 = a0, a3 = a0;
+    for (int j = 0; j < taps; ++j) {
+      const __m256d kj = _mm256_broadcast_sd(k + j);
+      const double* w = x + n + j;
+      a0 = _mm256_add_pd(a0, _mm256_mul_pd(kj, _mm256_loadu_pd(w)));
+      a1 = _mm256_add_pd(a1, _mm256_mul_pd(kj, _mm256_loadu_pd(w + 4)));
+      a2 = _mm256_add_pd(a2, _mm256_mul_pd(kj, _mm256_loadu_pd(w + 8)));
+      a3 = _mm256_add_pd(a3, _mm256_mul_pd(kj, _mm256_loadu_pd(w + 12)));
+    }
+    _mm256_storeu_pd(y + n, a0);
+    _mm256_storeu_pd(y + n + 4, a1);
+    _mm256_storeu_pd(y + n + 8, a2);
+    _mm256_storeu_pd(y + n + 12, a3);
+  }
+  return n;
+}
+#endif
+
+void Fir(const double* k, const double* x, double* y, int count, int taps) {
+  int done = 0;
+#if defined(__SSE2__)
+  static const bool avx = __builtin_cpu_supports("avx");
+  done = avx ? FirAvx(k, x, y, count, taps) : FirSse2(k, x, y, count, taps);
+#endif
+  FirPlain(k, x, y, done, count, taps);
+}
+
+}  // namespace
+
 void funcMRVFir(uint16_t* levels, int count, const double* kernel, int taps, int centre,
                 int maximum, int minimum) {
   if (!levels || !kernel || taps <= 0 || count <= 0) return;
   // The history of inputs, taps - 1 zeros first: x[taps - 1 + n] is input n,
-  // and the kernel turned round, so that output n is the plain dot product
-  // of the taps with x[n .. n + taps - 1].
+  // and the kernel turned round.
   std::vector<double> x(static_cast<size_t>(taps - 1 + count), 0.0);
   for (int n = 0; n < count; ++n)
     x[static_cast<size_t>(taps - 1 + n)] = static_cast<double>(levels[n]) - centre;
   std::vector<double> turned(kernel, kernel + taps);
   std::reverse(turned.begin(), turned.end());
-  const double* k = turned.data();
+  std::vector<double> y(static_cast<size_t>(count));
+  Fir(turned.data(), x.data(), y.data(), count, taps);
   for (int n = 0; n < count; ++n) {
-    const double* w = &x[static_cast<size_t>(n)];
-    int j = 0;
-    double y = 0.0;
-#if defined(__SSE2__)
-    // Eight products at a time in four running pairs.
-    __m128d a0 = _mm_setzero_pd(), a1 = a0, a2 = a0, a3 = a0;
-    for (; j + 8 <= taps; j += 8) {
-      a0 = _mm_add_pd(a0, _mm_mul_pd(_mm_loadu_pd(k + j), _mm_loadu_pd(w + j)));
-      a1 = _mm_add_pd(a1, _mm_mul_pd(_mm_loadu_pd(k + j + 2), _mm_loadu_pd(w + j + 2)));
-      a2 = _mm_add_pd(a2, _mm_mul_pd(_mm_loadu_pd(k + j + 4), _mm_loadu_pd(w + j + 4)));
-      a3 = _mm_add_pd(a3, _mm_mul_pd(_mm_loadu_pd(k + j + 6), _mm_loadu_pd(w + j + 6)));
-    }
-    const __m128d sum = _mm_add_pd(_mm_add_pd(a0, a1), _mm_add_pd(a2, a3));
-    y = _mm_cvtsd_f64(_mm_add_sd(sum, _mm_unpackhi_pd(sum, sum)));
-#endif
-    for (; j < taps; ++j) y += k[j] * w[j];
-    const int v = centre + static_cast<int>(y);
+    const int v = centre + static_cast<int>(y[static_cast<size_t>(n)]);
     levels[n] = static_cast<uint16_t>(std::clamp(v, minimum, maximum));
   }
 }

@@ -1,6 +1,7 @@
 // The second decoder's tables and signal filters.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cmath>
 #include <complex>
 #include <vector>
@@ -44,6 +45,27 @@ TEST(MRVLowPass, UnitGainAtDcAndHalfAmplitudeAtCutoff) {
   EXPECT_NEAR(20 * std::log10(gain(0.13)), -6.0, 0.5);
   EXPECT_GT(gain(0.05), 0.98);
   EXPECT_LT(gain(0.25), 0.01);
+}
+
+// The filter is the plain convolution, tap by tap from the newest input:
+// whatever vector form the processor takes, the levels come out the same.
+TEST(MRVLowPass, EqualsThePlainConvolutionAtEveryLength) {
+  funcMRVBuildLowPass();
+  const double* h = funcMRVLowPassTaps();
+  for (int count : {1, 15, 16, 17, 99, 100, 101, 1000, 4099}) {
+    std::vector<uint16_t> v(static_cast<size_t>(count));
+    for (int i = 0; i < count; ++i) v[static_cast<size_t>(i)] = static_cast<uint16_t>((i * 7919 + 13) % 256);
+    std::vector<int> want(v.size());
+    for (int n = 0; n < count; ++n) {
+      double sum = 0.0;
+      for (int j = kMRVLowPassTaps - 1; j >= 0; --j)
+        if (n - j >= 0) sum += h[j] * (v[static_cast<size_t>(n - j)] - 128.0);
+        else sum += h[j] * 0.0;
+      want[static_cast<size_t>(n)] = std::clamp(128 + static_cast<int>(sum), 0, 255);
+    }
+    funcMRVLowPass(v.data(), count, 128, 255, 0);
+    for (int n = 0; n < count; ++n) ASSERT_EQ(v[static_cast<size_t>(n)], want[static_cast<size_t>(n)]) << count << "/" << n;
+  }
 }
 
 TEST(MRVLowPass, FilterPassesSlowAndStopsFastSines) {
