@@ -3,6 +3,8 @@
 #include <benchmark/benchmark.h>
 
 #include <cstdio>
+#include <cstring>
+#include <string>
 #include <vector>
 
 #include "micr/mrv_decoder.h"
@@ -78,6 +80,31 @@ BENCHMARK(BM_SecondDecoderE13B);
 BENCHMARK(BM_SecondDecoderCMC7);
 BENCHMARK(BM_BothDecodersAutomatic);
 
+// One decode and nothing else, for instruction counts under callgrind:
+// bench_micr --once=own|e13b|cmc7|both.
+int DecodeOnce(const char* which) {
+  funcYDSetIdentityReaders(ReadProduct, nullptr);
+  const std::string name = which;
+  const synth::Font font = name == "cmc7" ? synth::Font::CMC7 : synth::Font::E13B;
+  std::vector<uint16_t> raw = Waveform(font), work = raw;
+  const int count = static_cast<int>(raw.size() - 512);
+  char text[100], conf[100], line[200];
+  if (name == "own" || name == "both") funcYDDecodeMICR(work.data(), count * 2, text, conf);
+  if (name != "own") {
+    MRVMICRSetFormat(3, 0, 0, 255, 63200, 1, 0, 0);
+    MRVMICRDecode(raw.data(), count, name == "cmc7" ? 1 : name == "e13b" ? 2 : 0, 0, 0);
+    MRVMICRGetCodeline(1, '@', line);
+  }
+  return 0;
+}
+
 }  // namespace
 
-BENCHMARK_MAIN();
+int main(int argc, char** argv) {
+  if (argc == 2 && std::strncmp(argv[1], "--once=", 7) == 0) return DecodeOnce(argv[1] + 7);
+  benchmark::Initialize(&argc, argv);
+  if (benchmark::ReportUnrecognizedArguments(argc, argv)) return 1;
+  benchmark::RunSpecifiedBenchmarks();
+  benchmark::Shutdown();
+  return 0;
+}
