@@ -101,6 +101,31 @@ Reads DecodeBoth(const synth::DocumentSpec& doc, int secondFont) {
   return r;
 }
 
+// Prints one row of the accuracy table and holds it to its floors: exact
+// lines at least, lines with a substitution at most.
+void ReportAndCheck(const std::string& label, synth::Font font, const Tally& own, const Tally& second,
+                    int ownPercent, int secondPercent, int ownSubs, int secondSubs) {
+  std::printf("%s %s own: %3d%% exact, %3d rejects, %3d subs (%d confident), %3d incomplete | "
+              "second: %3d%% exact, %3d rejects, %3d subs, %3d incomplete\n",
+              label.c_str(), font == synth::Font::CMC7 ? "CMC7" : "E13B", own.Percent(), own.rejects,
+              own.substitutions, own.confidentSubs, own.incomplete, second.Percent(), second.rejects,
+              second.substitutions, second.incomplete);
+  if (font == synth::Font::E13B) {
+    EXPECT_GE(own.Percent(), ownPercent) << label;
+    EXPECT_LE(own.substitutions, ownSubs) << label;
+  }
+  EXPECT_GE(second.Percent(), secondPercent) << label;
+  EXPECT_LE(second.substitutions, secondSubs) << label;
+}
+
+// Both decoders over one document, its read added to the tallies.
+void Read(const synth::DocumentSpec& doc, synth::Font font, Tally& own, Tally& second) {
+  const std::string truth = WithoutBlanks(doc.codeLine.c_str());
+  const Reads r = DecodeBoth(doc, font == synth::Font::CMC7 ? 1 : 2);
+  if (font == synth::Font::E13B) own.Add(truth, r.own, r.ownConf);
+  second.Add(truth, r.second);
+}
+
 // Conditions: the synthesiser's nominal head signal, the same at less
 // than half the level (a head amplitude of 9000 counts, weak ink or a low
 // gain), and its randomised stress.
@@ -139,23 +164,12 @@ TEST_P(Corpus, ReadsTheDrawnLines) {
       doc.wave = nominal;
       doc.charJitterIn = 0;
     }
-    const std::string truth = WithoutBlanks(doc.codeLine.c_str());
-    const Reads r = DecodeBoth(doc, f.font == synth::Font::CMC7 ? 1 : 2);
-    if (f.font == synth::Font::E13B) own.Add(truth, r.own, r.ownConf);
-    second.Add(truth, r.second);
+    Read(doc, f.font, own, second);
   }
-  std::printf("model %3d colour %d %s %-8s own: %3d%% exact, %3d rejects, %3d subs (%d confident), %3d incomplete | "
-              "second: %3d%% exact, %3d rejects, %3d subs, %3d incomplete\n",
-              f.model, f.colour, f.font == synth::Font::CMC7 ? "CMC7" : "E13B",
-              f.condition == Condition::kStressed ? "stressed" : f.condition == Condition::kNominal ? "nominal" : "weak",
-              own.Percent(), own.rejects, own.substitutions, own.confidentSubs, own.incomplete,
-              second.Percent(), second.rejects, second.substitutions, second.incomplete);
-  if (f.font == synth::Font::E13B) {
-    EXPECT_GE(own.Percent(), f.ownPercent);
-    EXPECT_LE(own.substitutions, f.ownSubs);
-  }
-  EXPECT_GE(second.Percent(), f.secondPercent);
-  EXPECT_LE(second.substitutions, f.secondSubs);
+  char label[64];
+  std::snprintf(label, sizeof label, "model %3d colour %d %-8s", f.model, f.colour,
+                f.condition == Condition::kStressed ? "stressed" : f.condition == Condition::kNominal ? "nominal" : "weak");
+  ReportAndCheck(label, f.font, own, second, f.ownPercent, f.secondPercent, f.ownSubs, f.secondSubs);
 }
 
 using F = synth::Font;
@@ -231,22 +245,11 @@ TEST_P(StressAxis, ReadsOrRejects) {
   for (const synth::DocumentSpec& doc : deck.docs) {
     // Colour settings reach both decoders through the image parameters.
     funcSetParam(119, doc.wave.colourMode);
-    const std::string truth = WithoutBlanks(doc.codeLine.c_str());
-    const Reads r = DecodeBoth(doc, f.font == synth::Font::CMC7 ? 1 : 2);
-    if (f.font == synth::Font::E13B) own.Add(truth, r.own, r.ownConf);
-    second.Add(truth, r.second);
+    Read(doc, f.font, own, second);
   }
-  std::printf("axis %-13s %s own: %3d%% exact, %3d rejects, %3d subs (%d confident), %3d incomplete | "
-              "second: %3d%% exact, %3d rejects, %3d subs, %3d incomplete\n",
-              f.name, f.font == synth::Font::CMC7 ? "CMC7" : "E13B", own.Percent(), own.rejects,
-              own.substitutions, own.confidentSubs, own.incomplete, second.Percent(), second.rejects,
-              second.substitutions, second.incomplete);
-  if (f.font == synth::Font::E13B) {
-    EXPECT_GE(own.Percent(), f.ownPercent);
-    EXPECT_LE(own.substitutions, f.ownSubs);
-  }
-  EXPECT_GE(second.Percent(), f.secondPercent);
-  EXPECT_LE(second.substitutions, f.secondSubs);
+  char label[64];
+  std::snprintf(label, sizeof label, "axis %-14s", f.name);
+  ReportAndCheck(label, f.font, own, second, f.ownPercent, f.secondPercent, f.ownSubs, f.secondSubs);
 }
 
 using S = synth::Stress;
