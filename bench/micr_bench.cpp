@@ -81,7 +81,8 @@ BENCHMARK(BM_SecondDecoderCMC7);
 BENCHMARK(BM_BothDecodersAutomatic);
 
 // One decode and nothing else, for instruction counts under callgrind:
-// bench_micr --once=own|e13b|cmc7|both.
+// bench_micr --once=own|e13b|cmc7|auto (the second decoder with the
+// automatic font on an E13B line).
 int DecodeOnce(const char* which) {
   funcYDSetIdentityReaders(ReadProduct, nullptr);
   const std::string name = which;
@@ -89,8 +90,9 @@ int DecodeOnce(const char* which) {
   std::vector<uint16_t> raw = Waveform(font), work = raw;
   const int count = static_cast<int>(raw.size() - 512);
   char text[100], conf[100], line[200];
-  if (name == "own" || name == "both") funcYDDecodeMICR(work.data(), count * 2, text, conf);
-  if (name != "own") {
+  if (name == "own") {
+    funcYDDecodeMICR(work.data(), count * 2, text, conf);
+  } else {
     MRVMICRSetFormat(3, 0, 0, 255, 63200, 1, 0, 0);
     MRVMICRDecode(raw.data(), count, name == "cmc7" ? 1 : name == "e13b" ? 2 : 0, 0, 0);
     MRVMICRGetCodeline(1, '@', line);

@@ -16,4 +16,4 @@ count() {  # what bench_micr --once decodes, the call whose instructions count
 count own 'funcYDDecodeMICR*' "own decoder (E13B)"
 count e13b 'MRVMICRDecode*' "second decoder, E13B"
 count cmc7 'MRVMICRDecode*' "second decoder, CMC7"
-count both 'MRVMICRDecode*' "second decoder, automatic"
+count auto 'MRVMICRDecode*' "second decoder, automatic"

@@ -47,7 +47,7 @@ TEST(MRVLowPass, UnitGainAtDcAndHalfAmplitudeAtCutoff) {
   EXPECT_LT(gain(0.25), 0.01);
 }
 
-// The filter is the plain convolution, tap by tap from the newest input:
+// The filter is the plain convolution, tap by tap from the oldest input:
 // whatever vector form the processor takes, the levels come out the same.
 TEST(MRVLowPass, EqualsThePlainConvolutionAtEveryLength) {
   funcMRVBuildLowPass();
@@ -60,7 +60,6 @@ TEST(MRVLowPass, EqualsThePlainConvolutionAtEveryLength) {
       double sum = 0.0;
       for (int j = kMRVLowPassTaps - 1; j >= 0; --j)
         if (n - j >= 0) sum += h[j] * (v[static_cast<size_t>(n - j)] - 128.0);
-        else sum += h[j] * 0.0;
       want[static_cast<size_t>(n)] = std::clamp(128 + static_cast<int>(sum), 0, 255);
     }
     funcMRVLowPass(v.data(), count, 128, 255, 0);
