@@ -2,6 +2,7 @@
 #include "imaging/dib_output.h"
 
 #include <algorithm>
+#include <array>
 #include <cstdlib>
 #include <memory>
 #include <new>
@@ -19,6 +20,10 @@
 #include "platform/files.h"
 #include "platform/memory.h"
 #include "recognition/ocr_verify.h"
+
+#if defined(__SSE2__)
+#include <emmintrin.h>
+#endif
 
 namespace {
 
@@ -144,6 +149,47 @@ int CompressTIFF(const Dib& d, const char* file, int threshold, int dpi, char* c
   return length < 0 ? -105 : static_cast<int>(length);
 }
 
+// One row of 8-bit levels to 1 bit: a level at or below the threshold is
+// black (1), the leftmost pixel in the high bit, the last byte masked.
+void ThresholdRow8(const std::uint8_t* r, std::uint8_t* o, int width, int threshold) {
+  const std::size_t full = static_cast<std::size_t>(width) / 8;
+  const std::size_t rb = RawRowBytes(width, 1);
+  if (threshold < 0) {
+    std::memset(o, 0, rb);
+    return;
+  }
+  const int t = std::min(threshold, 255);
+  std::size_t i = 0;
+#if defined(__SSE2__)
+  // Sixteen levels at a time: v <= t where max(v, t) == t; the mask holds
+  // the leftmost pixel in its low bit, so each byte is turned round.
+  static const auto kTurned = [] {
+    std::array<std::uint8_t, 256> table{};
+    for (int b = 0; b < 256; ++b)
+      for (int k = 0; k < 8; ++k)
+        if (b & (1 << k)) table[static_cast<std::size_t>(b)] |= static_cast<std::uint8_t>(0x80 >> k);
+    return table;
+  }();
+  const __m128i tt = _mm_set1_epi8(static_cast<char>(t));
+  for (; i + 2 <= full; i += 2) {
+    const __m128i v = _mm_loadu_si128(reinterpret_cast<const __m128i*>(r + 8 * i));
+    const unsigned m = static_cast<unsigned>(_mm_movemask_epi8(_mm_cmpeq_epi8(_mm_max_epu8(v, tt), tt)));
+    o[i] = kTurned[m & 0xFF];
+    o[i + 1] = kTurned[m >> 8];
+  }
+#endif
+  for (; i < rb; ++i) {
+    std::uint8_t b = 0;
+    for (int k = 0; k < 8; ++k) {
+      const std::size_t x = 8 * i + static_cast<std::size_t>(k);
+      if (x >= static_cast<std::size_t>(width)) break;
+      if (r[x] <= t) b |= static_cast<std::uint8_t>(0x80 >> k);
+    }
+    o[i] = b;
+  }
+  o[rb - 1] &= kEndMask[width % 8];
+}
+
 }  // namespace
 
 int funcDIBThresholdToRawImage(const std::uint8_t* rows, RawImage* out, int width, int height, int bitsPerPixel,
@@ -156,6 +202,11 @@ int funcDIBThresholdToRawImage(const std::uint8_t* rows, RawImage* out, int widt
   Header(out, width, height, 1, dpi);
   const std::size_t rb = RawRowBytes(width, 1);
   std::uint8_t* o = RawRows(out);
+  if (bitsPerPixel == 8) {
+    for (int y = height - 1; y >= 0; --y, o += rb)
+      ThresholdRow8(rows + static_cast<std::size_t>(y) * static_cast<std::size_t>(stride), o, width, threshold);
+    return static_cast<int>(kRawImageHeader + rb * static_cast<std::size_t>(height));
+  }
   for (int y = height - 1; y >= 0; --y, o += rb) {
     const std::uint8_t* r = rows + static_cast<std::size_t>(y) * static_cast<std::size_t>(stride);
     for (std::size_t i = 0; i < rb; ++i) {

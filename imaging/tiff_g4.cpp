@@ -104,15 +104,42 @@ void funcBuildG4TiffHeader(std::uint8_t* h, std::uint32_t width, std::uint32_t r
   Put32(h + 508, 1);
 }
 
+namespace {
+
+// The CRC-16 of the header (reflected, polynomial 0x8408) eight bytes a
+// step: table k advances a byte's remainder over k further zero bytes.
+struct Crc16Tables {
+  std::uint16_t t[8][256];
+  Crc16Tables() : t{} {
+    for (int b = 0; b < 256; ++b) {
+      std::uint16_t crc = static_cast<std::uint16_t>(b);
+      for (int k = 0; k < 8; ++k) crc = static_cast<std::uint16_t>((crc & 1) ? (crc >> 1) ^ 0x8408 : crc >> 1);
+      t[0][b] = crc;
+    }
+    for (int k = 1; k < 8; ++k)
+      for (int b = 0; b < 256; ++b)
+        t[k][b] = static_cast<std::uint16_t>((t[k - 1][b] >> 8) ^ t[0][t[k - 1][b] & 0xFF]);
+  }
+};
+const Crc16Tables& Crc16() {
+  static const Crc16Tables tables;
+  return tables;
+}
+
+}  // namespace
+
 int funcCRC16(const void* bytes, int length, int start) {
   std::uint16_t crc = static_cast<std::uint16_t>(start);
   if (!bytes || length <= 0) return crc;
   const auto* p = static_cast<const std::uint8_t*>(bytes);
-  for (int i = 0; i < length; ++i) {
-    std::uint16_t t = static_cast<std::uint16_t>((crc ^ p[i]) & 0xFF);
-    t = static_cast<std::uint16_t>(t ^ ((t << 4) & 0xFF));
-    crc = static_cast<std::uint16_t>((crc >> 8) ^ (t << 8) ^ (t << 3) ^ (t >> 4));
+  const auto& t = Crc16().t;
+  std::size_t n = static_cast<std::size_t>(length);
+  for (; n >= 8; n -= 8, p += 8) {
+    const unsigned a = (p[0] | p[1] << 8) ^ crc;
+    crc = static_cast<std::uint16_t>(t[7][a & 0xFF] ^ t[6][a >> 8] ^ t[5][p[2]] ^ t[4][p[3]] ^ t[3][p[4]] ^
+                                     t[2][p[5]] ^ t[1][p[6]] ^ t[0][p[7]]);
   }
+  for (; n > 0; --n, ++p) crc = static_cast<std::uint16_t>((crc >> 8) ^ t[0][(crc ^ *p) & 0xFF]);
   return crc;
 }
 

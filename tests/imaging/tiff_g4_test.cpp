@@ -79,8 +79,11 @@ TEST(Crc16, KnownValuesAndBitwiseReference) {
   std::mt19937 rng(7);
   std::vector<std::uint8_t> data(5000);
   for (auto& b : data) b = static_cast<std::uint8_t>(rng());
-  for (std::size_t n : {1u, 2u, 31u, 4999u, 5000u})
+  for (std::size_t n : {1u, 2u, 7u, 8u, 9u, 15u, 16u, 17u, 31u, 4999u, 5000u})
     EXPECT_EQ(funcCRC16(data.data(), static_cast<int>(n), 0), ReferenceCrc(data.data(), n)) << n;
+  // A running value carries on as if the two runs were one.
+  const int head = funcCRC16(data.data(), 13, 0);
+  EXPECT_EQ(funcCRC16(data.data() + 13, 4000, head), ReferenceCrc(data.data(), 4013));
 
   auto img = RandomBW(37, 11, 200, 3);
   EXPECT_EQ(funcImageCRC16(AsRaw(img)), ReferenceCrc(img.data() + 8, img.size() - 8));
