@@ -8,6 +8,7 @@
 #include "codecs/multiformat/codec_error.h"
 #include "codecs/multiformat/codec_io.h"
 #include "codecs/multiformat/jpeg_dec.h"
+#include "codecs/multiformat/jpeg_lanes.h"
 #include "codecs/multiformat/pixel_services.h"
 
 namespace {
@@ -78,37 +79,33 @@ inline void Butterfly(const int* x, int* out) {
   out[7] = e0 - o7;
 }
 
-// 16-bit lane arithmetic of the MMX form.
-inline std::int16_t Add(std::int16_t a, std::int16_t b) { return I16(a + b); }
-inline std::int16_t Sub(std::int16_t a, std::int16_t b) { return I16(a - b); }
-// High 16 bits of (v << 2) x c, the shift wrapping in 16 bits.
-inline std::int16_t MulHigh(std::int16_t v, int c) {
-  const std::int16_t shifted = I16(static_cast<std::uint16_t>(v) << 2);
-  return I16((static_cast<int>(shifted) * c) >> 16);
-}
+// The "MMX" form: eight 16-bit lanes, sums wrapping, each multiply the
+// high half of (v << 2) x c with the shift wrapping too.
+inline __m128i MulHigh(__m128i v, short c) { return _mm_mulhi_epi16(_mm_slli_epi16(v, 2), _mm_set1_epi16(c)); }
 
-inline void ButterflyMmx(const std::int16_t* x, std::int16_t* out) {
-  const std::int16_t t10 = Add(x[0], x[4]), t11 = Sub(x[0], x[4]);
-  const std::int16_t t13 = Add(x[2], x[6]);
-  const std::int16_t t12 = Sub(MulHigh(Sub(x[2], x[6]), 23170), t13);
-  const std::int16_t e0 = Add(t10, t13), e3 = Sub(t10, t13), e1 = Add(t11, t12), e2 = Sub(t11, t12);
-  const std::int16_t z13 = Add(x[5], x[3]), z10 = Sub(x[5], x[3]);
-  const std::int16_t z11 = Add(x[1], x[7]), z12 = Sub(x[1], x[7]);
-  const std::int16_t o7 = Add(z11, z13);
-  const std::int16_t o11 = MulHigh(Sub(z11, z13), 23170);
-  const std::int16_t o12 = Add(MulHigh(z10, -12540), MulHigh(z12, 30273));
-  const std::int16_t o10 = Add(MulHigh(z10, -30353), MulHigh(z12, -12540));
-  const std::int16_t o6 = Sub(o12, o7);
-  const std::int16_t o5 = Sub(o11, o6);
-  const std::int16_t o4 = Add(o10, o5);
-  out[0] = Add(e0, o7);
-  out[1] = Add(e1, o6);
-  out[2] = Add(e2, o5);
-  out[3] = Sub(e3, o4);
-  out[4] = Add(e3, o4);
-  out[5] = Sub(e2, o5);
-  out[6] = Sub(e1, o6);
-  out[7] = Sub(e0, o7);
+inline void ButterflyLanes(__m128i* x) {
+  const __m128i t10 = _mm_add_epi16(x[0], x[4]), t11 = _mm_sub_epi16(x[0], x[4]);
+  const __m128i t13 = _mm_add_epi16(x[2], x[6]);
+  const __m128i t12 = _mm_sub_epi16(MulHigh(_mm_sub_epi16(x[2], x[6]), 23170), t13);
+  const __m128i e0 = _mm_add_epi16(t10, t13), e3 = _mm_sub_epi16(t10, t13);
+  const __m128i e1 = _mm_add_epi16(t11, t12), e2 = _mm_sub_epi16(t11, t12);
+  const __m128i z13 = _mm_add_epi16(x[5], x[3]), z10 = _mm_sub_epi16(x[5], x[3]);
+  const __m128i z11 = _mm_add_epi16(x[1], x[7]), z12 = _mm_sub_epi16(x[1], x[7]);
+  const __m128i o7 = _mm_add_epi16(z11, z13);
+  const __m128i o11 = MulHigh(_mm_sub_epi16(z11, z13), 23170);
+  const __m128i o12 = _mm_add_epi16(MulHigh(z10, -12540), MulHigh(z12, 30273));
+  const __m128i o10 = _mm_add_epi16(MulHigh(z10, -30353), MulHigh(z12, -12540));
+  const __m128i o6 = _mm_sub_epi16(o12, o7);
+  const __m128i o5 = _mm_sub_epi16(o11, o6);
+  const __m128i o4 = _mm_add_epi16(o10, o5);
+  x[0] = _mm_add_epi16(e0, o7);
+  x[1] = _mm_add_epi16(e1, o6);
+  x[2] = _mm_add_epi16(e2, o5);
+  x[3] = _mm_sub_epi16(e3, o4);
+  x[4] = _mm_add_epi16(e3, o4);
+  x[5] = _mm_sub_epi16(e2, o5);
+  x[6] = _mm_sub_epi16(e1, o6);
+  x[7] = _mm_sub_epi16(e0, o7);
 }
 
 // Placers. Horizontal and vertical codes: 0 keep every factor-th sample,
@@ -272,19 +269,30 @@ int HalfChromaToRgb(DecompStruct* ds, const std::uint8_t* y, const std::uint8_t*
     const std::size_t crow = static_cast<std::size_t>((firstRow + r) >> 1) * stride;
     const std::uint8_t* cb = (Swapped ? c2 : c1) + crow;
     const std::uint8_t* cr = (Swapped ? c1 : c2) + crow;
-    std::uint32_t x = 0;
-    auto pixel = [&](int dr, int dg, int db) {
-      const int l = yr[x++];
-      out[0] = kClamp.v[l + dr + 1024];
-      out[1] = kClamp.v[l + dg + 1024];
-      out[2] = kClamp.v[l + db + 1024];
+    const std::uint8_t* clamp = kClamp.v + 1024;
+    auto pixel = [&](int l, int dr, int dg, int db) {
+      out[0] = clamp[l + dr];
+      out[1] = clamp[l + dg];
+      out[2] = clamp[l + db];
       out += 3;
     };
-    while (x < width) {
+    std::uint32_t x = 0;
+    // An odd first column shares its chroma with the column before it.
+    if (width > 0 && (first & 1)) {
+      const std::uint32_t c = first >> 1;
+      pixel(yr[0], crToR[cr[c]], crToG[cr[c]] + cbToG[cb[c]], cbToB[cb[c]]);
+      x = 1;
+    }
+    // Then two columns to each chroma sample.
+    for (; x + 2 <= width; x += 2) {
       const std::uint32_t c = (first + x) >> 1;
       const int dr = crToR[cr[c]], dg = crToG[cr[c]] + cbToG[cb[c]], db = cbToB[cb[c]];
-      pixel(dr, dg, db);
-      if (((first + x) & 1) && x < width) pixel(dr, dg, db);
+      pixel(yr[x], dr, dg, db);
+      pixel(yr[x + 1], dr, dg, db);
+    }
+    if (x < width) {
+      const std::uint32_t c = (first + x) >> 1;
+      pixel(yr[x], crToR[cr[c]], crToG[cr[c]] + cbToG[cb[c]], cbToB[cb[c]]);
     }
   }
   return 0;
@@ -451,23 +459,25 @@ void funcJPEGInverseDCT(const std::int16_t* __restrict m, std::int16_t* __restri
 }
 
 void funcJPEGInverseDCTMmx(const std::int16_t* m, std::int16_t* block) {
-  std::int16_t work[64], x[8], out[8];
-  for (int col = 0; col < 8; ++col) {
-    for (int r = 0; r < 8; ++r) x[r] = I16(block[8 * r + col] * m[8 * r + col]);
-    ButterflyMmx(x, out);
-    for (int r = 0; r < 8; ++r) work[8 * col + r] = out[r];   // transposed
+  __m128i v[8];
+  // Rows dequantised (low 16 bits of the products); lanes run along the
+  // rows, so the first pass transforms the columns.
+  for (int r = 0; r < 8; ++r)
+    v[r] = _mm_mullo_epi16(_mm_loadu_si128(reinterpret_cast<const __m128i*>(block + 8 * r)),
+                           _mm_loadu_si128(reinterpret_cast<const __m128i*>(m + 8 * r)));
+  ButterflyLanes(v);
+  jpeg_lanes::Transpose(v);
+  ButterflyLanes(v);
+  jpeg_lanes::Transpose(v);
+  // Descale, level shift with signed saturation, then 0..255.
+  const __m128i shift = _mm_set1_epi16(128), zero = _mm_setzero_si128();
+  for (int r = 0; r < 8; r += 2) {
+    const __m128i a = _mm_adds_epi16(_mm_srai_epi16(v[r], 5), shift);
+    const __m128i b = _mm_adds_epi16(_mm_srai_epi16(v[r + 1], 5), shift);
+    const __m128i bytes = _mm_packus_epi16(a, b);
+    _mm_storeu_si128(reinterpret_cast<__m128i*>(block + 8 * r), _mm_unpacklo_epi8(bytes, zero));
+    _mm_storeu_si128(reinterpret_cast<__m128i*>(block + 8 * r + 8), _mm_unpackhi_epi8(bytes, zero));
   }
-  std::uint8_t bytes[64];
-  for (int row = 0; row < 8; ++row) {
-    for (int i = 0; i < 8; ++i) x[i] = work[8 * i + row];
-    ButterflyMmx(x, out);
-    for (int i = 0; i < 8; ++i) {
-      int v = (out[i] >> 5) + 128;   // signed saturation, then unsigned
-      v = v > 32767 ? 32767 : v;
-      bytes[8 * row + i] = Clamp255(v);
-    }
-  }
-  for (int i = 0; i < 64; ++i) block[i] = bytes[i];
 }
 
 int funcJPEGColorTables(DecompStruct* ds) {

@@ -4,6 +4,8 @@
 // output, and one-component frames whatever their sampling factors.
 #include <gtest/gtest.h>
 
+#include <algorithm>
+
 #include "codecs/multiformat/jpeg_dec.h"
 #include "tests/codecs/multiformat/jpeg_dec_test_util.h"
 
@@ -34,6 +36,52 @@ TEST(JpegPixelPath, InverseDctOfADcBlockAndTheScaleTable) {
     funcJPEGInverseDCT(q.multipliers, a);
     funcJPEGInverseDCTMmx(q.multipliers, b);
     for (int i = 0; i < 64; ++i) ASSERT_LE(std::abs(a[i] - b[i]), 1) << trial;
+  }
+}
+
+// The "MMX" form as plain 16-bit lane arithmetic, one value at a time:
+// sums wrap, each multiply keeps the high half of (v << 2) x c.
+std::int16_t W(int v) { return static_cast<std::int16_t>(v); }
+std::int16_t Hi(std::int16_t v, int c) { return W((W(static_cast<std::uint16_t>(v) << 2) * c) >> 16); }
+void LaneButterfly(const std::int16_t* x, std::int16_t* o) {
+  const std::int16_t t10 = W(x[0] + x[4]), t11 = W(x[0] - x[4]), t13 = W(x[2] + x[6]);
+  const std::int16_t t12 = W(Hi(W(x[2] - x[6]), 23170) - t13);
+  const std::int16_t e0 = W(t10 + t13), e3 = W(t10 - t13), e1 = W(t11 + t12), e2 = W(t11 - t12);
+  const std::int16_t z13 = W(x[5] + x[3]), z10 = W(x[5] - x[3]), z11 = W(x[1] + x[7]), z12 = W(x[1] - x[7]);
+  const std::int16_t o7 = W(z11 + z13), o11 = Hi(W(z11 - z13), 23170);
+  const std::int16_t o12 = W(Hi(z10, -12540) + Hi(z12, 30273)), o10 = W(Hi(z10, -30353) + Hi(z12, -12540));
+  const std::int16_t o6 = W(o12 - o7), o5 = W(o11 - o6), o4 = W(o10 + o5);
+  const std::int16_t r[8] = {W(e0 + o7), W(e1 + o6), W(e2 + o5), W(e3 - o4),
+                             W(e3 + o4), W(e2 - o5), W(e1 - o6), W(e0 - o7)};
+  std::copy(r, r + 8, o);
+}
+void LaneIdct(const std::int16_t* m, std::int16_t* block) {
+  std::int16_t work[64], x[8], out[8];
+  for (int col = 0; col < 8; ++col) {
+    for (int r = 0; r < 8; ++r) x[r] = W(block[8 * r + col] * m[8 * r + col]);
+    LaneButterfly(x, out);
+    for (int r = 0; r < 8; ++r) work[8 * col + r] = out[r];
+  }
+  for (int row = 0; row < 8; ++row) {
+    for (int i = 0; i < 8; ++i) x[i] = work[8 * i + row];
+    LaneButterfly(x, out);
+    for (int i = 0; i < 8; ++i) block[8 * row + i] = static_cast<std::int16_t>(std::clamp((out[i] >> 5) + 128, 0, 255));
+  }
+}
+
+TEST(JpegPixelPath, MmxInverseDctIsTheLaneArithmetic) {
+  std::mt19937 rng(11);
+  for (int trial = 0; trial < 2000; ++trial) {
+    std::int16_t m[64], a[64], b[64];
+    // Image-range blocks, then anything at all (sums and products wrap).
+    const bool wild = trial >= 1000;
+    for (int i = 0; i < 64; ++i) {
+      m[i] = W(wild ? static_cast<int>(rng()) : 1 + static_cast<int>(rng() % 200));
+      a[i] = b[i] = W(wild ? static_cast<int>(rng()) : (i < 12 ? static_cast<int>(rng() % 61) - 30 : 0));
+    }
+    LaneIdct(m, a);
+    funcJPEGInverseDCTMmx(m, b);
+    for (int i = 0; i < 64; ++i) ASSERT_EQ(a[i], b[i]) << trial << "/" << i;
   }
 }
 
