@@ -79,8 +79,15 @@ void ScanNext(win::HWND panel) {
   PumpMessages();
   a.busy = 0;
   if (a.closePending) next = false;
-  if (next) win::PostMessageA(panel, win::WM_COMMAND, IDC_NEXT, 0);
-  else if (!a.scanning) RunEnded();
+  if (next) {
+    win::PostMessageA(panel, win::WM_COMMAND, IDC_NEXT, 0);
+    return;
+  }
+  // A run that ends after a good document (Quit, Scan 1, or the window
+  // closed during the run) keeps the next number too: the next run would
+  // otherwise write over this run's files.
+  if (r == 0) SaveItemNumber();
+  if (!a.scanning) RunEnded();
 }
 
 // Endorsement before the scan; false when it cannot be printed (the title

@@ -5,11 +5,14 @@
 #include <gtest/gtest.h>
 #include <tiffio.h>
 
+#include <functional>
 #include <sstream>
 #include <string>
 
 #include "app/tarnwell.h"
 #include "platform/devices/zo2viv/zo2viv_sim.h"
+#include "platform/events.h"
+#include "platform/messages.h"
 #include "platform/profile.h"
 #include "platform/testing/sandbox.h"
 #include "platform/ui/driver.h"
@@ -51,6 +54,57 @@ TEST(Tarnwell, ScansTheFeederIntoNumberedFilesAndTheCodeLineFile) {
   char item[32] = "";
   win::GetProfileStringA("Corvessantium TARNWELL", "ItemNumber", "", item, sizeof item);
   EXPECT_STREQ(item, "4") << "the run's end keeps the next item number";
+}
+
+// Closing the window while the feeder still holds documents: the document
+// in the track is finished and written, nothing more is fed, and the
+// program ends cleanly with the next item number kept.
+TEST(Tarnwell, ClosingDuringTheRunFinishesTheDocumentInTheTrack) {
+  plat::testing::Sandbox box;
+  plat::testing::ScriptedUser user;
+  box.writeFile("Rivuzada.ini", "[SCANNER]\r\nType=200\r\n[ACQ. SETUP]\r\nFileNamesTerminated=1\r\n");
+  box.writeFile("rk4cfg.tmp", "");
+  zo2viv::DeviceSetup setup;
+  zo2viv::Reset(setup);
+  zo2viv::LoadDeck(zo2viv::DefaultDeck(9, 10));
+  App() = AppState{};
+  App().autoRun = 1;
+  // The close arrives as a queued message once two documents have left
+  // the feeder, as a click on the frame would while the scanner runs.
+  bool posted = false;
+  std::function<void()> watch = [&] {
+    if (zo2viv::FedDocuments().size() >= 2 && App().mainWindow) {
+      win::PostMessageA(App().mainWindow, win::WM_CLOSE, 0, 0);
+      posted = true;
+    } else {
+      plat::ScheduleEvent(5, watch);
+    }
+  };
+  plat::ScheduleEvent(5, watch);
+  EXPECT_EQ(TarnwellMain(nullptr, win::SW_SHOWNORMAL), 0);
+  plat::CancelAllEvents();
+  ASSERT_TRUE(posted);
+  EXPECT_TRUE(user.boxes.empty()) << user.boxes[0].text;
+
+  const std::size_t fed = zo2viv::FedDocuments().size();
+  EXPECT_GE(fed, 2u);
+  EXPECT_LT(fed, 10u) << "the run stopped with documents left in the feeder";
+  std::istringstream lines(box.readFile("tarnwell.mcr"));
+  std::string line;
+  std::size_t n = 0;
+  while (std::getline(lines, line)) ++n;
+  EXPECT_EQ(n, fed) << "every document that left the feeder was written, no more";
+  for (std::size_t i = 0; i < n; ++i)
+    for (const char side : {'f', 'b'}) {
+      char name[48];
+      std::snprintf(name, sizeof name, "Images\\%c%07zu.tif", side, i);
+      TIFF* t = TIFFOpen(box.hostPath(name).c_str(), "r");
+      ASSERT_NE(t, nullptr) << name;
+      TIFFClose(t);
+    }
+  char item[32] = "";
+  win::GetProfileStringA("Corvessantium TARNWELL", "ItemNumber", "", item, sizeof item);
+  EXPECT_EQ(std::string(item), std::to_string(n));
 }
 
 }  // namespace
