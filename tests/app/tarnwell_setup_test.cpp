@@ -3,11 +3,13 @@
 #include <gtest/gtest.h>
 
 #include <functional>
+#include <string>
 #include <vector>
 
 #include "app/library_calls.h"
 #include "app/tarnwell.h"
 #include "platform/devices/zo2viv/zo2viv_sim.h"
+#include "platform/profile.h"
 #include "platform/testing/sandbox.h"
 #include "platform/ui/driver.h"
 #include "platform/ui/resources.h"
@@ -78,6 +80,45 @@ TEST_F(SetupDialog, EndorsementWithoutTextIsSwitchedOff) {
   EXPECT_EQ(App().endorsementMode, 0);
   EXPECT_EQ(QUORGetParam(31), 0);
   EXPECT_EQ(QUORGetParam(116), 3);
+}
+
+// What OK hands to the library and the profile for each image format,
+// code-line mode and resolution (the RK230 in the track keeps 256 gray
+// levels whatever parameter 45 is given).
+TEST_F(SetupDialog, OkAppliesTheChoices) {
+  struct Case {
+    int format, micrMode, dpi;
+    int colour, font, resolution;   // parameters 119 and 126, 2, 6
+  } cases[] = {
+      {0, 1, 200, 0, 1, 1},   // black and white, E13B
+      {2, 2, 200, 0, 2, 1},   // gray at 16 levels, CMC7
+      {3, 0, 200, 0, 0, 1},   // gray at 256 levels, automatic font
+      {4, 1, 300, 0, 1, 4},   // 16 levels at 300 dpi
+      {6, 3, 200, 1, 2, 1},   // colour; no code line leaves the font as it was (2)
+      {8, 2, 300, 1, 2, 4},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.format);
+    App().imageFormat = c.format;
+    App().micrMode = c.micrMode;
+    App().dpi = c.dpi;
+    App().frontThreshold = 5;
+    App().rearThreshold = 9;
+    QUORSetParam(2, 2);
+    QUORSetParam(116, 0);
+    Run([](win::HWND) {});
+    EXPECT_EQ(QUORGetParam(119), c.colour);
+    EXPECT_EQ(QUORGetParam(126), c.colour);
+    EXPECT_EQ(QUORGetParam(45), 1);
+    EXPECT_EQ(QUORGetParam(2), c.font);
+    EXPECT_EQ(QUORGetParam(6), c.resolution);
+    EXPECT_EQ(QUORGetParam(11), 5);
+    EXPECT_EQ(QUORGetParam(12), 9);
+    EXPECT_EQ(QUORGetParam(116), 3);
+    char text[16] = "";
+    win::GetProfileStringA("Corvessantium TARNWELL", "ImageFormat", "", text, sizeof text);
+    EXPECT_EQ(std::string(text), std::to_string(c.format));
+  }
 }
 
 }  // namespace
