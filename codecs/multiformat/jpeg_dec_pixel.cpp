@@ -283,6 +283,36 @@ int HalfChromaToRgb(DecompStruct* ds, const std::uint8_t* y, const std::uint8_t*
       pixel(yr[0], crToR[cr[c]], crToG[cr[c]] + cbToG[cb[c]], cbToB[cb[c]]);
       x = 1;
     }
+    // Sixteen columns (eight chroma samples) at a time: the chroma terms
+    // looked up once for each pair, the sums saturated to 0..255 as the
+    // clamp table does.
+    const __m128i zero = _mm_setzero_si128();
+    for (; x + 16 <= width; x += 16) {
+      alignas(16) std::int16_t tr[8], tg[8], tb[8];
+      const std::uint32_t c0 = (first + x) >> 1;
+      for (int k = 0; k < 8; ++k) {
+        const int vr = cr[c0 + k], vb = cb[c0 + k];
+        tr[k] = crToR[vr];
+        tg[k] = I16(crToG[vr] + cbToG[vb]);
+        tb[k] = cbToB[vb];
+      }
+      const __m128i luma = _mm_loadu_si128(reinterpret_cast<const __m128i*>(yr + x));
+      const __m128i lo = _mm_unpacklo_epi8(luma, zero), hi = _mm_unpackhi_epi8(luma, zero);
+      auto channel = [&](const std::int16_t* t) {
+        const __m128i d = _mm_load_si128(reinterpret_cast<const __m128i*>(t));
+        return _mm_packus_epi16(_mm_add_epi16(lo, _mm_unpacklo_epi16(d, d)),
+                                _mm_add_epi16(hi, _mm_unpackhi_epi16(d, d)));
+      };
+      alignas(16) std::uint8_t rr[16], gg[16], bb[16];
+      _mm_store_si128(reinterpret_cast<__m128i*>(rr), channel(tr));
+      _mm_store_si128(reinterpret_cast<__m128i*>(gg), channel(tg));
+      _mm_store_si128(reinterpret_cast<__m128i*>(bb), channel(tb));
+      for (int i = 0; i < 16; ++i, out += 3) {
+        out[0] = rr[i];
+        out[1] = gg[i];
+        out[2] = bb[i];
+      }
+    }
     // Then two columns to each chroma sample.
     for (; x + 2 <= width; x += 2) {
       const std::uint32_t c = (first + x) >> 1;
