@@ -207,6 +207,7 @@ int funcDIBThresholdToRawImage(const std::uint8_t* rows, RawImage* out, int widt
       ThresholdRow8(rows + static_cast<std::size_t>(y) * static_cast<std::size_t>(stride), o, width, threshold);
     return static_cast<int>(kRawImageHeader + rb * static_cast<std::size_t>(height));
   }
+  // 4-bit rows: each nibble's level is nibble x 16.
   for (int y = height - 1; y >= 0; --y, o += rb) {
     const std::uint8_t* r = rows + static_cast<std::size_t>(y) * static_cast<std::size_t>(stride);
     for (std::size_t i = 0; i < rb; ++i) {
@@ -214,7 +215,7 @@ int funcDIBThresholdToRawImage(const std::uint8_t* rows, RawImage* out, int widt
       for (int k = 0; k < 8; ++k) {
         std::size_t x = 8 * i + static_cast<std::size_t>(k);
         if (x >= static_cast<std::size_t>(width)) break;
-        int v = bitsPerPixel == 8 ? r[x] : ((x & 1) ? (r[x / 2] & 0x0F) : (r[x / 2] >> 4)) * 16;
+        int v = ((x & 1) ? (r[x / 2] & 0x0F) : (r[x / 2] >> 4)) * 16;
         if (threshold >= v) b |= static_cast<std::uint8_t>(0x80 >> k);
       }
       o[i] = b;

@@ -270,17 +270,21 @@ int HalfChromaToRgb(DecompStruct* ds, const std::uint8_t* y, const std::uint8_t*
     const std::uint8_t* cb = (Swapped ? c2 : c1) + crow;
     const std::uint8_t* cr = (Swapped ? c1 : c2) + crow;
     const std::uint8_t* clamp = kClamp.v + 1024;
-    auto pixel = [&](int l, int dr, int dg, int db) {
-      out[0] = clamp[l + dr];
-      out[1] = clamp[l + dg];
-      out[2] = clamp[l + db];
+    // The red, green and blue terms of chroma sample c.
+    struct Terms { int r, g, b; };
+    auto terms = [&](std::uint32_t c) -> Terms {
+      return {crToR[cr[c]], crToG[cr[c]] + cbToG[cb[c]], cbToB[cb[c]]};
+    };
+    auto pixel = [&](int l, const Terms& t) {
+      out[0] = clamp[l + t.r];
+      out[1] = clamp[l + t.g];
+      out[2] = clamp[l + t.b];
       out += 3;
     };
     std::uint32_t x = 0;
     // An odd first column shares its chroma with the column before it.
     if (width > 0 && (first & 1)) {
-      const std::uint32_t c = first >> 1;
-      pixel(yr[0], crToR[cr[c]], crToG[cr[c]] + cbToG[cb[c]], cbToB[cb[c]]);
+      pixel(yr[0], terms(first >> 1));
       x = 1;
     }
     // Sixteen columns (eight chroma samples) at a time: the chroma terms
@@ -291,10 +295,10 @@ int HalfChromaToRgb(DecompStruct* ds, const std::uint8_t* y, const std::uint8_t*
       alignas(16) std::int16_t tr[8], tg[8], tb[8];
       const std::uint32_t c0 = (first + x) >> 1;
       for (int k = 0; k < 8; ++k) {
-        const int vr = cr[c0 + k], vb = cb[c0 + k];
-        tr[k] = crToR[vr];
-        tg[k] = I16(crToG[vr] + cbToG[vb]);
-        tb[k] = cbToB[vb];
+        const Terms t = terms(c0 + static_cast<std::uint32_t>(k));
+        tr[k] = I16(t.r);
+        tg[k] = I16(t.g);
+        tb[k] = I16(t.b);
       }
       const __m128i luma = _mm_loadu_si128(reinterpret_cast<const __m128i*>(yr + x));
       const __m128i lo = _mm_unpacklo_epi8(luma, zero), hi = _mm_unpackhi_epi8(luma, zero);
@@ -315,15 +319,11 @@ int HalfChromaToRgb(DecompStruct* ds, const std::uint8_t* y, const std::uint8_t*
     }
     // Then two columns to each chroma sample.
     for (; x + 2 <= width; x += 2) {
-      const std::uint32_t c = (first + x) >> 1;
-      const int dr = crToR[cr[c]], dg = crToG[cr[c]] + cbToG[cb[c]], db = cbToB[cb[c]];
-      pixel(yr[x], dr, dg, db);
-      pixel(yr[x + 1], dr, dg, db);
+      const Terms t = terms((first + x) >> 1);
+      pixel(yr[x], t);
+      pixel(yr[x + 1], t);
     }
-    if (x < width) {
-      const std::uint32_t c = (first + x) >> 1;
-      pixel(yr[x], crToR[cr[c]], crToG[cr[c]] + cbToG[cb[c]], cbToB[cb[c]]);
-    }
+    if (x < width) pixel(yr[x], terms((first + x) >> 1));
   }
   return 0;
 }
