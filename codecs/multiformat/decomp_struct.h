@@ -49,7 +49,10 @@ struct TiffState {
   std::int64_t nextStripPos;
   std::uint8_t* packBitsRow;
   std::uint32_t rowsDone;
-  std::uint8_t* rgbRows;         // 24-bit rows waiting for the colour map
+  std::uint8_t* rgbRows;         // palette pages: rows expanded to RGB for output kinds 3 and 4
+  std::uint8_t photometricSet;   // tag 262 was present
+  std::uint8_t sampleMode;       // how 8-bit samples become output (tiff_read.cpp)
+  std::uint8_t colorMap[768];    // tag 320 of an 8-bit palette page, as 8-bit RGB triples
 };
 
 struct DecompStruct {

@@ -8,6 +8,7 @@
 #include "codecs/multiformat/codec_io.h"
 #include "codecs/multiformat/lzw_engine.h"
 #include "codecs/multiformat/pixel_services.h"
+#include "codecs/multiformat/tiff_read.h"
 
 namespace {
 
@@ -247,9 +248,7 @@ int funcLzwDecode(DecompStruct* ds) {
   else if (funcLzwCheckDepth(ds) != 0 || ds->gifInterlaced)
     code = kCodecUnsupportedDepth;
   if (!code) {
-    funcGrayPalette(1, 256, nullptr, ds->paletteOut);
-    ds->paletteBuilt = 1;
-    ds->colours = 256;
+    funcTIFFSamplePalette(ds);
     if (ds->outWidth == 0 && ds->firstColumn < ds->width) ds->outWidth = ds->width - ds->firstColumn;
     if (ds->outHeight == 0 && ds->firstRow < ds->height) ds->outHeight = ds->height - ds->firstRow;
     if (ds->outWidth == 0 || ds->outHeight == 0 || ds->firstColumn + ds->outWidth > ds->width ||
@@ -274,8 +273,9 @@ int funcLzwDecode(DecompStruct* ds) {
       code = kCodecUnexpectedEnd;
       break;
     }
-    if (funcDeliverCropped(ds, got) < 0) {
-      code = kCodecCallbackFailed;
+    const int kept = funcCropRows(ds, got);
+    if (kept > 0 && funcTIFFDeliverSamples(ds, kept) < 0) {
+      code = funcGetCodecError();
       break;
     }
     ds->rowCounter = static_cast<std::uint16_t>(ds->rowCounter + got);
@@ -283,6 +283,7 @@ int funcLzwDecode(DecompStruct* ds) {
   }
   funcLzwFree(ds);
   funcWindowFree(ds);
+  funcTIFFFreeSamples(ds);
   if (code) {
     ds->savedError = code;
     return funcCodecFail(code);
