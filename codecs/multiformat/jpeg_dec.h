@@ -90,6 +90,13 @@ struct JpegDecoderState {
                      std::uint32_t width, std::uint32_t stride, std::uint32_t rows,
                      std::uint32_t firstRow);
   bool colorAdd;                      // tables with the addition folded in
+  std::int16_t channelAdd[3];         // the addition per channel R, G, B (frames without the transform)
+  // The colour convention of a three-component frame, from its markers:
+  // a JFIF APP0 means YCbCr; else an Adobe APP14 tells by its transform
+  // flag (0: the components are R, G, B); else component ids 'R' 'G' 'B'.
+  bool sawJfif, sawAdobe;
+  std::uint8_t adobeTransform;
+  bool rgbFrame;                      // no colour transform: the components are R, G, B
   std::uint32_t paddedWidth, paddedHeight;
   std::uint32_t scaledWidth, scaledHeight;
   std::uint32_t bufferStride;

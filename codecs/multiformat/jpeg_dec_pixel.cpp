@@ -328,6 +328,47 @@ int HalfChromaToRgb(DecompStruct* ds, const std::uint8_t* y, const std::uint8_t*
   return 0;
 }
 
+// Frames without the colour transform: the three components are R, G
+// and B themselves (no chroma, so the Cr/Cb order of kinds 2 and 4 does
+// not apply); additions and multipliers act on them as on converted ones.
+template <bool Scaled>
+int RgbToRgb(DecompStruct* ds, const std::uint8_t* c0, const std::uint8_t* c1, const std::uint8_t* c2,
+             std::uint8_t* out, std::uint32_t first, std::uint32_t width, std::uint32_t stride,
+             std::uint32_t rows) {
+  int m[3] = {2048, 2048, 2048};
+  if (Scaled && Multipliers(ds, m) < 0) return -1;
+  const std::int16_t* add = ds->jpeg->channelAdd;
+  for (std::uint32_t r = 0; r < rows; ++r) {
+    const std::size_t base = static_cast<std::size_t>(r) * stride + first;
+    for (std::uint32_t x = 0; x < width; ++x, out += 3) {
+      const int v[3] = {c0[base + x] + add[0], c1[base + x] + add[1], c2[base + x] + add[2]};
+      for (int k = 0; k < 3; ++k) out[k] = Clamp255(Scaled ? v[k] * m[k] / 2048 : v[k]);
+    }
+  }
+  return 0;
+}
+
+// Gray of such a frame: the luminance, as the BMP and TIFF readers take
+// it from RGB, then the all-channel multiplier and addition when asked.
+template <bool Adjusted>
+int RgbToGray(DecompStruct* ds, const std::uint8_t* c0, const std::uint8_t* c1, const std::uint8_t* c2,
+              std::uint8_t* out, std::uint32_t first, std::uint32_t width, std::uint32_t stride,
+              std::uint32_t rows) {
+  const int a = Adjust(ds)[0];
+  int m = Adjust(ds)[4];
+  if (m == 0) m = 2048;
+  if (Adjusted && (m < 1 || m > 4096)) return funcCodecFail(kCodecColorMultiply);
+  if (Adjusted && (a < -255 || a > 255)) return funcCodecFail(kCodecColorAdd);
+  for (std::uint32_t r = 0; r < rows; ++r) {
+    const std::size_t base = static_cast<std::size_t>(r) * stride + first;
+    for (std::uint32_t x = 0; x < width; ++x, out += 3) {
+      const int l = (77 * c0[base + x] + 150 * c1[base + x] + 29 * c2[base + x] + 128) >> 8;
+      out[0] = out[1] = out[2] = Adjusted ? Clamp255(l * m / 2048 + a) : static_cast<std::uint8_t>(l);
+    }
+  }
+  return 0;
+}
+
 int GrayToRgb(DecompStruct*, const std::uint8_t* y, const std::uint8_t*, const std::uint8_t*,
               std::uint8_t* out, std::uint32_t first, std::uint32_t width, std::uint32_t stride,
               std::uint32_t rows) {
@@ -405,7 +446,16 @@ int funcJPEGChooseMethods(DecompStruct* ds, int outputKind, int ditherMethod) {
   const std::int16_t* mul = ds->colorAdjust + 4;
   const bool anyMul = FirstSet(mul) >= 0;
   st->colorAdd = FirstSet(add) >= 0 && kind != 1;
-  if (kind == 1) {
+  const JPEGComponent* c = st->components;
+  st->rgbFrame = ds->componentCount == 3 && !st->sawJfif &&
+                 (st->sawAdobe ? st->adobeTransform == 0
+                               : c[0].id == 'R' && c[1].id == 'G' && c[2].id == 'B');
+  if (st->rgbFrame) {
+    if (kind == 1)
+      st->convertRows = anyMul || add[0] != 0 ? RgbToGray<true> : RgbToGray<false>;
+    else
+      st->convertRows = anyMul ? RgbToRgb<true> : RgbToRgb<false>;
+  } else if (kind == 1) {
     st->convertRows = anyMul || add[0] != 0 ? GrayAdjust : GrayToRgb;
   } else if (kind == 2 || kind == 4) {
     st->convertRows = anyMul ? YccToRgb<true, true> : YccToRgb<true, false>;
@@ -426,7 +476,7 @@ int funcJPEGChooseMethods(DecompStruct* ds, int outputKind, int ditherMethod) {
   st->initColorMap = kind == 1 ? GrayMapInit : ColorMapInit;
   st->mapRows = kind == 1 ? kGrayMappers[dither] : kMappers[dither];
   st->grayIdentity = kind == 1 && dither == 0 && (ds->colours == 256 || ds->colours == 0) &&
-                     !anyMul && add[0] == 0;
+                     !anyMul && add[0] == 0 && !st->rgbFrame;
   if (ds->colorMap == nullptr) {
     ds->colorMap = static_cast<ColorMap*>(funcCodecAlloc(sizeof(ColorMap)));
     if (ds->colorMap == nullptr) return funcCodecFail(kCodecNoMemory);
@@ -526,6 +576,9 @@ int funcJPEGColorTables(DecompStruct* ds) {
     else if (i == 2) add[2] = a[2];
     else add[1] = a[3];
   }
+  st->channelAdd[0] = I16(add[0]);
+  st->channelAdd[1] = I16(add[2]);
+  st->channelAdd[2] = I16(add[1]);
   // round((i - 128) x c) for c = 1.402, 1.772, -0.71414, -0.34414 in
   // 16.16 fixed point: neutral chroma (128) adds nothing.
   for (int i = 0; i < 256; ++i) {
