@@ -30,6 +30,13 @@ struct GifReadState {
   struct LzwEntry* table;        // 4097 entries
 };
 
+// BMP reader state (bmp.cpp): 16- and 32-bit pixels are read through
+// their channel masks and handed over as 24-bit RGB.
+struct BmpReadState {
+  std::uint16_t fileDepth;       // bits per stored pixel
+  std::uint32_t masks[3];        // red, green, blue (16 and 32 bits)
+};
+
 // TIFF reader state (tiff_read.cpp).
 struct TiffState {
   std::uint16_t tiffPage;        // caller: page (IFD) to read, 0 = first
@@ -93,6 +100,7 @@ struct DecompStruct {
   std::int16_t colorAdjust[8];   // caller: four additions, four multipliers (JPEG)
   std::uint8_t pcxPacked;        // PCX: one plane of 4 bits
   GifReadState gif;
+  BmpReadState bmp;
   std::uint16_t markersSeen;     // JPEG
   std::uint16_t restartInterval;
   std::uint8_t componentCount, scanComponents, precision;
