@@ -5,17 +5,18 @@
 // 1700 x 800 gray and colour cheque images and a 4000 x 3000 colour image.
 // libjpeg-turbo runs its fast integer DCT, the same arithmetic as our
 // plain path: the output sizes printed at the end must be equal. The
-// ratios ours / peer are printed at the end in megapixels per second.
+// ratios ours / peer of the pixel rates are printed at the end, from the
+// medians under --benchmark_repetitions.
 #include <benchmark/benchmark.h>
 #include <dlfcn.h>
 
-#include <chrono>
 #include <cstdio>
 #include <cstdlib>
 #include <map>
 #include <string>
 #include <vector>
 
+#include "bench/codec_bench_rates.h"
 #include "codecs/multiformat/codec.h"
 #include "tests/codecs/multiformat/jpeg_enc_test_util.h"
 
@@ -111,15 +112,11 @@ Libjpeg& ScalarPeer() {
   return l;
 }
 
-std::map<std::string, double> gRate;      // "variant/image" -> megapixels per second
-std::map<std::string, std::size_t> gSize;
+std::map<std::string, std::size_t> gSize;   // "variant/image" -> bytes of the output
 
-void Report(benchmark::State& state, const std::string& key, const Picture& p, std::size_t bytes,
-            std::chrono::steady_clock::duration spent) {
+void Report(benchmark::State& state, const std::string& key, const Picture& p, std::size_t bytes) {
   const double pixels = static_cast<double>(p.width) * p.height;
-  const double seconds = std::chrono::duration<double>(spent).count();
-  if (seconds > 0) gRate[key] = pixels * static_cast<double>(state.iterations()) / seconds / 1e6;
-  state.counters["MP/s"] = benchmark::Counter(pixels / 1e6, benchmark::Counter::kIsIterationInvariantRate);
+  state.SetItemsProcessed(static_cast<std::int64_t>(state.iterations() * pixels));
   state.counters["bytes"] = static_cast<double>(bytes);
   gSize[key] = bytes;
 }
@@ -128,10 +125,8 @@ void BM_Ours(benchmark::State& state, int image, int useMmx) {
   const Image& im = Images()[static_cast<std::size_t>(image)];
   Bytes out(static_cast<std::size_t>(im.picture.width) * im.picture.height * 4 + 65536);
   std::size_t n = 0;
-  const auto start = std::chrono::steady_clock::now();
   for (auto _ : state) benchmark::DoNotOptimize(n = OurEncode(im.picture, useMmx, out));
-  Report(state, std::string(useMmx ? "ours_lanes/" : "ours_plain/") + im.name, im.picture, n,
-         std::chrono::steady_clock::now() - start);
+  Report(state, std::string(useMmx ? "ours_lanes/" : "ours_plain/") + im.name, im.picture, n);
 }
 
 void BM_Peer(benchmark::State& state, int image, bool simd) {
@@ -145,14 +140,12 @@ void BM_Peer(benchmark::State& state, int image, bool simd) {
   // library never allocates or frees it (the second copy has its own heap).
   Bytes out(static_cast<std::size_t>(im.picture.width) * im.picture.height * 4 + 65536);
   std::size_t n = 0;
-  const auto start = std::chrono::steady_clock::now();
   for (auto _ : state) {
     unsigned char* buffer = out.data();
     unsigned long size = static_cast<unsigned long>(out.size());
     benchmark::DoNotOptimize(n = PeerEncode(api, im.picture, &buffer, &size));
   }
-  Report(state, std::string(simd ? "turbo_simd/" : "turbo_scalar/") + im.name, im.picture, n,
-         std::chrono::steady_clock::now() - start);
+  Report(state, std::string(simd ? "turbo_simd/" : "turbo_scalar/") + im.name, im.picture, n);
 }
 
 }  // namespace
@@ -175,16 +168,15 @@ int main(int argc, char** argv) {
     benchmark::RegisterBenchmark(("turbo_scalar/" + name).c_str(), BM_Peer, i, false)->Unit(benchmark::kMillisecond);
   }
   benchmark::Initialize(&argc, argv);
-  benchmark::RunSpecifiedBenchmarks();
+  codec_bench::RateReporter reporter("items_per_second");
+  benchmark::RunSpecifiedBenchmarks(&reporter);
   benchmark::Shutdown();
   std::printf("\n%-24s %12s %12s %12s %12s   %s\n", "image", "plain/scalar", "lanes/simd", "plain/simd",
               "lanes/scalar", "bytes ours plain / libjpeg-turbo");
   for (const Image& im : Images()) {
-    auto rate = [&](const char* v) {
-      auto it = gRate.find(std::string(v) + "/" + im.name);
-      return it == gRate.end() ? 0.0 : it->second;
+    auto ratio = [&](const char* a, const char* b) {
+      return reporter.Ratio(std::string(a) + "/" + im.name, std::string(b) + "/" + im.name);
     };
-    auto ratio = [&](const char* a, const char* b) { return rate(b) > 0 ? rate(a) / rate(b) : 0.0; };
     const std::size_t ours = gSize["ours_plain/" + im.name], theirs = gSize["turbo_simd/" + im.name];
     // Frames whose size is no multiple of the MCU carry padding blocks,
     // which libjpeg-turbo codes as flat blocks and we code from the

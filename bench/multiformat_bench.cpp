@@ -1,6 +1,7 @@
 // GIF writing and reading beside giflib, TIFF LZW and PackBits reading
 // beside libtiff, BMP writing and reading: the same picture for both
-// sides, in one binary. Compare the pairs' times for the ratio.
+// sides, in one binary. The ratios ours / peer of the byte rates are
+// printed at the end, from the medians under --benchmark_repetitions.
 #include <benchmark/benchmark.h>
 #include <gif_lib.h>
 #include <tiffio.h>
@@ -12,6 +13,7 @@
 #include <string>
 #include <vector>
 
+#include "bench/codec_bench_rates.h"
 #include "codecs/multiformat/codec.h"
 #include "platform/files.h"
 
@@ -274,4 +276,16 @@ BENCHMARK(BM_BmpDecode_Ours);
 
 }  // namespace
 
-BENCHMARK_MAIN();
+int main(int argc, char** argv) {
+  benchmark::Initialize(&argc, argv);
+  codec_bench::RateReporter reporter("bytes_per_second");
+  benchmark::RunSpecifiedBenchmarks(&reporter);
+  benchmark::Shutdown();
+  static const char* const kPairs[][3] = {{"GIF encode", "BM_GifEncode_Ours", "BM_GifEncode_Giflib"},
+                                          {"GIF decode", "BM_GifDecode_Ours", "BM_GifDecode_Giflib"},
+                                          {"TIFF LZW read", "BM_TiffLzwRead_Ours", "BM_TiffLzwRead_Libtiff"},
+                                          {"TIFF PackBits read", "BM_TiffPackBitsRead_Ours", "BM_TiffPackBitsRead_Libtiff"}};
+  std::printf("\n%-20s %10s\n", "path", "ours/peer");
+  for (const auto& p : kPairs) std::printf("%-20s %9.2fx\n", p[0], reporter.Ratio(p[1], p[2]));
+  return 0;
+}
