@@ -108,7 +108,7 @@ struct JpegDecoderState {
   std::uint64_t componentStripBytes;
   std::uint64_t stripPixels;
   std::uint32_t eobRun;
-  std::uint16_t nextRestart;
+  std::uint16_t nextRestart;          // number 0 to 7 of the restart marker expected next
   std::uint32_t unitSize;             // bytes of one MCU unit in the coefficient store
   std::uintptr_t storage;
   CodecGetBlocks getBlocks;
@@ -167,7 +167,8 @@ constexpr std::uint16_t kJpegMarkerEOI = 0x80;
 int funcJPEGStartPass(DecompStruct* ds);
 int funcJPEGDecodeBlock(DecompStruct* ds, JPEGComponent* c, std::int16_t* block);
 int funcJPEGRefillWindow(DecompStruct* ds);
-int funcJPEGRestart(DecompStruct* ds, int* expected);
+// At a restart point: the expected marker (nextRestart) and its effects.
+int funcJPEGRestart(DecompStruct* ds);
 // Sets up the pixel path of an interleaved output: per-component scale,
 // IDCT and placers, methods, multipliers, buffers, colour tables.
 int funcJPEGStartOutput(DecompStruct* ds);
@@ -207,9 +208,11 @@ void funcJPEGUseHalfChroma(DecompStruct* ds);
 // AAN scale entry (u, v) in natural order.
 std::int32_t funcJPEGAanScale(int index);
 
-// Test hook: when set, every block decoded by a sequential scan is shown
-// with its component, block row and block column (coefficients in
+#ifdef QUOR_CODEC_TEST_HOOKS
+// Test builds only: when set, every block decoded by a sequential scan is
+// shown with its component, block row and block column (coefficients in
 // natural order, not dequantised).
 using JpegBlockHook = void (*)(int component, std::uint32_t blockRow, std::uint32_t blockColumn,
                                const std::int16_t* coefficients);
 extern JpegBlockHook gJpegBlockHook;
+#endif

@@ -196,9 +196,7 @@ int AfterCall(DecompStruct* ds, bool last) {
   JpegDecoderState* st = ds->jpeg;
   if (ds->restartInterval && !last && ++st->restartCount == ds->restartInterval) {
     st->restartCount = 0;
-    int expected = st->nextRestart;
-    if (funcJPEGRestart(ds, &expected) < 0) return -1;
-    st->nextRestart = static_cast<std::uint16_t>(expected);
+    if (funcJPEGRestart(ds) < 0) return -1;
   }
   return 0;
 }
@@ -209,7 +207,9 @@ int DecodeScan(DecompStruct* ds) {
   if (decode == nullptr) return -1;
   funcJPEGInitReader(ds);
   st->restartCount = 0;
+#ifdef QUOR_CODEC_TEST_HOOKS
   const bool hook = gJpegBlockHook && !ds->progressive;
+#endif
   int result = 0;
   if (ds->scanComponents == 1) {
     int k = 0;
@@ -225,7 +225,9 @@ int DecodeScan(DecompStruct* ds) {
         std::int16_t* block =
             unit + 64 * (c.unitOffset + br % c.vSamp * c.hSamp + bc % c.hSamp);
         if ((result = Decoded(ds, decode(ds, &c, block))) < 0) break;
+#ifdef QUOR_CODEC_TEST_HOOKS
         if (hook) gJpegBlockHook(k, br, bc, block);
+#endif
         if ((result = AfterCall(ds, br + 1 == c.blocksHigh && bc + 1 == c.blocksWide)) < 0) break;
       }
   } else {
@@ -239,10 +241,12 @@ int DecodeScan(DecompStruct* ds) {
           funcJPEGRefillWindow(ds);
           std::int16_t* block = unit + 64 * (c.unitOffset + static_cast<std::uint32_t>(b));
           if ((result = Decoded(ds, decode(ds, &c, block))) < 0) break;
+#ifdef QUOR_CODEC_TEST_HOOKS
           if (hook)
             gJpegBlockHook(k, mcu / st->mcusPerRow * c.vSamp + static_cast<std::uint32_t>(b / c.hSamp),
                            mcu % st->mcusPerRow * c.hSamp + static_cast<std::uint32_t>(b % c.hSamp),
                            block);
+#endif
         }
       }
       if (result == 0) result = AfterCall(ds, mcu + 1 == st->mcuCount);

@@ -9,7 +9,9 @@
 #include "codecs/multiformat/jpeg_dec.h"
 #include "codecs/multiformat/pixel_services.h"
 
+#ifdef QUOR_CODEC_TEST_HOOKS
 JpegBlockHook gJpegBlockHook = nullptr;
+#endif
 
 namespace {
 
@@ -141,7 +143,7 @@ int funcJPEGRefillWindow(DecompStruct* ds) {
   return 0;
 }
 
-int funcJPEGRestart(DecompStruct* ds, int* expected) {
+int funcJPEGRestart(DecompStruct* ds) {
   JpegDecoderState* st = ds->jpeg;
   JPEGBitReader& r = st->reader;
   funcJPEGRefillWindow(ds);
@@ -156,13 +158,13 @@ int funcJPEGRestart(DecompStruct* ds, int* expected) {
     r.atMarker = true;   // the image ends here
     return 0;
   }
-  if (p[1] != 0xD0 + *expected) return funcCodecFail(kCodecRestartMarker);
+  if (p[1] != 0xD0 + st->nextRestart) return funcCodecFail(kCodecRestartMarker);
   r.next = p + 2;
   r.bitBuffer = 0;
   r.bitCount = 0;
   r.fakeBits = 0;
   r.atMarker = false;
-  *expected = (*expected + 1) & 7;
+  st->nextRestart = static_cast<std::uint16_t>((st->nextRestart + 1) & 7);
   st->eobRun = 0;
   for (int k = 0; k < ds->componentCount; ++k)
     if (st->components[k].inScan) st->components[k].dcPred = 0;
@@ -280,8 +282,6 @@ int funcJPEGOutputLoop(DecompStruct* ds, JpegBlockFetch fetch) {
 
 namespace {
 
-int gExpectedRestart = 0;
-
 // Blocks straight from the entropy-coded data of an interleaved scan.
 int FetchCoded(DecompStruct* ds, std::uint32_t mcu, int k, int b, std::int16_t* coef, bool) {
   JpegDecoderState* st = ds->jpeg;
@@ -294,16 +294,18 @@ int FetchCoded(DecompStruct* ds, std::uint32_t mcu, int k, int b, std::int16_t* 
     return funcCodecFail(r.bitCount < r.fakeBits ? StoppedCode(r, funcGetCodecError())
                                                  : funcGetCodecError());
   if (r.bitCount < r.fakeBits) return funcCodecFail(StoppedCode(r, kCodecUnexpectedEnd));
+#ifdef QUOR_CODEC_TEST_HOOKS
   if (gJpegBlockHook) {
     const std::uint32_t br = mcu / st->mcusPerRow * c.vSamp + static_cast<std::uint32_t>(b / c.hSamp);
     const std::uint32_t bc = mcu % st->mcusPerRow * c.hSamp + static_cast<std::uint32_t>(b % c.hSamp);
     gJpegBlockHook(k, br, bc, coef);
   }
+#endif
   // No restart marker follows the scan's last interval.
   if (ds->restartInterval && k == ds->componentCount - 1 && b == c.compBlocks - 1 &&
       mcu + 1 < st->mcuCount && ++st->restartCount == ds->restartInterval) {
     st->restartCount = 0;
-    if (funcJPEGRestart(ds, &gExpectedRestart) < 0) return -1;
+    if (funcJPEGRestart(ds) < 0) return -1;
   }
   return 0;
 }
@@ -338,7 +340,7 @@ int funcJPEGDecodeSequential(DecompStruct* ds) {
         funcJPEGInitReader(ds) == 0 && funcJPEGStartPass(ds) > 0 && funcJPEGStartOutput(ds) > 0) {
       ds->rowCounter = static_cast<std::uint16_t>(st->scaledFirstRow);
       st->restartCount = 0;
-      gExpectedRestart = 0;
+      st->nextRestart = 0;
       result = funcJPEGOutputLoop(ds, FetchCoded);
     }
   }

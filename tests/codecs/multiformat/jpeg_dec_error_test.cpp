@@ -189,6 +189,29 @@ TEST(JpegDamage, ShortSegmentAmongTemMarkers) {
   EXPECT_LE(d.maxAbs, 3);
 }
 
+// The restart marker a decoder expects belongs to that decoder: a row
+// callback that decodes another file with restart markers in between
+// leaves the outer decode's sequence alone.
+TEST(JpegDamage, NestedDecodesKeepTheirRestartSequence) {
+  static const Bytes inner = MakeJpeg(Synth(40, 24, 1, 9), "-grayscale -restart 1B");   // 14 restarts
+  static int innerDecodes = 0;
+  innerDecodes = 0;
+  const Bytes file = Restarts();
+  DecompStruct outer;
+  funcClearDecompStruct(&outer);
+  outer.memBase = file.data();
+  outer.memSize = static_cast<std::int64_t>(file.size());
+  outer.outputKind = 1;
+  ASSERT_EQ(funcInitDecomp(&outer), 1);
+  outer.rowCallback = [](int, int, int, int, unsigned char*, std::uintptr_t) {
+    const Result r = Decode(inner);
+    if (r.decode == 0) ++innerDecodes;
+    return r.decode;
+  };
+  EXPECT_EQ(funcDecomp(&outer), 0) << funcGetCodecError();
+  EXPECT_EQ(innerDecodes, 2);   // one per strip of eight rows
+}
+
 // Every prefix fails cleanly: -1 with a code the truncation can give,
 // and whatever rows came out came in order, none twice.
 TEST(JpegDamage, EveryPrefixFailsCleanly) {
