@@ -327,6 +327,7 @@ int funcJPEGDeriveHuffman(DecompStruct*, JPEGHuffTable* t) {
     code <<= 1;
   }
   t->maxCode[17] = 0xFFFFF;
+  funcJPEGBuildFastTable(t);
   return 1;
 }
 

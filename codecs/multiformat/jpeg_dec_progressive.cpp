@@ -3,6 +3,8 @@
 // whose scans do not each hold every component. All scans go into the
 // store (int16 coefficients, one unit of blocksPerMcu x 64 per MCU), which
 // is then read back MCU row by MCU row through the pixel path.
+#include <emmintrin.h>
+
 #include <cstring>
 
 #include "codecs/multiformat/codec_block_store.h"
@@ -15,13 +17,7 @@ namespace {
 
 using ScanDecoder = int (*)(DecompStruct* ds, JPEGComponent* c, std::int16_t* block);
 
-int StoppedCode(const JPEGBitReader& r) {
-  if (r.next + 1 < r.end && r.next[0] == 0xFF) {
-    if (r.next[1] == 0xD9) return kCodecUnexpectedEnd;
-    if (r.next[1] >= 0xD0 && r.next[1] <= 0xD7) return kCodecUnexpectedRestart;
-  }
-  return kCodecUnexpectedEnd;
-}
+int StoppedCode(const JPEGBitReader& r) { return funcJPEGStoppedCode(r, kCodecUnexpectedEnd); }
 
 int DecodeDCFirst(DecompStruct* ds, JPEGComponent* c, std::int16_t* block) {
   JPEGBitReader* r = &ds->jpeg->reader;
@@ -259,14 +255,24 @@ int DecodeScan(DecompStruct* ds) {
   return result;
 }
 
-int FetchStored(DecompStruct* ds, std::uint32_t mcu, int k, int b, std::int16_t* coef,
-                bool visible) {
-  if (!visible) return 0;
+// A stored MCU for the output: its unit as it stands; a block may hold
+// coefficients past its DC when any of its 63 AC entries is nonzero.
+const std::int16_t* StoredMcu(DecompStruct* ds, std::uint32_t mcu, bool visible, std::uint64_t* acMask) {
+  static const std::int16_t kUnseen[64] = {};
+  if (!visible) return kUnseen;
   const std::int16_t* unit = Unit(ds, mcu);
-  if (unit == nullptr) return -1;
-  std::memcpy(coef, unit + 64 * (ds->jpeg->components[k].unitOffset + static_cast<std::uint32_t>(b)),
-              64 * sizeof *coef);
-  return 0;
+  if (unit == nullptr) return nullptr;
+  std::uint64_t mask = 0;
+  const __m128i noDc = _mm_setr_epi16(0, -1, -1, -1, -1, -1, -1, -1);
+  for (int b = 0; b < ds->jpeg->blocksPerMcu; ++b) {
+    const __m128i* p = reinterpret_cast<const __m128i*>(unit + 64 * b);
+    __m128i any = _mm_and_si128(_mm_loadu_si128(p), noDc);
+    for (int i = 1; i < 8; ++i) any = _mm_or_si128(any, _mm_loadu_si128(p + i));
+    if (_mm_movemask_epi8(_mm_cmpeq_epi16(any, _mm_setzero_si128())) != 0xFFFF)
+      mask |= std::uint64_t{1} << b;
+  }
+  *acMask = mask;
+  return unit;
 }
 
 int DecodeAll(DecompStruct* ds) {
@@ -283,7 +289,7 @@ int DecodeAll(DecompStruct* ds) {
   st = ds->jpeg;
   ds->rowCounter = static_cast<std::uint16_t>(st->scaledFirstRow);
   st->cachedUnit = nullptr;
-  return funcJPEGOutputLoop(ds, FetchStored);
+  return funcJPEGOutputLoop(ds, StoredMcu);
 }
 
 }  // namespace

@@ -3,6 +3,7 @@
 // blocks to the pixel path and strips of rows to the caller.
 #include <cstring>
 
+#include "codecs/multiformat/codec_cpu.h"
 #include "codecs/multiformat/codec_error.h"
 #include "codecs/multiformat/codec_formats.h"
 #include "codecs/multiformat/codec_io.h"
@@ -15,8 +16,6 @@ JpegBlockHook gJpegBlockHook = nullptr;
 
 namespace {
 
-// Bytes kept ahead of the reader: more than the longest block can take.
-constexpr std::ptrdiff_t kReaderReserve = 1024;
 constexpr std::uint32_t kSequentialWindow = 9216;
 
 int Fail(DecompStruct* ds, int code) {
@@ -24,110 +23,11 @@ int Fail(DecompStruct* ds, int code) {
   return funcCodecFail(code);
 }
 
-// Code for a block that could not be decoded: what the data holds where
-// the reader stopped.
-int StoppedCode(const JPEGBitReader& r, int fallback) {
-  if (r.next + 1 < r.end && r.next[0] == 0xFF) {
-    if (r.next[1] == 0xD9) return kCodecUnexpectedEnd;
-    if (r.next[1] >= 0xD0 && r.next[1] <= 0xD7) return kCodecUnexpectedRestart;
-  }
-  return fallback;
-}
-
 }  // namespace
-
-void funcJPEGFillBits(JPEGBitReader* r) {
-  while (r->bitCount <= 56) {
-    unsigned byte = 0xFF;
-    if (!r->atMarker) {
-      if (r->next < r->end) {
-        byte = *r->next++;
-        if (byte == 0xFF) {
-          if (r->next >= r->end) {
-            --r->next;   // an 0xFF at the data's end: stop in front of it
-            r->atMarker = true;
-          } else if (*r->next == 0x00) {
-            ++r->next;   // stuffed zero
-          } else if (*r->next == 0xFF) {
-            continue;    // fill byte: the next 0xFF is read in its place
-          } else {
-            --r->next;   // a marker: never consumed
-            r->atMarker = true;
-          }
-        }
-      } else {
-        r->atMarker = true;
-      }
-      if (r->atMarker) byte = 0xFF;
-    }
-    if (r->atMarker) r->fakeBits += 8;
-    r->bitBuffer = (r->bitBuffer << 8) | byte;
-    r->bitCount += 8;
-  }
-}
-
-int funcJPEGSlowDecode(const JPEGHuffTable* t, JPEGBitReader* r) {
-  int l = 9;
-  std::int32_t v = static_cast<std::int32_t>((r->bitBuffer >> (r->bitCount - 9)) & 0x1FF);
-  while (v > t->maxCode[l]) {
-    if (++l > 16) break;
-    v = static_cast<std::int32_t>((r->bitBuffer >> (r->bitCount - l)) & ((1u << l) - 1));
-  }
-  if (l > 16) {
-    r->bitCount -= 16;
-    funcSetCodecError(kCodecBadHuffmanCode);
-    return -1;
-  }
-  r->bitCount -= l;
-  const int index = t->valPtr[l] + v - t->minCode[l];
-  return t->values[index & 0xFF];
-}
-
-int funcJPEGHuffDecode(JPEGBitReader* r, const JPEGHuffTable* t) {
-  // Room for the longest code and the value bits after it.
-  if (r->bitCount < 32) funcJPEGFillBits(r);
-  const unsigned look = static_cast<unsigned>(r->bitBuffer >> (r->bitCount - 8)) & 0xFF;
-  const int l = t->lookLength[look];
-  if (l) {
-    r->bitCount -= l;
-    return t->lookValue[look];
-  }
-  return funcJPEGSlowDecode(t, r);
-}
-
-int funcJPEGDecodeBlock(DecompStruct* ds, JPEGComponent* c, std::int16_t* block) {
-  JPEGBitReader* r = &ds->jpeg->reader;
-  std::memset(block, 0, 64 * sizeof *block);
-  int s = funcJPEGHuffDecode(r, c->dcTable);
-  if (s < 0) return -1;
-  if (s > 15) return funcCodecFail(kCodecBadHuffmanCode);
-  const int diff = funcJPEGExtend(funcJPEGGetBits(r, s), s);
-  c->dcPred = static_cast<std::int16_t>(c->dcPred + diff);
-  block[0] = static_cast<std::int16_t>(c->dcPred);
-  const JPEGHuffTable* ac = c->acTable;
-  for (int k = 1; k < 64;) {
-    const int rs = funcJPEGHuffDecode(r, ac);
-    if (rs < 0) return -1;
-    const int run = rs >> 4;
-    s = rs & 15;
-    if (s) {
-      k += run;
-      block[kJpegZigzag[k]] = static_cast<std::int16_t>(funcJPEGExtend(funcJPEGGetBits(r, s), s));
-      ++k;
-    } else if (rs == 0xF0) {
-      k += 16;
-    } else if (rs == 0) {
-      break;
-    } else {
-      return funcCodecFail(kCodecBadAcSymbol);
-    }
-  }
-  return 0;
-}
 
 int funcJPEGRefillWindow(DecompStruct* ds) {
   JPEGBitReader& r = ds->jpeg->reader;
-  if (r.end - r.next >= kReaderReserve) return 0;
+  if (r.end - r.next >= kJpegReaderReserve) return 0;
   const bool stoppedAtEnd = r.atMarker && r.next >= r.end;
   ds->windowPos = static_cast<std::uint32_t>(r.next - ds->inputWindow);
   ds->windowFill = static_cast<std::uint32_t>(r.end - ds->inputWindow);
@@ -187,10 +87,11 @@ int funcJPEGStartPass(DecompStruct* ds) {
 
 int funcJPEGStartOutput(DecompStruct* ds) {
   JpegDecoderState* st = ds->jpeg;
+  st->simd = funcCodecSimd();
   for (int k = 0; k < ds->componentCount; ++k) {
     JPEGComponent& c = st->components[k];
     if (funcJPEGComponentScale(ds, k, st->maxH, st->maxV) < 0) return -1;
-    c.inverseDct = st->useMmx ? funcJPEGInverseDCTMmx : funcJPEGInverseDCT;
+    c.inverseDct = funcJPEGIdctKernel(st->useMmx, st->simd);
     st->sampleBuffers[k] = static_cast<std::uint8_t*>(funcCodecAlloc(st->componentStripBytes + 32));
     if (st->sampleBuffers[k] == nullptr) return Fail(ds, kCodecNoMemory);
   }
@@ -211,7 +112,35 @@ int funcJPEGStartOutput(DecompStruct* ds) {
   return 1;
 }
 
-int funcJPEGOutputLoop(DecompStruct* ds, JpegBlockFetch fetch) {
+namespace {
+
+// The 64 samples of a block into its place: the inverse DCT, or for a
+// block of its DC alone the one sample it gives, written straight into
+// the sample buffer at 1:1 and through the component's placer otherwise.
+inline void RenderBlock(const JpegDecoderState* st, const JPEGComponent& c, const std::int16_t* coef,
+                        bool ac, std::uint8_t* buffer, std::uint32_t column, int row) {
+  const std::int16_t* m = c.quantTable->multipliers;
+  const std::size_t stride = st->bufferStride;
+  alignas(16) std::uint8_t samples[64];
+  std::uint8_t* out = samples;
+  std::size_t pitch = 8;
+  if (c.direct) {
+    out = buffer + static_cast<std::size_t>(8 * row) * stride + 8u * column;
+    pitch = stride;
+  }
+  if (ac) {
+    c.inverseDct(coef, m, out, pitch);
+  } else {
+    const std::int16_t dc = static_cast<std::int16_t>(coef[0] * m[0]);
+    const std::uint8_t v = st->useMmx ? funcJPEGLaneSample(dc) : funcJPEGPlainSample(dc);
+    for (int r = 0; r < 8; ++r) std::memset(out + r * pitch, v, 8);
+  }
+  if (!c.direct) c.placeBlock(st, c.hFactor, c.vFactor, buffer, column, row, samples);
+}
+
+}  // namespace
+
+int funcJPEGOutputLoop(DecompStruct* ds, JpegMcuSource source) {
   JpegDecoderState* st = ds->jpeg;
   const std::uint32_t first = st->scaledFirstRow;
   const std::uint64_t end = static_cast<std::uint64_t>(first) + st->rowsToProduce;
@@ -221,19 +150,17 @@ int funcJPEGOutputLoop(DecompStruct* ds, JpegBlockFetch fetch) {
   for (std::uint32_t row = 0; row < st->mcuRows && d < end; ++row, d += st->stripRows) {
     const bool visible = d + st->stripRows > first;
     for (std::uint32_t m = 0; m < st->mcusPerRow; ++m) {
-      const std::uint32_t mcu = row * st->mcusPerRow + m;
+      std::uint64_t ac = 0;
+      const std::int16_t* blocks = source(ds, row * st->mcusPerRow + m, visible, &ac);
+      if (blocks == nullptr) return -1;
+      if (!visible) continue;
       for (int k = 0; k < nc; ++k) {
-        JPEGComponent& c = st->components[k];
+        const JPEGComponent& c = st->components[k];
+        const std::int16_t* coef = blocks + 64 * c.unitOffset;
         for (int i = 0; i < c.vSamp; ++i)
-          for (int h = 0; h < c.hSamp; ++h) {
-            std::int16_t* coef = st->coefBlock;
-            if (fetch(ds, mcu, k, i * c.hSamp + h, coef, visible) < 0) return -1;
-            if (!visible) continue;
-            c.inverseDct(c.quantTable->multipliers, coef);
-            c.placeBlock(st, c.hFactor, c.vFactor, st->sampleBuffers[k],
-                         static_cast<std::uint32_t>(h) + static_cast<std::uint32_t>(c.hSamp) * m, i,
-                         coef);
-          }
+          for (int h = 0; h < c.hSamp; ++h, coef += 64)
+            RenderBlock(st, c, coef, (ac >> ((coef - blocks) / 64)) & 1, st->sampleBuffers[k],
+                        static_cast<std::uint32_t>(h) + static_cast<std::uint32_t>(c.hSamp) * m, i);
       }
     }
     if (!visible) continue;
@@ -282,32 +209,17 @@ int funcJPEGOutputLoop(DecompStruct* ds, JpegBlockFetch fetch) {
 
 namespace {
 
-// Blocks straight from the entropy-coded data of an interleaved scan.
-int FetchCoded(DecompStruct* ds, std::uint32_t mcu, int k, int b, std::int16_t* coef, bool) {
+// The MCU straight from the entropy-coded data of an interleaved scan;
+// the restart marker after it when an interval ends there (none follows
+// the scan's last interval).
+const std::int16_t* DecodedMcu(DecompStruct* ds, std::uint32_t mcu, bool, std::uint64_t* acMask) {
   JpegDecoderState* st = ds->jpeg;
-  JPEGBitReader& r = st->reader;
-  JPEGComponent& c = st->components[k];
-  funcJPEGRefillWindow(ds);
-  // A failure that used bits from past the data's end is named by what
-  // stopped the data; any other keeps the decoder's code.
-  if (funcJPEGDecodeBlock(ds, &c, coef) < 0)
-    return funcCodecFail(r.bitCount < r.fakeBits ? StoppedCode(r, funcGetCodecError())
-                                                 : funcGetCodecError());
-  if (r.bitCount < r.fakeBits) return funcCodecFail(StoppedCode(r, kCodecUnexpectedEnd));
-#ifdef QUOR_CODEC_TEST_HOOKS
-  if (gJpegBlockHook) {
-    const std::uint32_t br = mcu / st->mcusPerRow * c.vSamp + static_cast<std::uint32_t>(b / c.hSamp);
-    const std::uint32_t bc = mcu % st->mcusPerRow * c.hSamp + static_cast<std::uint32_t>(b % c.hSamp);
-    gJpegBlockHook(k, br, bc, coef);
-  }
-#endif
-  // No restart marker follows the scan's last interval.
-  if (ds->restartInterval && k == ds->componentCount - 1 && b == c.compBlocks - 1 &&
-      mcu + 1 < st->mcuCount && ++st->restartCount == ds->restartInterval) {
+  if (funcJPEGDecodeMcu(ds, mcu, st->mcuBlocks, acMask) < 0) return nullptr;
+  if (ds->restartInterval && mcu + 1 < st->mcuCount && ++st->restartCount == ds->restartInterval) {
     st->restartCount = 0;
-    if (funcJPEGRestart(ds) < 0) return -1;
+    if (funcJPEGRestart(ds) < 0) return nullptr;
   }
-  return 0;
+  return st->mcuBlocks;
 }
 
 // Reads markers up to the first scan start.
@@ -341,7 +253,7 @@ int funcJPEGDecodeSequential(DecompStruct* ds) {
       ds->rowCounter = static_cast<std::uint16_t>(st->scaledFirstRow);
       st->restartCount = 0;
       st->nextRestart = 0;
-      result = funcJPEGOutputLoop(ds, FetchCoded);
+      result = funcJPEGOutputLoop(ds, DecodedMcu);
     }
   }
   const int code = funcGetCodecError();
