@@ -10,6 +10,9 @@
 #include "codecs/multiformat/decomp_struct.h"
 #include "codecs/multiformat/jpeg_common.h"
 
+// Bits of the decoders' Huffman look-ahead.
+constexpr int kJpegLookBits = 10;
+
 struct JPEGHuffTable {
   std::uint8_t tableClass, tableId;   // 0 DC, 1 AC
   std::uint8_t defined;
@@ -21,13 +24,13 @@ struct JPEGHuffTable {
   std::int32_t maxCode[18];           // -1 for lengths without codes; [17] ends every search
   std::uint8_t lookLength[256];       // 8-bit look-ahead: 0 = longer code
   std::uint8_t lookValue[256];
-  // 10-bit look-ahead of the decoders (jpeg_dec_huffman.cpp): per pattern
-  // of the next 10 bits, the symbol in bits 0-7 and its code length in
-  // bits 8-11 (0: no code of up to 10 bits, the search goes on bit by
-  // bit); when the code and the value bits after it fit the 10 bits, also
+  // The decoders' look-ahead (jpeg_dec_huffman.cpp): per pattern of the
+  // next kJpegLookBits bits, the symbol in bits 0-7 and its code length
+  // in bits 8-11 (0: no code that short, the search goes on bit by bit);
+  // when the code and the value bits after it fit the look-ahead, also
   // their total length in bits 12-15 and the value, extended, in bits
   // 16-31.
-  std::uint32_t fast[1024];
+  std::uint32_t fast[1 << kJpegLookBits];
 };
 
 struct JPEGQuantTable {
@@ -200,12 +203,10 @@ int funcJPEGRestart(DecompStruct* ds);
 // Sets up the pixel path of an interleaved output: per-component scale,
 // IDCT and placers, methods, multipliers, buffers, colour tables.
 int funcJPEGStartOutput(DecompStruct* ds);
-// The MCU-row loop: `source(ds, mcu, visible, acMask)` answers the MCU's
-// coefficients in the store's unit layout (NULL with the code set); for an
-// MCU row above the crop window they are not looked at. Answers 0 or -1.
-using JpegMcuSource = const std::int16_t* (*)(DecompStruct* ds, std::uint32_t mcu, bool visible,
-                                              std::uint64_t* acMask);
-int funcJPEGOutputLoop(DecompStruct* ds, JpegMcuSource source);
+// The strip of the MCU row whose first image row at output scale is `d`
+// (converted, mapped and handed to rowCallback as far as it lies in the
+// crop window); the MCU-row loop itself is in jpeg_dec_loop.h. 0 or -1.
+int funcJPEGDeliverStrip(DecompStruct* ds, std::uint64_t d);
 // All scans of a frame into the coefficient store, then the output loop.
 int funcJPEGDecodeStored(DecompStruct* ds);
 
@@ -243,7 +244,7 @@ inline void funcJPEGFillBits(JPEGBitReader* r) {
 
 inline int funcJPEGHuffDecode(JPEGBitReader* r, const JPEGHuffTable* t) {
   if (r->bitCount < 32) funcJPEGFillBits(r);
-  const std::uint32_t e = t->fast[(r->bitBuffer >> (r->bitCount - 10)) & 1023];
+  const std::uint32_t e = t->fast[(r->bitBuffer >> (r->bitCount - kJpegLookBits)) & ((1u << kJpegLookBits) - 1)];
   if (e & 0xF00) {
     r->bitCount -= static_cast<int>((e >> 8) & 15);
     return static_cast<int>(e & 0xFF);
@@ -291,11 +292,12 @@ int funcJPEGColorTables(DecompStruct* ds);
 void funcJPEGUseHalfChroma(DecompStruct* ds);
 // Rows of YCbCr to RGB in AVX2 registers (jpeg_dec_color.cpp), the
 // largest multiple of 32 pixels of `pixels`: chroma at half the width (a
-// sample to each two pixels, the first pixel on a sample's first column)
-// or at full width; `add` the red, green and blue additions of the colour
-// tables.
-void funcJPEGHalfChromaRowAvx2(const std::uint8_t* y, const std::uint8_t* cb, const std::uint8_t* cr,
-                               std::uint8_t* out, std::uint32_t pixels, const std::int16_t* add);
+// sample to each two pixels, the first pixel on a sample's first column),
+// for one luma row or two (y1 and out1, or y1 NULL), or at full width;
+// `add` the red, green and blue additions of the colour tables.
+void funcJPEGHalfChromaRowsAvx2(const std::uint8_t* y0, const std::uint8_t* y1, const std::uint8_t* cb,
+                                const std::uint8_t* cr, std::uint8_t* out0, std::uint8_t* out1,
+                                std::uint32_t pixels, const std::int16_t* add);
 void funcJPEGFullChromaRowAvx2(const std::uint8_t* y, const std::uint8_t* cb, const std::uint8_t* cr,
                                std::uint8_t* out, std::uint32_t pixels, const std::int16_t* add);
 // AAN scale entry (u, v) in natural order.

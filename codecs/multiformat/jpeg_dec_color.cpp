@@ -86,13 +86,16 @@ __attribute__((target("avx2"))) inline __m256i Twice(__m256i v, int half) {
 
 }  // namespace
 
-__attribute__((target("avx2"))) void funcJPEGHalfChromaRowAvx2(const std::uint8_t* y, const std::uint8_t* cb,
-                                                               const std::uint8_t* cr, std::uint8_t* out,
-                                                               std::uint32_t pixels, const std::int16_t* add) {
-  for (std::uint32_t x = 0; x + 32 <= pixels; x += 32, y += 32, cb += 16, cr += 16, out += 96) {
+__attribute__((target("avx2"))) void funcJPEGHalfChromaRowsAvx2(const std::uint8_t* y0, const std::uint8_t* y1,
+                                                                const std::uint8_t* cb, const std::uint8_t* cr,
+                                                                std::uint8_t* out0, std::uint8_t* out1,
+                                                                std::uint32_t pixels, const std::int16_t* add) {
+  for (std::uint32_t x = 0; x + 32 <= pixels; x += 32, cb += 16, cr += 16) {
     const ChromaTerms t = Terms(cb, cr, add);
-    Pixels32(y, Twice(t.r, 0x20), Twice(t.r, 0x31), Twice(t.g, 0x20), Twice(t.g, 0x31), Twice(t.b, 0x20),
-             Twice(t.b, 0x31), out);
+    const __m256i ra = Twice(t.r, 0x20), rb = Twice(t.r, 0x31), ga = Twice(t.g, 0x20), gb = Twice(t.g, 0x31);
+    const __m256i ba = Twice(t.b, 0x20), bb = Twice(t.b, 0x31);
+    Pixels32(y0 + x, ra, rb, ga, gb, ba, bb, out0 + 3 * x);
+    if (y1) Pixels32(y1 + x, ra, rb, ga, gb, ba, bb, out1 + 3 * x);
   }
 }
 

@@ -1,11 +1,12 @@
 // JPEG reader, entropy decoding: the bit reader's byte-wise fill, the
-// 10-bit look-ahead tables, the search for longer codes, and the block
+// look-ahead tables, the search for longer codes, and the block
 // decoder of sequential scans (ISO/IEC 10918-1 F.2.2), one block or a
 // whole MCU at a time.
 #include <cstring>
 
 #include "codecs/multiformat/codec_error.h"
 #include "codecs/multiformat/jpeg_dec.h"
+#include "codecs/multiformat/jpeg_dec_bits.h"
 
 void funcJPEGFillBitsSlow(JPEGBitReader* r) {
   while (r->bitCount <= 56) {
@@ -55,15 +56,16 @@ int funcJPEGSlowDecode(const JPEGHuffTable* t, JPEGBitReader* r) {
 }
 
 void funcJPEGBuildFastTable(JPEGHuffTable* t) {
-  for (std::uint32_t p = 0; p < 1024; ++p) {
+  constexpr int n = kJpegLookBits;
+  for (std::uint32_t p = 0; p < (1u << n); ++p) {
     // The code the 8-bit look-ahead and the search find for these bits.
-    int l = t->lookLength[p >> 2], symbol = t->lookValue[p >> 2];
+    int l = t->lookLength[p >> (n - 8)], symbol = t->lookValue[p >> (n - 8)];
     if (l == 0) {
-      for (int n = 9; n <= 10 && l == 0; ++n) {
-        const std::int32_t v = static_cast<std::int32_t>(p >> (10 - n));
-        if (v <= t->maxCode[n]) {
-          l = n;
-          symbol = t->values[(t->valPtr[n] + v - t->minCode[n]) & 0xFF];
+      for (int len = 9; len <= n && l == 0; ++len) {
+        const std::int32_t v = static_cast<std::int32_t>(p >> (n - len));
+        if (v <= t->maxCode[len]) {
+          l = len;
+          symbol = t->values[(t->valPtr[len] + v - t->minCode[len]) & 0xFF];
         }
       }
     }
@@ -74,8 +76,8 @@ void funcJPEGBuildFastTable(JPEGHuffTable* t) {
       // value whose bits are among the 10 comes extended.
       const int s = t->tableClass ? (symbol & 15) : symbol;
       const bool sized = t->tableClass ? s != 0 : s <= 15;
-      if (sized && l + s <= 10) {
-        const int bits = static_cast<int>((p >> (10 - l - s)) & ((1u << s) - 1));
+      if (sized && l + s <= n) {
+        const int bits = static_cast<int>((p >> (n - l - s)) & ((1u << s) - 1));
         const int value = funcJPEGExtend(bits, s);
         e |= static_cast<std::uint32_t>(l + s) << 12;
         e |= static_cast<std::uint32_t>(static_cast<std::uint16_t>(value)) << 16;
@@ -87,68 +89,10 @@ void funcJPEGBuildFastTable(JPEGHuffTable* t) {
 
 namespace {
 
-inline std::uint32_t Peek(const JPEGBitReader& r) {
-  return static_cast<std::uint32_t>(r.bitBuffer >> (r.bitCount - 10)) & 1023;
-}
-
-// One block of a sequential scan into `block` (cleared first). Answers 1
-// when coefficients past the DC may be nonzero, 0 when the block is its
-// DC alone, -1 with the code set.
 inline int DecodeBlock(JPEGBitReader& r, JPEGComponent& c, std::int16_t* block) {
-  std::memset(block, 0, 64 * sizeof *block);
-  if (r.bitCount < 32) funcJPEGFillBits(&r);
-  int diff;
-  std::uint32_t e = c.dcTable->fast[Peek(r)];
-  if (e & 0xF000) {
-    r.bitCount -= static_cast<int>((e >> 12) & 15);
-    diff = static_cast<std::int16_t>(e >> 16);
-  } else {
-    int s;
-    if (e & 0xF00) {
-      r.bitCount -= static_cast<int>((e >> 8) & 15);
-      s = static_cast<int>(e & 0xFF);
-    } else if ((s = funcJPEGSlowDecode(c.dcTable, &r)) < 0) {
-      return -1;
-    }
-    if (s > 15) return funcCodecFail(kCodecBadHuffmanCode);
-    diff = funcJPEGExtend(funcJPEGGetBits(&r, s), s);
-  }
-  c.dcPred = static_cast<std::int16_t>(c.dcPred + diff);
-  block[0] = static_cast<std::int16_t>(c.dcPred);
-  const JPEGHuffTable* ac = c.acTable;
-  int any = 0;
-  for (int k = 1; k < 64;) {
-    if (r.bitCount < 32) funcJPEGFillBits(&r);
-    e = ac->fast[Peek(r)];
-    if (e & 0xF000) {
-      r.bitCount -= static_cast<int>((e >> 12) & 15);
-      k += static_cast<int>((e & 0xFF) >> 4);
-      block[kJpegZigzag[k]] = static_cast<std::int16_t>(e >> 16);
-      ++k;
-      any = 1;
-      continue;
-    }
-    int rs;
-    if (e & 0xF00) {
-      r.bitCount -= static_cast<int>((e >> 8) & 15);
-      rs = static_cast<int>(e & 0xFF);
-    } else if ((rs = funcJPEGSlowDecode(ac, &r)) < 0) {
-      return -1;
-    }
-    const int run = rs >> 4, s = rs & 15;
-    if (s) {
-      k += run;
-      block[kJpegZigzag[k]] = static_cast<std::int16_t>(funcJPEGExtend(funcJPEGGetBits(&r, s), s));
-      ++k;
-      any = 1;
-    } else if (rs == 0xF0) {
-      k += 16;
-    } else if (rs == 0) {
-      break;
-    } else {
-      return funcCodecFail(kCodecBadAcSymbol);
-    }
-  }
+  JpegBits b(r);
+  const int any = funcJPEGDecodeBlockBits(b, c, block);
+  b.Save();
   return any;
 }
 
@@ -167,33 +111,5 @@ int funcJPEGStoppedCode(const JPEGBitReader& r, int fallback) {
 }
 
 int funcJPEGDecodeMcu(DecompStruct* ds, std::uint32_t mcu, std::int16_t* blocks, std::uint64_t* acMask) {
-  JpegDecoderState* st = ds->jpeg;
-  JPEGBitReader& r = st->reader;
-  std::uint64_t mask = 0;
-  int b = 0;
-  for (int k = 0; k < ds->componentCount; ++k) {
-    JPEGComponent& c = st->components[k];
-    for (int n = 0; n < c.compBlocks; ++n, ++b) {
-      if (r.end - r.next < kJpegReaderReserve) funcJPEGRefillWindow(ds);
-      std::int16_t* block = blocks + 64 * b;
-      const int any = DecodeBlock(r, c, block);
-      // A failure that used bits from past the data's end is named by
-      // what stopped the data; any other keeps the decoder's code.
-      if (any < 0) {
-        const int code = funcGetCodecError();
-        return funcCodecFail(r.bitCount < r.fakeBits ? funcJPEGStoppedCode(r, code) : code);
-      }
-      if (r.bitCount < r.fakeBits) return funcCodecFail(funcJPEGStoppedCode(r, kCodecUnexpectedEnd));
-      mask |= static_cast<std::uint64_t>(any) << b;
-#ifdef QUOR_CODEC_TEST_HOOKS
-      if (gJpegBlockHook)
-        gJpegBlockHook(k, mcu / st->mcusPerRow * c.vSamp + static_cast<std::uint32_t>(n / c.hSamp),
-                       mcu % st->mcusPerRow * c.hSamp + static_cast<std::uint32_t>(n % c.hSamp), block);
-#else
-      (void)mcu;
-#endif
-    }
-  }
-  *acMask = mask;
-  return 0;
+  return funcJPEGDecodeMcuInline(ds, mcu, blocks, acMask);
 }

@@ -140,23 +140,27 @@ __attribute__((target("avx2"))) void PlainAvx2(const std::int16_t* b, const std:
   for (auto& v : x) v = _mm256_srai_epi32(_mm256_slli_epi32(v, 16), 16);
   Transpose8x32(x);
   ButterflyV<Avx2>(x);
-  Transpose8x32(x);
   // The range table: 128 + ((v + 16) >> 5) read as a signed 9-bit number,
-  // then 0..255.
+  // then 0..255. Lane r of x[i] is the sample of row r, column i.
   for (auto& v : x) {
     const __m256i t = _mm256_srai_epi32(_mm256_add_epi32(v, _mm256_set1_epi32(16)), 5);
     v = _mm256_add_epi32(_mm256_srai_epi32(_mm256_slli_epi32(t, 23), 23), _mm256_set1_epi32(128));
   }
-  const __m256i order = _mm256_setr_epi32(0, 4, 1, 5, 2, 6, 3, 7);
-  for (int r = 0; r < 8; r += 4) {
-    const __m256i bytes = _mm256_permutevar8x32_epi32(
-        _mm256_packus_epi16(_mm256_packs_epi32(x[r], x[r + 1]), _mm256_packs_epi32(x[r + 2], x[r + 3])), order);
-    const __m128i lo = _mm256_castsi256_si128(bytes), hi = _mm256_extracti128_si256(bytes, 1);
-    _mm_storel_epi64(reinterpret_cast<__m128i*>(out), lo);
-    _mm_storel_epi64(reinterpret_cast<__m128i*>(out + stride), _mm_unpackhi_epi64(lo, lo));
-    _mm_storel_epi64(reinterpret_cast<__m128i*>(out + 2 * stride), hi);
-    _mm_storel_epi64(reinterpret_cast<__m128i*>(out + 3 * stride), _mm_unpackhi_epi64(hi, hi));
-    out += 4 * stride;
+  // To bytes, then rows: each 128-bit half holds columns c..c+3 of four
+  // rows, which one byte shuffle turns into four rows of those columns.
+  const __m256i a = _mm256_packus_epi16(_mm256_packs_epi32(x[0], x[1]), _mm256_packs_epi32(x[2], x[3]));
+  const __m256i c = _mm256_packus_epi16(_mm256_packs_epi32(x[4], x[5]), _mm256_packs_epi32(x[6], x[7]));
+  const __m256i t = _mm256_setr_epi8(0, 4, 8, 12, 1, 5, 9, 13, 2, 6, 10, 14, 3, 7, 11, 15,
+                                     0, 4, 8, 12, 1, 5, 9, 13, 2, 6, 10, 14, 3, 7, 11, 15);
+  const __m256i left = _mm256_shuffle_epi8(a, t), right = _mm256_shuffle_epi8(c, t);
+  const __m256i rows01 = _mm256_unpacklo_epi32(left, right);   // rows 0, 1 | 4, 5
+  const __m256i rows23 = _mm256_unpackhi_epi32(left, right);   // rows 2, 3 | 6, 7
+  const __m128i r01 = _mm256_castsi256_si128(rows01), r45 = _mm256_extracti128_si256(rows01, 1);
+  const __m128i r23 = _mm256_castsi256_si128(rows23), r67 = _mm256_extracti128_si256(rows23, 1);
+  const __m128i rowPairs[4] = {r01, r23, r45, r67};
+  for (int p = 0; p < 4; ++p, out += 2 * stride) {
+    _mm_storel_epi64(reinterpret_cast<__m128i*>(out), rowPairs[p]);
+    _mm_storeh_pd(reinterpret_cast<double*>(out + stride), _mm_castsi128_pd(rowPairs[p]));
   }
 }
 

@@ -195,73 +195,69 @@ int HalfChromaToRgb(DecompStruct* ds, const std::uint8_t* y, const std::uint8_t*
   const std::int16_t* cbToB = st->colorTables[1];
   const std::int16_t* crToG = st->colorTables[2];
   const std::int16_t* cbToG = st->colorTables[3];
-  for (std::uint32_t r = 0; r < rows; ++r) {
-    const std::uint8_t* yr = y + static_cast<std::size_t>(r) * stride + first;
+  const std::uint8_t* clamp = kClamp.v + 1024;
+  const std::size_t outRow = 3 * static_cast<std::size_t>(width);
+  // Columns [0, x0) and [x1, width) of a row go pixel by pixel (an odd
+  // first column shares its chroma with the column before it), the span
+  // between them 32 columns a step when AVX2 is there.
+  const std::uint32_t x0 = width > 0 && (first & 1) ? 1 : 0;
+  const std::uint32_t x1 = st->simd >= kCodecSimdAvx2 ? x0 + ((width - x0) & ~31u) : x0;
+  for (std::uint32_t r = 0; r < rows;) {
+    // Rows r and r + 1 share their chroma row when r is its first row.
+    const std::uint32_t count = r + 1 < rows && ((firstRow + r) & 1) == 0 ? 2 : 1;
     const std::size_t crow = static_cast<std::size_t>((firstRow + r) >> 1) * stride;
     const std::uint8_t* cb = (Swapped ? c2 : c1) + crow;
     const std::uint8_t* cr = (Swapped ? c1 : c2) + crow;
-    const std::uint8_t* clamp = kClamp.v + 1024;
-    // The red, green and blue terms of chroma sample c.
-    struct Terms { int r, g, b; };
-    auto terms = [&](std::uint32_t c) -> Terms {
-      return {crToR[cr[c]], crToG[cr[c]] + cbToG[cb[c]], cbToB[cb[c]]};
-    };
-    auto pixel = [&](int l, const Terms& t) {
-      out[0] = clamp[l + t.r];
-      out[1] = clamp[l + t.g];
-      out[2] = clamp[l + t.b];
-      out += 3;
-    };
-    std::uint32_t x = 0;
-    // An odd first column shares its chroma with the column before it.
-    if (width > 0 && (first & 1)) {
-      pixel(yr[0], terms(first >> 1));
-      x = 1;
+    const std::uint8_t* yr = y + static_cast<std::size_t>(r) * stride + first;
+    if (x1 > x0) {
+      const std::uint32_t c0 = (first + x0) >> 1;
+      funcJPEGHalfChromaRowsAvx2(yr + x0, count == 2 ? yr + stride + x0 : nullptr, cb + c0, cr + c0,
+                                 out + 3 * x0, out + outRow + 3 * x0, x1 - x0, st->channelAdd);
     }
-    if (st->simd >= kCodecSimdAvx2) {
-      const std::uint32_t n = (width - x) & ~31u;
-      const std::uint32_t c0 = (first + x) >> 1;
-      funcJPEGHalfChromaRowAvx2(yr + x, cb + c0, cr + c0, out, n, st->channelAdd);
-      out += 3 * n;
-      x += n;
-    }
-    // Sixteen columns (eight chroma samples) at a time: the chroma terms
-    // looked up once for each pair, the sums saturated to 0..255 as the
-    // clamp table does.
-    const __m128i zero = _mm_setzero_si128();
-    for (; x + 16 <= width; x += 16) {
-      alignas(16) std::int16_t tr[8], tg[8], tb[8];
-      const std::uint32_t c0 = (first + x) >> 1;
-      for (int k = 0; k < 8; ++k) {
-        const Terms t = terms(c0 + static_cast<std::uint32_t>(k));
-        tr[k] = I16(t.r);
-        tg[k] = I16(t.g);
-        tb[k] = I16(t.b);
-      }
-      const __m128i luma = _mm_loadu_si128(reinterpret_cast<const __m128i*>(yr + x));
-      const __m128i lo = _mm_unpacklo_epi8(luma, zero), hi = _mm_unpackhi_epi8(luma, zero);
-      auto channel = [&](const std::int16_t* t) {
-        const __m128i d = _mm_load_si128(reinterpret_cast<const __m128i*>(t));
-        return _mm_packus_epi16(_mm_add_epi16(lo, _mm_unpacklo_epi16(d, d)),
-                                _mm_add_epi16(hi, _mm_unpackhi_epi16(d, d)));
+    for (std::uint32_t n = 0; n < count; ++n, yr += stride, out += outRow) {
+      std::uint8_t* o = out;
+      auto pixel = [&](std::uint32_t x) {
+        const std::uint32_t c = (first + x) >> 1;
+        const int l = yr[x];
+        o[3 * x] = clamp[l + crToR[cr[c]]];
+        o[3 * x + 1] = clamp[l + crToG[cr[c]] + cbToG[cb[c]]];
+        o[3 * x + 2] = clamp[l + cbToB[cb[c]]];
       };
-      alignas(16) std::uint8_t rr[16], gg[16], bb[16];
-      _mm_store_si128(reinterpret_cast<__m128i*>(rr), channel(tr));
-      _mm_store_si128(reinterpret_cast<__m128i*>(gg), channel(tg));
-      _mm_store_si128(reinterpret_cast<__m128i*>(bb), channel(tb));
-      for (int i = 0; i < 16; ++i, out += 3) {
-        out[0] = rr[i];
-        out[1] = gg[i];
-        out[2] = bb[i];
+      for (std::uint32_t x = 0; x < x0; ++x) pixel(x);
+      std::uint32_t x = x1;
+      // Sixteen columns (eight chroma samples) at a time: the chroma terms
+      // looked up once for each pair, the sums saturated to 0..255 as the
+      // clamp table does.
+      const __m128i zero = _mm_setzero_si128();
+      for (; x + 16 <= width; x += 16) {
+        alignas(16) std::int16_t tr[8], tg[8], tb[8];
+        const std::uint32_t c0 = (first + x) >> 1;
+        for (int k = 0; k < 8; ++k) {
+          const std::uint32_t c = c0 + static_cast<std::uint32_t>(k);
+          tr[k] = crToR[cr[c]];
+          tg[k] = I16(crToG[cr[c]] + cbToG[cb[c]]);
+          tb[k] = cbToB[cb[c]];
+        }
+        const __m128i luma = _mm_loadu_si128(reinterpret_cast<const __m128i*>(yr + x));
+        const __m128i lo = _mm_unpacklo_epi8(luma, zero), hi = _mm_unpackhi_epi8(luma, zero);
+        auto channel = [&](const std::int16_t* t) {
+          const __m128i d = _mm_load_si128(reinterpret_cast<const __m128i*>(t));
+          return _mm_packus_epi16(_mm_add_epi16(lo, _mm_unpacklo_epi16(d, d)),
+                                  _mm_add_epi16(hi, _mm_unpackhi_epi16(d, d)));
+        };
+        alignas(16) std::uint8_t rr[16], gg[16], bb[16];
+        _mm_store_si128(reinterpret_cast<__m128i*>(rr), channel(tr));
+        _mm_store_si128(reinterpret_cast<__m128i*>(gg), channel(tg));
+        _mm_store_si128(reinterpret_cast<__m128i*>(bb), channel(tb));
+        for (int i = 0; i < 16; ++i) {
+          o[3 * (x + i)] = rr[i];
+          o[3 * (x + i) + 1] = gg[i];
+          o[3 * (x + i) + 2] = bb[i];
+        }
       }
+      for (; x < width; ++x) pixel(x);
     }
-    // Then two columns to each chroma sample.
-    for (; x + 2 <= width; x += 2) {
-      const Terms t = terms((first + x) >> 1);
-      pixel(yr[x], t);
-      pixel(yr[x + 1], t);
-    }
-    if (x < width) pixel(yr[x], terms((first + x) >> 1));
+    r += count;
   }
   return 0;
 }

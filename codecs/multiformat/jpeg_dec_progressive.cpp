@@ -12,6 +12,7 @@
 #include "codecs/multiformat/codec_formats.h"
 #include "codecs/multiformat/codec_io.h"
 #include "codecs/multiformat/jpeg_dec.h"
+#include "codecs/multiformat/jpeg_dec_loop.h"
 
 namespace {
 
@@ -289,7 +290,9 @@ int DecodeAll(DecompStruct* ds) {
   st = ds->jpeg;
   ds->rowCounter = static_cast<std::uint16_t>(st->scaledFirstRow);
   st->cachedUnit = nullptr;
-  return funcJPEGOutputLoop(ds, StoredMcu);
+  return funcJPEGOutputLoopT(ds, [ds](std::uint32_t mcu, bool visible, std::uint64_t* acMask) {
+    return StoredMcu(ds, mcu, visible, acMask);
+  });
 }
 
 }  // namespace

@@ -8,6 +8,8 @@
 #include "codecs/multiformat/codec_formats.h"
 #include "codecs/multiformat/codec_io.h"
 #include "codecs/multiformat/jpeg_dec.h"
+#include "codecs/multiformat/jpeg_dec_bits.h"
+#include "codecs/multiformat/jpeg_dec_loop.h"
 #include "codecs/multiformat/pixel_services.h"
 
 #ifdef QUOR_CODEC_TEST_HOOKS
@@ -112,115 +114,55 @@ int funcJPEGStartOutput(DecompStruct* ds) {
   return 1;
 }
 
-namespace {
-
-// The 64 samples of a block into its place: the inverse DCT, or for a
-// block of its DC alone the one sample it gives, written straight into
-// the sample buffer at 1:1 and through the component's placer otherwise.
-inline void RenderBlock(const JpegDecoderState* st, const JPEGComponent& c, const std::int16_t* coef,
-                        bool ac, std::uint8_t* buffer, std::uint32_t column, int row) {
-  const std::int16_t* m = c.quantTable->multipliers;
-  const std::size_t stride = st->bufferStride;
-  alignas(16) std::uint8_t samples[64];
-  std::uint8_t* out = samples;
-  std::size_t pitch = 8;
-  if (c.direct) {
-    out = buffer + static_cast<std::size_t>(8 * row) * stride + 8u * column;
-    pitch = stride;
-  }
-  if (ac) {
-    c.inverseDct(coef, m, out, pitch);
-  } else {
-    const std::int16_t dc = static_cast<std::int16_t>(coef[0] * m[0]);
-    const std::uint8_t v = st->useMmx ? funcJPEGLaneSample(dc) : funcJPEGPlainSample(dc);
-    for (int r = 0; r < 8; ++r) std::memset(out + r * pitch, v, 8);
-  }
-  if (!c.direct) c.placeBlock(st, c.hFactor, c.vFactor, buffer, column, row, samples);
-}
-
-}  // namespace
-
-int funcJPEGOutputLoop(DecompStruct* ds, JpegMcuSource source) {
+int funcJPEGDeliverStrip(DecompStruct* ds, std::uint64_t d) {
   JpegDecoderState* st = ds->jpeg;
   const std::uint32_t first = st->scaledFirstRow;
   const std::uint64_t end = static_cast<std::uint64_t>(first) + st->rowsToProduce;
   const bool rgbOut = ds->outputKind == 3 || ds->outputKind == 4;
   const int nc = ds->componentCount;
-  std::uint64_t d = 0;
-  for (std::uint32_t row = 0; row < st->mcuRows && d < end; ++row, d += st->stripRows) {
-    const bool visible = d + st->stripRows > first;
-    for (std::uint32_t m = 0; m < st->mcusPerRow; ++m) {
-      std::uint64_t ac = 0;
-      const std::int16_t* blocks = source(ds, row * st->mcusPerRow + m, visible, &ac);
-      if (blocks == nullptr) return -1;
-      if (!visible) continue;
-      for (int k = 0; k < nc; ++k) {
-        const JPEGComponent& c = st->components[k];
-        const std::int16_t* coef = blocks + 64 * c.unitOffset;
-        for (int i = 0; i < c.vSamp; ++i)
-          for (int h = 0; h < c.hSamp; ++h, coef += 64)
-            RenderBlock(st, c, coef, (ac >> ((coef - blocks) / 64)) & 1, st->sampleBuffers[k],
-                        static_cast<std::uint32_t>(h) + static_cast<std::uint32_t>(c.hSamp) * m, i);
-      }
-    }
-    if (!visible) continue;
-    std::uint32_t skip = 0, rows;
-    if (d >= first) {
-      rows = static_cast<std::uint32_t>(end - d < st->stripRows ? end - d : st->stripRows);
-    } else {
-      skip = static_cast<std::uint32_t>(first - d);
-      const std::uint64_t stop = d + st->stripRows < end ? d + st->stripRows : end;
-      rows = static_cast<std::uint32_t>(stop - first);
-    }
-    if (rows == 0) continue;
-    const std::size_t offset = static_cast<std::size_t>(skip) * st->bufferStride;
-    std::uint8_t* handed;
-    if (st->grayIdentity) {
-      const std::uint8_t* y = st->sampleBuffers[0] + offset + st->scaledFirstColumn;
-      for (std::uint32_t r = 0; r < rows; ++r)
-        std::memcpy(ds->rowBuffer + static_cast<std::size_t>(r) * st->cropWidth,
-                    y + static_cast<std::size_t>(r) * st->bufferStride, st->cropWidth);
-      handed = ds->rowBuffer;
-    } else {
-      const std::uint8_t* y = st->sampleBuffers[0] + offset;
-      const std::uint8_t* c1 = nc == 3 ? st->sampleBuffers[1] + offset : y;
-      const std::uint8_t* c2 = nc == 3 ? st->sampleBuffers[2] + offset : y;
-      const int converted =
-          st->halfChroma
-              ? st->halfConvert(ds, y, st->sampleBuffers[1], st->sampleBuffers[2], ds->rowBuffer,
-                                st->scaledFirstColumn, st->cropWidth, st->bufferStride, rows, skip)
-              : st->convertRows(ds, y, c1, c2, ds->rowBuffer, st->scaledFirstColumn, st->cropWidth,
-                                st->bufferStride, rows);
-      if (converted < 0) return -1;
-      handed = ds->rowBuffer;
-      if (!rgbOut && st->mapRows) {
-        st->mapRows(ds->colorMap, static_cast<int>(rows), ds->rowBuffer, st->sampleBuffers[0]);
-        handed = st->sampleBuffers[0];
-      }
-    }
-    ds->callbackResult = ds->rowCallback(0, ds->outRow, static_cast<int>(st->cropWidth),
-                                         ds->outRow + static_cast<int>(rows), handed, ds->userData);
-    if (ds->callbackResult != 0) return funcCodecFail(kCodecCallbackFailed);
-    ds->outRow = static_cast<std::uint16_t>(ds->outRow + rows);
-    ds->rowCounter = static_cast<std::uint16_t>(ds->rowCounter + st->mcuHeight);
+  std::uint32_t skip = 0, rows;
+  if (d >= first) {
+    rows = static_cast<std::uint32_t>(end - d < st->stripRows ? end - d : st->stripRows);
+  } else {
+    skip = static_cast<std::uint32_t>(first - d);
+    const std::uint64_t stop = d + st->stripRows < end ? d + st->stripRows : end;
+    rows = static_cast<std::uint32_t>(stop - first);
   }
+  if (rows == 0) return 0;
+  const std::size_t offset = static_cast<std::size_t>(skip) * st->bufferStride;
+  std::uint8_t* handed;
+  if (st->grayIdentity) {
+    const std::uint8_t* y = st->sampleBuffers[0] + offset + st->scaledFirstColumn;
+    for (std::uint32_t r = 0; r < rows; ++r)
+      std::memcpy(ds->rowBuffer + static_cast<std::size_t>(r) * st->cropWidth,
+                  y + static_cast<std::size_t>(r) * st->bufferStride, st->cropWidth);
+    handed = ds->rowBuffer;
+  } else {
+    const std::uint8_t* y = st->sampleBuffers[0] + offset;
+    const std::uint8_t* c1 = nc == 3 ? st->sampleBuffers[1] + offset : y;
+    const std::uint8_t* c2 = nc == 3 ? st->sampleBuffers[2] + offset : y;
+    const int converted =
+        st->halfChroma
+            ? st->halfConvert(ds, y, st->sampleBuffers[1], st->sampleBuffers[2], ds->rowBuffer,
+                              st->scaledFirstColumn, st->cropWidth, st->bufferStride, rows, skip)
+            : st->convertRows(ds, y, c1, c2, ds->rowBuffer, st->scaledFirstColumn, st->cropWidth,
+                              st->bufferStride, rows);
+    if (converted < 0) return -1;
+    handed = ds->rowBuffer;
+    if (!rgbOut && st->mapRows) {
+      st->mapRows(ds->colorMap, static_cast<int>(rows), ds->rowBuffer, st->sampleBuffers[0]);
+      handed = st->sampleBuffers[0];
+    }
+  }
+  ds->callbackResult = ds->rowCallback(0, ds->outRow, static_cast<int>(st->cropWidth),
+                                       ds->outRow + static_cast<int>(rows), handed, ds->userData);
+  if (ds->callbackResult != 0) return funcCodecFail(kCodecCallbackFailed);
+  ds->outRow = static_cast<std::uint16_t>(ds->outRow + rows);
+  ds->rowCounter = static_cast<std::uint16_t>(ds->rowCounter + st->mcuHeight);
   return 0;
 }
 
 namespace {
-
-// The MCU straight from the entropy-coded data of an interleaved scan;
-// the restart marker after it when an interval ends there (none follows
-// the scan's last interval).
-const std::int16_t* DecodedMcu(DecompStruct* ds, std::uint32_t mcu, bool, std::uint64_t* acMask) {
-  JpegDecoderState* st = ds->jpeg;
-  if (funcJPEGDecodeMcu(ds, mcu, st->mcuBlocks, acMask) < 0) return nullptr;
-  if (ds->restartInterval && mcu + 1 < st->mcuCount && ++st->restartCount == ds->restartInterval) {
-    st->restartCount = 0;
-    if (funcJPEGRestart(ds) < 0) return nullptr;
-  }
-  return st->mcuBlocks;
-}
 
 // Reads markers up to the first scan start.
 int ReadToScan(DecompStruct* ds) {
@@ -253,7 +195,17 @@ int funcJPEGDecodeSequential(DecompStruct* ds) {
       ds->rowCounter = static_cast<std::uint16_t>(st->scaledFirstRow);
       st->restartCount = 0;
       st->nextRestart = 0;
-      result = funcJPEGOutputLoop(ds, DecodedMcu);
+      // The MCUs straight from the entropy-coded data of the interleaved
+      // scan; the restart marker after an MCU when an interval ends there
+      // (none follows the scan's last interval).
+      result = funcJPEGOutputLoopT(ds, [ds, st](std::uint32_t mcu, bool, std::uint64_t* acMask) -> const std::int16_t* {
+        if (funcJPEGDecodeMcuInline(ds, mcu, st->mcuBlocks, acMask) < 0) return nullptr;
+        if (ds->restartInterval && mcu + 1 < st->mcuCount && ++st->restartCount == ds->restartInterval) {
+          st->restartCount = 0;
+          if (funcJPEGRestart(ds) < 0) return nullptr;
+        }
+        return st->mcuBlocks;
+      });
     }
   }
   const int code = funcGetCodecError();
