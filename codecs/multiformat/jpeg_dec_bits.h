@@ -64,6 +64,17 @@ struct JpegBits {
   }
 };
 
+// A symbol with table t: the look-ahead, else the search; -1 with code 34.
+inline int funcJPEGHuffDecodeBits(JpegBits& b, const JPEGHuffTable* t) {
+  if (b.count < 32) b.Fill();
+  const std::uint32_t e = t->fast[b.Peek()];
+  if (e & 0xF00) {
+    b.count -= static_cast<int>((e >> 8) & 15);
+    return static_cast<int>(e & 0xFF);
+  }
+  return b.Slow(t);
+}
+
 // One block of a sequential scan into `block` (cleared first). Answers 1
 // when coefficients past the DC may be nonzero, 0 when the block is its
 // DC alone, -1 with the code set.
