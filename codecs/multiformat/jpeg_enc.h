@@ -88,6 +88,7 @@ struct JpegEncoderState {
   int (*convertStart)(CompStruct*);
   JpegConvertFn convertRows;
   void (*convertEnd)(CompStruct*);
+  int simd;                         // vector level of the kernels (codec_cpu.h)
   bool gather;                      // Huffman pass counts symbols instead of writing
   bool restartForm;                 // header in the restart form
   std::uint32_t rowsReceived;       // caller rows taken so far
@@ -163,6 +164,10 @@ void funcRGBToYCbCrMmx(CompStruct*, const std::uint8_t*, std::uint8_t*, std::uin
                        std::uint8_t*, int, int, int, int);
 void funcRGBToGrayMmx(CompStruct*, const std::uint8_t*, std::uint8_t*, std::uint8_t*,
                       std::uint8_t*, int, int, int, int);
+// The plain conversion of the largest multiple of 16 of `pixels` packed
+// RGB pixels in AVX2 registers (jpeg_enc_kernels.cpp), Y alone when cb is
+// NULL; answers the pixels converted.
+int funcRGBToYCbCrAvx2(const std::uint8_t* in, std::uint8_t* y, std::uint8_t* cb, std::uint8_t* cr, int pixels);
 void funcIndexedToYCbCr(CompStruct*, const std::uint8_t*, std::uint8_t*, std::uint8_t*,
                         std::uint8_t*, int, int, int, int);
 void funcIndexedToGray(CompStruct*, const std::uint8_t*, std::uint8_t*, std::uint8_t*,
@@ -175,6 +180,10 @@ void funcExtractHorizontal2(const std::uint8_t*, std::int16_t*, std::size_t, int
 void funcExtract2x2(const std::uint8_t*, std::int16_t*, std::size_t, int, int);
 void funcExtractGeneral(const std::uint8_t*, std::int16_t*, std::size_t, int, int);
 int funcBuildDivisors(CompStruct* cs, JpegComponent* comp);
+// The plain transform in 16-bit vector lanes (exact for the extractors'
+// level-shifted samples, -128..127), and the same arithmetic one value at
+// a time, for any input.
 void funcForwardDCT(std::int16_t* block);      // plain path
+void funcForwardDCTPortable(std::int16_t* block);
 void funcForwardDCTMmx(std::int16_t* block);   // 16-bit lane path
 void funcQuantise(std::int16_t* block, const JpegDivisorTable* table);

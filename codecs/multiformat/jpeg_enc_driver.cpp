@@ -101,6 +101,7 @@ int Start(CompStruct* cs, bool progressive) {
     if (st->comp[c].samples == nullptr) return Fail(cs, kCodecNoMemory);
   }
   cs->useMmx = funcMmxForWriting(cs->useMmx);
+  st->simd = funcCodecSimd();
   if (funcChooseColorConverter(cs) != 0 || st->convertStart(cs) != 0) return Fail(cs, 0);
   funcChooseExtractors(cs);
   for (int c = 0; c < cs->componentCount; ++c) {
