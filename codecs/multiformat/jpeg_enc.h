@@ -44,6 +44,8 @@ void funcSetDivisor(JpegDivisorTable* table, int i, std::uint16_t divisor);
 using JpegExtractFn = void (*)(const std::uint8_t* samples, std::int16_t* block, std::size_t stride,
                                int e, int f);
 using JpegTransformFn = void (*)(std::int16_t* block);
+struct JpegDivisorTable;
+using JpegTransformQuantiseFn = void (*)(std::int16_t* block, const JpegDivisorTable* table);
 
 struct JpegComponent {
   std::uint8_t id, h, v, quantTable, dcTable, acTable, inScan;
@@ -54,6 +56,7 @@ struct JpegComponent {
   JpegDivisorTable* divisors;
   JpegExtractFn extract;
   JpegTransformFn transform;
+  JpegTransformQuantiseFn transformQuantise;
   std::uint8_t* samples;      // one MCU row, bufferRowBytes x mcuHeight (+32)
   std::uint32_t unitOffset;   // blocks of the components before it in the MCU
 };
@@ -187,3 +190,7 @@ void funcForwardDCT(std::int16_t* block);      // plain path
 void funcForwardDCTPortable(std::int16_t* block);
 void funcForwardDCTMmx(std::int16_t* block);   // 16-bit lane path
 void funcQuantise(std::int16_t* block, const JpegDivisorTable* table);
+// The transform of each form and the quantisation in one pass over the
+// block (the coefficients stay in registers between them).
+void funcTransformQuantise(std::int16_t* block, const JpegDivisorTable* table);
+void funcTransformQuantiseMmx(std::int16_t* block, const JpegDivisorTable* table);

@@ -106,6 +106,7 @@ int Start(CompStruct* cs, bool progressive) {
   funcChooseExtractors(cs);
   for (int c = 0; c < cs->componentCount; ++c) {
     st->comp[c].transform = cs->useMmx ? funcForwardDCTMmx : funcForwardDCT;
+    st->comp[c].transformQuantise = cs->useMmx ? funcTransformQuantiseMmx : funcTransformQuantise;
     if (funcBuildDivisors(cs, &st->comp[c]) != 0) return Fail(cs, 0);
   }
   if (funcHuffmanStart(cs) != 0) return Fail(cs, 0);
@@ -166,8 +167,7 @@ int ProcessMcuRow(CompStruct* cs) {
           const std::size_t column = 8 * (j * cs->maxHSamp + b * k.hRepeat);
           const std::size_t row = 8 * r * k.vRepeat;
           k.extract(k.samples + row * stride + column, st->work, stride, k.hRepeat, k.vRepeat);
-          k.transform(st->work);
-          funcQuantise(st->work, k.divisors);
+          k.transformQuantise(st->work, k.divisors);
           if (unit != nullptr) {
             std::memcpy(unit + 64 * (k.unitOffset + r * k.h + b), st->work, kJpegStoredBlockBytes);
           } else {

@@ -390,8 +390,11 @@ void funcChooseExtractors(CompStruct* cs) {
 }
 
 void funcExtractFull(const std::uint8_t* s, std::int16_t* block, std::size_t stride, int, int) {
-  for (int r = 0; r < 8; ++r, s += stride)
-    for (int c = 0; c < 8; ++c) block[r * 8 + c] = static_cast<std::int16_t>(s[c] - 128);
+  const __m128i zero = _mm_setzero_si128(), shift = _mm_set1_epi16(128);
+  for (int r = 0; r < 8; ++r, s += stride) {
+    const __m128i row = _mm_unpacklo_epi8(_mm_loadl_epi64(reinterpret_cast<const __m128i*>(s)), zero);
+    _mm_storeu_si128(reinterpret_cast<__m128i*>(block + 8 * r), _mm_sub_epi16(row, shift));
+  }
 }
 
 void funcExtractVertical2(const std::uint8_t* s, std::int16_t* block, std::size_t stride, int, int) {
@@ -407,11 +410,19 @@ void funcExtractHorizontal2(const std::uint8_t* s, std::int16_t* block, std::siz
 }
 
 void funcExtract2x2(const std::uint8_t* s, std::int16_t* block, std::size_t stride, int, int) {
+  // Per output column the four samples' sum (both rows' pairs added, the
+  // pairs summed by one multiply-add), the alternating rounding 1, 2, then
+  // the level shift.
+  const __m128i zero = _mm_setzero_si128(), ones = _mm_set1_epi16(1);
+  const __m128i round = _mm_setr_epi32(1, 2, 1, 2), shift = _mm_set1_epi32(128);
   for (int r = 0; r < 8; ++r, s += 2 * stride) {
-    const std::uint8_t* t = s + stride;
-    for (int c = 0; c < 8; ++c)
-      block[r * 8 + c] = static_cast<std::int16_t>(
-          ((s[2 * c] + s[2 * c + 1] + t[2 * c] + t[2 * c + 1] + 1 + (c & 1)) >> 2) - 128);
+    const __m128i a = _mm_loadu_si128(reinterpret_cast<const __m128i*>(s));
+    const __m128i b = _mm_loadu_si128(reinterpret_cast<const __m128i*>(s + stride));
+    const __m128i lo = _mm_add_epi16(_mm_unpacklo_epi8(a, zero), _mm_unpacklo_epi8(b, zero));
+    const __m128i hi = _mm_add_epi16(_mm_unpackhi_epi8(a, zero), _mm_unpackhi_epi8(b, zero));
+    const __m128i sumLo = _mm_sub_epi32(_mm_srai_epi32(_mm_add_epi32(_mm_madd_epi16(lo, ones), round), 2), shift);
+    const __m128i sumHi = _mm_sub_epi32(_mm_srai_epi32(_mm_add_epi32(_mm_madd_epi16(hi, ones), round), 2), shift);
+    _mm_storeu_si128(reinterpret_cast<__m128i*>(block + 8 * r), _mm_packs_epi32(sumLo, sumHi));
   }
 }
 
@@ -581,6 +592,44 @@ void funcSetDivisor(JpegDivisorTable* t, int i, std::uint16_t d) {
     t->scale[i] = static_cast<std::uint16_t>(1u << (16 - b));
   }
   t->bias[i] = static_cast<std::uint16_t>(bias);
+}
+
+namespace {
+
+// Eight coefficients x of row i / 8 of the block, quantised.
+inline __m128i Quantise8(__m128i x, const JpegDivisorTable* t, int i) {
+  const __m128i zero = _mm_setzero_si128();
+  const auto at = [&](const std::uint16_t* p) { return _mm_load_si128(reinterpret_cast<const __m128i*>(p + i)); };
+  const __m128i sign = _mm_srai_epi16(x, 15);
+  const __m128i n = _mm_sub_epi16(_mm_xor_si128(x, sign), sign);   // |x| as unsigned
+  __m128i q = _mm_mulhi_epu16(_mm_mulhi_epu16(_mm_add_epi16(n, at(t->bias)), at(t->multiplier)), at(t->scale));
+  const __m128i one = at(t->isOne), two = at(t->isTwo);
+  q = _mm_andnot_si128(_mm_or_si128(one, two), q);
+  q = _mm_or_si128(q, _mm_and_si128(one, n));
+  q = _mm_or_si128(q, _mm_and_si128(two, _mm_avg_epu16(n, zero)));
+  return _mm_sub_epi16(_mm_xor_si128(q, sign), sign);
+}
+
+template <typename P>
+void TransformQuantise(std::int16_t* block, const JpegDivisorTable* t) {
+  __m128i v[8];
+  for (int r = 0; r < 8; ++r) v[r] = _mm_loadu_si128(reinterpret_cast<const __m128i*>(block + 8 * r));
+  Transpose(v);
+  FdctLanes<P>(v);
+  Transpose(v);
+  FdctLanes<P>(v);
+  for (int r = 0; r < 8; ++r)
+    _mm_storeu_si128(reinterpret_cast<__m128i*>(block + 8 * r), Quantise8(v[r], t, 8 * r));
+}
+
+}  // namespace
+
+void funcTransformQuantise(std::int16_t* block, const JpegDivisorTable* t) {
+  TransformQuantise<PlainProducts>(block, t);
+}
+
+void funcTransformQuantiseMmx(std::int16_t* block, const JpegDivisorTable* t) {
+  TransformQuantise<LaneProducts>(block, t);
 }
 
 void funcQuantise(std::int16_t* block, const JpegDivisorTable* t) {
