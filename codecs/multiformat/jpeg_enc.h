@@ -24,6 +24,7 @@ struct JpegHuffTable {
   std::uint16_t valueCount;
   std::uint16_t code[256];
   std::uint8_t length[256];   // 0 = no code
+  std::uint32_t packed[256];  // code << 8 | length, 0 = no code (the sequential block coder's one load)
   std::uint32_t* counts;      // 257 statistics counts while a pass gathers them
 };
 

@@ -120,6 +120,8 @@ int funcDeriveCodes(JpegHuffTable* t) {
     }
     code <<= 1;
   }
+  for (int symbol = 0; symbol < 256; ++symbol)
+    t->packed[symbol] = t->length[symbol] ? (static_cast<std::uint32_t>(t->code[symbol]) << 8) | t->length[symbol] : 0;
   return 0;
 }
 
@@ -194,11 +196,10 @@ int EncodeBlockBits(LocalBits& o, JpegComponent* comp, const std::int16_t* block
   comp->lastDc = block[0];
   const unsigned mag = static_cast<unsigned>(diff < 0 ? -diff : diff);
   const int nbits = Category(mag);
-  const JpegHuffTable* dc = comp->dcCodes;
-  if (nbits > 16 || dc->length[nbits] == 0) return NoCode();
-  o.Put((static_cast<std::uint32_t>(dc->code[nbits]) << nbits) |
-            (static_cast<std::uint32_t>(diff < 0 ? diff - 1 : diff) & Mask(nbits)),
-        dc->length[nbits] + nbits);
+  if (nbits > 16) return NoCode();
+  const std::uint32_t dc = comp->dcCodes->packed[nbits];
+  if (dc == 0) return NoCode();
+  o.Put(((dc >> 8) << nbits) | (static_cast<std::uint32_t>(diff + (diff >> 31)) & Mask(nbits)), static_cast<int>(dc & 0xFF) + nbits);
   // A bit per nonzero coefficient in zigzag order: the runs of zeros are
   // found by counting trailing zero bits. The natural-order mask comes
   // from vector compares and is carried into zigzag order row by row.
@@ -213,30 +214,32 @@ int EncodeBlockBits(LocalBits& o, JpegComponent* comp, const std::int16_t* block
   std::uint64_t nonzero = 0;
   for (int row = 0; row < 8; ++row) nonzero |= kZigzagMask.rows[row][(natural >> (8 * row)) & 0xFF];
   nonzero &= ~std::uint64_t{1};   // the DC is coded above
-  const std::int16_t* zzBlock = block;
-  const JpegHuffTable* ac = comp->acCodes;
+  const std::uint32_t* ac = comp->acCodes->packed;
   int last = 0;
   while (nonzero != 0) {
     const int k = __builtin_ctzll(nonzero);
     nonzero &= nonzero - 1;
     int run = k - last - 1;
     last = k;
-    while (run > 15) {
-      if (ac->length[0xF0] == 0) return NoCode();
-      o.Put(ac->code[0xF0], ac->length[0xF0]);
-      run -= 16;
+    if (run > 15) {
+      const std::uint32_t zrl = ac[0xF0];
+      if (zrl == 0) return NoCode();
+      do {
+        o.Put(zrl >> 8, static_cast<int>(zrl & 0xFF));
+        run -= 16;
+      } while (run > 15);
     }
-    const int v = zzBlock[kJpegZigzag[k]];
+    const int v = block[kJpegZigzag[k]];
     const int bits = Category(static_cast<unsigned>(v < 0 ? -v : v));
-    const int symbol = (run << 4) + bits;
-    const int len = ac->length[symbol];
-    if (bits > 15 || len == 0) return NoCode();
-    const std::uint32_t extra = static_cast<std::uint32_t>(v < 0 ? v - 1 : v) & Mask(bits);
-    o.Put((static_cast<std::uint32_t>(ac->code[symbol]) << bits) | extra, len + bits);
+    const std::uint32_t e = ac[((run << 4) + bits) & 0xFF];
+    if (bits > 15 || e == 0) return NoCode();
+    // The value's low bits, one less when it is negative.
+    const std::uint32_t extra = static_cast<std::uint32_t>(v + (v >> 31)) & Mask(bits);
+    o.Put(((e >> 8) << bits) | extra, static_cast<int>(e & 0xFF) + bits);
   }
   if (last < 63) {
-    if (ac->length[0] == 0) return NoCode();
-    o.Put(ac->code[0], ac->length[0]);
+    if (ac[0] == 0) return NoCode();
+    o.Put(ac[0] >> 8, static_cast<int>(ac[0] & 0xFF));
   }
   return 0;
 }
