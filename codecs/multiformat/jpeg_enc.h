@@ -87,8 +87,12 @@ struct JpegEncoderState {
   JpegDivisorTable divisors[4];
   JpegCursor cursor;
   alignas(16) std::int16_t work[64];
+  // Blocks of the MCUs in hand between extraction and coding.
+  alignas(16) std::int16_t batch[16][64];
+  JpegComponent* batchComponent[16];
   std::int32_t* rgbTables;          // 8 x 256, plain RGB conversion
   std::uint8_t* indexedTables;      // 3 x 256: Y, Cb, Cr per palette index
+  bool identityGray;                // the Y table maps every index to itself
   int (*convertStart)(CompStruct*);
   JpegConvertFn convertRows;
   void (*convertEnd)(CompStruct*);
@@ -101,6 +105,7 @@ struct JpegEncoderState {
   const JpegScanRecord* script;
 };
 
+constexpr std::uint32_t kJpegBatchBlocks = 16;
 constexpr std::size_t kJpegOutBufferBytes = 16896;
 constexpr std::uint32_t kJpegFlushBytes = 8192;
 constexpr std::size_t kJpegCorrectionBytes = 1064;
@@ -195,3 +200,6 @@ void funcQuantise(std::int16_t* block, const JpegDivisorTable* table);
 // block (the coefficients stay in registers between them).
 void funcTransformQuantise(std::int16_t* block, const JpegDivisorTable* table);
 void funcTransformQuantiseMmx(std::int16_t* block, const JpegDivisorTable* table);
+// Either form on two blocks quantised with the same table, in AVX2
+// registers (jpeg_enc_kernels.cpp).
+void funcTransformQuantisePairAvx2(std::int16_t* a, std::int16_t* b, const JpegDivisorTable* table, bool lanes);

@@ -76,6 +76,9 @@ int funcIndexedConvStart(CompStruct* cs) {
     cb[i] = static_cast<std::uint8_t>((32768 * b - 11059 * r - 21709 * g + kHalfOffset) >> 16);
     cr[i] = static_cast<std::uint8_t>((32768 * r - 27439 * g - 5329 * b + kHalfOffset) >> 16);
   }
+  // A gray ramp makes each index its own luminance: the rows are copied.
+  st->identityGray = true;
+  for (unsigned i = 0; i < 256; ++i) st->identityGray = st->identityGray && y[i] == i;
   return 0;
 }
 
@@ -361,8 +364,12 @@ void funcIndexedToYCbCr(CompStruct* cs, const std::uint8_t* in, std::uint8_t* y,
 void funcIndexedToGray(CompStruct* cs, const std::uint8_t* in, std::uint8_t* y, std::uint8_t*,
                        std::uint8_t*, int rows, int pixels, int, int gap) {
   const std::uint8_t* ty = cs->jpeg->indexedTables;
+  const bool copy = cs->jpeg->identityGray;
   for (int r = 0; r < rows; ++r) {
-    for (int x = 0; x < pixels; ++x) y[x] = ty[in[x]];
+    if (copy)
+      std::memcpy(y, in, static_cast<std::size_t>(pixels));
+    else
+      for (int x = 0; x < pixels; ++x) y[x] = ty[in[x]];
     in += pixels;
     y += pixels + gap;
   }
