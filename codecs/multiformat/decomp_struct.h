@@ -18,7 +18,7 @@ struct GifReadState {
   std::uint16_t endCode;
   std::uint16_t nextCode;        // next free table index
   std::int32_t previousCode;     // -1 right after a clear
-  std::uint32_t bitBuffer;
+  std::uint64_t bitBuffer;
   std::uint16_t bitCount;
   std::uint16_t subBlockLeft;    // GIF: data bytes left in the current sub-block
   std::uint8_t streamEnded;      // end code seen (or the data ran out)

@@ -22,18 +22,18 @@ void Reset(DecompStruct* ds) {
   g.previousCode = -1;
 }
 
-// Writes the string of `code` at buf + fill; answers its length. A string
-// still in the buffer is copied from there, others are walked back
-// through their prefixes.
-inline std::uint32_t Output(LzwEntry* table, std::uint32_t code, std::uint8_t* buf, std::size_t fill,
+// Writes the string of `code` at buf + fill; answers its length. Up to 8
+// characters go in one store (the buffer has room behind the rows for
+// it); a longer string still in the buffer is copied from there, others
+// are written back to front through their prefixes.
+inline std::uint32_t Output(LzwEntry* t, std::uint32_t code, std::uint8_t* buf, std::size_t fill,
                             std::int64_t base) {
-  LzwEntry& e = table[code];
-  const std::uint32_t length = e.length;
+  const std::uint32_t length = t->length[code];
   std::uint8_t* dst = buf + fill;
-  if (length == 1) {
-    dst[0] = e.suffix;
-  } else if (e.seenAt >= base) {
-    const std::uint8_t* src = buf + (e.seenAt - base);
+  if (length <= 8) {
+    std::memcpy(dst, &t->head[code], 8);
+  } else if (t->seenAt[code] >= base) {
+    const std::uint8_t* src = buf + (t->seenAt[code] - base);
     if (src + length <= dst) {
       std::memcpy(dst, src, length);
     } else {
@@ -41,12 +41,13 @@ inline std::uint32_t Output(LzwEntry* table, std::uint32_t code, std::uint8_t* b
     }
   } else {
     std::uint32_t c = code;
-    for (std::uint32_t i = length; i-- > 0;) {
-      dst[i] = table[c].suffix;
-      c = table[c].prefix;
+    for (std::uint32_t i = length; i > 8; --i) {
+      dst[i - 1] = t->suffix[c];
+      c = t->prefix[c];
     }
+    std::memcpy(dst, &t->head[c], 8);
   }
-  e.seenAt = base + static_cast<std::int64_t>(fill);
+  t->seenAt[code] = base + static_cast<std::int64_t>(fill);
   return length;
 }
 
@@ -59,12 +60,18 @@ int funcLzwStart(DecompStruct* ds, int minCodeSize, bool gif, int rowsPerCall) {
   g.msbFirst = gif ? 0 : 1;
   g.clearCode = static_cast<std::uint16_t>(1u << minCodeSize);
   g.endCode = static_cast<std::uint16_t>(g.clearCode + 1);
-  g.table = static_cast<LzwEntry*>(funcCodecAlloc((kMaxCodes + 1) * sizeof(LzwEntry)));
+  g.table = static_cast<LzwEntry*>(funcCodecAlloc(sizeof(LzwEntry)));
   ds->rowBuffer = static_cast<std::uint8_t*>(
       funcCodecAlloc(static_cast<std::size_t>(ds->width) * rowsPerCall + kLongestString + 32));
   if (g.table == nullptr || ds->rowBuffer == nullptr) return funcCodecFail(kCodecNoMemory);
-  for (std::uint32_t i = 0; i < g.clearCode; ++i)
-    g.table[i] = LzwEntry{0, static_cast<std::uint8_t>(i), static_cast<std::uint8_t>(i), 1, -1};
+  LzwEntry* t = g.table;
+  for (std::uint32_t i = 0; i < g.clearCode; ++i) {
+    t->head[i] = i;
+    t->seenAt[i] = -1;
+    t->length[i] = 1;
+    t->prefix[i] = 0;
+    t->suffix[i] = t->first[i] = static_cast<std::uint8_t>(i);
+  }
   Reset(ds);
   return 0;
 }
@@ -85,7 +92,8 @@ struct Run {
   DecompStruct* ds;
   GifReadState& g;
   const bool gif;
-  std::uint32_t bitBuffer, bitCount, width, next, subLeft;
+  std::uint64_t bitBuffer;
+  std::uint32_t bitCount, width, next, subLeft;
   int previous;
   std::int64_t lastStart;
   const std::uint8_t* in;
@@ -133,7 +141,7 @@ struct Run {
       while (bitCount < width) {
         const int b = Byte();
         if (b < 0) return -1;
-        bitBuffer |= static_cast<std::uint32_t>(b) << bitCount;
+        bitBuffer |= static_cast<std::uint64_t>(b) << bitCount;
         bitCount += 8;
       }
       const int code = static_cast<int>(bitBuffer & ((1u << width) - 1));
@@ -141,11 +149,24 @@ struct Run {
       bitCount -= width;
       return code;
     }
-    while (bitCount < width) {
-      const int b = Byte();
-      if (b < 0) return -1;
-      bitBuffer = (bitBuffer << 8) | static_cast<std::uint32_t>(b);
-      bitCount += 8;
+    if (bitCount < width) {
+      // Most of the time six or seven bytes go in at once.
+      if (end - in >= 8) {
+        std::uint64_t w;
+        std::memcpy(&w, in, 8);
+        w = __builtin_bswap64(w);
+        const std::uint32_t n = (64 - bitCount) >> 3;
+        bitBuffer = n == 8 ? w : (bitBuffer << (8 * n)) | (w >> (64 - 8 * n));
+        bitCount += 8 * n;
+        in += n;
+      } else {
+        while (bitCount < width) {
+          const int b = Byte();
+          if (b < 0) return -1;
+          bitBuffer = (bitBuffer << 8) | static_cast<std::uint32_t>(b);
+          bitCount += 8;
+        }
+      }
     }
     bitCount -= width;
     return static_cast<int>((bitBuffer >> bitCount) & ((1u << width) - 1));
@@ -165,7 +186,7 @@ int funcLzwRows(DecompStruct* ds, int rows) {
   const std::size_t rowBytes = ds->width;
   const std::size_t want = rowBytes * static_cast<std::size_t>(rows);
   std::uint8_t* buf = ds->rowBuffer;
-  LzwEntry* table = g.table;
+  LzwEntry* t = g.table;
   if (g.carry > 0 && g.carryAt > 0) std::memmove(buf, buf + g.carryAt, g.carry);
   g.bufferBase += g.carryAt;
   g.carryAt = 0;
@@ -198,33 +219,35 @@ int funcLzwRows(DecompStruct* ds, int rows) {
         failure = kCodecBadGifCode;
         break;
       }
-      r.lastStart = table[code].seenAt = base + static_cast<std::int64_t>(fill);
-      buf[fill++] = table[code].suffix;
+      r.lastStart = t->seenAt[code] = base + static_cast<std::int64_t>(fill);
+      buf[fill++] = t->suffix[code];
       r.previous = code;
       continue;
     }
-    const LzwEntry& prev = table[r.previous];
+    const std::uint32_t prev = static_cast<std::uint32_t>(r.previous);
     std::uint8_t first;
     // The new entry is the previous string and one more byte: it stands
     // where the previous code's string was just written.
     const std::int64_t prevAt = r.lastStart;
     r.lastStart = base + static_cast<std::int64_t>(fill);
     if (code < next) {
-      fill += Output(table, static_cast<std::uint32_t>(code), buf, fill, base);
-      first = table[code].first;
+      fill += Output(t, static_cast<std::uint32_t>(code), buf, fill, base);
+      first = t->first[code];
     } else {
-      const std::uint32_t n = Output(table, static_cast<std::uint32_t>(r.previous), buf, fill, base);
-      buf[fill + n] = prev.first;
+      const std::uint32_t n = Output(t, prev, buf, fill, base);
+      buf[fill + n] = t->first[prev];
       fill += n + 1;
-      first = prev.first;
+      first = t->first[prev];
     }
     if (r.next < kMaxCodes) {
-      LzwEntry& e = table[r.next];
-      e.prefix = static_cast<std::uint16_t>(r.previous);
-      e.suffix = first;
-      e.first = prev.first;
-      e.length = static_cast<std::uint16_t>(prev.length + 1);
-      e.seenAt = prevAt;
+      const std::uint32_t e = r.next;
+      const std::uint32_t length = t->length[prev] + 1u;
+      t->prefix[e] = static_cast<std::uint16_t>(prev);
+      t->suffix[e] = first;
+      t->first[e] = t->first[prev];
+      t->length[e] = static_cast<std::uint16_t>(length);
+      t->head[e] = length <= 8 ? t->head[prev] | (static_cast<std::uint64_t>(first) << (8 * (length - 1))) : t->head[prev];
+      t->seenAt[e] = prevAt;
       ++r.next;
       const std::uint32_t limit = (1u << r.width) - (r.gif ? 0 : 1);
       if (r.next >= limit && r.width < 12) ++r.width;

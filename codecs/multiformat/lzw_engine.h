@@ -1,14 +1,22 @@
 // The LZW decoder shared by the GIF reader (LSB-first codes in sub-blocks)
 // and the TIFF strip reader (MSB-first codes with the early width change).
 #pragma once
+#include <cstdint>
+
 #include "codecs/multiformat/decomp_struct.h"
 
+// The code table, one array per field: a string of up to 8 characters
+// is kept whole (`head`, little-endian, written with one 8-byte store);
+// a longer one by its prefix code and last character. `seenAt` is the
+// stream offset where the string was last written, from which a long
+// string still in the row buffer is copied.
 struct LzwEntry {
-  std::uint16_t prefix;
-  std::uint8_t suffix;
-  std::uint8_t first;
-  std::uint16_t length;
-  std::int64_t seenAt;   // stream offset where the string was last written
+  std::uint64_t head[4097];
+  std::int64_t seenAt[4097];
+  std::uint16_t length[4097];
+  std::uint16_t prefix[4097];
+  std::uint8_t suffix[4097];
+  std::uint8_t first[4097];
 };
 
 // Takes the code table and rowBuffer (room for `rowsPerCall` rows plus the
