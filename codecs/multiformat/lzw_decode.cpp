@@ -22,33 +22,26 @@ void Reset(DecompStruct* ds) {
   g.previousCode = -1;
 }
 
-// Writes the string of `code` at buf + fill; answers its length. Up to 8
-// characters go in one store (the buffer has room behind the rows for
-// it); a longer string still in the buffer is copied from there, others
-// are written back to front through their prefixes.
-inline std::uint32_t Output(LzwEntry* t, std::uint32_t code, std::uint8_t* buf, std::size_t fill,
-                            std::int64_t base) {
-  const std::uint32_t length = t->length[code];
-  std::uint8_t* dst = buf + fill;
-  if (length <= 8) {
-    std::memcpy(dst, &t->head[code], 8);
-  } else if (t->seenAt[code] >= base) {
+// Writes a string longer than 8 characters at dst: copied from the row
+// buffer while it is there, else written back to front through its
+// prefixes down to the whole head of its first 8.
+void OutputLong(LzwEntry* t, std::uint32_t code, std::uint8_t* buf, std::uint8_t* dst, std::int64_t base) {
+  const std::uint32_t length = t->code[code].length;
+  if (t->seenAt[code] >= base) {
     const std::uint8_t* src = buf + (t->seenAt[code] - base);
     if (src + length <= dst) {
       std::memcpy(dst, src, length);
     } else {
       for (std::uint32_t i = 0; i < length; ++i) dst[i] = src[i];
     }
-  } else {
-    std::uint32_t c = code;
-    for (std::uint32_t i = length; i > 8; --i) {
-      dst[i - 1] = t->suffix[c];
-      c = t->prefix[c];
-    }
-    std::memcpy(dst, &t->head[c], 8);
+    return;
   }
-  t->seenAt[code] = base + static_cast<std::int64_t>(fill);
-  return length;
+  std::uint32_t c = code;
+  for (std::uint32_t i = length; i > 8; --i) {
+    dst[i - 1] = t->code[c].suffix;
+    c = t->code[c].prefix;
+  }
+  std::memcpy(dst, &t->code[c].head, 8);
 }
 
 }  // namespace
@@ -66,11 +59,8 @@ int funcLzwStart(DecompStruct* ds, int minCodeSize, bool gif, int rowsPerCall) {
   if (g.table == nullptr || ds->rowBuffer == nullptr) return funcCodecFail(kCodecNoMemory);
   LzwEntry* t = g.table;
   for (std::uint32_t i = 0; i < g.clearCode; ++i) {
-    t->head[i] = i;
+    t->code[i] = LzwCode{i, 1, 0, static_cast<std::uint8_t>(i), static_cast<std::uint8_t>(i)};
     t->seenAt[i] = -1;
-    t->length[i] = 1;
-    t->prefix[i] = 0;
-    t->suffix[i] = t->first[i] = static_cast<std::uint8_t>(i);
   }
   Reset(ds);
   return 0;
@@ -195,6 +185,18 @@ int funcLzwRows(DecompStruct* ds, int rows) {
   const int clear = g.clearCode, endCode = g.endCode;
   Run r(ds);
   int failure = 0;
+  // The previous code's string (head, length, first character), held
+  // while the next one is decoded; the width's next step.
+  std::uint64_t prevHead = 0;
+  std::uint32_t prevLength = 0, prevFirst = 0;
+  if (r.previous >= 0) {
+    const LzwCode& p = t->code[r.previous];
+    prevHead = p.head;
+    prevLength = p.length;
+    prevFirst = p.first;
+  }
+  const std::uint32_t early = r.gif ? 0 : 1;
+  std::uint32_t limit = (1u << r.width) - early;
   while (fill < want && !g.streamEnded) {
     const int code = r.Code();
     if (code < 0 || code == endCode) {
@@ -207,6 +209,7 @@ int funcLzwRows(DecompStruct* ds, int rows) {
     }
     if (code == clear) {
       r.Clear();
+      limit = (1u << r.width) - early;
       continue;
     }
     const int next = static_cast<int>(r.next);
@@ -219,40 +222,67 @@ int funcLzwRows(DecompStruct* ds, int rows) {
         failure = kCodecBadGifCode;
         break;
       }
-      r.lastStart = t->seenAt[code] = base + static_cast<std::int64_t>(fill);
-      buf[fill++] = t->suffix[code];
+      r.lastStart = base + static_cast<std::int64_t>(fill);
+      buf[fill++] = static_cast<std::uint8_t>(code);
       r.previous = code;
+      prevHead = static_cast<std::uint64_t>(code);
+      prevLength = 1;
+      prevFirst = static_cast<std::uint32_t>(code);
       continue;
     }
-    const std::uint32_t prev = static_cast<std::uint32_t>(r.previous);
-    std::uint8_t first;
-    // The new entry is the previous string and one more byte: it stands
-    // where the previous code's string was just written.
+    // The string of this code: an entry of the table, or (a code not yet
+    // defined) the previous string and its own first character.
+    std::uint8_t* dst = buf + fill;
+    std::uint64_t head;
+    std::uint32_t length, first;
+    if (code < next) {
+      const LzwCode& c = t->code[code];
+      head = c.head;
+      length = c.length;
+      first = c.first;
+      if (length <= 8) {
+        std::memcpy(dst, &head, 8);
+      } else {
+        OutputLong(t, static_cast<std::uint32_t>(code), buf, dst, base);
+        t->seenAt[code] = base + static_cast<std::int64_t>(fill);
+      }
+    } else {
+      length = prevLength + 1;
+      first = prevFirst;
+      head = prevLength < 8 ? prevHead | (static_cast<std::uint64_t>(prevFirst) << (8 * prevLength)) : prevHead;
+      if (length <= 8) {
+        std::memcpy(dst, &head, 8);
+      } else {
+        if (prevLength <= 8)
+          std::memcpy(dst, &prevHead, 8);
+        else
+          OutputLong(t, static_cast<std::uint32_t>(r.previous), buf, dst, base);
+        dst[prevLength] = static_cast<std::uint8_t>(prevFirst);
+      }
+    }
+    // The new entry is the previous string and this string's first
+    // character: it stands where the previous code's string was written.
     const std::int64_t prevAt = r.lastStart;
     r.lastStart = base + static_cast<std::int64_t>(fill);
-    if (code < next) {
-      fill += Output(t, static_cast<std::uint32_t>(code), buf, fill, base);
-      first = t->first[code];
-    } else {
-      const std::uint32_t n = Output(t, prev, buf, fill, base);
-      buf[fill + n] = t->first[prev];
-      fill += n + 1;
-      first = t->first[prev];
-    }
+    fill += length;
     if (r.next < kMaxCodes) {
-      const std::uint32_t e = r.next;
-      const std::uint32_t length = t->length[prev] + 1u;
-      t->prefix[e] = static_cast<std::uint16_t>(prev);
-      t->suffix[e] = first;
-      t->first[e] = t->first[prev];
-      t->length[e] = static_cast<std::uint16_t>(length);
-      t->head[e] = length <= 8 ? t->head[prev] | (static_cast<std::uint64_t>(first) << (8 * (length - 1))) : t->head[prev];
-      t->seenAt[e] = prevAt;
-      ++r.next;
-      const std::uint32_t limit = (1u << r.width) - (r.gif ? 0 : 1);
-      if (r.next >= limit && r.width < 12) ++r.width;
+      LzwCode& entry = t->code[r.next];
+      const std::uint32_t n = prevLength + 1;
+      entry.head = n <= 8 ? prevHead | (static_cast<std::uint64_t>(first) << (8 * prevLength)) : prevHead;
+      entry.length = static_cast<std::uint16_t>(n);
+      entry.prefix = static_cast<std::uint16_t>(r.previous);
+      entry.suffix = static_cast<std::uint8_t>(first);
+      entry.first = static_cast<std::uint8_t>(prevFirst);
+      if (n > 8) t->seenAt[r.next] = prevAt;
+      if (++r.next >= limit && r.width < 12) {
+        ++r.width;
+        limit = (1u << r.width) - early;
+      }
     }
     r.previous = code;
+    prevHead = head;
+    prevLength = length;
+    prevFirst = first;
   }
   r.Save();
   if (failure) return funcCodecFail(failure);

@@ -5,18 +5,21 @@
 
 #include "codecs/multiformat/decomp_struct.h"
 
-// The code table, one array per field: a string of up to 8 characters
-// is kept whole (`head`, little-endian, written with one 8-byte store);
-// a longer one by its prefix code and last character. `seenAt` is the
-// stream offset where the string was last written, from which a long
-// string still in the row buffer is copied.
+// The code table: a string of up to 8 characters is kept whole (`head`,
+// little-endian, written with one 8-byte store); a longer one by its
+// prefix code and last character. `seenAt` is the stream offset where a
+// long string was last written, from which it is copied while it is
+// still in the row buffer.
+struct LzwCode {
+  std::uint64_t head;
+  std::uint16_t length;
+  std::uint16_t prefix;
+  std::uint8_t suffix;
+  std::uint8_t first;
+};
 struct LzwEntry {
-  std::uint64_t head[4097];
+  LzwCode code[4097];
   std::int64_t seenAt[4097];
-  std::uint16_t length[4097];
-  std::uint16_t prefix[4097];
-  std::uint8_t suffix[4097];
-  std::uint8_t first[4097];
 };
 
 // Takes the code table and rowBuffer (room for `rowsPerCall` rows plus the
