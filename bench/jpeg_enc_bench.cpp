@@ -6,18 +6,25 @@
 // libjpeg-turbo runs its fast integer DCT, the same arithmetic as our
 // plain path: the output sizes printed at the end must be equal. The
 // ratios ours / peer of the pixel rates are printed at the end, from the
-// medians under --benchmark_repetitions.
+// medians under --benchmark_repetitions. The writer takes the lane path
+// on Intel processors only: elsewhere the processor is presented to it as
+// Intel (every other CPUID answer its own), so that the lanes rows measure
+// the lane path.
 #include <benchmark/benchmark.h>
+#include <cpuid.h>
 #include <dlfcn.h>
 
 #include <cstdio>
 #include <cstdlib>
+#include <cstring>
 #include <map>
 #include <string>
 #include <vector>
 
 #include "bench/codec_bench_rates.h"
 #include "codecs/multiformat/codec.h"
+#include "codecs/multiformat/codec_cpu.h"
+#include "platform/system.h"
 #include "tests/codecs/multiformat/jpeg_enc_test_util.h"
 
 namespace {
@@ -148,9 +155,25 @@ void BM_Peer(benchmark::State& state, int image, bool simd) {
   Report(state, std::string(simd ? "turbo_simd/" : "turbo_scalar/") + im.name, im.picture, n);
 }
 
+// The processor's own CPUID answers, its vendor read as "GenuineIntel".
+bool IntelVendor(unsigned leaf, unsigned regs[4]) {
+  if (!__get_cpuid(leaf, &regs[0], &regs[1], &regs[2], &regs[3])) return false;
+  if (leaf == 0) {
+    std::memcpy(&regs[1], "Genu", 4);
+    std::memcpy(&regs[3], "ineI", 4);
+    std::memcpy(&regs[2], "ntel", 4);
+  }
+  return true;
+}
+
 }  // namespace
 
 int main(int argc, char** argv) {
+  funcIdentifyCPU();
+  if (!funcCPUDescription().vendorIntel) {
+    plat::SetCpuidHook(IntelVendor);
+    funcResetMmxCache();
+  }
   // The scalar copy reads JSIMD_FORCENONE once, at its first encode.
   setenv("JSIMD_FORCENONE", "1", 1);
   if (ScalarPeer().ok) {

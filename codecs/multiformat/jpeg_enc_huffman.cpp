@@ -4,6 +4,7 @@
 // statistics and output passes, and optimal tables.
 #include <emmintrin.h>
 
+#include <bit>
 #include <cstring>
 
 #include "codecs/multiformat/codec_error.h"
@@ -160,11 +161,10 @@ struct LocalBits {
     bits -= 32;
     const std::uint32_t w = static_cast<std::uint32_t>(acc >> bits);
     const std::uint32_t t = ~w;
-    if (((t - 0x01010101u) & ~t & 0x80808080u) == 0) {
-      out[0] = static_cast<std::uint8_t>(w >> 24);
-      out[1] = static_cast<std::uint8_t>(w >> 16);
-      out[2] = static_cast<std::uint8_t>(w >> 8);
-      out[3] = static_cast<std::uint8_t>(w);
+    if (((t - 0x01010101u) & ~t & 0x80808080u) == 0) {   // no 0xFF byte
+      std::uint32_t be = w;
+      if constexpr (std::endian::native == std::endian::little) be = __builtin_bswap32(w);
+      std::memcpy(out, &be, 4);
       out += 4;
       return;
     }
@@ -213,14 +213,15 @@ int EncodeBlockBits(LocalBits& o, JpegComponent* comp, const std::int16_t* block
   }
   std::uint64_t nonzero = 0;
   for (int row = 0; row < 8; ++row) nonzero |= kZigzagMask.rows[row][(natural >> (8 * row)) & 0xFF];
-  nonzero &= ~std::uint64_t{1};   // the DC is coded above
+  // Bit j of `rest` stands for zigzag position k + 1 + j: its trailing
+  // zeros are the run in front of the next coefficient.
+  std::uint64_t rest = nonzero >> 1;   // the DC is coded above
   const std::uint32_t* ac = comp->acCodes->packed;
-  int last = 0;
-  while (nonzero != 0) {
-    const int k = __builtin_ctzll(nonzero);
-    nonzero &= nonzero - 1;
-    int run = k - last - 1;
-    last = k;
+  int k = 0;
+  while (rest != 0) {
+    int run = __builtin_ctzll(rest);
+    rest = (rest >> run) >> 1;
+    k += run + 1;
     if (run > 15) {
       const std::uint32_t zrl = ac[0xF0];
       if (zrl == 0) return NoCode();
@@ -230,14 +231,17 @@ int EncodeBlockBits(LocalBits& o, JpegComponent* comp, const std::int16_t* block
       } while (run > 15);
     }
     const int v = block[kJpegZigzag[k]];
-    const int bits = Category(static_cast<unsigned>(v < 0 ? -v : v));
+    const int sign = v >> 31;
+    const unsigned magnitude = static_cast<unsigned>(v < 0 ? -v : v);   // never 0 here
+    const int bits = (31 ^ __builtin_clz(magnitude)) + 1;
     const std::uint32_t e = ac[((run << 4) + bits) & 0xFF];
-    if (bits > 15 || e == 0) return NoCode();
-    // The value's low bits, one less when it is negative.
-    const std::uint32_t extra = static_cast<std::uint32_t>(v + (v >> 31)) & Mask(bits);
-    o.Put(((e >> 8) << bits) | extra, static_cast<int>(e & 0xFF) + bits);
+    if (e == 0 || bits > 15) return NoCode();
+    // The code, then the value's low bits, one less when it is negative:
+    // (code + 1) << bits plus v - 1 carries into the code's place.
+    const std::uint32_t code = (e >> 8) - static_cast<std::uint32_t>(sign);
+    o.Put((code << bits) + static_cast<std::uint32_t>(v + sign), static_cast<int>(e & 0xFF) + bits);
   }
-  if (last < 63) {
+  if (k < 63) {
     if (ac[0] == 0) return NoCode();
     o.Put(ac[0] >> 8, static_cast<int>(ac[0] & 0xFF));
   }
