@@ -157,19 +157,22 @@ struct LocalBits {
   void Put(std::uint32_t value, int n) {
     acc = (acc << n) | value;
     bits += n;
-    if (bits < 32) return;
-    bits -= 32;
-    const std::uint32_t w = static_cast<std::uint32_t>(acc >> bits);
-    const std::uint32_t t = ~w;
-    if (((t - 0x01010101u) & ~t & 0x80808080u) == 0) {   // no 0xFF byte
-      std::uint32_t be = w;
-      if constexpr (std::endian::native == std::endian::little) be = __builtin_bswap32(w);
-      std::memcpy(out, &be, 4);
-      out += 4;
+    // Every whole byte goes out at once, eight bytes stored and the
+    // pointer moved by the whole ones, unless one of them is 0xFF.
+    const std::uint64_t top = acc << (64 - bits);
+    const int whole = bits >> 3;
+    const std::uint64_t mine = ~(~std::uint64_t{0} >> (8 * whole));
+    const std::uint64_t x = ~top | ~mine;
+    if (((x - 0x0101010101010101ull) & ~x & 0x8080808080808080ull) == 0) {
+      std::uint64_t be = top;
+      if constexpr (std::endian::native == std::endian::little) be = __builtin_bswap64(top);
+      std::memcpy(out, &be, 8);
+      out += whole;
+      bits &= 7;
       return;
     }
-    for (int shift = 24; shift >= 0; shift -= 8) {
-      const std::uint8_t b = static_cast<std::uint8_t>(w >> shift);
+    for (; bits >= 8; bits -= 8) {
+      const std::uint8_t b = static_cast<std::uint8_t>(acc >> (bits - 8));
       *out++ = b;
       if (b == 0xFF) *out++ = 0;
     }
