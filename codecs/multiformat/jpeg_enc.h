@@ -177,6 +177,8 @@ void funcRGBToGrayMmx(CompStruct*, const std::uint8_t*, std::uint8_t*, std::uint
 // RGB pixels in AVX2 registers (jpeg_enc_kernels.cpp), Y alone when cb is
 // NULL; answers the pixels converted.
 int funcRGBToYCbCrAvx2(const std::uint8_t* in, std::uint8_t* y, std::uint8_t* cb, std::uint8_t* cr, int pixels);
+// The same for the lane form's arithmetic.
+int funcRGBToYCbCrLanesAvx2(const std::uint8_t* in, std::uint8_t* y, std::uint8_t* cb, std::uint8_t* cr, int pixels);
 void funcIndexedToYCbCr(CompStruct*, const std::uint8_t*, std::uint8_t*, std::uint8_t*,
                         std::uint8_t*, int, int, int, int);
 void funcIndexedToGray(CompStruct*, const std::uint8_t*, std::uint8_t*, std::uint8_t*,

@@ -1,7 +1,8 @@
-// JPEG writer, kernels in AVX2 registers: the plain RGB conversion 32
-// pixels a step (the 16.16 sums of the conversion tables, each product a
-// 16-bit multiply-add: 38470 = 2 x 19235, 32768 v = v << 15) and the
-// quantiser 16 coefficients a step (the exact reciprocal division of the
+// JPEG writer, kernels in AVX2 registers: the RGB conversion of both forms
+// 16 pixels a step (plain: the 16.16 sums of the conversion tables, each
+// product a 16-bit multiply-add: 38470 = 2 x 19235, 32768 v = v << 15;
+// lanes: the 16-bit weights, sums shifted by 15) and the transform and
+// quantiser on two blocks at once (the exact reciprocal division of the
 // divisor tables). Same bytes as the SSE2 and table-driven forms.
 #include <immintrin.h>
 
@@ -76,7 +77,45 @@ __attribute__((target("avx2"))) void Convert16(const std::uint8_t* in, std::uint
                                                          Chroma(gbHi, Pair(-27439, -5329), _mm256_unpackhi_epi16(r, zero))));
 }
 
+// The lane form's component of 16 pixels: (the pair's products + the
+// third channel's) >> 15, to 16 bits with saturation, the offset added in
+// 16 bits, then to bytes with saturation, as the SSE2 lane form does.
+__attribute__((target("avx2"))) inline __m128i LaneBytes(__m256i pairLo, __m256i pairHi, __m256i k, __m256i thirdLo,
+                                                          __m256i thirdHi, __m256i kThird, __m256i offset) {
+  const __m256i lo = _mm256_srai_epi32(_mm256_add_epi32(_mm256_madd_epi16(pairLo, k), _mm256_madd_epi16(thirdLo, kThird)), 15);
+  const __m256i hi = _mm256_srai_epi32(_mm256_add_epi32(_mm256_madd_epi16(pairHi, k), _mm256_madd_epi16(thirdHi, kThird)), 15);
+  const __m256i words = _mm256_add_epi16(_mm256_packs_epi32(lo, hi), offset);
+  const __m256i bytes = _mm256_packus_epi16(words, words);
+  return _mm256_castsi256_si128(_mm256_permute4x64_epi64(bytes, 0x08));
+}
+
+__attribute__((target("avx2"))) void LaneConvert16(const std::uint8_t* in, std::uint8_t* y, std::uint8_t* cb,
+                                                   std::uint8_t* cr) {
+  const __m128i v[3] = {_mm_loadu_si128(reinterpret_cast<const __m128i*>(in)),
+                        _mm_loadu_si128(reinterpret_cast<const __m128i*>(in + 16)),
+                        _mm_loadu_si128(reinterpret_cast<const __m128i*>(in + 32))};
+  const __m256i r = _mm256_cvtepu8_epi16(Channel(v, 0));
+  const __m256i g = _mm256_cvtepu8_epi16(Channel(v, 1));
+  const __m256i b = _mm256_cvtepu8_epi16(Channel(v, 2));
+  const __m256i zero = _mm256_setzero_si256(), centre = _mm256_set1_epi16(128);
+  const __m256i rgLo = _mm256_unpacklo_epi16(r, g), rgHi = _mm256_unpackhi_epi16(r, g);
+  const __m256i bLo = _mm256_unpacklo_epi16(b, zero), bHi = _mm256_unpackhi_epi16(b, zero);
+  _mm_storeu_si128(reinterpret_cast<__m128i*>(y), LaneBytes(rgLo, rgHi, Pair(9798, 19235), bLo, bHi, Pair(3736, 0), zero));
+  if (cb == nullptr) return;
+  _mm_storeu_si128(reinterpret_cast<__m128i*>(cb),
+                   LaneBytes(rgLo, rgHi, Pair(-5529, -10855), bLo, bHi, Pair(16384, 0), centre));
+  _mm_storeu_si128(reinterpret_cast<__m128i*>(cr),
+                   LaneBytes(rgLo, rgHi, Pair(16384, -13720), bLo, bHi, Pair(-2664, 0), centre));
+}
+
 }  // namespace
+
+__attribute__((target("avx2"))) int funcRGBToYCbCrLanesAvx2(const std::uint8_t* in, std::uint8_t* y, std::uint8_t* cb,
+                                                            std::uint8_t* cr, int pixels) {
+  int x = 0;
+  for (; x + 16 <= pixels; x += 16, in += 48) LaneConvert16(in, y + x, cb ? cb + x : nullptr, cb ? cr + x : nullptr);
+  return x;
+}
 
 __attribute__((target("avx2"))) int funcRGBToYCbCrAvx2(const std::uint8_t* in, std::uint8_t* y, std::uint8_t* cb,
                                                        std::uint8_t* cr, int pixels) {

@@ -305,13 +305,18 @@ inline void Convert8(__m128i r, __m128i g, __m128i b, const LaneWeights& k, __m1
 
 }  // namespace
 
-void funcRGBToYCbCrMmx(CompStruct*, const std::uint8_t* in, std::uint8_t* y, std::uint8_t* cb,
+void funcRGBToYCbCrMmx(CompStruct* cs, const std::uint8_t* in, std::uint8_t* y, std::uint8_t* cb,
                        std::uint8_t* cr, int rows, int pixels, int, int gap) {
   const LaneWeights k;
   const __m128i zero = _mm_setzero_si128();
   alignas(16) std::uint8_t R[16] = {}, G[16] = {}, B[16] = {};
+  const bool avx2 = (cs && cs->jpeg ? cs->jpeg->simd : funcCodecSimd()) >= kCodecSimdAvx2;
   for (int row = 0; row < rows; ++row) {
     int x = 0;
+    if (avx2) {
+      x = funcRGBToYCbCrLanesAvx2(in, y, cb, cr, pixels);
+      in += 3 * x;
+    }
     for (; x + 16 <= pixels; x += 16, in += 48) {
       __m128i r, g, b;
       Deinterleave16(in, &r, &g, &b);
@@ -337,10 +342,16 @@ void funcRGBToYCbCrMmx(CompStruct*, const std::uint8_t* in, std::uint8_t* y, std
   }
 }
 
-void funcRGBToGrayMmx(CompStruct*, const std::uint8_t* in, std::uint8_t* y, std::uint8_t*,
+void funcRGBToGrayMmx(CompStruct* cs, const std::uint8_t* in, std::uint8_t* y, std::uint8_t*,
                       std::uint8_t*, int rows, int pixels, int, int gap) {
+  const bool avx2 = (cs && cs->jpeg ? cs->jpeg->simd : funcCodecSimd()) >= kCodecSimdAvx2;
   for (int r = 0; r < rows; ++r) {
-    for (int x = 0; x < pixels; ++x, in += 3) y[x] = Saturate((9798 * in[0] + 19235 * in[1] + 3736 * in[2]) >> 15);
+    int x = 0;
+    if (avx2) {
+      x = funcRGBToYCbCrLanesAvx2(in, y, nullptr, nullptr, pixels);
+      in += 3 * x;
+    }
+    for (; x < pixels; ++x, in += 3) y[x] = Saturate((9798 * in[0] + 19235 * in[1] + 3736 * in[2]) >> 15);
     std::memset(y + pixels, 128, static_cast<std::size_t>(gap));
     y += pixels + gap;
   }

@@ -227,9 +227,9 @@ TEST_F(CodecKernels, TransformAndQuantiseInOnePassAreTheTwoSteps) {
   }
 }
 
-// RGB to YCbCr and gray at each level against the formulas of the
-// tables (16.16 fixed point, chroma centred at 128 with its rounding
-// half), one pixel at a time; rows of every length up to two vector steps and a long one with
+// RGB to YCbCr and gray of both forms at each level against their
+// formulas (plain: the tables' 16.16 fixed point, chroma centred at 128
+// with its rounding half; lanes: 16-bit weights), one pixel at a time; rows of every length up to two vector steps and a long one with
 // a gap, over every red and green with the blue extremes, and at random.
 TEST_F(CodecKernels, RgbConversionAtEveryLevelIsTheTables) {
   constexpr int kHalf = (128 << 16) + 32767;
@@ -258,6 +258,10 @@ TEST_F(CodecKernels, RgbConversionAtEveryLevelIsTheTables) {
       const std::uint8_t* in = rgb.data() + 3 * static_cast<std::size_t>(first);
       funcRGBToYCbCr(&cs, in, y.data(), cb.data(), cr.data(), rows, pixels, 0, gap);
       funcRGBToGray(&cs, in, gray.data(), nullptr, nullptr, rows, pixels, 0, gap);
+      std::vector<std::uint8_t> ly(y.size()), lcb(y.size()), lcr(y.size()), lgray(y.size());
+      funcRGBToYCbCrMmx(&cs, in, ly.data(), lcb.data(), lcr.data(), rows, pixels, 0, gap);
+      funcRGBToGrayMmx(&cs, in, lgray.data(), nullptr, nullptr, rows, pixels, 0, gap);
+      auto sat = [](int v) { return v < 0 ? 0 : v > 255 ? 255 : v; };
       for (int r = 0; r < rows; ++r)
         for (int x = 0; x < pixels; ++x) {
           const std::uint8_t* p = in + 3 * (static_cast<std::size_t>(r) * pixels + x);
@@ -267,6 +271,11 @@ TEST_F(CodecKernels, RgbConversionAtEveryLevelIsTheTables) {
           ASSERT_EQ(gray[at], y[at]);
           ASSERT_EQ(cb[at], (-11059 * R - 21709 * G + 32768 * B + kHalf) >> 16) << level << " " << x;
           ASSERT_EQ(cr[at], (32768 * R - 27439 * G - 5329 * B + kHalf) >> 16) << level << " " << x;
+          // The lane form: 16-bit weights, sums shifted by 15.
+          ASSERT_EQ(ly[at], sat((9798 * R + 19235 * G + 3736 * B) >> 15)) << level << " " << x;
+          ASSERT_EQ(lgray[at], ly[at]);
+          ASSERT_EQ(lcb[at], sat(((-5529 * R - 10855 * G + 16384 * B) >> 15) + 128)) << level << " " << x;
+          ASSERT_EQ(lcr[at], sat(((16384 * R - 13720 * G - 2664 * B) >> 15) + 128)) << level << " " << x;
         }
     };
     for (int pixels = 1; pixels <= 64; ++pixels) check(pixels * 5, pixels, 2, 3);
