@@ -7,8 +7,12 @@
 #include <algorithm>
 #include <bit>
 #include <cstring>
+#if defined(__SSE2__)
+#include <emmintrin.h>
+#endif
 
 #include "api/apilog.h"
+#include "codecs/bilevel/bw_common.h"
 
 namespace {
 
@@ -41,20 +45,37 @@ bool Take(const BWResultRows& r, Rows& out) {
   return true;
 }
 
-// Eight bytes from `offset` as a big-endian word; bytes beyond the row read 0.
-inline std::uint64_t Load(const std::uint8_t* row, std::size_t rowBytes, std::size_t offset) {
-  if (offset >= rowBytes) return 0;
-  std::uint8_t b[8] = {};
-  std::memcpy(b, row + offset, std::min<std::size_t>(8, rowBytes - offset));
-  std::uint64_t v;
-  std::memcpy(&v, b, 8);
+inline std::uint64_t FromBigEndian(std::uint64_t v) {
   if constexpr (std::endian::native == std::endian::little) v = __builtin_bswap64(v);
   return v;
 }
 
+// Eight bytes from `offset` as a big-endian word; bytes beyond the row read 0.
+inline std::uint64_t Load(const std::uint8_t* row, std::size_t rowBytes, std::size_t offset) {
+  std::uint64_t v = 0;
+  if (offset + 8 <= rowBytes) {
+    std::memcpy(&v, row + offset, 8);
+    return FromBigEndian(v);
+  }
+  for (std::size_t i = offset; i < rowBytes; ++i) v |= static_cast<std::uint64_t>(row[i]) << (56 - 8 * (i - offset));
+  return v;
+}
+
 inline void Store(std::uint8_t* row, std::size_t rowBytes, std::size_t offset, std::uint64_t v) {
-  if constexpr (std::endian::native == std::endian::little) v = __builtin_bswap64(v);
-  std::memcpy(row + offset, &v, std::min<std::size_t>(8, rowBytes - offset));
+  if (offset + 8 <= rowBytes) {
+    v = FromBigEndian(v);
+    std::memcpy(row + offset, &v, 8);
+    return;
+  }
+  for (std::size_t i = offset; i < rowBytes; ++i) row[i] = static_cast<std::uint8_t>(v >> (56 - 8 * (i - offset)));
+}
+
+// Set bits of a word, without relying on a population-count instruction.
+inline int PopCount(std::uint64_t v) {
+  v -= (v >> 1) & 0x5555555555555555ULL;
+  v = (v & 0x3333333333333333ULL) + ((v >> 2) & 0x3333333333333333ULL);
+  v = (v + (v >> 4)) & 0x0F0F0F0F0F0F0F0FULL;
+  return static_cast<int>((v * 0x0101010101010101ULL) >> 56);
 }
 
 // The bits of pixels lo to hi (row pixel indices) inside the chunk that
@@ -76,9 +97,9 @@ long long CountBits(const std::uint8_t* p, std::size_t n) {
   for (; i + 8 <= n; i += 8) {
     std::uint64_t v;
     std::memcpy(&v, p + i, 8);
-    c += std::popcount(v);
+    c += PopCount(v);
   }
-  for (; i < n; ++i) c += std::popcount(static_cast<unsigned>(p[i]));
+  for (; i < n; ++i) c += PopCount(p[i]);
   return c;
 }
 
@@ -112,13 +133,50 @@ bool SmoothPixel(const Rows& r, int i, int b) {
   return true;
 }
 
+// Marks of the pixels at or below level among src[0..7], pixel 0 in the
+// high bit (level 0 to 254).
+inline std::uint8_t DarkByte(const std::uint8_t* src, int level) {
+  std::uint8_t m = 0;
+  for (int k = 0; k < 8; ++k) m = static_cast<std::uint8_t>((m << 1) | (src[k] <= level));
+  return m;
+}
+
 // Blackens the white bits of rows i0..i1, bits b0..b1, whose source pixel
-// is at or below level.
+// is at or below level, a byte of bits (sixteen with SSE2) at a time.
 void Blacken(const Rows& r, const std::uint8_t* gray, std::size_t stride, int i0, int i1, int b0, int b1, int level) {
+  if (b0 > b1 || i0 > i1 || level < 0) return;
+  level = std::min(level, 255);
+#if defined(__SSE2__)
+  const __m128i bias = _mm_set1_epi8(static_cast<char>(0x80));
+  const __m128i limit = _mm_set1_epi8(static_cast<char>(level ^ 0x80));
+#endif
   for (int i = i0; i <= i1; ++i) {
     std::uint8_t* row = r.row(i);
+    // src[b] is the source pixel of bit b.
     const std::uint8_t* src = gray + static_cast<std::size_t>(i + 2) * stride - 2;
-    for (int b = b0; b <= b1; ++b)
+    auto merge = [&](int q, std::uint8_t dark) {
+      const std::uint8_t add = static_cast<std::uint8_t>(dark & ~row[q]);
+      if (!add) return;
+      row[q] |= add;
+      iDensityBlack += PopCount(add);
+    };
+    int b = b0;
+    for (; b <= b1 && (b & 7); ++b)
+      if (!Bit(row, b) && src[b] <= level) {
+        SetBit(row, b);
+        ++iDensityBlack;
+      }
+#if defined(__SSE2__)
+    for (; b + 15 <= b1; b += 16) {
+      // Signed compare of the biased bytes: pixel > level is the complement.
+      const __m128i px = _mm_xor_si128(_mm_loadu_si128(reinterpret_cast<const __m128i*>(src + b)), bias);
+      const int light = _mm_movemask_epi8(_mm_cmpgt_epi8(px, limit));
+      merge(b >> 3, static_cast<std::uint8_t>(~kBWBitReverse[light & 0xFF]));
+      merge((b >> 3) + 1, static_cast<std::uint8_t>(~kBWBitReverse[light >> 8]));
+    }
+#endif
+    for (; b + 7 <= b1; b += 8) merge(b >> 3, DarkByte(src + b, level));
+    for (; b <= b1; ++b)
       if (!Bit(row, b) && src[b] <= level) {
         SetBit(row, b);
         ++iDensityBlack;

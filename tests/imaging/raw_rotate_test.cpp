@@ -107,7 +107,7 @@ TEST(RawRotateTest, RotateBitsResultCodes) {
 
 TEST(RawRotateTest, ImageTurnsMatchTheTools) {
   plat::testing::Sandbox sb;
-  for (auto [w, h] : {std::pair{64, 32}, std::pair{37, 21}, std::pair{1, 13}, std::pair{130, 9}, std::pair{5, 1}}) {
+  for (auto [w, h] : {std::pair{64, 32}, std::pair{37, 21}, std::pair{1, 13}, std::pair{130, 9}, std::pair{5, 1}, std::pair{70, 50}, std::pair{16, 16}, std::pair{300, 40}, std::pair{131, 33}}) {
     for (int bits : {1, 8}) {
       auto src = Noise(w, h, bits, static_cast<std::uint32_t>(w * h + bits));
       auto ours = Turned(src);
@@ -127,7 +127,7 @@ TEST(RawRotateTest, ImageTurnsMatchTheTools) {
 
 TEST(RawRotateTest, FourLeftTurnsAreTheIdentity) {
   for (int bits : {1, 8})
-    for (auto [w, h] : {std::pair{29, 11}, std::pair{8, 16}, std::pair{200, 3}}) {
+    for (auto [w, h] : {std::pair{29, 11}, std::pair{8, 16}, std::pair{200, 3}, std::pair{77, 130}}) {
       auto src = Noise(w, h, bits, 9);
       auto img = src;
       for (int k = 0; k < 4; ++k) img = Turned(img);
