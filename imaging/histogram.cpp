@@ -77,16 +77,21 @@ int RowBelowDarkTop(const std::uint8_t* rows, std::size_t rowBytes, int bits, co
   return height / 2;
 }
 
+// What both calls do first: bins cleared for the depths counted. False
+// when there is nothing (more) to count.
+bool Begin(const RawImage* image, int* bins) {
+  if (image->bitsPerPixel != 4 && image->bitsPerPixel != 8) return false;
+  std::fill(bins, bins + kHistogramBins, 0);
+  return image->width > 0 && image->height > 0;
+}
+
 }  // namespace
 
 int funcGetHistogram(const RawImage* image, int mode, int* bins) {
   if (funcLogLevel() != 0) funcApiLogf("funcGetHistogram(%d)", mode);
   if (!image || !bins) return kBadImage;
-  const int bits = image->bitsPerPixel;
-  if (bits != 4 && bits != 8) return 1;
-  std::fill(bins, bins + kHistogramBins, 0);
-  const int w = image->width, h = image->height;
-  if (w <= 0 || h <= 0) return 1;
+  if (!Begin(image, bins)) return 1;
+  const int bits = image->bitsPerPixel, w = image->width, h = image->height;
   const std::size_t rowBytes = RawRowBytes(w, bits);
   const std::uint8_t* rows = RawRows(image);
   Window win{0, h, 0, static_cast<int>(rowBytes), bits == 8 ? w / 9 : w / 18};
@@ -103,23 +108,16 @@ int funcMiniGetHistogram(const RawImage* image, int mode, int* bins, int top, in
   if (funcLogLevel() != 0) funcApiLogf("funcMiniGetHistogram(%d)", mode);
   if (top >= bottom || static_cast<long long>(left) >= static_cast<long long>(right) + 18) return kBadImage;
   if (!image || !bins) return kBadImage;
-  const int bits = image->bitsPerPixel;
-  if (bits != 4 && bits != 8) return 1;
-  std::fill(bins, bins + kHistogramBins, 0);
-  const int w = image->width, h = image->height;
-  if (w <= 0 || h <= 0) return 1;
+  if (!Begin(image, bins)) return 1;
+  const int bits = image->bitsPerPixel, w = image->width, h = image->height;
   top = std::max(top, 0);
   bottom = std::min(bottom, h);
   left = std::max(left, 0);
   right = std::min(right, w);
   if (top >= bottom || left >= right) return 1;
   const std::size_t rowBytes = RawRowBytes(w, bits);
-  Window win{top, bottom, 0, 0, 0};
-  if (bits == 8) {
-    win = {top, bottom, left, right, (right - left) / 9};
-  } else {
-    win = {top, bottom, left / 2, (right + 1) / 2, (right - left) / 18};
-  }
+  const Window win = bits == 8 ? Window{top, bottom, left, right, (right - left) / 9}
+                               : Window{top, bottom, left / 2, (right + 1) / 2, (right - left) / 18};
   if (mode == kHistogramSampled) CountSampled(RawRows(image), rowBytes, bits, win, bins);
   else CountAll(RawRows(image), rowBytes, bits, win, bins);
   return 1;

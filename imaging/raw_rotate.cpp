@@ -206,27 +206,28 @@ int funcRotateBits(const std::uint8_t* source, std::uint8_t* target, int width, 
   }
 }
 
-int funcRotateImage1Left(const RawImage* source, RawImage* target) {
-  if (!source || !target || source->bitsPerPixel != 1) return kBadImage;
-  const RawImage head = *source;
-  RawImage out = head;
-  out.width = head.height;
-  out.height = head.width;
-  *target = out;
-  if (head.width > 0 && head.height > 0)
-    TurnLeft(RawRows(source), RawRowBytes(head.width, 1), head.width, head.height, RawRows(target));
-  return 1;
-}
+namespace {
 
-int funcRotateImage8Left(const RawImage* source, RawImage* target) {
-  if (!source || !target || source->bitsPerPixel != 8) return kBadImage;
+// One quarter turn of a raw image of the given depth: the header with
+// width and height exchanged, then the rows.
+int TurnImageLeft(const RawImage* source, RawImage* target, int bits) {
+  if (!source || !target || source->bitsPerPixel != bits) return kBadImage;
   const RawImage head = *source;
   RawImage out = head;
   out.width = head.height;
   out.height = head.width;
   *target = out;
   if (head.width <= 0 || head.height <= 0) return 1;
-  const std::size_t w = static_cast<std::size_t>(head.width), h = static_cast<std::size_t>(head.height);
-  TurnLeft8(RawRows(source), w, h, RawRows(target));
+  if (bits == 1)
+    TurnLeft(RawRows(source), RawRowBytes(head.width, 1), head.width, head.height, RawRows(target));
+  else
+    TurnLeft8(RawRows(source), static_cast<std::size_t>(head.width), static_cast<std::size_t>(head.height),
+              RawRows(target));
   return 1;
 }
+
+}  // namespace
+
+int funcRotateImage1Left(const RawImage* source, RawImage* target) { return TurnImageLeft(source, target, 1); }
+
+int funcRotateImage8Left(const RawImage* source, RawImage* target) { return TurnImageLeft(source, target, 8); }

@@ -102,28 +102,42 @@ void KeepColumns(const std::uint8_t* s, std::uint8_t* d, int w, int bits, int ex
   }
 }
 
-template <class P>
-int ReduceByIndex(const RawImage* source, RawImage* target, const Rule& rule, int targetDpi) {
-  if (!Admit(source, target, rule)) return kBadImage;
+// Writes the target header (the new size and dpi, the source's depth), then
+// hands every kept source row and its target row to makeRow(source row,
+// target row, source width, target width, depth). The header is read whole
+// first: the target may be the source.
+template <class KeepRow, class MakeRow>
+int ReduceRows(const RawImage* source, RawImage* target, int targetWidth, int targetHeight, int targetDpi,
+               KeepRow keepRow, MakeRow makeRow) {
   const RawImage head = *source;
   const int w = std::max<int>(head.width, 0), h = std::max<int>(head.height, 0), bits = head.bitsPerPixel;
-  int tw = P::Below(w);
-  const int extra = rule.evenFor4 && bits == 4 && (tw & 1) ? 1 : 0;
-  tw += extra;
-  const int th = P::Below(h);
   RawImage out = head;
-  out.width = static_cast<std::int16_t>(tw);
-  out.height = static_cast<std::int16_t>(th);
+  out.width = static_cast<std::int16_t>(targetWidth);
+  out.height = static_cast<std::int16_t>(targetHeight);
   out.dpi = static_cast<std::int16_t>(targetDpi);
   *target = out;
   if (w == 0) return 1;
-  const std::size_t sRow = RawRowBytes(w, bits), tRow = RawRowBytes(tw, bits);
+  const std::size_t sRow = RawRowBytes(w, bits), tRow = RawRowBytes(targetWidth, bits);
   const std::uint8_t* in = RawRows(source);
   std::uint8_t* rows = RawRows(target);
   std::size_t k = 0;
   for (int r = 0; r < h; ++r)
-    if (P::Keeps(r)) KeepColumns<P>(in + static_cast<std::size_t>(r) * sRow, rows + tRow * k++, w, bits, extra);
+    if (keepRow(r)) makeRow(in + static_cast<std::size_t>(r) * sRow, rows + tRow * k++, w, targetWidth, bits);
   return 1;
+}
+
+// A side of the source; 0 when the header holds a negative one.
+inline int NonNegative(int n) { return n > 0 ? n : 0; }
+
+template <class P>
+int ReduceByIndex(const RawImage* source, RawImage* target, const Rule& rule, int targetDpi) {
+  if (!Admit(source, target, rule)) return kBadImage;
+  int tw = P::Below(NonNegative(source->width));
+  const int extra = rule.evenFor4 && source->bitsPerPixel == 4 && (tw & 1) ? 1 : 0;
+  return ReduceRows(source, target, tw + extra, P::Below(NonNegative(source->height)), targetDpi, P::Keeps,
+                    [extra](const std::uint8_t* s, std::uint8_t* d, int w, int, int bits) {
+                      KeepColumns<P>(s, d, w, bits, extra);
+                    });
 }
 
 // (3a + b) / 4 and (b + 3c) / 4 of every three pixels, the last pixel
@@ -179,22 +193,8 @@ int funcImage200To100(const RawImage* source, RawImage* target) {
 
 int funcImage300To200(const RawImage* source, RawImage* target) {
   if (!Admit(source, target, {"funcImage300To200", 300, false, true})) return kBadImage;
-  const RawImage head = *source;
-  const int w = std::max<int>(head.width, 0), h = std::max<int>(head.height, 0), bits = head.bitsPerPixel;
-  int tw = (2 * w + 2) / 3;
-  if (bits == 4 && (tw & 1)) ++tw;
-  const int th = (2 * h + 2) / 3;
-  RawImage out = head;
-  out.width = static_cast<std::int16_t>(tw);
-  out.height = static_cast<std::int16_t>(th);
-  out.dpi = 200;
-  *target = out;
-  if (w == 0) return 1;
-  const std::size_t sRow = RawRowBytes(w, bits), tRow = RawRowBytes(tw, bits);
-  const std::uint8_t* in = RawRows(source);
-  std::uint8_t* rows = RawRows(target);
-  std::size_t k = 0;
-  for (int r = 0; r < h; ++r)
-    if (r % 3 != 2) BlendColumns(in + static_cast<std::size_t>(r) * sRow, rows + tRow * k++, w, tw, bits);
-  return 1;
+  int tw = (2 * NonNegative(source->width) + 2) / 3;
+  if (source->bitsPerPixel == 4 && (tw & 1)) ++tw;
+  return ReduceRows(source, target, tw, (2 * NonNegative(source->height) + 2) / 3, 200,
+                    [](int r) { return r % 3 != 2; }, BlendColumns);
 }
