@@ -92,8 +92,11 @@ extern "C" short QUORPatchMicrTag(const char* file, const char* text, short leng
     win::_close(fd);
     return 0;
   }
-  funcPutTIFFShort(header, kG4MicrTagEntry + 4, static_cast<unsigned>(length), kTiffII);
-  const std::string bytes = TextBytes(text, length);
+  // A value of 4 bytes or less is read from the entry itself, so a text of
+  // 1 to 4 characters keeps its terminating NUL to stay in the value area.
+  const int count = length > 0 && length <= 4 ? length + 1 : length;
+  funcPutTIFFShort(header, kG4MicrTagEntry + 4, static_cast<unsigned>(count), kTiffII);
+  const std::string bytes = TextBytes(text, count);
   std::memcpy(header + kG4MicrTagValue, bytes.data(), bytes.size());
 
   // The whole file is written anew and put in place only when complete.

@@ -20,7 +20,9 @@ short QUORGetMicrTag(const char* file, short page, char* buffer, short length);
 // cannot be written (nothing is written then).
 short QUORSetMicrTag(const char* file, short page, const char* text, short length, const char* output);
 // In a file with the library's 512-byte header: the tag's count becomes
-// `length` and the text goes to its 70-byte area, the file rewritten whole.
+// `length` and the text goes to its 70-byte area, the file rewritten whole
+// (a text of 1 to 4 characters is stored with its NUL, count length + 1,
+// since readers take values of up to 4 bytes from the entry itself).
 // 0, also when the header is not the library's or the length lies outside
 // 0 to 69 (the file then stays as it was); -103 the file does not open;
 // -106 no memory; -107 a read or the rewrite failed (the file stays as it
