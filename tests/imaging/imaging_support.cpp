@@ -54,24 +54,13 @@ std::vector<std::uint8_t> MakeDib(int width, int height, int bits,
 }
 
 std::vector<std::uint8_t> RandomBW(int width, int height, int dpi, std::uint32_t seed) {
-  const std::size_t rb = (static_cast<std::size_t>(width) + 7) / 8;
-  std::vector<std::uint8_t> b(8 + rb * height);
-  RawImage* r = AsRaw(b);
-  r->width = static_cast<std::int16_t>(width);
-  r->height = static_cast<std::int16_t>(height);
-  r->bitsPerPixel = 1;
-  r->dpi = static_cast<std::int16_t>(dpi);
   std::mt19937 rng(seed);
   // Runs of black and white, as text on paper, not pure noise.
   bool black = false;
-  for (int y = 0; y < height; ++y) {
-    std::uint8_t* row = b.data() + 8 + rb * y;
-    for (int x = 0; x < width; ++x) {
-      if (rng() % 23 == 0) black = !black;
-      if (black) row[x / 8] |= static_cast<std::uint8_t>(0x80 >> (x % 8));
-    }
-  }
-  return b;
+  return MakeBW(width, height, dpi, [&](int, int) {
+    if (rng() % 23 == 0) black = !black;
+    return black;
+  });
 }
 
 TiffInfo ReadTiff(const std::string& hostPath) {

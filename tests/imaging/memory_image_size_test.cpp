@@ -11,7 +11,7 @@
 #include "imaging/tiff_g4.h"
 #include "platform/memory.h"
 #include "platform/testing/sandbox.h"
-#include "tests/imaging/imaging_support.h"
+#include "tests/imaging/tiff_tools_fixture.h"
 
 using namespace imaging_test;
 
@@ -37,20 +37,14 @@ class Block {
   char name_[40];
 };
 
-class MemorySize : public ::testing::Test {
+class MemorySize : public TiffToolsTest {
  protected:
-  void SetUp() override {
-    funcResetParamStore();
-    funcSetParam(105, 1);
-  }
-  void TearDown() override { funcResetParamStore(); }
   std::string Made(const std::string& command, const char* file) {
     int status = 0;
     RunTool(command + " " + sb.hostPath(file) + " 2>/dev/null", &status);
     EXPECT_EQ(status, 0) << command;
     return sb.readFile(file);
   }
-  plat::testing::Sandbox sb;
 };
 
 TEST_F(MemorySize, LibraryGroup4ImageAtAMemoryName) {

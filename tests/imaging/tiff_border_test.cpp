@@ -17,7 +17,7 @@
 #include "imaging/tiff_page.h"
 #include "imaging/tiff_tags.h"
 #include "platform/testing/sandbox.h"
-#include "tests/imaging/imaging_support.h"
+#include "tests/imaging/tiff_tools_fixture.h"
 
 using namespace imaging_test;
 
@@ -42,19 +42,8 @@ std::vector<std::uint8_t> BoxPage(int width, int height, int x0, int y0, int x1,
   });
 }
 
-class Border : public ::testing::Test {
+class Border : public TiffToolsTest {
  protected:
-  void SetUp() override {
-    funcResetParamStore();
-    funcSetParam(105, 1);
-    funcSetParam(104, 1);
-    funcEmptyTIFFTagTable();
-  }
-  void TearDown() override {
-    funcEmptyTIFFTagTable();
-    funcResetParamStore();
-  }
-  std::string Host(const char* name) const { return sb.hostPath(name); }
   // Checks that out holds the box of src at (at, at) and white elsewhere.
   void ExpectFramed(const RawImage* src, const TiffInfo& out, int x0, int y0, int x1, int y1, int at) {
     ASSERT_TRUE(out.ok);
@@ -67,7 +56,6 @@ class Border : public ::testing::Test {
       }
     EXPECT_EQ(wrong, 0);
   }
-  plat::testing::Sandbox sb;
 };
 
 TEST_F(Border, BoxWithABorderOfTenPercent) {
@@ -186,9 +174,7 @@ TEST_F(Border, HeaderFromTheSourcesTags) {
       Host("out.tif"));
   EXPECT_EQ(pil, "True A make 200.0");
 
-  int status = 0;
-  RunTool("tiffcp -B " + Host("lib.tif") + " " + Host("mm.tif") + " 2>/dev/null", &status);
-  ASSERT_EQ(status, 0);
+  ASSERT_EQ(Tool("tiffcp -B " + Host("lib.tif") + " " + Host("mm.tif")), 0);
   ASSERT_EQ(QUORAddTIFFBorder("mm.tif", "fromMM.tif", 0), 1);
   const std::string f = sb.readFile("fromMM.tif");
   EXPECT_EQ(f.substr(0, 2), "II");
@@ -206,8 +192,7 @@ TEST_F(Border, FailuresLeaveNoOutput) {
   sb.writeFile("bad.tif", bad);
   EXPECT_EQ(QUORAddTIFFBorder("bad.tif", "out.tif", 5), -103);    // a coding error is no success
   EXPECT_EQ(QUORAddTIFFBorder("bad.tif", "out.tif", -1), -103);
-  int status = 0;
-  RunTool("convert -size 64x32 xc:gray " + Host("gray.tif"), &status);
+  ASSERT_EQ(Tool("convert -size 64x32 xc:gray " + Host("gray.tif")), 0);
   EXPECT_EQ(QUORAddTIFFBorder("gray.tif", "out.tif", 5), -103);
   EXPECT_EQ(QUORAddTIFFBorder("missing.tif", "out.tif", 5), -103);
   EXPECT_EQ(QUORAddTIFFBorder("page.tif", "no\\dir\\out.tif", 5), -103);
@@ -216,9 +201,7 @@ TEST_F(Border, FailuresLeaveNoOutput) {
   EXPECT_EQ(WithFileSizeLimit(700, [] { return static_cast<int>(QUORAddTIFFBorder("page.tif", "out.tif", 5)); }),
             -103);
   EXPECT_EQ(sb.readFile("out.tif"), "earlier output");
-  std::size_t hidden = 0;
-  for (const auto& e : std::filesystem::directory_iterator(sb.cwd())) hidden += e.path().filename().string()[0] == '.';
-  EXPECT_EQ(hidden, 0u);
+  EXPECT_EQ(HiddenFiles(), 0u);
 }
 
 // The output named by another spelling of the source, or by a link to it:

@@ -15,30 +15,19 @@
 #include "imaging/tiff_g4.h"
 #include "imaging/tiff_page.h"
 #include "platform/testing/sandbox.h"
-#include "tests/imaging/imaging_support.h"
+#include "tests/imaging/tiff_tools_fixture.h"
 
 using namespace imaging_test;
 
 namespace {
 
-class ByteOrder : public ::testing::Test {
+class ByteOrder : public TiffToolsTest {
  protected:
   void SetUp() override {
-    funcResetParamStore();
-    funcSetParam(105, 1);
-    funcSetParam(104, 1);
-    funcResetCombineCache();
+    TiffToolsTest::SetUp();
     image = RandomBW(240, 100, 200, 9);
     ASSERT_EQ(WriteG4("lib.tif", AsRaw(image)), 1);
   }
-  void TearDown() override { funcResetParamStore(); }
-  std::string Host(const char* name) const { return sb.hostPath(name); }
-  int Tool(const std::string& command) {
-    int status = 0;
-    RunTool(command + " >/dev/null 2>&1", &status);
-    return status;
-  }
-  plat::testing::Sandbox sb;
   std::vector<std::uint8_t> image;
 };
 

@@ -17,36 +17,23 @@
 #include "imaging/tiff_g4.h"
 #include "imaging/tiff_page.h"
 #include "platform/testing/sandbox.h"
-#include "tests/imaging/imaging_support.h"
+#include "tests/imaging/tiff_tools_fixture.h"
 
 using namespace imaging_test;
 
 namespace {
 
-class Combine : public ::testing::Test {
+class Combine : public TiffToolsTest {
  protected:
   void SetUp() override {
-    funcResetParamStore();
-    funcSetParam(105, 1);
-    funcSetParam(104, 1);
-    funcResetCombineCache();
+    TiffToolsTest::SetUp();
     for (int i = 0; i < 3; ++i) pages.push_back(RandomBW(200 + 40 * i, 90 + 10 * i, 200, 20 + i));
     ASSERT_EQ(WriteG4("target.tif", AsRaw(pages[0])), 1);
     ASSERT_EQ(WriteG4("lib.tif", AsRaw(pages[1])), 1);
     ASSERT_EQ(WriteG4("p2.tif", AsRaw(pages[2])), 1);
     // The same pages as libtiff writes them: strip first, directory last.
-    Tool("tiffcp -c g4 -r 100000 " + Host("p2.tif") + " " + Host("libtiff.tif"));
-    Tool("tiffcp -B -c g4 -r 100000 " + Host("p2.tif") + " " + Host("mm.tif"));
-  }
-  void TearDown() override {
-    funcResetCombineCache();
-    funcResetParamStore();
-  }
-  std::string Host(const char* name) const { return sb.hostPath(name); }
-  void Tool(const std::string& command) {
-    int status = 0;
-    RunTool(command + " 2>/dev/null", &status);
-    ASSERT_EQ(status, 0) << command;
+    ASSERT_EQ(Tool("tiffcp -c g4 -r 100000 " + Host("p2.tif") + " " + Host("libtiff.tif")), 0);
+    ASSERT_EQ(Tool("tiffcp -B -c g4 -r 100000 " + Host("p2.tif") + " " + Host("mm.tif")), 0);
   }
   int TiffinfoPages(const char* file) {
     const std::string info = RunTool("tiffinfo " + Host(file) + " 2>/dev/null");
@@ -58,7 +45,7 @@ class Combine : public ::testing::Test {
   std::vector<TiffInfo> Split(const char* file) {
     std::filesystem::create_directory(sb.cwd() + "/split");
     for (const auto& e : std::filesystem::directory_iterator(sb.cwd() + "/split")) std::filesystem::remove(e.path());
-    Tool("tiffsplit " + Host(file) + " " + sb.cwd() + "/split/page");
+    EXPECT_EQ(Tool("tiffsplit " + Host(file) + " " + sb.cwd() + "/split/page"), 0);
     std::vector<std::string> names;
     for (const auto& e : std::filesystem::directory_iterator(sb.cwd() + "/split")) names.push_back(e.path());
     std::sort(names.begin(), names.end());
@@ -80,7 +67,6 @@ class Combine : public ::testing::Test {
       EXPECT_FLOAT_EQ(split[i].xres, 200);
     }
   }
-  plat::testing::Sandbox sb;
   std::vector<std::vector<std::uint8_t>> pages;
 };
 
@@ -94,14 +80,14 @@ TEST_F(Combine, PagesFromEveryWriterAndByteOrderSplitBack) {
   const std::string f = sb.readFile("target.tif");
   for (std::uint32_t d = Get(f, 4, 4); d != 0; d = Get(f, d + 2 + 12 * Get(f, d, 2), 4)) EXPECT_EQ(d % 2, 0u);
   // tiffcp reads the whole chain as well.
-  Tool("tiffcp " + Host("target.tif") + " " + Host("copy.tif"));
+  ASSERT_EQ(Tool("tiffcp " + Host("target.tif") + " " + Host("copy.tif")), 0);
   EXPECT_EQ(TiffinfoPages("copy.tif"), 5);
 }
 
 // A big-endian target gets a big-endian directory whose rationals, texts
 // and strip offset read right.
 TEST_F(Combine, IntoABigEndianTarget) {
-  Tool("tiffcp -B -c g4 -r 100000 " + Host("target.tif") + " " + Host("bigtarget.tif"));
+  ASSERT_EQ(Tool("tiffcp -B -c g4 -r 100000 " + Host("target.tif") + " " + Host("bigtarget.tif")), 0);
   ASSERT_EQ(QUORCombineTIFFS("bigtarget.tif", "lib.tif"), 0);
   ASSERT_EQ(QUORCombineTIFFS("bigtarget.tif", "p2.tif"), 0);
   EXPECT_EQ(sb.readFile("bigtarget.tif").substr(0, 2), "MM");
@@ -116,7 +102,7 @@ TEST_F(Combine, IntoABigEndianTarget) {
 TEST_F(Combine, RefusalsLeaveTheTargetAsItWas) {
   const std::string before = sb.readFile("target.tif");
   ASSERT_EQ(::symlink(Host("target.tif").c_str(), (sb.cwd() + "/link.tif").c_str()), 0);
-  Tool("convert -size 64x32 xc:gray " + Host("gray.tif"));
+  ASSERT_EQ(Tool("convert -size 64x32 xc:gray " + Host("gray.tif")), 0);
   // A page of 62 bytes: directory and strip pointer sound, the file short.
   std::string tiny(62, '\0');
   tiny[0] = tiny[1] = 'I';
@@ -188,7 +174,7 @@ TEST_F(Combine, HostileDirectories) {
 TEST_F(Combine, CacheFollowsTheTarget) {
   ASSERT_EQ(QUORCombineTIFFS("target.tif", "lib.tif"), 0);
   ASSERT_EQ(QUORCombineTIFFS("target.tif", "p2.tif"), 0);
-  Tool("tiffcp " + Host("target.tif") + " " + Host("other.tif"));
+  ASSERT_EQ(Tool("tiffcp " + Host("target.tif") + " " + Host("other.tif")), 0);
   std::filesystem::rename(Host("other.tif"), Host("target.tif"));
   ASSERT_EQ(QUORCombineTIFFS("target.tif", "lib.tif"), 0);
   ExpectPages("target.tif", {0, 1, 2, 1});

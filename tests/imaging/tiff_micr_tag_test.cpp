@@ -13,38 +13,26 @@
 #include "imaging/tiff_g4.h"
 #include "imaging/tiff_tags.h"
 #include "platform/testing/sandbox.h"
-#include "tests/imaging/imaging_support.h"
+#include "tests/imaging/tiff_tools_fixture.h"
 
 using namespace imaging_test;
 
 namespace {
 
-class MicrTag : public ::testing::Test {
+class MicrTag : public TiffToolsTest {
  protected:
   void SetUp() override {
-    funcResetParamStore();
-    funcSetParam(105, 1);
-    funcSetParam(104, 1);
-    funcEmptyTIFFTagTable();
+    TiffToolsTest::SetUp();
     image = RandomBW(256, 64, 200, 5);
     ASSERT_EQ(WriteG4("Cheque.tif", AsRaw(image)), 1);
   }
-  void TearDown() override {
-    funcEmptyTIFFTagTable();
-    funcResetParamStore();
-  }
-  std::string Host(const char* name) const { return sb.hostPath(name); }
-  std::string PilTag(const char* file) {
-    return RunPython("import sys\nfrom PIL import Image\nprint(repr(Image.open(sys.argv[1]).tag_v2.get(34604)), end=\"\")",
-                     Host(file));
-  }
+  std::string PilTag(const char* file) const { return TiffToolsTest::PilTag(file, kMicrTag); }
   std::string Get(const char* file, short length = 80) {
     char buf[128];
     std::memset(buf, 0x55, sizeof buf);
     last = QUORGetMicrTag(file, 1, buf, length);
     return buf;
   }
-  plat::testing::Sandbox sb;
   std::vector<std::uint8_t> image;
   short last = 0;
 };
@@ -91,9 +79,7 @@ TEST_F(MicrTag, SetWritesANewFileThatEveryReaderReads) {
 TEST_F(MicrTag, SetRefusesWhatItCannotDo) {
   sb.writeFile("text.tif", "nothing like a TIFF file, only a few words of text");
   EXPECT_EQ(QUORSetMicrTag("text.tif", 1, "E1", 2, "out.tif"), -316);
-  int status = 0;
-  RunTool("tiffcp -B " + Host("Cheque.tif") + " " + Host("mm.tif") + " 2>/dev/null", &status);
-  ASSERT_EQ(status, 0);
+  ASSERT_EQ(Tool("tiffcp -B " + Host("Cheque.tif") + " " + Host("mm.tif")), 0);
   EXPECT_EQ(QUORSetMicrTag("mm.tif", 1, "E1", 2, "out.tif"), -316);
   EXPECT_FALSE(sb.exists("out.tif"));
   // A tag that cannot be set still gives a copy, and says so.
@@ -138,8 +124,7 @@ TEST_F(MicrTag, PatchRewritesTheLibraryHeaderOnly) {
   for (short length : {70, -1, 200}) EXPECT_EQ(QUORPatchMicrTag("Cheque.tif", full.c_str(), length), 0);
   EXPECT_EQ(sb.readFile("Cheque.tif"), after);
   // A file of another writer is left alone; errors of the file itself.
-  int status = 0;
-  RunTool("tiffcp " + Host("Cheque.tif") + " " + Host("other.tif") + " 2>/dev/null", &status);
+  ASSERT_EQ(Tool("tiffcp " + Host("Cheque.tif") + " " + Host("other.tif")), 0);
   const std::string other = sb.readFile("other.tif");
   EXPECT_EQ(QUORPatchMicrTag("other.tif", "E1", 2), 0);
   EXPECT_EQ(sb.readFile("other.tif"), other);

@@ -18,38 +18,25 @@
 #include "imaging/tiff_page.h"
 #include "platform/files.h"
 #include "platform/testing/sandbox.h"
-#include "tests/imaging/imaging_support.h"
+#include "tests/imaging/tiff_tools_fixture.h"
 
 using namespace imaging_test;
 
 namespace {
 
-class TagTable : public ::testing::Test {
+class TagTable : public TiffToolsTest {
  protected:
   void SetUp() override {
-    funcResetParamStore();
-    funcSetParam(105, 1);
-    funcEmptyTIFFTagTable();
+    TiffToolsTest::SetUp();
     image = RandomBW(300, 120, 200, 11);
     ASSERT_EQ(WriteG4("src.tif", AsRaw(image)), 1);
   }
-  void TearDown() override {
-    funcEmptyTIFFTagTable();
-    funcResetParamStore();
-  }
-  std::string Host(const char* name) const { return sb.hostPath(name); }
-  // PIL's view of a tag, printed by Python (None when absent).
-  std::string Pil(const char* file, int tag) {
-    return RunPython("import sys\nfrom PIL import Image\nim = Image.open(sys.argv[1])\nprint(repr(im.tag_v2.get(" +
-                         std::to_string(tag) + ")), end=\"\")",
-                     Host(file));
-  }
+  std::string Pil(const char* file, int tag) { return PilTag(file, tag); }
   std::vector<unsigned> TableTags() {
     std::vector<unsigned> tags;
     for (int i = 0; i < funcTIFFTagTableCount(); ++i) tags.push_back(funcTIFFTagTableEntry(i)->tag);
     return tags;
   }
-  plat::testing::Sandbox sb;
   std::vector<std::uint8_t> image;
 };
 
@@ -268,9 +255,7 @@ TEST_F(TagTable, AFailedWriteLeavesTheOutputAsItWas) {
   EXPECT_EQ(funcTIFFTagTableCount(), 19);   // kept for another try
   ::unlink(Host("src.tif").c_str());
   EXPECT_EQ(funcWriteTIFFTagsII("out.tif"), 2);
-  std::size_t hidden = 0;
-  for (const auto& e : std::filesystem::directory_iterator(sb.cwd())) hidden += e.path().filename().string()[0] == '.';
-  EXPECT_EQ(hidden, 0u);
+  EXPECT_EQ(HiddenFiles(), 0u);
 }
 
 }  // namespace
