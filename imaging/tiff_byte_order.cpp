@@ -53,11 +53,6 @@ class Plan {
   std::map<std::uint32_t, Patch> patches_;
 };
 
-bool ReadAt(int fd, std::uint32_t at, void* p, std::size_t n) {
-  return win::_lseek(fd, static_cast<long>(at), SEEK_SET) == static_cast<long>(at) &&
-         win::_read(fd, p, static_cast<unsigned>(n)) == static_cast<int>(n);
-}
-
 // Plans the conversion of the whole chain without writing: 0, or 2 or 4.
 int PlanChain(int fd, unsigned order, std::uint32_t first, long length, TiffBlock* b, Plan* plan) {
   TiffChain chain;
@@ -81,7 +76,7 @@ int PlanChain(int fd, unsigned order, std::uint32_t first, long length, TiffBloc
         // Samples of more than 8 bits keep their byte order in the data.
         std::vector<std::uint8_t> v(std::max<std::uint64_t>(size, 4));
         if (size <= 4) std::memcpy(v.data(), b->bytes + x.at + 8, 4);
-        else if (!ReadAt(fd, offset, v.data(), static_cast<std::size_t>(size))) return 4;
+        else if (!funcReadTIFFBytes(fd, offset, v.data(), static_cast<std::size_t>(size))) return 4;
         for (std::uint32_t k = 0; k < x.count && 2 * static_cast<std::uint64_t>(k) + 1 < v.size(); ++k)
           if (item == 2 ? funcReadTIFFShort(v.data(), static_cast<int>(2 * k), order) > 8 : true) return 4;
       }
@@ -99,7 +94,7 @@ int PlanChain(int fd, unsigned order, std::uint32_t first, long length, TiffBloc
       } catch (const std::bad_alloc&) {
         return 2;
       }
-      if (!ReadAt(fd, offset, v.data(), bytes)) return 4;
+      if (!funcReadTIFFBytes(fd, offset, v.data(), bytes)) return 4;
       funcSwapTIFFItems(v.data(), bytes, x.type);
       if (!plan->Add(offset, bytes, item, std::move(v))) return 4;
     }

@@ -41,11 +41,6 @@ bool WriteAt(int fd, long at, const void* p, unsigned n) {
   return win::_lseek(fd, at, SEEK_SET) == at && win::_write(fd, p, n) == static_cast<int>(n);
 }
 
-bool ReadAt(int fd, std::uint32_t at, void* p, std::size_t n) {
-  return win::_lseek(fd, static_cast<long>(at), SEEK_SET) == static_cast<long>(at) &&
-         win::_read(fd, p, static_cast<unsigned>(n)) == static_cast<int>(n);
-}
-
 // The source's first directory as a new directory block in the target's
 // order, for the file offset `at`: its size, or 0 when it cannot be built.
 std::size_t BuildDirectory(int src, const TiffBlock& dir, unsigned n, unsigned srcOrder, unsigned order,
@@ -86,7 +81,7 @@ std::size_t BuildDirectory(int src, const TiffBlock& dir, unsigned n, unsigned s
     const std::uint32_t from = funcReadTIFFLong(dir.bytes, x.at + 8, srcOrder);
     if (pos + size > kNewBlockBytes || static_cast<std::uint64_t>(from) + size > static_cast<std::uint64_t>(srcLength))
       return 0;
-    if (!ReadAt(src, from, out + pos, static_cast<std::size_t>(size))) return 0;
+    if (!funcReadTIFFBytes(src, from, out + pos, static_cast<std::size_t>(size))) return 0;
     if (srcOrder != order) funcSwapTIFFItems(out + pos, static_cast<std::size_t>(size), x.type);
     funcPutTIFFLong(out, e + 8, at + static_cast<std::uint32_t>(pos), order);
     pos += static_cast<std::size_t>(size);

@@ -90,6 +90,13 @@ int funcReadTIFFBlock(int fd, TiffBlock* b, std::uint32_t offset) {
   return b->filled;
 }
 
+bool funcReadTIFFBytes(int fd, std::uint32_t offset, void* out, std::size_t bytes) {
+  if (bytes == 0) return true;
+  if (bytes > 0x7FFFFFFF) return false;
+  if (win::_lseek(fd, static_cast<long>(offset), SEEK_SET) != static_cast<long>(offset)) return false;
+  return win::_read(fd, out, static_cast<unsigned>(bytes)) == static_cast<int>(bytes);
+}
+
 bool funcReadTIFFHeader(const TiffBlock& b, unsigned* byteOrder, std::uint32_t* firstDirectory) {
   if (b.filled < 8) return false;
   unsigned order = funcReadTIFFShort(b.bytes, 0, kTiffII);

@@ -83,6 +83,10 @@ struct TiffBlock {
 // not land there.
 int funcReadTIFFBlock(int fd, TiffBlock* block, std::uint32_t offset);
 
+// Exactly `bytes` bytes of the file at `offset`: false when the seek misses
+// or fewer arrive.
+bool funcReadTIFFBytes(int fd, std::uint32_t offset, void* out, std::size_t bytes);
+
 // The 8-byte header in a block read at 0: true for "II" or "MM" with a
 // version of 42 or more, with the order and the first directory's offset.
 bool funcReadTIFFHeader(const TiffBlock& block, unsigned* byteOrder, std::uint32_t* firstDirectory);

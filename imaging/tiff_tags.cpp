@@ -103,12 +103,6 @@ int OpenPage(const char* file, int page, bool littleOnly, TiffBlock* b, unsigned
   return code;
 }
 
-bool ReadAt(int fd, std::uint32_t offset, void* out, std::size_t bytes) {
-  if (bytes == 0) return true;
-  if (win::_lseek(fd, static_cast<long>(offset), SEEK_SET) != static_cast<long>(offset)) return false;
-  return win::_read(fd, out, static_cast<unsigned>(bytes)) == static_cast<int>(bytes);
-}
-
 // The value of an entry as the table keeps it (little-endian), from the
 // directory block of a file in `order`.
 std::uint32_t InlineValue(const std::uint8_t* block, const TiffEntry& x, unsigned order) {
@@ -158,7 +152,7 @@ int funcGetTIFFTag(const char* file, int page, int tag, void* buffer, unsigned l
           std::memcpy(out, field, items);
           out[items] = 0;
         } else {
-          if (!ReadAt(fd, x.value, out, items)) code = 4;
+          if (!funcReadTIFFBytes(fd, x.value, out, items)) code = 4;
           if (items < length) out[items] = 0;
         }
         break;
@@ -170,7 +164,7 @@ int funcGetTIFFTag(const char* file, int page, int tag, void* buffer, unsigned l
           std::memcpy(out, field, 4);
         } else {
           items = std::min(items, length / 2);
-          if (!ReadAt(fd, x.value, out, 2 * static_cast<std::size_t>(items))) code = 4;
+          if (!funcReadTIFFBytes(fd, x.value, out, 2 * static_cast<std::size_t>(items))) code = 4;
         }
         if (items > 1 && order == kTiffMM) funcSwapTIFFItems(out, 2 * static_cast<std::size_t>(items), x.type);
         break;
@@ -179,13 +173,13 @@ int funcGetTIFFTag(const char* file, int page, int tag, void* buffer, unsigned l
           std::memcpy(out, &x.value, 4);
         } else {
           items = std::min(x.count, length / 4);
-          if (!ReadAt(fd, x.value, out, 4 * static_cast<std::size_t>(items))) code = 4;
+          if (!funcReadTIFFBytes(fd, x.value, out, 4 * static_cast<std::size_t>(items))) code = 4;
           if (order == kTiffMM) funcSwapTIFFItems(out, 4 * static_cast<std::size_t>(items), x.type);
         }
         break;
       case kTiffRational:
         items = std::min(x.count, length / 8);
-        if (!ReadAt(fd, x.value, out, 8 * static_cast<std::size_t>(items))) code = 4;
+        if (!funcReadTIFFBytes(fd, x.value, out, 8 * static_cast<std::size_t>(items))) code = 4;
         if (order == kTiffMM) funcSwapTIFFItems(out, 8 * static_cast<std::size_t>(items), x.type);
         break;
       default: code = 6; break;
@@ -258,7 +252,7 @@ int funcLoadTIFFTagsFd(int fd, int page, const TiffTagLoadRules& rules) {
         code = 7;
         break;
       }
-      if (!ReadAt(fd, e.e.value, e.data.get(), static_cast<std::size_t>(size))) {
+      if (!funcReadTIFFBytes(fd, e.e.value, e.data.get(), static_cast<std::size_t>(size))) {
         code = 8;
         break;
       }
