@@ -8,7 +8,7 @@ packages=(
   libtiff-dev libtiff-tools libjpeg62-turbo-dev libjpeg-turbo-progs
   libgif-dev giflib-tools netpbm ghostscript imagemagick libxml2-utils
   qt6-base-dev qt6-qpa-plugins xvfb xauth
-  libfreetype-dev libfontconfig-dev fonts-liberation2
+  libfreetype-dev libfontconfig-dev fonts-liberation2 fonts-dejavu-core
 )
 missing=()
 for p in "${packages[@]}"; do
