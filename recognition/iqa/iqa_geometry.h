@@ -49,9 +49,11 @@ int IQAFindSolidLine();
 // 1 the bitmap is narrower than 128 or lower than 100 pixels.
 int IQADoubleTopEdge();
 // Regions of more than half-dark pixels at least minWidth x minHeight and
-// below maxWidth x maxHeight (minimums below 2 are taken as 4). The driver
-// counts dark areas with (X / 2, Y / 2, W, H) and dark bands, strips no
-// taller than an inch, with (3 X, Y / 4, W, Y).
+// below maxWidth x maxHeight (minimums below 2 are taken as 4). A box grows
+// square from a black pixel until it is more than half the minimum both
+// ways, then by whole sides. The driver counts dark areas with (X / 2,
+// Y / 2, W, H) and dark bands with (3 X, Y / 4, W, H): with the height
+// bounded by an inch a band's box could never grow wide enough.
 int IQACountDarkAreas(int minWidth, int minHeight, int maxWidth, int maxHeight);
 // Black pixels in percent of the whole bitmap (truncated), -1 when empty.
 int IQABlackPercent();
