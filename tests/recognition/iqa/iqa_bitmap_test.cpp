@@ -212,8 +212,8 @@ TEST_F(LoadTest, MemoryTiffReadsWithinItsBlock) {
   }
   // A name inside the block, past its start, reads from there.
   {
-    std::vector<std::uint8_t> shifted(100, 0xAA);
-    shifted.insert(shifted.end(), bytes.begin(), bytes.end());
+    std::vector<std::uint8_t> shifted(100 + bytes.size(), 0xAA);
+    std::copy(bytes.begin(), bytes.end(), shifted.begin() + 100);
     MemoryTiff m(shifted);
     char name[64];
     plat::FormatMemoryName(m.p + 100, name, sizeof name);
@@ -232,6 +232,20 @@ TEST_F(LoadTest, MemoryTiffReadsWithinItsBlock) {
   {
     MemoryTiff m(TiffBytes(p));
     EXPECT_EQ(LoadIQAMemory(m.name, 1), IQANotOpened);
+  }
+  // Not bilevel: not taken, where the strip would be decoded as Group 4.
+  {
+    std::vector<std::uint8_t> gray = bytes;
+    gray[54] = 8;  // BitsPerSample's value
+    MemoryTiff m(gray);
+    EXPECT_EQ(LoadIQAMemory(m.name, 1), IQANotOpened);
+  }
+  // Taller than a RawImage can hold: refused like a low resolution.
+  {
+    std::vector<std::uint8_t> tall = bytes;
+    tall[42] = 0x40, tall[43] = 0x9C;  // ImageLength 40000
+    MemoryTiff m(tall);
+    EXPECT_EQ(LoadIQAMemory(m.name, 1), IQARefused);
   }
   // "md:" is a file name.
   EXPECT_EQ(LoadIQAMemory("md:1234", 1), IQANotOpened);

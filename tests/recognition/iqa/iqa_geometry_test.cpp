@@ -463,6 +463,9 @@ TEST_F(DarkAreaTest, AreasJustAboveAndBelowTheLimits) {
     ASSERT_EQ(Load(p), IQALoaded);
     EXPECT_EQ(IQACountDarkAreas(100, 100, w, h), c.areas) << c.name;
     EXPECT_EQ(IQACountDarkAreas(600, 50, w, h), c.bands) << c.name;
+    // Bounded by an inch, as the driver's own description has it, no band
+    // could ever be counted.
+    EXPECT_EQ(IQACountDarkAreas(600, 50, w, 200), 0) << c.name;
   }
   // The maxima bound the box: an area as large as the limit is not counted.
   Page p = bwtest::blankPage(w, h);
