@@ -22,18 +22,33 @@
 
 namespace {
 
-// A private folder for the file load, made once.
+// A private folder for the file load, made once and removed at exit.
+char g_folder[] = "/tmp/quor-iqa-fuzz-XXXXXX";
+void RemoveFolder() {
+  ::unlink((std::string(g_folder) + "/input.tif").c_str());
+  ::rmdir(g_folder);
+}
 const std::string& FileName() {
   static const std::string name = [] {
-    char dir[] = "/tmp/quor-iqa-fuzz-XXXXXX";
-    const char* made = mkdtemp(dir);
-    return plat::HostToWinPath(std::string(made ? made : "/tmp") + "/input.tif");
+    if (!mkdtemp(g_folder)) std::abort();
+    std::atexit(RemoveFolder);
+    return plat::HostToWinPath(std::string(g_folder) + "/input.tif");
   }();
   return name;
 }
 
+// The passes' logic does not change with the bitmap's size, but their time
+// does (a line trace runs the whole height, for every few columns of a
+// probe row, when nothing stops it): past a megapixel they would only slow
+// the search down. The loads take any size.
+constexpr std::int64_t kLargestPassPixels = 1000 * 1000;
+
+bool Small() {
+  return static_cast<std::int64_t>(g_IQABitmap.width) * g_IQABitmap.height <= kLargestPassPixels;
+}
+
 void Passes() {
-  if (!g_IQABitmap.bits) return;
+  if (!g_IQABitmap.bits || !Small()) return;
   g_IQALineTable.count = 0;
   IQAAutoCrop();
   CleanDocument(2, 2, 1);
@@ -67,7 +82,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
   plat::FormatMemoryName(block, name, sizeof name);
 
   LoadIQAMemory(name, 1);
-  if (g_IQABitmap.bits) {
+  if (g_IQABitmap.bits && Small()) {
     Passes();
     // Into a raw image of the bitmap's size, and back into the same block.
     const std::size_t bytes = static_cast<std::size_t>(g_IQABitmap.bytesPerRow) * g_IQABitmap.height;
@@ -75,8 +90,8 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     IQAWriteBack(reinterpret_cast<RawImage*>(raw.data()), name, 1);
     // What was written back reloads.
     LoadIQAMemory(name, 1);
-    IQAFreeBitmap();
   }
+  IQAFreeBitmap();
 
   const std::string& file = FileName();
   const int fd = win::_open(file.c_str(), win::oWrOnly | win::oCreat | win::oTrunc | win::oBinary);

@@ -185,29 +185,21 @@ inline std::uint8_t Pack8(const std::uint8_t* p, int threshold) {
   return static_cast<std::uint8_t>(v);
 }
 
-void Threshold8(const RawImage* image, int threshold) {
+// Gray pixels below the threshold become black, eight at a time where a
+// whole byte of them lies in the row; the bits past the width stay white.
+template <int kBits>
+void Threshold(const RawImage* image, int threshold) {
   const IQABitmap& b = g_IQABitmap;
   const int width = image->width;
-  const std::size_t stride = RawRowBytes(width, 8);
+  const std::size_t stride = RawRowBytes(width, kBits);
   const std::uint8_t* src = RawRows(image);
   for (int y = 0; y < b.height; ++y, src += stride) {
     std::uint8_t* out = b.bits + static_cast<std::size_t>(y) * b.bytesPerRow;
     int x = 0;
-    for (; x + 8 <= width; x += 8) out[x / 8] = Pack8(src + x, threshold);
-    for (; x < width; ++x)
-      if (src[x] < threshold) out[x / 8] |= static_cast<std::uint8_t>(0x80u >> (x % 8));
-  }
-}
-
-void Threshold4(const RawImage* image, int threshold) {
-  const IQABitmap& b = g_IQABitmap;
-  const int width = image->width;
-  const std::size_t stride = RawRowBytes(width, 4);
-  const std::uint8_t* src = RawRows(image);
-  for (int y = 0; y < b.height; ++y, src += stride) {
-    std::uint8_t* out = b.bits + static_cast<std::size_t>(y) * b.bytesPerRow;
-    for (int x = 0; x < width; ++x) {
-      const int v = (x & 1) ? (src[x / 2] & 0x0F) : (src[x / 2] >> 4);
+    if constexpr (kBits == 8)
+      for (; x + 8 <= width; x += 8) out[x / 8] = Pack8(src + x, threshold);
+    for (; x < width; ++x) {
+      const int v = kBits == 8 ? src[x] : (x & 1) ? (src[x / 2] & 0x0F) : (src[x / 2] >> 4);
       if (v < threshold) out[x / 8] |= static_cast<std::uint8_t>(0x80u >> (x % 8));
     }
   }
@@ -228,8 +220,8 @@ int LoadIQAMemoryFromMem(const RawImage* image) {
       // A 1-bit row is (width + 7) / 8 bytes too; its pad bits come along.
       std::memcpy(b.bits, RawRows(image), static_cast<std::size_t>(b.bytesPerRow) * b.height);
       break;
-    case 8: Threshold8(image, funcGetParam(kParamGrayThreshold)); break;
-    case 4: Threshold4(image, funcGetParam(kParamGrayThreshold) / 16); break;
+    case 8: Threshold<8>(image, funcGetParam(kParamGrayThreshold)); break;
+    case 4: Threshold<4>(image, funcGetParam(kParamGrayThreshold) / 16); break;
     default: break;  // the bitmap stays white
   }
   return IQALoaded;
