@@ -68,13 +68,16 @@ int funcOCRRemoveSpecks() {
   funcOCRBandRows(&first, &end);
   const std::size_t stride = static_cast<std::size_t>(g_image.bytesPerRow);
   const int lastColumn = g_image.width - 2;
+  // The row above the band counts as white, so that a line coming down
+  // from above the band is erased in the band as well.
+  //
   // In the sweep a pixel's left neighbour is never one cleared in the same
   // row: a cleared pixel had a white right neighbour, so the black pixel
   // beside it keeps its own. Each row therefore works from its own bits
   // and the row above as already cleaned, a byte at a time.
   for (int y = first; y <= end - 2 && y < g_image.height; ++y) {
     std::uint8_t* row = g_image.bits + static_cast<std::size_t>(y) * stride;
-    const std::uint8_t* up = y > 0 ? row - stride : nullptr;
+    const std::uint8_t* up = y > first ? row - stride : nullptr;
     std::uint8_t previous = 0;  // this row's byte to the left, before cleaning
     for (std::size_t b = 0; b < stride; ++b) {
       const std::uint8_t cur = row[b];

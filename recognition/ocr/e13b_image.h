@@ -68,9 +68,10 @@ int funcOCRFreeImage();
 void funcOCRBandRows(int* first, int* end);
 
 // Clears every black pixel of the band rows first .. end - 2, columns 1 ..
-// width - 2, whose upper, left and right neighbours are white, in place,
-// top to bottom: one-pixel-wide vertical specks and lines disappear,
-// strokes two pixels wide and horizontal strokes stay. 0.
+// width - 2, whose upper, left and right neighbours are white (the row
+// above the band counting as white), in place, top to bottom:
+// one-pixel-wide vertical specks and lines disappear, strokes two pixels
+// wide and horizontal strokes stay. 0.
 int funcOCRRemoveSpecks();
 
 // The reader's read counters (optical reads started and failed). They are
