@@ -11,6 +11,7 @@
 #include <cctype>
 #include <cstdio>
 #include <map>
+#include <ostream>
 #include <string>
 
 #include "platform/synth/random.h"
@@ -163,7 +164,6 @@ void Measure(const synth::DocumentSpec& doc, const Condition& c, const plat::tes
     Tally& s = out.structural[t.ch];
     ++s.n;
     if (i < 0) {
-      if (getenv("E13B_DEBUG")) { std::printf("unboxed %c (%d,%d,%d,%d) line [%s]\n", t.ch, t.left, t.top, t.right, t.bottom, doc.codeLine.c_str()); for (int y = t.top - 2; y <= t.bottom + 2; ++y) { for (int x = t.left - 3; x <= t.right + 3; ++x) std::putchar(WorkBlack(x, y) ? '#' : '.'); std::putchar('\n'); } }
       ++s.unboxed;
       continue;
     }
@@ -209,7 +209,7 @@ void Print(const char* title, const Table& t, bool structural) {
 
 // The floors of one condition, in percent of the characters.
 struct Floors {
-  double structRight, structSubst;  // structural tests on the boxed digits: at least, at most
+  double structRight, structSubst;  // structural tests on the digits: at least, at most
   double probeRight, probeSubst;    // probe-line classifier in gap windows: at least, at most
   double boxed;                     // digits that got a box: at least
 };
@@ -218,6 +218,12 @@ struct Case {
   Condition condition;
   Floors floors;
 };
+void PrintTo(const Case& c, std::ostream* os) { *os << c.condition.name; }
+
+// Measured on the 40 documents of each condition (and on the first 10,
+// which the sanitizer build runs), then lowered a little.
+constexpr Floors kClean{97, 0.5, 98, 0.5, 99};
+constexpr Floors kDegraded{80, 1, 89, 1, 93};
 
 class E13BCorpus : public E13BFixture, public ::testing::WithParamInterface<Case> {};
 
@@ -244,22 +250,21 @@ TEST_P(E13BCorpus, ClassifiersPerSymbol) {
   Print(title, out.probe, false);
 
   const Tally s = Total(out.structural, "0123456789"), p = Total(out.probe, kSymbols);
-  const int boxed = s.n - s.unboxed;
-  EXPECT_GE(Pct(boxed, s.n), k.floors.boxed);
-  EXPECT_GE(Pct(s.correct, boxed), k.floors.structRight);
-  EXPECT_LE(Pct(s.substituted, boxed), k.floors.structSubst);
+  EXPECT_GE(Pct(s.n - s.unboxed, s.n), k.floors.boxed);
+  EXPECT_GE(Pct(s.correct, s.n), k.floors.structRight);
+  EXPECT_LE(Pct(s.substituted, s.n), k.floors.structSubst);
   EXPECT_GE(Pct(p.correct, p.n), k.floors.probeRight);
   EXPECT_LE(Pct(p.substituted, p.n), k.floors.probeSubst);
 }
 
 INSTANTIATE_TEST_SUITE_P(
     Synthetic, E13BCorpus,
-    ::testing::Values(Case{{"clean 200 dpi", 200, false, Load::Raw}, {0, 100, 0, 100, 0}},
-                      Case{{"clean 300 dpi", 300, false, Load::Raw}, {0, 100, 0, 100, 0}},
-                      Case{{"clean 240 dpi TIFF", 240, false, Load::Tiff}, {0, 100, 0, 100, 0}},
-                      Case{{"degraded 200 dpi", 200, true, Load::Raw}, {0, 100, 0, 100, 0}},
-                      Case{{"degraded 300 dpi", 300, true, Load::Raw}, {0, 100, 0, 100, 0}},
-                      Case{{"degraded 300 dpi TIFF upside down", 300, true, Load::Tiff180}, {0, 100, 0, 100, 0}}),
+    ::testing::Values(Case{{"clean 200 dpi", 200, false, Load::Raw}, kClean},
+                      Case{{"clean 300 dpi", 300, false, Load::Raw}, kClean},
+                      Case{{"clean 240 dpi TIFF", 240, false, Load::Tiff}, kClean},
+                      Case{{"degraded 200 dpi", 200, true, Load::Raw}, kDegraded},
+                      Case{{"degraded 300 dpi", 300, true, Load::Raw}, kDegraded},
+                      Case{{"degraded 300 dpi TIFF upside down", 300, true, Load::Tiff180}, kDegraded}),
     [](const ::testing::TestParamInfo<Case>& info) {
       std::string name;
       for (const char* p = info.param.condition.name; *p; ++p)
