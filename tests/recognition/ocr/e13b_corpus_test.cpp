@@ -10,6 +10,8 @@
 #include <bit>
 #include <cctype>
 #include <cstdio>
+#include <cstdlib>
+#include <filesystem>
 #include <map>
 #include <ostream>
 #include <string>
@@ -55,12 +57,24 @@ double Pct(int part, int whole) { return whole ? 100.0 * part / whole : 0.0; }
 
 enum class Load { Raw, Tiff, Tiff180 };
 
+enum class Glyphs { Synthesiser, GnuMICR };
+
 struct Condition {
   const char* name;
   int dpi;
   bool degraded;
   Load load;
+  Glyphs glyphs = Glyphs::Synthesiser;
 };
+
+// The shared folder's GnuMICR outlines (drawn from the Canadian Payments
+// Association's dimensions, independent of the synthesiser's glyph data),
+// or "" when the folder is absent.
+std::string GnuMicrFile() {
+  const char* dir = std::getenv("QUOR_SHARED_DIR");
+  const std::string path = dir ? std::string(dir) + "/fonts/GnuMICR.ttf" : std::string();
+  return !path.empty() && std::filesystem::exists(path) ? path : std::string();
+}
 
 // Degradations of real ink, paper and scanners, each document drawn at
 // random within the ranges.
@@ -108,6 +122,7 @@ synth::DocumentSpec Document(std::uint32_t seed, const Condition& c) {
   doc.front.dpi = c.dpi;
   doc.front.bitsPerPixel = 1;
   doc.front.rotate180 = c.load == Load::Tiff180;
+  if (c.glyphs == Glyphs::GnuMICR) doc.codeLineFontFile = GnuMicrFile();
   if (c.degraded) Degrade(doc, rng);
   return doc;
 }
@@ -236,6 +251,8 @@ constexpr int kDocuments = 40;
 
 TEST_P(E13BCorpus, ClassifiersPerSymbol) {
   const Case& k = GetParam();
+  if (k.condition.glyphs == Glyphs::GnuMICR && GnuMicrFile().empty())
+    GTEST_SKIP() << "shared font GnuMICR.ttf not found (QUOR_SHARED_DIR): the outline corpus is not measured";
   plat::testing::Sandbox sb;
   Outcome out;
   for (int d = 0; d < kDocuments; ++d) {
@@ -264,7 +281,11 @@ INSTANTIATE_TEST_SUITE_P(
                       Case{{"clean 240 dpi TIFF", 240, false, Load::Tiff}, kClean},
                       Case{{"degraded 200 dpi", 200, true, Load::Raw}, kDegraded},
                       Case{{"degraded 300 dpi", 300, true, Load::Raw}, kDegraded},
-                      Case{{"degraded 300 dpi TIFF upside down", 300, true, Load::Tiff180}, kDegraded}),
+                      Case{{"degraded 300 dpi TIFF upside down", 300, true, Load::Tiff180}, kDegraded},
+                      Case{{"GnuMICR clean 200 dpi", 200, false, Load::Raw, Glyphs::GnuMICR}, kClean},
+                      Case{{"GnuMICR clean 300 dpi", 300, false, Load::Raw, Glyphs::GnuMICR}, kClean},
+                      Case{{"GnuMICR degraded 200 dpi", 200, true, Load::Raw, Glyphs::GnuMICR}, kDegraded},
+                      Case{{"GnuMICR degraded 300 dpi", 300, true, Load::Raw, Glyphs::GnuMICR}, kDegraded}),
     [](const ::testing::TestParamInfo<Case>& info) {
       std::string name;
       for (const char* p = info.param.condition.name; *p; ++p)
