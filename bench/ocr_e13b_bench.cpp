@@ -9,10 +9,10 @@
 #include <benchmark/benchmark.h>
 
 #include <cstdio>
-#include <map>
 #include <string>
 #include <vector>
 
+#include "bench/ratio_reporter.h"
 #include "imaging/tiff_g4.h"
 #include "platform/memory.h"
 #include "platform/synth/synth.h"
@@ -141,37 +141,13 @@ BENCHMARK(BM_Load300Libtiff)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_SegmentAndClassify)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_ProbeClassifyCell)->Unit(benchmark::kMicrosecond);
 
-// Collects pages per second to print the ratios.
-class RatioReporter : public benchmark::ConsoleReporter {
- public:
-  RatioReporter() : ConsoleReporter(OO_Tabular) {}
-  void ReportRuns(const std::vector<Run>& runs) override {
-    for (const Run& r : runs) {
-      auto it = r.counters.find("items_per_second");
-      const std::string name = r.benchmark_name();
-      if (it != r.counters.end()) rate_[name.substr(0, name.find('/'))] = it->second.value;
-    }
-    ConsoleReporter::ReportRuns(runs);
-  }
-  void Finalize() override {
-    ConsoleReporter::Finalize();
-    auto ratio = [&](const char* label, const char* ours, const char* theirs) {
-      const double a = rate_[ours], b = rate_[theirs];
-      std::printf("%s: ours %.1f pages/s, libtiff %.1f pages/s, ratio %.2f\n", label, a, b, b > 0 ? a / b : 0.0);
-    };
-    ratio("load 200 dpi", "BM_Load200Ours", "BM_Load200Libtiff");
-    ratio("load 300 dpi (ours reduces to 200)", "BM_Load300Ours", "BM_Load300Libtiff");
-  }
-
- private:
-  std::map<std::string, double> rate_;
-};
-
 }  // namespace
 
 int main(int argc, char** argv) {
   benchmark::Initialize(&argc, argv);
-  RatioReporter reporter;
+  bench::RatioReporter reporter("libtiff", "pages/s",
+                               {{"load 200 dpi", "BM_Load200Ours", "BM_Load200Libtiff"},
+                                {"load 300 dpi (ours reduced to 200)", "BM_Load300Ours", "BM_Load300Libtiff"}});
   benchmark::RunSpecifiedBenchmarks(&reporter);
   benchmark::Shutdown();
   return 0;

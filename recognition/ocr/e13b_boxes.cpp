@@ -11,18 +11,20 @@ namespace {
 
 OCRCharBoxList g_boxes;
 
-// The first black pixel of row y over columns x0 .. x1, or -1.
-int FirstBlackInRow(const OCRWorkImage& image, int y, int x0, int x1) {
-  for (int x = x0; x <= x1; ++x)
-    if (OCRIsBlack(image, x, y)) return x;
-  return -1;
-}
-
-// The first black pixel of column x over rows y0 .. y1, or -1.
-int FirstBlackInColumn(const OCRWorkImage& image, int x, int y0, int y1) {
-  for (int y = y0; y <= y1; ++y)
-    if (OCRIsBlack(image, x, y)) return y;
-  return -1;
+// Looks at the line just outside one side of the box (a row when
+// alongRow, else a column), from lo - 1 to hi + 1; at its first black pixel
+// the side moves out onto it, and a corner pixel moves the side across it
+// as well. Whether the side moved.
+bool Push(const OCRWorkImage& image, bool alongRow, int& side, int step, int& lo, int& hi) {
+  const int line = side + step;
+  for (int p = lo - 1; p <= hi + 1; ++p) {
+    if (!(alongRow ? OCRIsBlack(image, p, line) : OCRIsBlack(image, line, p))) continue;
+    side = line;
+    if (p == lo - 1) --lo;
+    else if (p == hi + 1) ++hi;
+    return true;
+  }
+  return false;
 }
 
 }  // namespace
@@ -41,40 +43,11 @@ int funcOCRGrowBox(int x, int y, int size) {
   int left = x, right = x, top = y, bottom = y;
   bool grew = true;
   while (grew && right - left < size && bottom - top < size + 8) {
-    grew = false;
     // Each side in turn sees what the sides before it did.
-    int at = FirstBlackInRow(image, top - 1, left - 1, right + 1);
-    if (at >= 0) {
-      const int l = left, r = right;
-      --top;
-      if (at == l - 1) --left;
-      else if (at == r + 1) ++right;
-      grew = true;
-    }
-    at = FirstBlackInRow(image, bottom + 1, left - 1, right + 1);
-    if (at >= 0) {
-      const int l = left, r = right;
-      ++bottom;
-      if (at == l - 1) --left;
-      else if (at == r + 1) ++right;
-      grew = true;
-    }
-    at = FirstBlackInColumn(image, left - 1, top - 1, bottom + 1);
-    if (at >= 0) {
-      const int t = top, b = bottom;
-      --left;
-      if (at == t - 1) --top;
-      else if (at == b + 1) ++bottom;
-      grew = true;
-    }
-    at = FirstBlackInColumn(image, right + 1, top - 1, bottom + 1);
-    if (at >= 0) {
-      const int t = top, b = bottom;
-      ++right;
-      if (at == t - 1) --top;
-      else if (at == b + 1) ++bottom;
-      grew = true;
-    }
+    grew = Push(image, true, top, -1, left, right);
+    grew = Push(image, true, bottom, 1, left, right) || grew;
+    grew = Push(image, false, left, -1, top, bottom) || grew;
+    grew = Push(image, false, right, 1, top, bottom) || grew;
   }
   const int h = bottom - top, w = right - left;
   if (h <= size - 8 || h >= size + 8) return 0;

@@ -20,14 +20,16 @@ struct Pt {
 
 bool Within(int value, int tolerance) { return std::abs(value) <= tolerance; }
 
-// A box under test: the tracing primitives move a point along black
-// pixels and never leave the box.
-class Cell {
- public:
-  Cell(const OCRWorkImage& image, const OCRCharBox& box)
-      : image_(image), L(box.left), T(box.top), R(box.right), B(box.bottom) {}
+// A box under test, its sides L, T, R and B inclusive: the tracing
+// primitives move a point along black pixels and never leave the box.
+struct Cell {
+  Cell(const OCRWorkImage& work, const OCRCharBox& box)
+      : image(work), L(box.left), T(box.top), R(box.right), B(box.bottom) {}
 
-  bool Black(int x, int y) const { return OCRIsBlack(image_, x, y); }
+  const OCRWorkImage& image;
+  const int L, T, R, B;
+
+  bool Black(int x, int y) const { return OCRIsBlack(image, x, y); }
   bool In(int x, int y) const { return x >= L && x <= R && y >= T && y <= B; }
   bool BlackIn(int x, int y) const { return In(x, y) && Black(x, y); }
 
@@ -35,6 +37,16 @@ class Cell {
   Pt Right(Pt p) const { return Horizontal(p, 1); }
   Pt Down(Pt p) const { return Vertical(p, 1); }
   Pt Up(Pt p) const { return Vertical(p, -1); }
+
+  // The bar at the top: from the first black pixel of column c in rows T
+  // .. T + 4, traced left to *a and right to *b. False without one.
+  bool TopBar(int c, Pt* a, Pt* b) const {
+    Pt p0;
+    if (!TopEntry(c, &p0)) return false;
+    *a = Left(p0);
+    *b = Right(p0);
+    return true;
+  }
 
   // The first black pixel of column c in rows T .. T + 4.
   bool TopEntry(int c, Pt* p) const {
@@ -57,9 +69,6 @@ class Cell {
     for (int x = x0; x <= x1; ++x) n += Black(x, y) ? 1 : 0;
     return n;
   }
-
-  const OCRWorkImage& image_;
-  const int L, T, R, B;
 
  private:
   // Straight on, else diagonally up, else diagonally down.
@@ -88,9 +97,8 @@ class Cell {
 
 bool Zero(const Cell& c) {
   const int xc = (c.L + c.R) / 2, ym = (c.T + c.B) / 2;
-  Pt p0;
-  if (!c.TopEntry(xc, &p0)) return false;
-  const Pt a = c.Left(p0), b = c.Right(p0);
+  Pt a, b;
+  if (!c.TopBar(xc, &a, &b)) return false;
   if (b.x - a.x < 9 || !Within(b.y - a.y, 5)) return false;
   const Pt a1 = c.Down(a), b1 = c.Down(b);
   if (c.B - a1.y > 6 || c.B - b1.y > 6) return false;
@@ -123,9 +131,8 @@ bool One(const Cell& c) {
 }
 
 bool Two(const Cell& c) {
-  Pt p0;
-  if (!c.TopEntry((c.L + c.R) / 2, &p0)) return false;
-  const Pt a = c.Left(p0), b = c.Right(p0);
+  Pt a, b;
+  if (!c.TopBar((c.L + c.R) / 2, &a, &b)) return false;
   if (!Within(b.x - a.x - 10, 3) || !Within(b.y - a.y, 3)) return false;
   const Pt k = c.Down(b);
   if (!Within(k.x - b.x, 3) || k.y - b.y < 8) return false;
@@ -138,9 +145,8 @@ bool Two(const Cell& c) {
 }
 
 bool Three(const Cell& c) {
-  Pt p0;
-  if (!c.TopEntry((c.L + c.R) / 2, &p0)) return false;
-  const Pt a = c.Left(p0), b = c.Right(p0);
+  Pt a, b;
+  if (!c.TopBar((c.L + c.R) / 2, &a, &b)) return false;
   if (b.x - a.x < 7 || !Within(b.y - a.y, 3)) return false;
   const Pt k = c.Down(b);
   if (!Within(k.y - b.y - 24, 3) || !Within(k.x - b.x, 3)) return false;
@@ -175,9 +181,8 @@ bool Four(const Cell& c) {
 }
 
 bool Five(const Cell& c) {
-  Pt p0;
-  if (!c.TopEntry((c.L + c.R) / 2, &p0)) return false;
-  const Pt a = c.Left(p0), b = c.Right(p0);
+  Pt a, b;
+  if (!c.TopBar((c.L + c.R) / 2, &a, &b)) return false;
   if (!Within(b.x - a.x - 13, 3) || !Within(b.y - a.y, 3)) return false;
   const Pt k = c.Down(a), r = c.Down(b);
   if (!Within(k.x - a.x, 3) || k.y - a.y < 8 || r.y - a.y > 4) return false;
@@ -191,9 +196,8 @@ bool Five(const Cell& c) {
 }
 
 bool Six(const Cell& c) {
-  Pt p0;
-  if (!c.TopEntry((3 * c.L + c.R) / 4, &p0)) return false;
-  const Pt a = c.Left(p0), b = c.Right(p0);
+  Pt a, b;
+  if (!c.TopBar((3 * c.L + c.R) / 4, &a, &b)) return false;
   if (b.x - a.x < 8 || !Within(b.y - a.y, 3)) return false;
   const Pt k = c.Down(a), r = c.Down(b);
   if (!Within(k.x - a.x, 3) || !Within(k.y - a.y - 24, 4) || !Within(r.y - a.y, 7)) return false;
@@ -213,9 +217,8 @@ bool Six(const Cell& c) {
 }
 
 bool Seven(const Cell& c) {
-  Pt p0;
-  if (!c.TopEntry((c.L + c.R) / 2, &p0)) return false;
-  const Pt a = c.Left(p0), b = c.Right(p0);
+  Pt a, b;
+  if (!c.TopBar((c.L + c.R) / 2, &a, &b)) return false;
   if (!Within(b.x - a.x - 12, 3) || !Within(b.y - a.y, 3)) return false;
   const Pt l = c.Down(a), k = c.Down(b);
   if (k.y - b.y < 9 || l.y - b.y > 8) return false;
@@ -229,9 +232,8 @@ bool Seven(const Cell& c) {
 
 bool Eight(const Cell& c) {
   const int ym = (c.T + c.B) / 2;
-  Pt p0;
-  if (!c.TopEntry((c.L + c.R) / 2, &p0)) return false;
-  const Pt a = c.Left(p0), b = c.Right(p0);
+  Pt a, b;
+  if (!c.TopBar((c.L + c.R) / 2, &a, &b)) return false;
   if (b.x - a.x < 8 || !Within(b.y - a.y, 3)) return false;
   const int topWidth = b.x - a.x;
   const Pt k = c.Down(a), d = c.Down(b);
@@ -256,9 +258,8 @@ bool Eight(const Cell& c) {
 }
 
 bool Nine(const Cell& c) {
-  Pt p0;
-  if (!c.TopEntry((c.L + c.R) / 2, &p0)) return false;
-  const Pt a = c.Left(p0), b = c.Right(p0);
+  Pt a, b;
+  if (!c.TopBar((c.L + c.R) / 2, &a, &b)) return false;
   if (!Within(b.x - a.x - 15, 3) || !Within(b.y - a.y, 3)) return false;
   const Pt k = c.Down(a);
   if (!Within(k.x - a.x, 3) || k.y - a.y < 9 || std::abs(k.y - c.B) < 7) return false;

@@ -2,7 +2,6 @@
 // and by the library's own memory writer, 1-bit raw images at 200, 240
 // and 300 dpi, the band, and the failures.
 #include <gtest/gtest.h>
-#include <tiffio.h>
 
 #include <cstring>
 #include <string>
@@ -143,15 +142,7 @@ std::string StripOfRows(const std::string& host, const RawImage* image, int rows
 // A Group 4 page whose strip holds only the data of its first rows.
 void WriteCutTiff(const std::string& host, const RawImage* image, const std::string& strip) {
   TIFF* t = TIFFOpen(host.c_str(), "w");
-  TIFFSetField(t, TIFFTAG_IMAGEWIDTH, static_cast<std::uint32_t>(image->width));
-  TIFFSetField(t, TIFFTAG_IMAGELENGTH, static_cast<std::uint32_t>(image->height));
-  TIFFSetField(t, TIFFTAG_BITSPERSAMPLE, 1);
-  TIFFSetField(t, TIFFTAG_COMPRESSION, COMPRESSION_CCITTFAX4);
-  TIFFSetField(t, TIFFTAG_PHOTOMETRIC, PHOTOMETRIC_MINISWHITE);
-  TIFFSetField(t, TIFFTAG_ROWSPERSTRIP, static_cast<std::uint32_t>(image->height));
-  TIFFSetField(t, TIFFTAG_XRESOLUTION, 200.0f);
-  TIFFSetField(t, TIFFTAG_YRESOLUTION, 200.0f);
-  TIFFSetField(t, TIFFTAG_RESOLUTIONUNIT, RESUNIT_INCH);
+  SetBilevelPage(t, image->width, image->height, 200, COMPRESSION_CCITTFAX4);
   TIFFWriteRawStrip(t, 0, const_cast<char*>(strip.data()), static_cast<tmsize_t>(strip.size()));
   TIFFClose(t);
 }

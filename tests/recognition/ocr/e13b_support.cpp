@@ -1,7 +1,5 @@
 #include "tests/recognition/ocr/e13b_support.h"
 
-#include <tiffio.h>
-
 #include <algorithm>
 #include <cmath>
 #include <cstring>
@@ -82,35 +80,36 @@ void FillRect(std::vector<std::uint8_t>& raw, int x0, int y0, int x1, int y1) {
     for (int x = x0; x <= x1; ++x) SetPixel(raw, x, y);
 }
 
+void SetBilevelPage(TIFF* t, int width, int height, int dpi, int compression) {
+  TIFFSetField(t, TIFFTAG_IMAGEWIDTH, static_cast<std::uint32_t>(width));
+  TIFFSetField(t, TIFFTAG_IMAGELENGTH, static_cast<std::uint32_t>(height));
+  TIFFSetField(t, TIFFTAG_BITSPERSAMPLE, 1);
+  TIFFSetField(t, TIFFTAG_SAMPLESPERPIXEL, 1);
+  TIFFSetField(t, TIFFTAG_COMPRESSION, compression);
+  TIFFSetField(t, TIFFTAG_PHOTOMETRIC, PHOTOMETRIC_MINISWHITE);
+  TIFFSetField(t, TIFFTAG_ROWSPERSTRIP, static_cast<std::uint32_t>(height));
+  TIFFSetField(t, TIFFTAG_XRESOLUTION, static_cast<float>(dpi));
+  TIFFSetField(t, TIFFTAG_YRESOLUTION, static_cast<float>(dpi));
+  TIFFSetField(t, TIFFTAG_RESOLUTIONUNIT, RESUNIT_INCH);
+}
+
 void WriteTiff(const std::string& hostPath, const RawImage* image, int compression, int pages) {
   TIFF* t = TIFFOpen(hostPath.c_str(), "w");
   ASSERT_NE(t, nullptr) << hostPath;
   const std::size_t rowBytes = RawRowBytes(image->width, 1);
-  std::vector<std::uint8_t> row(rowBytes);
   for (int page = 0; page < pages; ++page) {
-    TIFFSetField(t, TIFFTAG_IMAGEWIDTH, static_cast<std::uint32_t>(image->width));
-    TIFFSetField(t, TIFFTAG_IMAGELENGTH, static_cast<std::uint32_t>(image->height));
-    TIFFSetField(t, TIFFTAG_BITSPERSAMPLE, 1);
-    TIFFSetField(t, TIFFTAG_SAMPLESPERPIXEL, 1);
-    TIFFSetField(t, TIFFTAG_COMPRESSION, compression);
-    TIFFSetField(t, TIFFTAG_PHOTOMETRIC, PHOTOMETRIC_MINISWHITE);
-    TIFFSetField(t, TIFFTAG_ROWSPERSTRIP, static_cast<std::uint32_t>(image->height));
-    TIFFSetField(t, TIFFTAG_XRESOLUTION, static_cast<float>(image->dpi));
-    TIFFSetField(t, TIFFTAG_YRESOLUTION, static_cast<float>(image->dpi));
-    TIFFSetField(t, TIFFTAG_RESOLUTIONUNIT, RESUNIT_INCH);
+    SetBilevelPage(t, image->width, image->height, image->dpi, compression);
     if (pages > 1) {
       TIFFSetField(t, TIFFTAG_SUBFILETYPE, FILETYPE_PAGE);
       TIFFSetField(t, TIFFTAG_PAGENUMBER, page, pages);
     }
+    // Page n (from 0) is the image shifted right by 8 n pixels, so that a
+    // test can tell the pages apart.
+    const std::size_t shift = static_cast<std::size_t>(page);
+    std::vector<std::uint8_t> row(rowBytes, 0);
     for (int y = 0; y < image->height; ++y) {
-      std::memcpy(row.data(), RawRows(image) + static_cast<std::size_t>(y) * rowBytes, rowBytes);
-      // Page n (from 0) is the image shifted right by 8 n pixels, so that
-      // a test can tell the pages apart.
-      if (page > 0) {
-        std::vector<std::uint8_t> shifted(rowBytes, 0);
-        for (std::size_t i = static_cast<std::size_t>(page); i < rowBytes; ++i) shifted[i] = row[i - static_cast<std::size_t>(page)];
-        row = shifted;
-      }
+      const std::uint8_t* src = RawRows(image) + static_cast<std::size_t>(y) * rowBytes;
+      for (std::size_t i = 0; i < rowBytes; ++i) row[i] = i >= shift ? src[i - shift] : 0;
       ASSERT_EQ(TIFFWriteScanline(t, row.data(), static_cast<std::uint32_t>(y), 0), 1);
     }
     ASSERT_EQ(TIFFWriteDirectory(t), 1);

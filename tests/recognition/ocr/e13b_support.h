@@ -4,6 +4,7 @@
 // puts the reader's module state back to its state at load.
 #pragma once
 #include <gtest/gtest.h>
+#include <tiffio.h>
 
 #include <cstdint>
 #include <string>
@@ -38,6 +39,10 @@ std::vector<std::uint8_t> BlankRaw(int width, int height, int dpi);
 void SetPixel(std::vector<std::uint8_t>& raw, int x, int y);
 // Fills the inclusive rectangle.
 void FillRect(std::vector<std::uint8_t>& raw, int x0, int y0, int x1, int y1);
+
+// The tags of a one-strip bilevel page (white is 0) at the given
+// resolution in dpi.
+void SetBilevelPage(TIFF* t, int width, int height, int dpi, int compression);
 
 // Writes the 1-bit RawImage as a TIFF through libtiff: Group 4 unless
 // compression says otherwise (a libtiff COMPRESSION_* value), one strip,
