@@ -65,44 +65,87 @@ OCRPoint g_bestOrigin;
 
 bool Unused(const E13BSegment& s) { return s.x0 == 0 && s.y0 == 0 && s.x1 == 0 && s.y1 == 0; }
 
-// Steps of the segment at (ox, oy) that miss the ink (onInk: all three
-// pixels white) or hit it (paper: all three black). A vertical step tests
-// the pixel and its left and right neighbours, any other step the pixel
-// and the ones above and below it.
-int Walk(const OCRWorkImage& image, const E13BSegment& s, int ox, int oy, bool onInk) {
-  int x0 = ox + s.x0, y0 = oy + s.y0, x1 = ox + s.x1, y1 = oy + s.y1;
-  const bool want = !onInk;  // the colour of all three pixels that counts
-  int count = 0;
-  if (x0 == x1) {
-    for (int y = std::min(y0, y1), end = std::max(y0, y1); y <= end; ++y) {
-      const bool a = OCRIsBlack(image, x0, y);
-      if (a == want && OCRIsBlack(image, x0 - 1, y) == want && OCRIsBlack(image, x0 + 1, y) == want) ++count;
+// The part of the working image that the probes of one cell can reach,
+// as four planes of 64-pixel rows: for each pixel, whether it or one of
+// its left and right neighbours is black (anyAcross) and whether all three
+// are (allAcross), and the same with the pixels above and below it
+// (anyAlong, allAlong). A vertical probe step tests the pixel with its
+// left and right neighbours, any other step with those above and below.
+class ProbeWindow {
+ public:
+  // Origins are the cell's left .. left + 13 and top .. top + 7; the
+  // probes reach 6 columns left and 18 right of an origin, 2 rows above
+  // and 21 below it, and each step one pixel around that.
+  static constexpr int kLeftMargin = 16;  // x0 = left - 16: columns x0 + 1 .. x0 + 62 are tested
+  static constexpr int kTopMargin = 4;
+  static constexpr int kRows = 36;
+
+  ProbeWindow(const OCRWorkImage& image, int left, int top) : x0_(left - kLeftMargin), y0_(top - kTopMargin) {
+    std::uint64_t rows[kRows + 2];
+    for (int r = 0; r < kRows + 2; ++r) rows[r] = Row(image, y0_ - 1 + r);
+    for (int r = 0; r < kRows; ++r) {
+      const std::uint64_t w = rows[r + 1];
+      anyAcross_[r] = w | (w << 1) | (w >> 1);
+      allAcross_[r] = w & (w << 1) & (w >> 1);
+      anyAlong_[r] = rows[r] | w | rows[r + 2];
+      allAlong_[r] = rows[r] & w & rows[r + 2];
     }
+  }
+
+  // Steps of the segment at (ox, oy) that miss the ink (onInk: all three
+  // pixels white) or hit it (paper: all three black).
+  int Walk(const E13BSegment& s, int ox, int oy, bool onInk) const {
+    int x0 = ox + s.x0, y0 = oy + s.y0, x1 = ox + s.x1, y1 = oy + s.y1;
+    int count = 0;
+    if (x0 == x1) {
+      const std::uint64_t* plane = onInk ? anyAcross_ : allAcross_;
+      for (int y = std::min(y0, y1), end = std::max(y0, y1); y <= end; ++y) count += Bit(plane, x0, y) != onInk;
+      return count;
+    }
+    if (x0 > x1) {
+      std::swap(x0, x1);
+      std::swap(y0, y1);
+    }
+    const std::uint64_t* plane = onInk ? anyAlong_ : allAlong_;
+    const int slope = (y1 - y0) * 8192 / (x1 - x0);
+    for (int i = 0; i <= x1 - x0; ++i) count += Bit(plane, x0 + i, y0 + i * slope / 8192) != onInk;
     return count;
   }
-  if (x0 > x1) {
-    std::swap(x0, x1);
-    std::swap(y0, y1);
+
+ private:
+  bool Bit(const std::uint64_t* plane, int x, int y) const {
+    return (plane[y - y0_] >> (63 - (x - x0_))) & 1u;
   }
-  const int slope = (y1 - y0) * 8192 / (x1 - x0);
-  for (int i = 0; i <= x1 - x0; ++i) {
-    const int x = x0 + i, y = y0 + i * slope / 8192;
-    const bool a = OCRIsBlack(image, x, y);
-    if (a == want && OCRIsBlack(image, x, y - 1) == want && OCRIsBlack(image, x, y + 1) == want) ++count;
+
+  // Columns x0 .. x0 + 63 of row y, the leftmost in the high bit; pixels
+  // off the image white.
+  std::uint64_t Row(const OCRWorkImage& image, int y) const {
+    if (y < 0 || y >= image.height) return 0;
+    const std::uint8_t* row = image.bits + static_cast<std::size_t>(y) * static_cast<std::size_t>(image.bytesPerRow);
+    const int first = x0_ >> 3, shift = x0_ & 7;  // x0 may be negative: floor
+    std::uint64_t hi = 0;
+    for (int k = 0; k < 8; ++k) hi = (hi << 8) | ByteAt(image, row, first + k);
+    const unsigned next = ByteAt(image, row, first + 8);
+    return shift == 0 ? hi : (hi << shift) | (next >> (8 - shift));
   }
-  return count;
-}
+  static unsigned ByteAt(const OCRWorkImage& image, const std::uint8_t* row, int i) {
+    return i >= 0 && i < image.bytesPerRow ? row[i] : 0u;
+  }
+
+  int x0_, y0_;
+  std::uint64_t anyAcross_[kRows], allAcross_[kRows], anyAlong_[kRows], allAlong_[kRows];
+};
 
 // The score of class m at origin (ox, oy) of a cell whose left edge is
 // cellLeft; a class whose ink probes all hold at a near origin joins the
 // perfect set.
-int ScoreClass(const OCRWorkImage& image, int m, int ox, int oy, int cellLeft, unsigned* perfect) {
+int ScoreClass(const ProbeWindow& window, int m, int ox, int oy, int cellLeft, unsigned* perfect) {
   const E13BSegment* seg = E13BProbeSegments[m];
   int score = ox < cellLeft + 8 ? 3 : 2;
   int faults = 0;
   for (int s = 0; s < kE13BInkSegments && score >= 2; ++s) {
     if (Unused(seg[s])) continue;
-    const int misses = Walk(image, seg[s], ox, oy, true);
+    const int misses = window.Walk(seg[s], ox, oy, true);
     faults += misses;
     if (misses > 0) --score;
   }
@@ -114,7 +157,7 @@ int ScoreClass(const OCRWorkImage& image, int m, int ox, int oy, int cellLeft, u
   }
   for (int s = kE13BInkSegments; s < kE13BSegments && score >= 1; ++s) {
     if (Unused(seg[s])) continue;
-    const int hits = Walk(image, seg[s], ox, oy, false);
+    const int hits = window.Walk(seg[s], ox, oy, false);
     faults += hits;
     if (hits > 0) --score;
   }
@@ -170,6 +213,7 @@ OCRPoint& funcOCRBestOrigin() { return g_bestOrigin; }
 
 int funcOCRProbeClassify(OCRCharBox* cell) {
   const OCRWorkImage& image = funcOCRWorkImage();
+  const ProbeWindow window(image, cell->left, cell->top);
   OCRPoint best{cell->left + 14, cell->top + 6};
   int bestScore = 0;
   unsigned bestSet = 0, perfect = 0;
@@ -178,7 +222,7 @@ int funcOCRProbeClassify(OCRCharBox* cell) {
     for (int ox = cell->left; ox <= cell->left + 13 && ox < best.x + 3; ++ox) {
       for (int m = 0; m < kE13BClasses; ++m) {
         if (bestScore >= 3 && (bestSet & Bit(m))) continue;
-        const int score = ScoreClass(image, m, ox, oy, cell->left, &perfect);
+        const int score = ScoreClass(window, m, ox, oy, cell->left, &perfect);
         if (score <= 1 || score < bestScore) continue;
         if (score > bestScore) {
           bestSet = Bit(m);
