@@ -8,7 +8,7 @@
 #include "recognition/ocr/e13b_image.h"
 
 // Ink slots 0..5, then paper slots 6..9; {0, 0, 0, 0} is unused.
-const E13BSegment E13BProbeSegments[kE13BClasses][kE13BSegments] = {
+constexpr E13BSegment E13BProbeSegments[kE13BClasses][kE13BSegments] = {
     // '0'
     {{0, 0, 14, 0}, {14, 0, 14, 20}, {14, 20, 0, 20}, {0, 20, 0, 0}, {0, 0, 0, 0}, {0, 0, 0, 0},
      {4, 5, 10, 13}, {4, 13, 10, 5}, {7, 5, 7, 13}, {0, 0, 0, 0}},
@@ -54,6 +54,10 @@ const E13BSegment E13BProbeSegments[kE13BClasses][kE13BSegments] = {
 };
 
 namespace {
+
+// Candidate origins: the cell's left .. left + 13, top .. top + 7.
+constexpr int kOriginColumns = 14;
+constexpr int kOriginRows = 8;
 
 constexpr int kClass1 = 1;
 constexpr int kClass3 = 3;
@@ -136,6 +140,21 @@ class ProbeWindow {
   std::uint64_t anyAcross_[kRows], allAcross_[kRows], anyAlong_[kRows], allAlong_[kRows];
 };
 
+// The table's reach (offsets from an origin), checked against the window.
+constexpr bool Reaches(int lo, int hi, bool across) {
+  for (const auto& cls : E13BProbeSegments)
+    for (const E13BSegment& g : cls) {
+      const int a = across ? g.x0 : g.y0, b = across ? g.x1 : g.y1;
+      if (std::min(a, b) < lo || std::max(a, b) > hi) return false;
+    }
+  return true;
+}
+static_assert(Reaches(-6, 18, true) && Reaches(-2, 21, false));
+// Origins reach 13 columns and 7 rows past the cell's corner, the
+// three-pixel tests one more on every side.
+static_assert(ProbeWindow::kLeftMargin - 6 - 1 >= 1 && ProbeWindow::kLeftMargin + kOriginColumns - 1 + 18 + 1 <= 62);
+static_assert(ProbeWindow::kTopMargin - 2 - 1 >= 0 && ProbeWindow::kTopMargin + kOriginRows - 1 + 21 + 1 < ProbeWindow::kRows);
+
 // The score of class m at origin (ox, oy) of a cell whose left edge is
 // cellLeft; a class whose ink probes all hold at a near origin joins the
 // perfect set.
@@ -217,9 +236,9 @@ int funcOCRProbeClassify(OCRCharBox* cell) {
   OCRPoint best{cell->left + 14, cell->top + 6};
   int bestScore = 0;
   unsigned bestSet = 0, perfect = 0;
-  for (int oy = cell->top; oy <= cell->top + 7; ++oy) {
+  for (int oy = cell->top; oy < cell->top + kOriginRows; ++oy) {
     if (oy >= best.y + 3 && bestScore >= 3) break;
-    for (int ox = cell->left; ox <= cell->left + 13 && ox < best.x + 3; ++ox) {
+    for (int ox = cell->left; ox < cell->left + kOriginColumns && ox < best.x + 3; ++ox) {
       for (int m = 0; m < kE13BClasses; ++m) {
         if (bestScore >= 3 && (bestSet & Bit(m))) continue;
         const int score = ScoreClass(window, m, ox, oy, cell->left, &perfect);
