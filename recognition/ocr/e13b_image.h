@@ -14,7 +14,9 @@
 
 // The one working image. Rows top first, (width + 7) / 8 bytes each; pixel
 // (x, y) is bit 0x80 >> (x % 8) of byte y * bytesPerRow + x / 8, 1 = black.
-// Bits of the last byte beyond the width are always 0.
+// The loads leave the bits of a row's last byte past the width 0; every
+// reader takes pixels at and past the width as white whatever they hold
+// (a turn of the whole block moves them into the row).
 struct OCRWorkImage {
   std::uint8_t* bits = nullptr;  // null while nothing is loaded
   std::int32_t width = 0;

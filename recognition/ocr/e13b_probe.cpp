@@ -122,7 +122,7 @@ class ProbeWindow {
   }
 
   // Columns x0 .. x0 + 63 of row y, the leftmost in the high bit; pixels
-  // off the image white.
+  // off the image (and the row's bits past the width) white.
   std::uint64_t Row(const OCRWorkImage& image, int y) const {
     if (y < 0 || y >= image.height) return 0;
     const std::uint8_t* row = image.bits + static_cast<std::size_t>(y) * static_cast<std::size_t>(image.bytesPerRow);
@@ -133,7 +133,9 @@ class ProbeWindow {
     return shift == 0 ? hi : (hi << shift) | (next >> (8 - shift));
   }
   static unsigned ByteAt(const OCRWorkImage& image, const std::uint8_t* row, int i) {
-    return i >= 0 && i < image.bytesPerRow ? row[i] : 0u;
+    if (i < 0 || i >= image.bytesPerRow) return 0;
+    const unsigned tail = image.width & 7;
+    return i == image.bytesPerRow - 1 && tail != 0 ? row[i] & (0xFF00u >> tail) : row[i];
   }
 
   int x0_, y0_;

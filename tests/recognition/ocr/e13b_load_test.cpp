@@ -3,6 +3,7 @@
 // and 300 dpi, the band, and the failures.
 #include <gtest/gtest.h>
 
+#include <cstdlib>
 #include <cstring>
 #include <string>
 #include <vector>
@@ -35,6 +36,20 @@ std::vector<std::uint8_t> MarkedPage(int width, int height, int dpi) {
   return raw;
 }
 
+// Pixels of the working image against the raw image's (white past it).
+int Differences(const RawImage* img) {
+  const OCRWorkImage& w = funcOCRWorkImage();
+  const std::size_t rb = RawRowBytes(img->width, 1);
+  int differ = 0;
+  for (int y = 0; y < w.height; ++y)
+    for (int x = 0; x < w.width; ++x) {
+      const bool src = x < img->width && y < img->height &&
+                       (RawRows(img)[static_cast<std::size_t>(y) * rb + static_cast<std::size_t>(x / 8)] & (0x80 >> (x % 8)));
+      differ += src != WorkBlack(x, y);
+    }
+  return differ;
+}
+
 TEST_F(E13BLoad, TiffAt200DpiIsThePageWithWhiteMargins) {
   std::vector<std::uint8_t> raw = RenderFront(CleanCheque(3, ":123456789: 0123<", 200));
   const RawImage* img = AsRaw(raw);
@@ -44,17 +59,24 @@ TEST_F(E13BLoad, TiffAt200DpiIsThePageWithWhiteMargins) {
   EXPECT_EQ(w.width, (img->width + 16) / 8 * 8);
   EXPECT_EQ(w.height, (img->height + 16) / 8 * 8);
   EXPECT_EQ(w.resolution, 200);
-  int differ = 0;
-  const std::size_t rb = RawRowBytes(img->width, 1);
-  for (int y = 0; y < w.height; ++y)
-    for (int x = 0; x < w.width; ++x) {
-      const bool src = x < img->width && y < img->height &&
-                       (RawRows(img)[static_cast<std::size_t>(y) * rb + static_cast<std::size_t>(x / 8)] & (0x80 >> (x % 8)));
-      differ += src != WorkBlack(x, y);
-    }
-  EXPECT_EQ(differ, 0);
+  EXPECT_EQ(Differences(img), 0);
   EXPECT_EQ(funcOCRFreeImage(), 0);
   EXPECT_EQ(funcOCRWorkImage().bits, nullptr);
+}
+
+TEST_F(E13BLoad, PagesWrittenByImageMagickAndTiffcp) {
+  std::vector<std::uint8_t> raw = RenderFront(CleanCheque(9, ";0000012345; 76<", 200));
+  const RawImage* img = AsRaw(raw);
+  std::string pbm = "P4\n" + std::to_string(img->width) + " " + std::to_string(img->height) + "\n";
+  pbm.append(reinterpret_cast<const char*>(RawRows(img)), RawRowBytes(img->width, 1) * static_cast<std::size_t>(img->height));
+  sb.writeFile("c:\\page.pbm", pbm);
+  const std::string in = Host("c:\\page.pbm"), im = Host("c:\\magick.tif"), lsb = Host("c:\\lsb.tif");
+  ASSERT_EQ(std::system(("convert '" + in + "' -density 200 -units PixelsPerInch -compress Group4 '" + im + "'").c_str()), 0);
+  ASSERT_EQ(std::system(("tiffcp -f lsb2msb -c g4 '" + im + "' '" + lsb + "'").c_str()), 0);
+  for (const char* name : {"c:\\magick.tif", "c:\\lsb.tif"}) {
+    ASSERT_EQ(funcOCRLoadTIFF(name, 1, 0), kOCRLoaded) << name;
+    EXPECT_EQ(Differences(img), 0) << name;
+  }
 }
 
 TEST_F(E13BLoad, TiffAt240And300DpiIsScaledTo200) {

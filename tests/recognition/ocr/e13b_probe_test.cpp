@@ -8,6 +8,7 @@
 
 #include "recognition/ocr/e13b_gaps.h"
 #include "recognition/ocr/e13b_image.h"
+#include "recognition/ocr/e13b_image_internal.h"
 #include "recognition/ocr/e13b_probe.h"
 #include "tests/recognition/ocr/e13b_support.h"
 
@@ -157,6 +158,27 @@ TEST_F(E13BGaps, CharacterInAGapIsReadAndPlaced) {
     ++found;
   }
   EXPECT_EQ(found, 2);  // from both sides; the merge of the read keeps one
+}
+
+}  // namespace
+
+namespace {
+
+TEST_F(E13BProbe, BitsPastTheWidthReadWhite) {
+  // A '0' without its right side at the right edge of a working image 203
+  // pixels wide, whose rows' last bits (columns 203 to 207, past the
+  // width) are set, as a turn of the whole block leaves them: they must
+  // not stand in for the missing side.
+  std::vector<std::uint8_t> raw = BlankRaw(203, 200, 200);
+  FillRect(raw, 188, 150, 202, 152);
+  FillRect(raw, 188, 168, 202, 170);
+  FillRect(raw, 188, 150, 190, 170);
+  ASSERT_EQ(funcOCRLoadRawImage(AsRaw(raw)), kOCRLoaded);
+  OCRWorkImage& work = e13b::WorkImage();
+  for (int y = 0; y < work.height; ++y) work.bits[static_cast<std::size_t>(y) * 26 + 25] |= 0x1F;
+  OCRCharBox cell{0, 188, 150, 202, 170, 0};
+  funcOCRProbeClassify(&cell);
+  EXPECT_FALSE(cell.ch == '0' && cell.confidence == 3);
 }
 
 }  // namespace
