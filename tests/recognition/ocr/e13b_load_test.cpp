@@ -148,6 +148,21 @@ TEST_F(E13BLoad, ResolutionAndHeightLimits) {
   EXPECT_EQ(funcOCRLoadRawImage(nullptr), kOCRLoadPageFailed);
 }
 
+TEST_F(E13BLoad, WorkingSizeStaysWithin16Bits) {
+  struct Case {
+    int width;
+    int result;
+  } cases[] = {{65512, kOCRLoaded}, {65600, kOCRLoadResolution}};  // working widths 65528 and 65616
+  for (const Case& c : cases) {
+    TIFF* t = TIFFOpen(Host("c:\\long.tif").c_str(), "w");
+    SetBilevelPage(t, c.width, 170, 200, COMPRESSION_CCITTFAX4);
+    std::vector<std::uint8_t> row(static_cast<std::size_t>(c.width + 7) / 8, 0);
+    for (std::uint32_t y = 0; y < 170; ++y) TIFFWriteScanline(t, row.data(), y, 0);
+    TIFFClose(t);
+    EXPECT_EQ(funcOCRLoadTIFF("c:\\long.tif", 1, 0), c.result) << c.width;
+  }
+}
+
 // The coded strip of the image's first `rows` rows as libtiff writes it.
 std::string StripOfRows(const std::string& host, const RawImage* image, int rows) {
   std::vector<std::uint8_t> copy(kRawImageHeader + RawRowBytes(image->width, 1) * static_cast<std::size_t>(rows));
