@@ -9,6 +9,7 @@
 #include "api/apilog.h"
 #include "api/params.h"
 #include "codecs/bilevel/bw_file.h"
+#include "imaging/tiff_ifd.h"
 #include "platform/clock.h"
 #include "platform/files.h"
 #include "platform/memory.h"
@@ -19,14 +20,8 @@ constexpr int kParamMicrTag = 105;
 constexpr char kSoftware[] = "Corvessantium ZRNAPI [1234]";
 constexpr int kSoftwareBytes = 78;
 
-void Put16(std::uint8_t* p, std::uint32_t v) {
-  p[0] = static_cast<std::uint8_t>(v);
-  p[1] = static_cast<std::uint8_t>(v >> 8);
-}
-void Put32(std::uint8_t* p, std::uint32_t v) {
-  Put16(p, v & 0xFFFF);
-  Put16(p + 2, v >> 16);
-}
+void Put16(std::uint8_t* p, std::uint32_t v) { funcPutTIFFShort(p, 0, v, kTiffII); }
+void Put32(std::uint8_t* p, std::uint32_t v) { funcPutTIFFLong(p, 0, v, kTiffII); }
 
 // One directory entry: tag, type, count, value (a SHORT in the first two
 // bytes of the value field).
