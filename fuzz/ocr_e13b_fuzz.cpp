@@ -8,6 +8,7 @@
 #include <cstddef>
 #include <cstdint>
 #include <cstdio>
+#include <cstdlib>
 #include <string>
 #include <vector>
 
@@ -36,9 +37,18 @@ void Segment() {
   funcOCRSearchGaps(1);
 }
 
+// The file the file path reads, removed again at exit.
+const std::string& HostFile() {
+  static const std::string host = [] {
+    std::string h = "/tmp/ocr_e13b_fuzz_" + std::to_string(::getpid()) + ".tif";
+    std::atexit([] { std::remove(HostFile().c_str()); });
+    return h;
+  }();
+  return host;
+}
+
 const std::string& FilePath() {
-  static const std::string host = "/tmp/ocr_e13b_fuzz_" + std::to_string(::getpid()) + ".tif";
-  static const std::string name = plat::HostToWinPath(host);
+  static const std::string name = plat::HostToWinPath(HostFile());
   return name;
 }
 
@@ -62,7 +72,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     plat::UnregisterBuffer(memory.data());
   }
 
-  std::FILE* f = std::fopen(plat::TranslatePath(FilePath()).c_str(), "wb");
+  std::FILE* f = std::fopen(HostFile().c_str(), "wb");
   if (f == nullptr) return 0;
   std::fwrite(data, 1, size, f);
   std::fclose(f);
