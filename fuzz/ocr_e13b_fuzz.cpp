@@ -8,7 +8,6 @@
 #include <cstddef>
 #include <cstdint>
 #include <cstdio>
-#include <cstdlib>
 #include <string>
 #include <vector>
 
@@ -37,13 +36,9 @@ void Segment() {
   funcOCRSearchGaps(1);
 }
 
-// The file the file path reads, removed again at exit.
+// The file of the file path, written for each input and removed after it.
 const std::string& HostFile() {
-  static const std::string host = [] {
-    std::string h = "/tmp/ocr_e13b_fuzz_" + std::to_string(::getpid()) + ".tif";
-    std::atexit([] { std::remove(HostFile().c_str()); });
-    return h;
-  }();
+  static const std::string host = "/tmp/ocr_e13b_fuzz_" + std::to_string(::getpid()) + ".tif";
   return host;
 }
 
@@ -77,15 +72,17 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
   std::fwrite(data, 1, size, f);
   std::fclose(f);
   const int fd = win::_open(FilePath().c_str(), win::oRdOnly | win::oBinary);
-  if (fd < 0) return 0;
-  BWView view{};
-  view.fd = fd;
-  const bool small = funcReadTIFFPageInfo(fd, &view, page) == 0 && Small(view.imageWidth, view.imageHeight);
-  win::_close(fd);
-  if (small) {
-    funcOCRLoadTIFF(FilePath().c_str(), page, rotation);
-    Segment();
-    funcOCRFreeImage();
+  if (fd >= 0) {
+    BWView view{};
+    view.fd = fd;
+    const bool small = funcReadTIFFPageInfo(fd, &view, page) == 0 && Small(view.imageWidth, view.imageHeight);
+    win::_close(fd);
+    if (small) {
+      funcOCRLoadTIFF(FilePath().c_str(), page, rotation);
+      Segment();
+      funcOCRFreeImage();
+    }
   }
+  std::remove(HostFile().c_str());
   return 0;
 }
