@@ -24,10 +24,6 @@
 #include "platform/messages.h"
 #include "recognition/ocr_verify.h"
 
-// The optical check of a front image file belongs to the recognition
-// modules; until it is in the build the check does nothing.
-__attribute__((weak)) int funcOCRMICRVerifyFile(const char*, char*) { return 0; }
-
 bool g_bRK400ScanOpen = false;
 
 namespace {
@@ -134,9 +130,10 @@ int Convert(RawImage* image, int* size, int* hint) {
 
 bool OpticalCheck() { return P(kParamOcrVerify) != 0 && P(kParamMicrFont) == 1; }
 
+// The combined line goes into the code-line buffer the device fills.
 void VerifyImage(const RawImage* image, char* codeLine) {
-  if (image->bitsPerPixel > 1) funcOCRMICRVerifyGray(image, codeLine);
-  else funcOCRMICRVerifyBW(image, codeLine);
+  if (image->bitsPerPixel > 1) funcOCRMICRVerifyGray(image, codeLine, kCodeLineSize);
+  else funcOCRMICRVerifyBW(image, codeLine, kCodeLineSize);
 }
 
 // The length of a written file, or -105 when it cannot be opened.
@@ -234,7 +231,7 @@ int RouteDirect(int* frontSize, int* rearSize, char* codeLine, const char* front
   if (status != 0) return funcConvertStatus(status);
   if (frontOn) {
     if (FileSize(frontFile, frontSize) != 0) status = -105;
-    else if (OpticalCheck()) funcOCRMICRVerifyFile(frontFile, codeLine);
+    else if (OpticalCheck()) funcOCRMICRVerifyFile(frontFile, codeLine, kCodeLineSize);
   }
   if (rearOn && status >= 0 && FileSize(rearFile, rearSize) != 0) status = -105;
   return status;
