@@ -16,6 +16,7 @@
 #pragma once
 
 #include "imaging/raw_image.h"
+#include "recognition/ocr/e13b_image.h"  // the loads' results
 
 // Results beyond the loads' (kOCRLoadOpenFailed .. kOCRLoadDecodeFailed).
 enum : int {

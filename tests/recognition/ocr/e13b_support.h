@@ -11,6 +11,7 @@
 #include <vector>
 
 #include "imaging/raw_image.h"
+#include "platform/synth/random.h"
 #include "platform/synth/synth.h"
 #include "recognition/ocr/e13b_boxes.h"
 
@@ -24,6 +25,17 @@ struct TruthBox {
 
 // A plain cheque: no decorations, ideal paper and ink, no blur or noise.
 synth::DocumentSpec CleanCheque(std::uint32_t seed, const std::string& line, int dpi);
+
+// The shared folder's GnuMICR outlines (drawn from the Canadian Payments
+// Association's dimensions, independent of the synthesiser's glyph data),
+// or "" when the folder is absent (QUOR_SHARED_DIR).
+std::string GnuMicrFile();
+
+// Degradations of real ink, paper and scanners, each document drawn at
+// random within the ranges: blur, noise, ink spread, voids, spots,
+// speckles, scratches, skew up to 2 degrees, gray ink on tinted paper,
+// the scanner's threshold and character jitter.
+void Degrade(synth::DocumentSpec& doc, synth::Rng& rng);
 
 // The front's character boxes of the code line at 200 dpi working
 // resolution (scaled from the page's own), as the skew and a 180-degree
