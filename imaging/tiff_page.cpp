@@ -7,8 +7,8 @@
 #include <memory>
 #include <set>
 
-#include "api/apilog.h"
 #include "codecs/multiformat/codec.h"
+#include "core/apilog.h"
 #include "imaging/file_names.h"
 #include "platform/files.h"
 

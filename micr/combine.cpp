@@ -9,8 +9,8 @@
 #include <cstring>
 #include <string>
 
-#include "api/apilog.h"
-#include "api/params.h"
+#include "core/apilog.h"
+#include "core/param_store.h"
 #include "micr/verify_state.h"
 
 namespace verify {
@@ -29,7 +29,7 @@ int Rejects(const std::string& s) { return static_cast<int>(std::count(s.begin()
 
 int Param(int id) { return funcGetParam(id); }
 
-bool DebugLogOn() { return (Param(kParamVerifyLog) & 2) != 0; }
+bool DebugLogOn() { return (Param(kParamOcrMicrVerifyLog) & 2) != 0; }
 
 std::string CountersText() {
   char text[96];
@@ -82,7 +82,7 @@ using namespace verify;
 namespace {
 
 bool IsYD() {
-  const char* method = funcGetParamString(kParamMethod);
+  const char* method = funcGetParamString(kParamMicrMethod);
   return method && std::strncmp(method, "YD", 2) == 0;
 }
 
@@ -272,7 +272,7 @@ std::string Generic::Run() {
 
 int funcCombineMICR(char* magnetic, const char* ocrText, const char* ocrConf, char* out, int limit) {
   if (limit >= 0 && IsYD()) return funcCombineMICRYD(magnetic, ocrText, ocrConf, out, limit);
-  const int hongKong = Param(kParamHongKong), lowConf = Param(kParamLowConfidence);
+  const int hongKong = Param(kParamMicrHongKongRules), lowConf = Param(kParamMicrLowConfidence);
   g_differences = 0;
   g_flags = 0;
   if (!magnetic || !ocrText || !ocrConf || !out) return 1;

@@ -4,18 +4,13 @@
 #include <cstring>
 #include <string>
 
+#include "core/param_ids.h"
 #include "micr/verify.h"
 
 #include "micr/micr_format.h"
 
 namespace verify {
 
-constexpr int kParamFormat = 107;
-constexpr int kParamHongKong = 142;
-constexpr int kParamLowConfidence = 157;
-constexpr int kParamMethod = 159;
-constexpr int kParamVerifyLog = 117;
-constexpr int kParamSkipDropOut = 187;
 constexpr size_t kMaxOut = 255;
 
 extern int g_flags;

@@ -7,7 +7,7 @@
 #include <string>
 #include <vector>
 
-#include "api/apilog.h"
+#include "core/apilog.h"
 #include "micr/verify_yd.h"
 
 namespace verify {

@@ -7,9 +7,9 @@
 #include <cstring>
 #include <string>
 
-#include "api/apilog.h"
-#include "api/params.h"
-#include "api/state.h"
+#include "core/apilog.h"
+#include "core/param_store.h"
+#include "core/state.h"
 #include "micr/verify_yd.h"
 
 namespace verify {
@@ -246,7 +246,7 @@ std::string MagneticOnly(YDContext& c) {
   long confident = 0;
   for (long n = 0; n < Len(c.O); ++n)
     if (c.O[n] != ' ' && At(c.Q, n) > '2') ++confident;
-  if (Len(out) < confident && Param(kParamSkipDropOut) == 0) {
+  if (Len(out) < confident && Param(kParamSkipMicrDropOut) == 0) {
     out.resize(std::min<size_t>(static_cast<size_t>(confident), kMaxOut), '@');
     if (DebugLogOn()) funcDebugLog("Possible Magnetic MICR Drop Out");
   }
@@ -264,7 +264,7 @@ std::string MagneticOnly(YDContext& c) {
 
 int funcCombineMICRYD(char* magnetic, const char* ocrText, const char* ocrConf, char* out, int limit) {
   YDContext c;
-  c.lowConf = Param(kParamLowConfidence) != 0;
+  c.lowConf = Param(kParamMicrLowConfidence) != 0;
   g_flags = 0;
   g_differences = 0;
   if (!magnetic || !ocrText || !ocrConf || !out) return 1;

@@ -1,8 +1,18 @@
-// The RK200-family back end: the operations the rest of the library calls.
+// The RK200-family back end: its table of operations (core/backend.h),
+// which initialisation selects once the RK200 device library connected,
+// and the operations its modules share.
 #pragma once
 #include <cstdint>
 
+#include "core/backend.h"
 #include "platform/wintypes.h"
+
+extern const ScannerBackEnd kRK200BackEnd;
+
+// The back end's own state back to its state at load: the session, the
+// configuration table, the application callbacks and batch printing (a
+// connection is not closed: funcRK200Disconnect first).
+void funcResetRK200BackEnd();
 
 // Connects (firmware names, open, event registration, ready wait): 0, a
 // converted device error, or -125 when no ready device answers.

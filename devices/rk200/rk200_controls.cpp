@@ -7,14 +7,17 @@
 #include <cstring>
 #include <initializer_list>
 
-#include "api/config_rk200.h"
-#include "api/params.h"
-#include "api/state.h"
+#include "core/param_ids.h"
+#include "core/param_store.h"
+#include "core/state.h"
+#include "core/status_codes.h"
+#include "core/waits.h"
 #include "devices/rk200/rk200_backend.h"
+#include "devices/rk200/rk200_config.h"
+#include "devices/rk200/rk200_device.h"
 #include "devices/rk200/rk200_log.h"
 #include "devices/rk200/rk200_print.h"
 #include "devices/rk200/rk200_session.h"
-#include "devices/rk200/rk200_device.h"
 #include "platform/clock.h"
 #include "platform/devices/zo2viv/zo2viv.h"
 #include "platform/profile.h"
@@ -28,17 +31,6 @@ using rk200::IsModel;
 using rk200::Read;
 using rk200::ClearErrorsTwice;
 
-constexpr int kParamMicrEnable = 1;
-constexpr int kParamSorter = 32;
-constexpr int kParamFrontOnly = 42;
-constexpr int kParamFrontRear = 43;
-constexpr int kParamImageWait = 109;
-constexpr int kParamScanBatch = 160;
-constexpr int kParamLateJamTest = 185;
-constexpr int kParamScanMode = 191;
-constexpr int kParamMicrGain = 193;
-constexpr int kParamMicrAgc = 194;
-constexpr int kParamFrankerMode = 196;
 
 constexpr int kBadArgument = -102;
 constexpr int kBadModel = -552;
@@ -96,7 +88,7 @@ int EjectMode3() {
     bool seen = false;
     for (int i = 0; i < 50; ++i) {
       Read(&status, &errors);
-      RK200_LOG("*****EJECT DOCUMENT MODE 3 status = %lx, %lx, %d", static_cast<unsigned long>(status),
+      funcTrace("*****EJECT DOCUMENT MODE 3 status = %lx, %lx, %d", static_cast<unsigned long>(status),
                 static_cast<unsigned long>(errors), s.iEnableScan);
       if (status & kRK2StInTransport) seen = true;
       else if (seen) break;
@@ -133,7 +125,7 @@ int RunDocumentOut() {
       return r;
     }
   }
-  RK200_LOG("funcClearDocument#1: Scan Enabled");
+  funcTrace("funcClearDocument#1: Scan Enabled");
   const bool p42 = On(kParamFrontOnly), p43 = On(kParamFrontRear);
   const int expected = (On(kParamMicrEnable) ? kDocCodeline : 0) | ((p42 || p43) ? kDocFront : 0) |
                        (p43 ? kDocRear : 0);
@@ -142,31 +134,31 @@ int RunDocumentOut() {
   if (IsModel({230, 440, 240}) && On(kParamScanBatch)) wait += kBatchWait;
   const int imageWait = funcGetParam(kParamImageWait);
   wait += static_cast<win::DWORD>(imageWait > 0 ? imageWait : 10000);
-  RK200_LOG("funcClearDocument#1: Starting");
+  funcTrace("funcClearDocument#1: Starting");
   while ((s.iDocumentStatus & expected) != expected && win::GetTickCount() - begin < wait && s.iScannerStatus >= 0) {
-    funcRK200PumpMessages();
+    funcPumpMessages();
     win::Sleep(1);
   }
-  RK200_LOG("funcClearDocument#1: Done scan, get information");
+  funcTrace("funcClearDocument#1: Done scan, get information");
   if (s.iEnableScan == 0) {
     s.iScanInProgress = 0;
-    RK200_LOG("NO Cheques -- iEnableScan Zero");
+    funcTrace("NO Cheques -- iEnableScan Zero");
     s.RK200CodeLine[0] = '\0';
     s.pDIBPtrFront = s.pDIBPtrBack = nullptr;
     return kNoDocument;
   }
   int result = 0;
   if ((s.iDocumentStatus & expected) != expected && s.iScannerStatus >= 0) {
-    RK200_LOG("NO Cheques -- timeout");
+    funcTrace("NO Cheques -- timeout");
     const int st = funcGetStatus(s.dwDeviceID);
     result = st < 0 ? st : kNoDocument;
   } else if ((s.iDocumentStatus & expected) == expected) {
     if (s.iEarlyScansIssued > s.iEarlyScansUsed) ++s.iEarlyScansUsed;
     else if (funcBatchPrintState().mode != 0) BatchPrintString(1);
   }
-  RK200_LOG("funcClearDocument#C: Done");
+  funcTrace("funcClearDocument#C: Done");
   if (s.DFStatus == kDoubleFeed) {
-    RK200_LOG("RK2ClearErrors 3");
+    funcTrace("RK2ClearErrors 3");
     ClearErrorsTwice();
     result = kDoubleFeed;
   }
@@ -181,7 +173,7 @@ int RunDocumentOut() {
 }  // namespace
 
 extern "C" int ZRNCleanMode(int on) {
-  RK200_LOG("ZRNCleanMode(%d)", on);
+  funcTrace("ZRNCleanMode(%d)", on);
   if (on != 0 && on != 1) return kBadArgument;
   if (!IsModel({230, 440, 240, 215})) return kBadModel;
   RK200Session& s = S();
@@ -195,13 +187,13 @@ extern "C" int ZRNCleanMode(int on) {
 
 int funcRK200Eject(int mode) {
   RK200Session& s = S();
-  RK200_LOG("funcRK200Eject(%d)", mode);
+  funcTrace("funcRK200Eject(%d)", mode);
   s.iDocumentInTrack = 0;
   ResetEarlyScans();
   if (mode == 3 && g_iScannerModel == 30) return EjectMode3();
   if (!Ok(RK2EjectDocument(s.dwDeviceID, mode))) return funcRK200LastError();
   if (IsModel({230, 215, 240, 440, 30})) {
-    RK200_LOG("RK2ClearErrors 6");
+    funcTrace("RK2ClearErrors 6");
     ClearErrorsTwice();
     win::Sleep(3000);
     const int r = s.iEnableScan != 0 ? Restart() : Disable();
@@ -220,12 +212,12 @@ int funcRK200ClearDocument() {
   const int ready = funcRK200StatusCheck();
   s.iDocumentInTrack = 0;
   ScanBatchOff batch;
-  RK200_LOG("funcRK200ClearDocument#1:");
+  funcTrace("funcRK200ClearDocument#1:");
   if (s.iScanInProgress != 0) {
-    RK200_LOG("funcRK200ClearDocument#2:");
+    funcTrace("funcRK200ClearDocument#2:");
     return kNoDocument;
   }
-  RK200_LOG("funcRK200ClearDocument#3:  Before funcGetStatus1");
+  funcTrace("funcRK200ClearDocument#3:  Before funcGetStatus1");
   if (s.iErrorOutStanding != 0) {
     s.iErrorOutStanding = 0;
     s.iEnableOK = 0;
@@ -233,10 +225,10 @@ int funcRK200ClearDocument() {
     win::Sleep(1);
   }
   const int st = funcGetStatus(s.dwDeviceID);
-  RK200_LOG("funcClearDocument#4:  Before funcGetStatus2");
+  funcTrace("funcClearDocument#4:  Before funcGetStatus2");
   if (st < 0) return st;
   if (ready != 1) {
-    RK200_LOG("QUORClearDocument - No Document - Disabling");
+    funcTrace("QUORClearDocument - No Document - Disabling");
     ClearErrorsTwice();
     if (s.iEnableScan != 0 && batch.wasOn()) {
       if (const int r = Disable(); r != 0) return r;
@@ -253,28 +245,28 @@ int funcRK200ClearDocument() {
     ResetEarlyScans();
     BatchPrintOff();
   } else {
-    RK200_LOG("RK2DisableScan - cea2");
+    funcTrace("RK2DisableScan - cea2");
     s.iEnableOK = 0;
     Disable();
   }
   if (s.iErrorStatus != 0) {
-    RK200_LOG("1iErrorStatus = %d", s.iErrorStatus);
+    funcTrace("1iErrorStatus = %d", s.iErrorStatus);
     ResetEarlyScans();
     return s.iErrorStatus;
   }
   if (result != 0) {
-    RK200_LOG("17dwReturn = %ld", static_cast<long>(result));
+    funcTrace("17dwReturn = %ld", static_cast<long>(result));
     ResetEarlyScans();
     BatchPrintOff();
     return result;
   }
   if (s.iScannerStatus < 0) {
-    RK200_LOG("1.1dwReturn = %ld", static_cast<long>(s.iScannerStatus));
+    funcTrace("1.1dwReturn = %ld", static_cast<long>(s.iScannerStatus));
     ResetEarlyScans();
     BatchPrintOff();
     return s.iScannerStatus;
   }
-  RK200_LOG("iStatusFront = %d", 0);
+  funcTrace("iStatusFront = %d", 0);
   return kDoubleFeed;
 }
 
@@ -284,13 +276,13 @@ extern "C" int ZRNSetPocket(int pocket) {
   if (g_iScannerModel == 440 && On(kParamLateJamTest)) {
     const win::DWORD since = win::GetTickCount() - s.dwPocketTick;
     if (since < kPocketGap) {
-      RK200_LOG("Pocket Sleeping!!!!!");
+      funcTrace("Pocket Sleeping!!!!!");
       win::Sleep(kPocketGap - since);
     }
   }
   win::DWORD status = 0, errors = 0;
   const win::BOOL ok = Read(&status, &errors);
-  RK200_LOG("SetPocketStatus bReturn %d, dwStatusFlag %x, dwErrorFlag %x, Wait %d", ok,
+  funcTrace("SetPocketStatus bReturn %d, dwStatusFlag %x, dwErrorFlag %x, Wait %d", ok,
             static_cast<unsigned>(status), static_cast<unsigned>(errors), 0);
   return (errors & 0x80) ? kJam : 1;
 }

@@ -4,8 +4,8 @@
 #pragma once
 #include <initializer_list>
 
-#include "api/params.h"
-#include "api/state.h"
+#include "core/param_store.h"
+#include "core/state.h"
 #include "devices/rk200/rk200_session.h"
 #include "platform/devices/zo2viv/zo2viv.h"
 

@@ -2,15 +2,16 @@
 // line and the images; the full status check; the document-ready status.
 #include <cstring>
 
-#include "api/params.h"
-#include "api/state.h"
-#include "api/status.h"
+#include "core/param_store.h"
+#include "core/state.h"
+#include "core/status.h"
 #include "devices/rk200/rk200_backend.h"
 #include "devices/rk200/rk200_callbacks.h"
 #include "devices/rk200/rk200_log.h"
-#include "devices/rk200/rk200_neighbours.h"
-#include "devices/rk200/rk200_session.h"
 #include "devices/rk200/rk200_device.h"
+#include "devices/rk200/rk200_print.h"
+#include "devices/rk200/rk200_session.h"
+#include "micr/micr_format.h"
 #include "platform/clock.h"
 #include "platform/devices/zo2viv/zo2viv.h"
 #include "platform/system.h"
@@ -35,7 +36,7 @@ constexpr win::DWORD kBeepAfter = 200;
 // most "Reconnect Delay" milliseconds.
 win::BOOL ReconnectWait(win::BOOL ok, win::DWORD* status, win::DWORD* errors) {
   if (Ok(ok) && (*status != 0 || *errors != 0)) return ok;
-  RK200_LOG("Waiting for RK2GetStatus to come on line.");
+  funcTrace("Waiting for RK2GetStatus to come on line.");
   int delay = funcGetParam(139);
   if (delay <= 0) delay = kReconnectDefault;
   const win::DWORD start = win::GetTickCount();
@@ -73,16 +74,16 @@ int MapErrors(win::DWORD errors) {
 // again. Answers -618 when the device then shows nothing at all.
 int PowerOn(win::DWORD* status, win::DWORD* errors, bool documentReady) {
   if ((*status & kRK2StPowerOn) == 0) return 0;
-  RK200_LOG("RK2ClearPowerOnFlag");
+  funcTrace("RK2ClearPowerOnFlag");
   RK2ClearPowerOnFlag(S().dwDeviceID);
-  if (documentReady) RK200_LOG("funcRK200Update");
+  if (documentReady) funcTrace("funcRK200Update");
   funcRK200Update(0x102);
-  RK200_LOG(documentReady ? "funcRK200Status2" : "funcGetStatus2");
+  funcTrace(documentReady ? "funcRK200Status2" : "funcGetStatus2");
   const win::BOOL ok = Read(status, errors);
   if (documentReady)
-    RK200_LOG("8: RK2GetStatus iStatus %d, dwStatusFlag %x, dwErrorFlag %x", ok, *status, *errors);
+    funcTrace("8: RK2GetStatus iStatus %d, dwStatusFlag %x, dwErrorFlag %x", ok, *status, *errors);
   else
-    RK200_LOG("RK2GetStatus bReturn %d, dwStatusFlag %x, dwErrorFlag %x", ok, *status, *errors);
+    funcTrace("RK2GetStatus bReturn %d, dwStatusFlag %x, dwErrorFlag %x", ok, *status, *errors);
   if (*status == 0 && *errors == 0) {
     g_bConfigReloadPending = true;
     return -618;
@@ -112,7 +113,7 @@ int DocumentReady(bool check) {
 
   win::DWORD status = 0, errors = 0;
   win::BOOL ok = Read(&status, &errors);
-  RK200_LOG(check ? "7Check: RK2GetStatus iStatus %d, dwRk2Status %x, dwRk2Errs %x"
+  funcTrace(check ? "7Check: RK2GetStatus iStatus %d, dwRk2Status %x, dwRk2Errs %x"
                   : "7: RK2GetStatus iStatus %d, dwRk2Status %x, dwRk2Errs %x",
             ok, status, errors);
   ok = ReconnectWait(ok, &status, &errors);
@@ -124,7 +125,7 @@ int DocumentReady(bool check) {
   if (g_iScannerModel == 440 && s.iEnableScan == 0) {
     for (int i = 1; i <= 5; ++i) {
       ok = Read(&status, &errors);
-      RK200_LOG("InterLock2(%d) RK2GetStatus bReturn %d, dwRk2Status %x, dwRk2Errs %x", i, ok,
+      funcTrace("InterLock2(%d) RK2GetStatus bReturn %d, dwRk2Status %x, dwRk2Errs %x", i, ok,
                 status, errors);
       if ((status & kRK2StInterlock) == 0 || (status & kRK2StDocAtInput) == 0) break;
       if (i == 5) {
@@ -141,7 +142,7 @@ int DocumentReady(bool check) {
   if (IsModel({230, 215, 440, 30, 240}) && errors != 0) {
     const bool forced = funcGetParam(184) != 0 && (errors & kRK2ErJam) && IsModel({440, 230, 30, 240});
     if (!forced && !DoubleFeedDetectOff(errors)) {
-      RK200_LOG("RK2ClearErrors 5");
+      funcTrace("RK2ClearErrors 5");
       SleepBlinkTime(!check);
       ClearErrorsTwice();
     }
@@ -184,11 +185,11 @@ int DocumentReady(bool check) {
 
 void cbStatusChange(std::uintptr_t value1, std::uintptr_t value2) {
   RK200Session& s = S();
-  RK200_DETAIL("Start cbStatusChange(%d,%d)", static_cast<int>(value1), static_cast<int>(value2));
+  funcTraceDetail("Start cbStatusChange(%d,%d)", static_cast<int>(value1), static_cast<int>(value2));
   win::DWORD status = 0, errors = 0;
   const win::BOOL ok = Read(&status, &errors);
   if (status & kRK2StInTrack) s.iDocumentInTrack = 1;
-  RK200_LOG("RK2GetStatus bReturn %d, dwStatusFlag %x, dwErrorFlag %x", ok, status, errors);
+  funcTrace("RK2GetStatus bReturn %d, dwStatusFlag %x, dwErrorFlag %x", ok, status, errors);
 
   if (!Ok(ok)) {
     g_bConfigReloadPending = true;
@@ -197,11 +198,11 @@ void cbStatusChange(std::uintptr_t value1, std::uintptr_t value2) {
       if (funcGetParam(184) != 0 && (errors & kRK2ErJam) && IsModel({440, 230, 240})) {
         s.iScannerStatus = -220;
       } else if (DoubleFeedDetectOff(errors)) {
-        RK200_LOG("DF5: bR = %5d, ST = %5d, SF = %x, EF = %x = DF", ok, g_iScannerModel, status,
+        funcTrace("DF5: bR = %5d, ST = %5d, SF = %x, EF = %x = DF", ok, g_iScannerModel, status,
                   errors);
         s.DFStatus = -217;
       } else {
-        RK200_LOG("RK2ClearErrors 1");
+        funcTrace("RK2ClearErrors 1");
         SleepBlinkTime(true);
         ClearErrorsTwice();
         s.DFStatus = -220;
@@ -215,7 +216,7 @@ void cbStatusChange(std::uintptr_t value1, std::uintptr_t value2) {
       if (s.iEnableOK != 0 && s.iEnableScan != 0 && funcGetParam(160) != 0 && s.iFastFeed != 0 &&
           s.DFStatus == 0 && (status & kRK2StReadyForNext) && (status & kRK2StDocAtInput) &&
           (status & kRK2StEarlyArmed) == 0 && s.iEarlyScansIssued - s.iEarlyScansUsed < 1) {
-        RK200_LOG("RK2EnableEarlyScan STChg");
+        funcTrace("RK2EnableEarlyScan STChg");
         funcRK200EarlyScanPrint();
         ++s.iEarlyScansIssued;
         RK2EnableEarlyScan(s.dwDeviceID);
@@ -243,14 +244,14 @@ void cbStatusChange(std::uintptr_t value1, std::uintptr_t value2) {
   }
 
   funcCallBackOnStatus(status);
-  RK200_DETAIL("End cbStatusChange");
+  funcTraceDetail("End cbStatusChange");
 }
 
 void cbMICR(std::uintptr_t, std::uintptr_t) {
   RK200Session& s = S();
-  RK200_LOG("cbMICR Start");
+  funcTrace("cbMICR Start");
   const char* text = RK2GetCodeline(s.dwDeviceID);
-  RK200_LOG("cbMICR#1: pcMICR(%ld) = %s", static_cast<long>(reinterpret_cast<std::uintptr_t>(text)),
+  funcTrace("cbMICR#1: pcMICR(%ld) = %s", static_cast<long>(reinterpret_cast<std::uintptr_t>(text)),
             text != nullptr ? text : "(null)");
   if (text == nullptr) {
     s.RK200CodeLine[0] = '\0';
@@ -260,53 +261,53 @@ void cbMICR(std::uintptr_t, std::uintptr_t) {
   std::size_t n = ::strnlen(text, sizeof s.RK200CodeLine - 1);
   std::memcpy(s.RK200CodeLine, text, n);
   s.RK200CodeLine[n] = '\0';
-  RK200_DETAIL("Done with MICR Pointer");
+  funcTraceDetail("Done with MICR Pointer");
   funcFormatMICR(s.RK200CodeLine, sizeof s.RK200CodeLine);
   s.iDocumentStatus |= kDocCodeline;
   funcCallBackMICRReady();
-  RK200_LOG("cbMICR End");
+  funcTrace("cbMICR End");
 }
 
 void cbFrontImage(std::uintptr_t, std::uintptr_t) {
   RK200Session& s = S();
-  RK200_DETAIL("cbFrontImage Start");
+  funcTraceDetail("cbFrontImage Start");
   s.iDocumentInTrack = 0;
   s.pDIBPtrFront = RK2GetFrontImage(s.dwDeviceID);
   const auto addr = reinterpret_cast<std::uintptr_t>(s.pDIBPtrFront);
-  RK200_DETAIL("cbFrontImage#1: pDIBPtrFront = %ld, 0x%lx", static_cast<long>(addr),
+  funcTraceDetail("cbFrontImage#1: pDIBPtrFront = %ld, 0x%lx", static_cast<long>(addr),
                static_cast<unsigned long>(addr));
   if (s.pDIBPtrFront == nullptr) {
-    RK200_LOG("DIBPtr Front is NULL");
+    funcTrace("DIBPtr Front is NULL");
     s.iErrorStatus = funcRK200LastError();
   }
   s.iDocumentStatus |= kDocFront;
-  RK200_DETAIL("cbFrontImage End");
+  funcTraceDetail("cbFrontImage End");
 }
 
 void cbRearImage(std::uintptr_t, std::uintptr_t) {
   RK200Session& s = S();
-  RK200_DETAIL("cbRearImage Start");
+  funcTraceDetail("cbRearImage Start");
   s.iDocumentInTrack = 0;
   s.pDIBPtrBack = RK2GetRearImage(s.dwDeviceID);
   const auto addr = reinterpret_cast<std::uintptr_t>(s.pDIBPtrBack);
-  RK200_DETAIL("cbRearImage#1: pDIBPtrBack = %ld, 0x%lx", static_cast<long>(addr),
+  funcTraceDetail("cbRearImage#1: pDIBPtrBack = %ld, 0x%lx", static_cast<long>(addr),
                static_cast<unsigned long>(addr));
   if (s.pDIBPtrBack == nullptr) {
-    RK200_LOG("DIBPtr Back is NULL");
+    funcTrace("DIBPtr Back is NULL");
     s.iErrorStatus = funcRK200LastError();
-    RK200_LOG("pDIBPtrBack = %ld, dwReturn = %ld iErrorStatus %d", 0L, 0L, s.iErrorStatus);
+    funcTrace("pDIBPtrBack = %ld, dwReturn = %ld iErrorStatus %d", 0L, 0L, s.iErrorStatus);
   }
   s.iDocumentStatus |= kDocRear;
-  RK200_DETAIL("cbBackImage End");
+  funcTraceDetail("cbBackImage End");
 }
 
 int funcGetStatus(win::DWORD) {
   RK200Session& s = S();
-  RK200_LOG("Start funcGetStatus");
+  funcTrace("Start funcGetStatus");
   s.iCheckAvailable = 0;
   win::DWORD status = 0, errors = 0;
   win::BOOL ok = Read(&status, &errors);
-  RK200_LOG("3: RK2GetStatus: bReturn = %d, dwStatusFlag = 0x%lx, dwErrorFlag = 0x%lx", ok,
+  funcTrace("3: RK2GetStatus: bReturn = %d, dwStatusFlag = 0x%lx, dwErrorFlag = 0x%lx", ok,
             static_cast<unsigned long>(status), static_cast<unsigned long>(errors));
   ok = ReconnectWait(ok, &status, &errors);
   if (!Ok(ok)) {
@@ -324,10 +325,10 @@ int funcGetStatus(win::DWORD) {
     if (funcGetParam(184) != 0 && (errors & kRK2ErJam) && IsModel({440, 230, 240})) {
       s.iScannerStatus = -220;
     } else if (DoubleFeedDetectOff(errors)) {
-      RK200_LOG("2:DFStat = DF, dwEF = %lx", static_cast<unsigned long>(errors));
+      funcTrace("2:DFStat = DF, dwEF = %lx", static_cast<unsigned long>(errors));
       s.DFStatus = -217;
     } else {
-      RK200_LOG("RK2ClearErrors 2");
+      funcTrace("RK2ClearErrors 2");
       SleepBlinkTime(true);
       ClearErrorsTwice();
       s.DFStatus = -217;
@@ -341,10 +342,10 @@ int funcGetStatus(win::DWORD) {
   }
   if (status & (kRK2StInTransport | kRK2StDocAtInput)) {
     s.iCheckAvailable = 1;
-    RK200_LOG("A Check is Available or Ready");
+    funcTrace("A Check is Available or Ready");
   }
   if ((status & kRK2StCartridge) == 0 && funcGetParam(31) != 0) return -553;
-  RK200_LOG("End funcGetStatus: bReturn = %d, dwStatusFlag = 0x%lx, dwErrorFlag = 0x%lx", ok,
+  funcTrace("End funcGetStatus: bReturn = %d, dwStatusFlag = 0x%lx, dwErrorFlag = 0x%lx", ok,
             static_cast<unsigned long>(status), static_cast<unsigned long>(errors));
   return 0;
 }
@@ -352,7 +353,7 @@ int funcGetStatus(win::DWORD) {
 int funcRK200Status() { return DocumentReady(false); }
 
 int funcRK200StatusCheck() {
-  RK200_LOG("funcRK200StatusCheck");
+  funcTrace("funcRK200StatusCheck");
   return DocumentReady(true);
 }
 

@@ -6,7 +6,7 @@
 #include "imaging/raw_image.h"
 
 struct RK400ScanSession {
-  int open = 0;          // mirrors g_bRK400ScanOpen
+  int open = 0;          // an RKOpenScan session is open
   int resolution = 0;    // parameters 6, 1 and 45 when the session was opened
   int micrEnable = 0;
   int grayLevel = 0;
@@ -15,6 +15,11 @@ struct RK400ScanSession {
 
 RK400ScanSession& funcRK400Session();
 void funcResetRK400Scan();
+// Closes an open scan session (marked closed first): 0, or the converted
+// error of RKCloseScan. Nothing to do answers 0.
+int funcRK400CloseScanSession();
+// 1 a document is ready, 0 none, or a negative ApiStatus.
+int funcRK400StatusCheck();
 
 // Either name may be NULL or empty: the RK400 configuration files.
 int funcRK400LoadConfig(const char* tmpFile, const char* deviceFile);

@@ -5,7 +5,10 @@
 #include <cstdio>
 #include <cstring>
 
-#include "api/apilog.h"
+#include "core/apilog.h"
+#include "core/scanner_models.h"
+#include "core/state.h"
+#include "core/status.h"
 #include "platform/files.h"
 #include "platform/modules.h"
 #include "platform/paths.h"
@@ -208,6 +211,11 @@ int funcUnLoadRK4DLL(int flags) {
 }
 
 bool funcRK4DLLLoaded() { return g_dll.hRK4 != nullptr; }
+
+int funcRK4Status(int deviceCode) {
+  if (funcIsRK200Type(g_iScannerType)) return funcRK4ConvertStatus(deviceCode);
+  return funcConvertStatus(deviceCode);
+}
 
 int GetASPI32SupportInfo() {
   if (g_dll.GetASPI32SupportInfo == nullptr) return kRK4NotLoaded;

@@ -7,7 +7,7 @@
 #include <ostream>
 #include <string>
 
-#include "api/apilog.h"
+#include "core/apilog.h"
 #include "devices/rk400/rk4dll.h"
 #include "platform/modules.h"
 #include "platform/testing/sandbox.h"
