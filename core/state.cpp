@@ -5,9 +5,6 @@
 #include <cstring>
 
 #include "core/apilog.h"
-#include "core/backend.h"
-#include "core/exception_table.h"
-#include "core/param_store.h"
 
 int g_iScannerType = -1;
 int g_iIdentifiedScannerType = -1;
@@ -33,6 +30,15 @@ char g_szIniPath[kPathMax + 1] = "";
 
 }  // namespace
 
+void funcResetStateValues() {
+  g_iScannerType = -1;
+  g_iIdentifiedScannerType = -1;
+  g_bInitialised = false;
+  std::snprintf(g_szRK400CfgFile, sizeof g_szRK400CfgFile, "%s", ".\\RK4CFG.TMP");
+  std::snprintf(g_szRK400CfgCompanion, sizeof g_szRK400CfgCompanion, "%s", ".\\RK4CFG.CFG");
+  g_szIniPath[0] = '\0';
+}
+
 const char* funcGetIniPath() { return g_szIniPath; }
 
 void funcSetIniPath(const char* path) {
@@ -45,16 +51,4 @@ void funcSetIniPath(const char* path) {
 int funcIdentifiedScannerType() {
   if (funcLogLevel() >= 3) funcApiLogf("ScannerType = %d", g_iIdentifiedScannerType);
   return g_iIdentifiedScannerType;
-}
-
-void funcResetCoreState() {
-  funcResetParamStore();
-  g_iScannerType = -1;
-  g_iIdentifiedScannerType = -1;
-  g_bInitialised = false;
-  std::snprintf(g_szRK400CfgFile, sizeof g_szRK400CfgFile, "%s", ".\\RK4CFG.TMP");
-  std::snprintf(g_szRK400CfgCompanion, sizeof g_szRK400CfgCompanion, "%s", ".\\RK4CFG.CFG");
-  g_szIniPath[0] = '\0';
-  funcClearExceptionTable();
-  funcSelectBackEnd(nullptr);
 }

@@ -53,7 +53,12 @@ void funcSetIniPath(const char* path);
 // and up.
 int funcIdentifiedScannerType();
 
+// The family, the initialised mark, the configuration file names and the
+// ini path back to their values at load (the store's globals are reset
+// with the store: funcResetParamStore).
+void funcResetStateValues();
+
 // Puts everything the core holds back to its state at load: the values
 // above, the parameter store, the API log's settings, the exception-
-// document table and the selected back end.
+// document table and the selected back end (core/reset.cpp).
 void funcResetCoreState();

@@ -1,4 +1,5 @@
-// State and helpers shared by the combination rules (generic, YD, walks).
+// State and helpers shared by the combination rules (generic, YD, walks):
+// micr/verify_state.cpp.
 #pragma once
 #include <cstddef>
 #include <cstring>
@@ -13,12 +14,16 @@ namespace verify {
 
 constexpr size_t kMaxOut = 255;
 
-extern int g_flags;
-extern int g_counters[6];   // counters 1..6 at [0]..[5]
-extern int g_differences;
-
-inline void Count(int counter) { ++g_counters[counter - 1]; }
-inline void Flag(int bits) { g_flags |= bits; }
+// The outcome of the combinations (micr/verify_state.cpp keeps it): the
+// run counters 1..6, MICRVerifyFlags, and the difference count the YD
+// rules keep.
+void Count(int counter, int by = 1);
+void Flag(int bits);
+int Flags();
+void AddDifferences(int n = 1);
+int Differences();
+// A new combination: no flags, no differences (the counters run on).
+void ClearOutcome();
 
 // The character at index k, or NUL outside the text: look-aheads past the
 // end (and one behind the start) see a terminator.

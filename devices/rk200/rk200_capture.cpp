@@ -38,7 +38,6 @@ using rk200::IsModel;
 using rk200::Read;
 using rk200::ClearErrorsTwice;
 
-
 constexpr int kImageWaitDefault = 10000;
 constexpr win::DWORD kAvailableWait = 2000;
 constexpr win::DWORD kBatchWait = 500;
@@ -54,11 +53,6 @@ constexpr int kParseError = -227;
 constexpr int kTooSmall = -607;
 constexpr int kMisfeed = -216;
 
-
-
-
-
-
 bool MethodIsYD() {
   const char* method = funcGetParamString(kParamMicrMethod);
   return method != nullptr && std::strncmp(method, "YD", 2) == 0;
@@ -73,12 +67,6 @@ void ResetEarlyScans() {
   RK200Session& s = S();
   s.iEarlyScansIssued = s.iEarlyScansUsed = s.iBatchCheckAvailable = 0;
 }
-
-void SleepBlinkTime() {
-  const int blink = funcGetParam(kParamBlinkTime);
-  if (blink >= 1 && blink <= 2000) win::Sleep(static_cast<win::DWORD>(blink));
-}
-
 
 // Model 440 sends a double-fed document to pocket 1.
 void PocketOneOn440() {
@@ -131,7 +119,7 @@ int ConfirmDoubleFeed(const char* codeLine) {
   RK200Session& s = S();
   funcTrace("RK2ClearErrors 3");
   if (g_iScannerModel == 440) PocketOneOn440();
-  SleepBlinkTime();
+  funcRK200SleepBlinkTime(true);
   ClearErrorsTwice();
   int result = kDoubleFeed;
   if (g_iScannerModel == 440) {
@@ -265,7 +253,7 @@ int LeaveDevice(int dwReturn) {
       const bool forced = On(kParamForceEject) && (dwReturn == kTooSmall || dwReturn == kJam) &&
                           IsModel({440, 230, 30, 240});
       if (!forced && IsModel({215, 230, 440, 30, 240})) {
-        SleepBlinkTime();
+        funcRK200SleepBlinkTime(true);
         ClearErrorsTwice();
       }
       if (const int r = Disable(); r != 0) dwReturn = r;

@@ -9,7 +9,6 @@
 #include "core/param_calls.h"
 #include "core/param_ids.h"
 #include "core/state.h"
-#include "devices/rk200/rk200_backend.h"
 #include "platform/profile.h"
 
 namespace {
@@ -216,8 +215,7 @@ int SetConfigData() {
   return 0;
 }
 
-int funcMRVWriteIniFileRK200(const char* path) {
-  funcTrace("funcMRVWriteIniFileRK200#0:");
+void funcWriteRK200ConfigFile(const char* path) {
   if (path != nullptr && std::strlen(path) < 256)
     CopyCut(g_szRK200CfgFile, sizeof g_szRK200CfgFile, path, std::strlen(path));
   SetConfigData();
@@ -226,20 +224,9 @@ int funcMRVWriteIniFileRK200(const char* path) {
   for (const RK200ConfigStringRow* row = g_stringRows; row->id != -1; ++row)
     if (row->value[0] != '\0')
       win::WritePrivateProfileStringA(row->section, row->key, row->value, g_szRK200CfgFile);
-  funcTrace("funcMRVWriteIniFileRK200#1:");
-  const int result = funcRK200Update(0x102);
-  funcTraceDetail("funcMRVWriteIniFileRK200#2:");
-  return result;
 }
 
-int funcRK200LoadIniConfig(const char* iniPath) {
+void funcReadRK200IniSettings(const char* iniPath) {
   for (const IniSetting& s : kIniSettings)
     funcQUORSetParam(s.id, static_cast<int>(win::GetPrivateProfileIntA(kCfg, s.key, s.def, iniPath)));
-  const int r = funcMRVWriteIniFileRK200(g_szRK400CfgFile);
-  if (r < 0) {
-    funcTrace("Disk Write Error 1 in funcRK400GetIniFile %s", g_szRK400CfgFile);
-    return r;
-  }
-  g_bRK200ConfigLoaded = true;
-  return 0;
 }

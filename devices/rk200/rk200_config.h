@@ -29,6 +29,15 @@ int SetConfigData();
 // The RK200 configuration file (".\rk2cfg.tmp" until the first write).
 const char* funcGetRK200ConfigFile();
 
+// Fills the table from the parameters (SetConfigData) and writes the
+// "RK200 CONFIG" and "RK220 DRIVER" rows into path (NULL, or a name of
+// 256 characters or more: the file named before). Rows of an empty text
+// are not written.
+void funcWriteRK200ConfigFile(const char* path);
+// The family's own settings, read from the "RK200 CONFIG" section of
+// iniPath without fallback into their parameters.
+void funcReadRK200IniSettings(const char* iniPath);
+
 // Writes the "RK200 CONFIG" section into path and has the device reload
 // it; answers the reload's result.
 int funcMRVWriteIniFileRK200(const char* path);

@@ -10,6 +10,7 @@
 #include "core/waits.h"
 #include "devices/rk200/rk200_backend.h"
 #include "devices/rk200/rk200_config.h"
+#include "devices/rk200/rk200_device.h"
 #include "devices/rk200/rk200_log.h"
 #include "devices/rk200/rk200_micr_raw.h"
 #include "devices/rk200/rk200_session.h"
@@ -22,7 +23,7 @@
 
 namespace {
 
-RK200Session g_session;
+using rk200::S;
 
 constexpr win::DWORD kReadyWait = 15000;
 constexpr win::DWORD kReadyPoll = 10;
@@ -100,37 +101,20 @@ bool MethodIsYD() {
 
 // Registers one event; a failure becomes the pending status.
 void Register(int event, RK2EventFunction fn, int* pending) {
-  if (RK2SetEventFunctions(g_session.dwDeviceID, event, fn) <= 0) *pending = funcRK200LastError();
+  if (RK2SetEventFunctions(S().dwDeviceID, event, fn) <= 0) *pending = funcRK200LastError();
 }
 
 void CloseConnection() {
-  for (int e = 0; e < kRK2EventCount; ++e) RK2SetEventFunctions(g_session.dwDeviceID, e, nullptr);
-  RK2CloseConnection(g_session.dwDeviceID);
-  g_session.bConnected = false;
-  g_session.iEnableScan = 0;
-}
-
-// Switches scanning off when this library or the device has it on.
-bool DisableWhenOn(win::DWORD status) {
-  if (g_session.iEnableScan == 0 && (status & kRK2StArmed) == 0) return false;
-  funcTraceDetail("RK2DisableScan");
-  g_session.iEnableOK = 0;
-  RK2DisableScan(g_session.dwDeviceID);
-  g_session.iEnableScan = 0;
-  return true;
+  for (int e = 0; e < kRK2EventCount; ++e) RK2SetEventFunctions(S().dwDeviceID, e, nullptr);
+  RK2CloseConnection(S().dwDeviceID);
+  S().bConnected = false;
+  S().iEnableScan = 0;
 }
 
 }  // namespace
 
-RK200Session& funcRK200Session() { return g_session; }
-void funcResetRK200Session() { g_session = RK200Session{}; }
-
-int funcRK200LastError() { return funcRK2ConvertYDStatus(RK2GetLastError()); }
-
-bool funcRK200Connected() { return g_session.bConnected; }
-
-void cbDeviceReady(std::uintptr_t, std::uintptr_t) { g_session.iInitStatus = 1; }
-void cbDeviceNotReady(std::uintptr_t, std::uintptr_t) { g_session.iInitStatus = 0; }
+void cbDeviceReady(std::uintptr_t, std::uintptr_t) { S().iInitStatus = 1; }
+void cbDeviceNotReady(std::uintptr_t, std::uintptr_t) { S().iInitStatus = 0; }
 
 int funcRK200Init(const char* iniPath, const char* cfgDir) {
   funcTrace("funcRK200Init");
@@ -140,15 +124,15 @@ int funcRK200Init(const char* iniPath, const char* cfgDir) {
   ConfigureFirmware(iniPath, cfgDir);
 
   funcTrace("Before RK2OpenConnection");
-  g_session.dwDeviceID = RK2OpenConnection(1, 0, 0);
+  S().dwDeviceID = RK2OpenConnection(1, 0, 0);
   funcTrace("After RK2OpenConnection");
-  funcTrace("dwDevice ID = %d", static_cast<int>(g_session.dwDeviceID));
-  if (g_session.dwDeviceID == 0) return funcRK200LastError();
-  g_session.bConnected = true;
+  funcTrace("dwDevice ID = %d", static_cast<int>(S().dwDeviceID));
+  if (S().dwDeviceID == 0) return funcRK200LastError();
+  S().bConnected = true;
   funcRK200InstallMICRReaders();
   funcSetCodeLineImageCheck(&kImageCheck);
-  g_session.iInitStatus = 0;
-  g_session.iEnableScan = 0;
+  S().iInitStatus = 0;
+  S().iEnableScan = 0;
 
   Register(kRK2EventDeviceReady, cbDeviceReady, &pending);
   Register(kRK2EventDeviceNotReady, cbDeviceNotReady, &pending);
@@ -161,41 +145,41 @@ int funcRK200Init(const char* iniPath, const char* cfgDir) {
   Register(kRK2EventRearImage, cbRearImage, &pending);
 
   const win::DWORD start = win::GetTickCount();
-  while (g_session.iInitStatus == 0 && win::GetTickCount() - start < kReadyWait) {
+  while (S().iInitStatus == 0 && win::GetTickCount() - start < kReadyWait) {
     funcPumpMessages();
     win::Sleep(kReadyPoll);
     funcTraceDetail("RK2GetStatus");
-    const win::BOOL ok = RK2GetStatus(g_session.dwDeviceID, &status, &errors);
+    const win::BOOL ok = RK2GetStatus(S().dwDeviceID, &status, &errors);
     funcTraceDetail("5: RK2GetStatus bReturn %d, dwStatusFlag %x, dwErrorFlag %x, TickCount = %ld",
                  ok, status, errors, static_cast<long>(win::GetTickCount()));
     if ((ok & 0xFF) == 0)
       pending = funcRK200LastError();
     else if (status & kRK2StDeviceReady)
-      g_session.iInitStatus = 1;
+      S().iInitStatus = 1;
   }
   funcTrace("Initialized");
-  funcTrace("iInitStatus = %d, iStatus = %d", g_session.iInitStatus, pending);
-  if (g_session.iInitStatus != 0 || pending != 0) return pending;
+  funcTrace("iInitStatus = %d, iStatus = %d", S().iInitStatus, pending);
+  if (S().iInitStatus != 0 || pending != 0) return pending;
 
-  if (funcGetStatus(g_session.dwDeviceID) < 0) {
+  if (funcGetStatus(S().dwDeviceID) < 0) {
     CloseConnection();
     return kStatusScannerMissing;
   }
-  const win::BOOL ok = RK2GetStatus(g_session.dwDeviceID, &status, &errors);
+  const win::BOOL ok = RK2GetStatus(S().dwDeviceID, &status, &errors);
   funcTrace("6: RK2GetStatus bReturn %d, dwStatusFlag %x, dwErrorFlag %x", ok, status, errors);
   if ((ok & 0xFF) == 0) {
     CloseConnection();
     return kStatusScannerMissing;
   }
   if (status & kRK2StDeviceReady) {
-    g_session.iInitStatus = 1;
+    S().iInitStatus = 1;
     return 0;
   }
   return kStatusScannerMissing;
 }
 
 void funcRK200Disconnect() {
-  if (g_session.bConnected) funcRK200Exit();
+  if (S().bConnected) funcRK200Exit();
 }
 
 int funcRK200Exit() {
@@ -203,68 +187,25 @@ int funcRK200Exit() {
   int imageWait = funcGetParam(kParamImageWait);
   if (imageWait <= 0) imageWait = kImageWaitDefault;
   const win::DWORD start = win::GetTickCount();
-  while (g_session.iScanInProgress != 0 &&
+  while (S().iScanInProgress != 0 &&
          win::GetTickCount() - start < static_cast<win::DWORD>(imageWait))
     win::Sleep(1);
   funcTraceDetail("funcRK200Exit After Wait");
-  if (!g_session.bConnected) return 0;
+  if (!S().bConnected) return 0;
 
   int result = 0;
-  if (g_session.iEnableScan != 0) {
+  if (S().iEnableScan != 0) {
     funcTraceDetail("RK2DisableScan");
-    g_session.iEnableOK = 0;
-    if ((RK2DisableScan(g_session.dwDeviceID) & 0xFF) == 0) result = funcRK200LastError();
-    g_session.iEnableScan = 0;
+    S().iEnableOK = 0;
+    if ((RK2DisableScan(S().dwDeviceID) & 0xFF) == 0) result = funcRK200LastError();
+    S().iEnableScan = 0;
   }
   funcTraceDetail("RK2SetEventFunctions to NULL");
   for (int e = 0; e < kRK2EventCount; ++e)
-    if (RK2SetEventFunctions(g_session.dwDeviceID, e, nullptr) <= 0) result = funcRK200LastError();
+    if (RK2SetEventFunctions(S().dwDeviceID, e, nullptr) <= 0) result = funcRK200LastError();
   funcTraceDetail("RK2CloseConnection");
-  if ((RK2CloseConnection(g_session.dwDeviceID) & 0xFF) == 0) result = funcRK200LastError();
-  g_session.bConnected = false;
+  if ((RK2CloseConnection(S().dwDeviceID) & 0xFF) == 0) result = funcRK200LastError();
+  S().bConnected = false;
   win::Sleep(10);
   return result;
-}
-
-int funcRK200Disable() {
-  funcTrace("funcRK200Disable");
-  win::DWORD status = 0, errors = 0;
-  const win::BOOL ok = RK2GetStatus(g_session.dwDeviceID, &status, &errors);
-  funcTraceDetail("RK2GetStatus bReturn %d, dwStatusFlag %x, dwErrorFlag %x", ok, status, errors);
-  if ((ok & 0xFF) == 0) status = errors = 0;
-  if (status & kRK2StInTransport) return kStatusDocumentInTransport;
-  DisableWhenOn(status);
-  return 1;
-}
-
-int funcRK200Update(int flags) {
-  funcTrace("funcRK200Update#1:");
-  int kept = 0;
-  win::DWORD status = 0, errors = 0;
-  const win::BOOL ok = RK2GetStatus(g_session.dwDeviceID, &status, &errors);
-  funcTraceDetail("RK2GetStatus bReturn %d, dwStatusFlag %x, dwErrorFlag %x", ok, status, errors);
-  if ((ok & 0xFF) == 0) {
-    kept = funcRK200LastError();
-    status = errors = 0;
-  }
-  if (status & kRK2StInTransport) return kStatusDocumentInTransport;
-  if (DisableWhenOn(status) && (flags & 0x100)) flags |= 0x1;
-  if (flags & 0x2) {
-    funcTrace("RK2InitDeviceFromFile");
-    SetConfigData();
-    if ((RK2InitDeviceFromFile(g_session.dwDeviceID, funcGetRK200ConfigFile(), "RK200 CONFIG") &
-         0xFF) == 0)
-      return funcRK200LastError();
-  }
-  if (flags & 0x1) {
-    funcTrace("RK2EnableScan");
-    if ((RK2EnableScan(g_session.dwDeviceID) & 0xFF) == 0) {
-      g_session.iEnableScan = 0;
-      return funcRK200LastError();
-    }
-    g_session.iEnableScan = 1;
-    g_session.iEnableOK = 1;
-  }
-  funcTrace("funcRK200Update#2:");
-  return kept < 0 ? kept : 1;
 }

@@ -30,6 +30,8 @@ struct RK200Session {
 };
 
 RK200Session& funcRK200Session();
+// True while a connection is open.
+bool funcRK200Connected();
 // Back to the state at load (tests, and before a fresh connection).
 void funcResetRK200Session();
 

@@ -1,17 +1,17 @@
-// RK200 status: the device events for status changes, the decoded code
-// line and the images; the full status check; the document-ready status.
+// RK200 status: the full status check every operation runs first, the
+// document-ready status, and the reading of the device's condition words.
 #include <cstring>
 
+#include "core/param_ids.h"
 #include "core/param_store.h"
 #include "core/state.h"
 #include "core/status.h"
+#include "core/status_codes.h"
 #include "devices/rk200/rk200_backend.h"
 #include "devices/rk200/rk200_callbacks.h"
 #include "devices/rk200/rk200_log.h"
 #include "devices/rk200/rk200_device.h"
-#include "devices/rk200/rk200_print.h"
 #include "devices/rk200/rk200_session.h"
-#include "micr/micr_format.h"
 #include "platform/clock.h"
 #include "platform/devices/zo2viv/zo2viv.h"
 #include "platform/system.h"
@@ -26,11 +26,6 @@ using rk200::ClearErrorsTwice;
 
 constexpr int kReconnectDefault = 8000;
 constexpr win::DWORD kReconnectPoll = 10;
-constexpr win::DWORD kBeepAfter = 200;
-
-
-
-
 
 // Reads again every 10 ms while the device is silent or failing, for at
 // most "Reconnect Delay" milliseconds.
@@ -46,28 +41,6 @@ win::BOOL ReconnectWait(win::BOOL ok, win::DWORD* status, win::DWORD* errors) {
     ok = Read(status, errors);
   }
   return ok;
-}
-
-void SleepBlinkTime(bool withSleep) {
-  const int blink = funcGetParam(181);
-  if (withSleep && blink >= 1 && blink <= 2000) win::Sleep(static_cast<win::DWORD>(blink));
-}
-
-
-bool DoubleFeedDetectOff(win::DWORD errors) {
-  return (errors & kRK2ErDoubleFeed) && funcGetParam(7) == 2;
-}
-
-// The error word's code, first match in the map's order; 0 when none.
-// The condition bit 0x100 maps to -644 as well.
-int MapErrors(win::DWORD errors) {
-  if (errors & kRK2ErCommand) return -614;
-  if (errors & kRK2ErMisfeed) return -216;
-  if (errors & kRK2ErTooLong) return -607;
-  if ((errors & kRK2ErDoubleFeed) && funcGetParam(7) != 2) return -217;
-  if (errors & kRK2ErJam) return -220;
-  if (errors & kRK2ErCondition) return -644;
-  return 0;
 }
 
 // The power-on flag: cleared, the configuration reloaded, the status read
@@ -141,9 +114,9 @@ int DocumentReady(bool check) {
 
   if (IsModel({230, 215, 440, 30, 240}) && errors != 0) {
     const bool forced = funcGetParam(184) != 0 && (errors & kRK2ErJam) && IsModel({440, 230, 30, 240});
-    if (!forced && !DoubleFeedDetectOff(errors)) {
+    if (!forced && !funcRK200DoubleFeedKept(errors)) {
       funcTrace("RK2ClearErrors 5");
-      SleepBlinkTime(!check);
+      funcRK200SleepBlinkTime(!check);
       ClearErrorsTwice();
     }
   }
@@ -151,7 +124,7 @@ int DocumentReady(bool check) {
   if ((status & kRK2StCartridge) == 0 && funcGetParam(31) != 0 && funcGetParam(164) != 0)
     return -553;
 
-  if (const int code = MapErrors(errors); code != 0) {
+  if (const int code = funcRK200MapErrors(errors); code != 0) {
     g_bConfigReloadPending = true;
     if (code == -644) {
       s.iScannerStatus = -644;
@@ -183,122 +156,23 @@ int DocumentReady(bool check) {
 
 }  // namespace
 
-void cbStatusChange(std::uintptr_t value1, std::uintptr_t value2) {
-  RK200Session& s = S();
-  funcTraceDetail("Start cbStatusChange(%d,%d)", static_cast<int>(value1), static_cast<int>(value2));
-  win::DWORD status = 0, errors = 0;
-  const win::BOOL ok = Read(&status, &errors);
-  if (status & kRK2StInTrack) s.iDocumentInTrack = 1;
-  funcTrace("RK2GetStatus bReturn %d, dwStatusFlag %x, dwErrorFlag %x", ok, status, errors);
-
-  if (!Ok(ok)) {
-    g_bConfigReloadPending = true;
-  } else {
-    if (IsModel({230, 220, 440, 240}) && errors != 0) {
-      if (funcGetParam(184) != 0 && (errors & kRK2ErJam) && IsModel({440, 230, 240})) {
-        s.iScannerStatus = -220;
-      } else if (DoubleFeedDetectOff(errors)) {
-        funcTrace("DF5: bR = %5d, ST = %5d, SF = %x, EF = %x = DF", ok, g_iScannerModel, status,
-                  errors);
-        s.DFStatus = -217;
-      } else {
-        funcTrace("RK2ClearErrors 1");
-        SleepBlinkTime(true);
-        ClearErrorsTwice();
-        s.DFStatus = -220;
-      }
-    }
-    if (const int code = MapErrors(errors); code != 0) {
-      s.iScannerStatus = code;
-      g_bConfigReloadPending = true;
-    } else {
-      if (status & kRK2StHalted) s.iEnableOK = 0;
-      if (s.iEnableOK != 0 && s.iEnableScan != 0 && funcGetParam(160) != 0 && s.iFastFeed != 0 &&
-          s.DFStatus == 0 && (status & kRK2StReadyForNext) && (status & kRK2StDocAtInput) &&
-          (status & kRK2StEarlyArmed) == 0 && s.iEarlyScansIssued - s.iEarlyScansUsed < 1) {
-        funcTrace("RK2EnableEarlyScan STChg");
-        funcRK200EarlyScanPrint();
-        ++s.iEarlyScansIssued;
-        RK2EnableEarlyScan(s.dwDeviceID);
-      }
-    }
-  }
-
-  if (status & kRK2StInTransport) s.iDocumentStatus |= kDocInTransport;
-
-  if (funcGetParam(183) != 0) {
-    const win::DWORD now = win::GetTickCount();
-    if ((status & kRK2StDocAtInput) == 0) {
-      if (s.dwFeederTick == 0) s.dwFeederTick = now;
-    } else if (s.dwFeederTick != 0) {
-      // The tick starts at 1, so the first document seen beeps too.
-      if (now - s.dwFeederTick > kBeepAfter) win::MessageBeep(1);
-      s.dwFeederTick = 0;
-    }
-  }
-
-  if (status & kRK2StInPocket) {
-    if (s.dwPocketTick == 0) s.dwPocketTick = win::GetTickCount();
-  } else {
-    s.dwPocketTick = 0;
-  }
-
-  funcCallBackOnStatus(status);
-  funcTraceDetail("End cbStatusChange");
+void funcRK200SleepBlinkTime(bool withSleep) {
+  const int blink = funcGetParam(kParamBlinkTime);
+  if (withSleep && blink >= 1 && blink <= 2000) win::Sleep(static_cast<win::DWORD>(blink));
 }
 
-void cbMICR(std::uintptr_t, std::uintptr_t) {
-  RK200Session& s = S();
-  funcTrace("cbMICR Start");
-  const char* text = RK2GetCodeline(s.dwDeviceID);
-  funcTrace("cbMICR#1: pcMICR(%ld) = %s", static_cast<long>(reinterpret_cast<std::uintptr_t>(text)),
-            text != nullptr ? text : "(null)");
-  if (text == nullptr) {
-    s.RK200CodeLine[0] = '\0';
-    s.iErrorStatus = funcRK200LastError();
-    return;
-  }
-  std::size_t n = ::strnlen(text, sizeof s.RK200CodeLine - 1);
-  std::memcpy(s.RK200CodeLine, text, n);
-  s.RK200CodeLine[n] = '\0';
-  funcTraceDetail("Done with MICR Pointer");
-  funcFormatMICR(s.RK200CodeLine, sizeof s.RK200CodeLine);
-  s.iDocumentStatus |= kDocCodeline;
-  funcCallBackMICRReady();
-  funcTrace("cbMICR End");
+bool funcRK200DoubleFeedKept(win::DWORD errors) {
+  return (errors & kRK2ErDoubleFeed) && funcGetParam(kParamDoubleFeed) == 2;
 }
 
-void cbFrontImage(std::uintptr_t, std::uintptr_t) {
-  RK200Session& s = S();
-  funcTraceDetail("cbFrontImage Start");
-  s.iDocumentInTrack = 0;
-  s.pDIBPtrFront = RK2GetFrontImage(s.dwDeviceID);
-  const auto addr = reinterpret_cast<std::uintptr_t>(s.pDIBPtrFront);
-  funcTraceDetail("cbFrontImage#1: pDIBPtrFront = %ld, 0x%lx", static_cast<long>(addr),
-               static_cast<unsigned long>(addr));
-  if (s.pDIBPtrFront == nullptr) {
-    funcTrace("DIBPtr Front is NULL");
-    s.iErrorStatus = funcRK200LastError();
-  }
-  s.iDocumentStatus |= kDocFront;
-  funcTraceDetail("cbFrontImage End");
-}
-
-void cbRearImage(std::uintptr_t, std::uintptr_t) {
-  RK200Session& s = S();
-  funcTraceDetail("cbRearImage Start");
-  s.iDocumentInTrack = 0;
-  s.pDIBPtrBack = RK2GetRearImage(s.dwDeviceID);
-  const auto addr = reinterpret_cast<std::uintptr_t>(s.pDIBPtrBack);
-  funcTraceDetail("cbRearImage#1: pDIBPtrBack = %ld, 0x%lx", static_cast<long>(addr),
-               static_cast<unsigned long>(addr));
-  if (s.pDIBPtrBack == nullptr) {
-    funcTrace("DIBPtr Back is NULL");
-    s.iErrorStatus = funcRK200LastError();
-    funcTrace("pDIBPtrBack = %ld, dwReturn = %ld iErrorStatus %d", 0L, 0L, s.iErrorStatus);
-  }
-  s.iDocumentStatus |= kDocRear;
-  funcTraceDetail("cbBackImage End");
+int funcRK200MapErrors(win::DWORD errors) {
+  if (errors & kRK2ErCommand) return -614;
+  if (errors & kRK2ErMisfeed) return kStatusMisfeed;
+  if (errors & kRK2ErTooLong) return kStatusDocumentTooLong;
+  if ((errors & kRK2ErDoubleFeed) && funcGetParam(kParamDoubleFeed) != 2) return kStatusDoubleFeed;
+  if (errors & kRK2ErJam) return kStatusJam;
+  if (errors & kRK2ErCondition) return kStatusDeviceCondition;
+  return 0;
 }
 
 int funcGetStatus(win::DWORD) {
@@ -324,18 +198,18 @@ int funcGetStatus(win::DWORD) {
   if (IsModel({230, 220, 440, 240}) && errors != 0) {
     if (funcGetParam(184) != 0 && (errors & kRK2ErJam) && IsModel({440, 230, 240})) {
       s.iScannerStatus = -220;
-    } else if (DoubleFeedDetectOff(errors)) {
+    } else if (funcRK200DoubleFeedKept(errors)) {
       funcTrace("2:DFStat = DF, dwEF = %lx", static_cast<unsigned long>(errors));
       s.DFStatus = -217;
     } else {
       funcTrace("RK2ClearErrors 2");
-      SleepBlinkTime(true);
+      funcRK200SleepBlinkTime(true);
       ClearErrorsTwice();
       s.DFStatus = -217;
     }
   }
 
-  if (const int code = MapErrors(errors); code != 0) {
+  if (const int code = funcRK200MapErrors(errors); code != 0) {
     g_bConfigReloadPending = true;
     if (code != -644) return code;
     s.iScannerStatus = -644;

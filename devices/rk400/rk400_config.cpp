@@ -104,3 +104,16 @@ int funcRK400LoadIniConfig() {
   funcGetSCSIInfo(adapter & 0xFF, target & 0xFF);
   return 0;
 }
+
+int funcRK400LoadConfig(const char* tmpFile, const char* deviceFile) {
+  const char* tmp = g_szRK400CfgFile[0] != '\0' ? g_szRK400CfgFile : ".\\RK4CFG.TMP";
+  const char* dev = g_szRK400CfgCompanion[0] != '\0' ? g_szRK400CfgCompanion : ".\\RK4CFG.CFG";
+  if (tmpFile != nullptr && tmpFile[0] != '\0') {
+    tmp = tmpFile;
+    if (deviceFile != nullptr && deviceFile[0] != '\0') dev = deviceFile;
+  }
+  const int r = RKInit(tmp, dev, static_cast<std::int16_t>(funcGetParam(kParamTargetId)), static_cast<std::int16_t>(funcGetParam(kParamAdapterId)));
+  return r != 0 ? funcRK4Status(r) : 0;
+}
+
+int funcRK400LoadConfig() { return funcRK400LoadConfig(nullptr, nullptr); }

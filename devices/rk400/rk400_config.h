@@ -16,3 +16,9 @@ int funcMRVGetIniFile(const char* path, int* adapter, int* target);
 // address again. 0, -233 when the file cannot be written, or the
 // converted error of the device.
 int funcRK400LoadIniConfig();
+// Loads the RK400 configuration files into the device (RKInit with the
+// target and adapter of parameters 102 and 103): 0 or the converted error.
+// A given non-empty temporary name replaces the configuration file, and a
+// given non-empty device name its companion only together with it.
+int funcRK400LoadConfig(const char* tmpFile, const char* deviceFile);
+int funcRK400LoadConfig();

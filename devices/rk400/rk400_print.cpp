@@ -11,7 +11,7 @@
 #include "core/scanner_models.h"
 #include "core/state.h"
 #include "core/status_codes.h"
-#include "devices/rk400/rk400_scan.h"
+#include "devices/rk400/rk400_config.h"
 #include "devices/rk400/rk4dll.h"
 #include "platform/files.h"
 #include "platform/memory.h"

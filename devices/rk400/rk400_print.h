@@ -16,6 +16,12 @@ struct InkJetPrintData {
 InkJetPrintData& funcInkJetPrintData();
 void funcResetInkJetPrint();
 
+// Sends the pending print data before a document: 0 or the first
+// failure. Whether print data is pending, and its mark cleared.
+int funcRK400PreparePrinter();
+bool funcRK400PrintPending();
+void funcRK400ClearPrintPending();
+
 // The print string, 16-bit characters: 1 without text, 0, or the
 // converted device error.
 int funcRK400PrintString(int position, const std::uint16_t* text);

@@ -13,6 +13,7 @@
 #include "core/state.h"
 #include "core/status_codes.h"
 #include "core/waits.h"
+#include "devices/rk400/rk400_config.h"
 #include "devices/rk400/rk400_print.h"
 #include "devices/rk400/rk4dll.h"
 #include "imaging/devmem.h"
@@ -205,19 +206,6 @@ int funcRK400GetStatus(std::uint32_t* status, std::uint32_t* errors) {
   const int r = RKGetStatus(status, errors);
   return r != 0 ? funcRK4Status(r) : 0;
 }
-
-int funcRK400LoadConfig(const char* tmpFile, const char* deviceFile) {
-  const char* tmp = g_szRK400CfgFile[0] != '\0' ? g_szRK400CfgFile : ".\\RK4CFG.TMP";
-  const char* dev = g_szRK400CfgCompanion[0] != '\0' ? g_szRK400CfgCompanion : ".\\RK4CFG.CFG";
-  if (tmpFile != nullptr && tmpFile[0] != '\0') {
-    tmp = tmpFile;
-    if (deviceFile != nullptr && deviceFile[0] != '\0') dev = deviceFile;
-  }
-  const int r = RKInit(tmp, dev, static_cast<std::int16_t>(P(kParamTargetId)), static_cast<std::int16_t>(P(kParamAdapterId)));
-  return r != 0 ? funcRK4Status(r) : 0;
-}
-
-int funcRK400LoadConfig() { return funcRK400LoadConfig(nullptr, nullptr); }
 
 int funcRK400StatusCheck() {
   std::uint32_t status = 0, errors = 0;

@@ -21,10 +21,6 @@ int funcRK400CloseScanSession();
 // 1 a document is ready, 0 none, or a negative ApiStatus.
 int funcRK400StatusCheck();
 
-// Either name may be NULL or empty: the RK400 configuration files.
-int funcRK400LoadConfig(const char* tmpFile, const char* deviceFile);
-int funcRK400LoadConfig();
-
 int funcRK400ScanReadInit();
 int funcRK400ScanRead(int job, int* frontSize, int* rearSize, char* codeLine, int* codeLineLength,
                       const char* frontFile, const char* rearFile, RawImage* front, RawImage* rear, int memory,
@@ -44,8 +40,3 @@ int funcRK400GetStatus(std::uint32_t* status, std::uint32_t* errors);
 int funcCheckCodeLine(const char* text, std::int16_t length);
 // Appends "%s => %s\n" to "MAGNMICR.mcr" in the current directory.
 int funcWriteMagneticLine(const char* first, const char* second);
-
-// Sends the pending print data before a document (the print module).
-int funcRK400PreparePrinter();
-bool funcRK400PrintPending();
-void funcRK400ClearPrintPending();
