@@ -70,15 +70,15 @@ void StoreText(int id, const char* text) { funcQUORSetParamString(id, text); }
 // are stored in the order that keeps the start below the end throughout, so
 // a valid window from the file is never bent by the store's window rule.
 void StoreWindow(int start, int end) {
-  if (start < end && end <= funcGetParam(14)) {
-    funcQUORSetParam(14, start);
-    funcQUORSetParam(71, end);
+  if (start < end && end <= funcGetParam(kParamMicrStart)) {
+    funcQUORSetParam(kParamMicrStart, start);
+    funcQUORSetParam(kParamMicrEnd, end);
   } else if (start < end) {
-    funcQUORSetParam(71, end);
-    funcQUORSetParam(14, start);
+    funcQUORSetParam(kParamMicrEnd, end);
+    funcQUORSetParam(kParamMicrStart, start);
   } else {
-    funcQUORSetParam(14, start);
-    funcQUORSetParam(71, end);
+    funcQUORSetParam(kParamMicrStart, start);
+    funcQUORSetParam(kParamMicrEnd, end);
   }
 }
 
@@ -144,21 +144,21 @@ void ReadSetting(const ini::Setting& s, ReadState& st) {
     case ini::Kind::kLogLevel: {
       const int v = IniInt(s.keys[0].section, s.keys[0].key, funcLogLevel());
       funcSetLogLevel(v);
-      funcQUORSetParam(165, v);
+      funcQUORSetParam(kParamLogLevel, v);
       return;
     }
     case ini::Kind::kLogSwitch:
-      funcQUORSetParam(166, IniInt(s.keys[0].section, s.keys[0].key, funcQUORGetParam(166)));
+      funcQUORSetParam(kParamLogMessages, IniInt(s.keys[0].section, s.keys[0].key, funcQUORGetParam(kParamLogMessages)));
       return;
     case ini::Kind::kSpeed:
-      funcQUORSetParam(163, IniInt(s.keys[0].section, s.keys[0].key, g_iSpeedSetting));
+      funcQUORSetParam(kParamSpeed, IniInt(s.keys[0].section, s.keys[0].key, g_iSpeedSetting));
       return;
     case ini::Kind::kPelvo:
       g_iPelvoJPEG = IniInt(s.keys[0].section, s.keys[0].key, 0);
       return;
     case ini::Kind::kFormat92:
-      if (funcQUORGetParam(92) != 4) {
-        const int r = funcQUORSetParam(92, 4);
+      if (funcQUORGetParam(kParamImageFormat) != 4) {
+        const int r = funcQUORSetParam(kParamImageFormat, 4);
         if (r < 0) st.status = r;
       }
       return;
@@ -196,14 +196,14 @@ int funcGetSCSISettings(const char* iniPath, const char* cfgDir, int* scannerTyp
   if (adapters > 256) adapters = 256;
 
   int type = 0;
-  const char* typeText = funcGetParamString(158);
+  const char* typeText = funcGetParamString(kParamScannerTypeText);
   if (typeText != nullptr) type = static_cast<int>(std::strtol(typeText, nullptr, 10));
   if (type != 200 && type != 400) type = IniInt("SCANNER", "Type", 400);
   if (scannerType != nullptr) *scannerType = type;
 
-  funcQUORSetParam(101, adapters);
-  funcQUORSetParam(103, adapterId);
-  funcQUORSetParam(102, targetId);
+  funcQUORSetParam(kParamAdapters, adapters);
+  funcQUORSetParam(kParamAdapterId, adapterId);
+  funcQUORSetParam(kParamTargetId, targetId);
   PutByte(adapter, adapterId);
   PutByte(target, targetId);
   return adapters;
@@ -231,7 +231,7 @@ int funcRK400GetIniFile(const char* iniPath, const char* cfgDir, int* adapter, i
   if (CfgDirGiven(cfgDir)) {
     funcSetRK400CfgNames(cfgDir);
     const int fd = win::_open(g_szRK400CfgFile, win::oRdWr | win::oBinary);
-    if (fd < 0) return -558;
+    if (fd < 0) return kStatusNoConfigFile;
     win::_close(fd);
   }
 
@@ -243,8 +243,8 @@ int funcRK400GetIniFile(const char* iniPath, const char* cfgDir, int* adapter, i
     if (st.status < 0) return st.status;
   }
 
-  PutByte(adapter, funcGetParam(103));
-  PutByte(target, funcGetParam(102));
+  PutByte(adapter, funcGetParam(kParamAdapterId));
+  PutByte(target, funcGetParam(kParamTargetId));
 
   if (const ScannerBackEnd& backEnd = funcBackEnd(); backEnd.loadConfiguration != nullptr) {
     const int r = backEnd.loadConfiguration(funcGetIniPath());
@@ -262,24 +262,24 @@ int funcRK400GetIniFile(const char* iniPath, const char* cfgDir, int* adapter, i
 }
 
 extern "C" int QUORReadConfig(const char* file) {
-  if (funcLogLevel() != 0) funcApiLogf("QUORReadConfig(%s)", file != nullptr ? file : "(null)");
-  if (file == nullptr && !g_bInitialised) return -103;
+  funcTrace("QUORReadConfig(%s)", file != nullptr ? file : "(null)");
+  if (file == nullptr && !g_bInitialised) return kStatusBadFileName;
   char name[256];
   const char* path = nullptr;
   if (file != nullptr) {
     funcCleanFileName(file, name);
     path = name;
   }
-  if (g_iScannerType <= 0) return -125;
+  if (g_iScannerType <= 0) return kStatusScannerMissing;
   int adapter = 0, target = 0;
   return funcRK400GetIniFile(path, g_bHaveCfgDir ? g_szCfgDir : nullptr, &adapter, &target);
 }
 
 extern "C" int QUORWriteConfig(const char* file) {
-  if (funcLogLevel() != 0) funcApiLogf("QUORWriteConfig(%s)", file != nullptr ? file : "(null)");
-  if (file == nullptr) return -103;
+  funcTrace("QUORWriteConfig(%s)", file != nullptr ? file : "(null)");
+  if (file == nullptr) return kStatusBadFileName;
   char name[256];
   funcCleanFileName(file, name);
-  if (g_iScannerType <= 0) return -125;
+  if (g_iScannerType <= 0) return kStatusScannerMissing;
   return funcWriteIniFile(name);
 }

@@ -6,6 +6,7 @@
 #include "api/ini.h"
 #include "core/apilog.h"
 #include "core/param_calls.h"
+#include "core/param_ids.h"
 #include "core/state.h"
 #include "platform/profile.h"
 
@@ -161,11 +162,11 @@ void WriteInt(const Entry& e, int value, const char* file) {
 // The read window must keep its start below its end; a window that does not
 // is reset to 0 and 1000 before it is written.
 void ResetWindowIfBent() {
-  if (static_cast<unsigned>(funcQUORGetParam(14)) < static_cast<unsigned>(funcQUORGetParam(71))) return;
-  funcQUORSetParam(14, 0);
-  funcQUORSetParam(71, 1000);
+  if (static_cast<unsigned>(funcQUORGetParam(kParamMicrStart)) < static_cast<unsigned>(funcQUORGetParam(kParamMicrEnd))) return;
+  funcQUORSetParam(kParamMicrStart, 0);
+  funcQUORSetParam(kParamMicrEnd, 1000);
   // With an end of 0 the first call could not take the start to 0.
-  if (funcQUORGetParam(14) != 0) funcQUORSetParam(14, 0);
+  if (funcQUORGetParam(kParamMicrStart) != 0) funcQUORSetParam(kParamMicrStart, 0);
 }
 
 }  // namespace

@@ -37,7 +37,7 @@ std::string Format(const char* format, ...) {
 }
 
 void Log(const std::string& text) {
-  if (funcLogLevel() != 0) funcApiLog(text.c_str());
+  funcTrace("%s", text.c_str());
 }
 
 bool ReportToFile() { return funcGetParam(kParamRemoteMonitorLog) != 0; }
@@ -148,7 +148,7 @@ int KivelExit() {
 int KivelReportError(int status, const char* codeLine) {
   if (status == kStatusFeederEmpty) return 0;
   const StatusTextRow* row = funcFindStatusRow(status);
-  if (funcLogLevel() >= 2) funcApiLogf("Kivel Error (%d) => %s", status, row ? row->text : "");
+  funcTraceDetail("Kivel Error (%d) => %s", status, row ? row->text : "");
   if (ReportToFile()) funcWriteInfoFile(ErrorRecord(status, codeLine).c_str());
   if (g_loaded) {
     funcKivelBeginDocument();

@@ -90,12 +90,10 @@ int Scan(const ScanCall& c, ScanResult& r) {
 int FileScan(const char* logName, bool gray, int job, const char* frontFile, char* frontSizeText,
              const char* rearFile, char* rearSizeText, char* codeLine, char* codeLineLengthText, int format,
              char (&frontName)[256], char (&rearName)[256]) {
-  if (funcLogLevel() != 0) {
-    if (gray)
-      funcApiLog(logName);
-    else
-      funcApiLogf("%s(%s)", logName, frontFile != nullptr ? frontFile : "(null)");
-  }
+  if (gray)
+    funcTrace("%s", logName);
+  else
+    funcTrace("%s(%s)", logName, frontFile != nullptr ? frontFile : "(null)");
   if (!g_bInitialised) return kStatusNotInitialised;
   if (frontFile != nullptr) funcCleanFileName(frontFile, frontName);
   if (rearFile != nullptr) funcCleanFileName(rearFile, rearName);
@@ -122,12 +120,10 @@ int FileScan(const char* logName, bool gray, int job, const char* frontFile, cha
 
 int MemoryScan(bool gray, int job, RawImage* front, int* frontSize, RawImage* rear, int* rearSize, char* codeLine,
                int* codeLineLength, int format) {
-  if (funcLogLevel() != 0) {
-    if (gray)
-      funcApiLogf("RIVUZadaMemoryGray %d", kApiVersion);
-    else
-      funcApiLog("RIVUZadaMemory");
-  }
+  if (gray)
+    funcTrace("RIVUZadaMemoryGray %d", kApiVersion);
+  else
+    funcTrace("RIVUZadaMemory");
   if (!g_bInitialised) return kStatusNotInitialised;
   if (job < 1 || job > 7) return kStatusBadJob;
   if (frontSize != nullptr) *frontSize = 0;

@@ -322,11 +322,11 @@ int funcStatisticsExit(int) {
 int funcStatisticsError(int status) {
   StatisticsBlock& s = g_session;
   switch (status) {
-    case -216: s.NoFeedErrors = Add(s.NoFeedErrors, 1); break;
-    case -217: s.DoubleFeedErrors = Add(s.DoubleFeedErrors, 1); break;
-    case -220: s.PaperJamErrors = Add(s.PaperJamErrors, 1); break;
-    case -607: s.ImageTooLongErrors = Add(s.ImageTooLongErrors, 1); break;
-    case -212: break;   // an empty feeder is no failure
+    case kStatusMisfeed: s.NoFeedErrors = Add(s.NoFeedErrors, 1); break;
+    case kStatusDoubleFeed: s.DoubleFeedErrors = Add(s.DoubleFeedErrors, 1); break;
+    case kStatusJam: s.PaperJamErrors = Add(s.PaperJamErrors, 1); break;
+    case kStatusDocumentTooLong: s.ImageTooLongErrors = Add(s.ImageTooLongErrors, 1); break;
+    case kStatusFeederEmpty: break;   // an empty feeder is no failure
     default:
       if (status < 0) {
         s.Errors[static_cast<std::uint32_t>(s.OtherErrors) % kStatErrorRing] = status;
@@ -368,7 +368,7 @@ int funcStatisticsEndorse() {
 }
 
 int funcStatisticsDensity(int index) {
-  if (index < 0 || index >= kStatDensityCount) return -102;
+  if (index < 0 || index >= kStatDensityCount) return kStatusBadParameter;
   g_session.Density[index] = Add(g_session.Density[index], 1);
   return 0;
 }

@@ -160,13 +160,11 @@ int funcRK4ConvertStatus(int deviceCode) {
 int funcRK2ConvertYDStatus(int deviceError) {
   for (const StatusPair* p = kRK2StatusMap; p->status != -1; ++p) {
     if (p->device == deviceError) {
-      if (funcLogLevel() != 0)
-        funcApiLogf("funcRK2ConvertYDStatus#0: iStatus = %d, iReturn = %d", deviceError, p->status);
+      funcTrace("funcRK2ConvertYDStatus#0: iStatus = %d, iReturn = %d", deviceError, p->status);
       return p->status;
     }
   }
-  if (funcLogLevel() != 0)
-    funcApiLogf("funcRK2ConvertYDStatus#1: iStatus = %d, iReturn = %d", deviceError, kRK2NotMapped);
+  funcTrace("funcRK2ConvertYDStatus#1: iStatus = %d, iReturn = %d", deviceError, kRK2NotMapped);
   return kRK2NotMapped;
 }
 

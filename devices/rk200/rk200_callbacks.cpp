@@ -2,6 +2,7 @@
 #include "devices/rk200/rk200_callbacks.h"
 
 #include "core/state.h"
+#include "core/status_codes.h"
 #include "devices/rk200/rk200_backend.h"
 #include "devices/rk200/rk200_log.h"
 #include "devices/rk200/rk200_session.h"
@@ -86,7 +87,7 @@ extern "C" int funcSetUpCallBack(win::DWORD mask, QUORCallBack function) {
   }
   // Removing a mask that is not in the table changes nothing.
   if (function == nullptr) return 1;
-  if (i == kCallBackSlots) return -608;
+  if (i == kCallBackSlots) return kStatusTooManyCallBacks;
   g_slots[i].mask = mask;
   g_slots[i].function = function;
 

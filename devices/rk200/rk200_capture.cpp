@@ -45,14 +45,6 @@ constexpr win::DWORD kTransportWait = 5000;
 constexpr win::DWORD kEarlyScanAfter = 650;
 constexpr win::DWORD kUSB1Wait = 5000;
 
-constexpr int kNoDocument = -212;
-constexpr int kDoubleFeed = -217;
-constexpr int kInterlock = -219;
-constexpr int kJam = -220;
-constexpr int kParseError = -227;
-constexpr int kTooSmall = -607;
-constexpr int kMisfeed = -216;
-
 bool MethodIsYD() {
   const char* method = funcGetParamString(kParamMicrMethod);
   return method != nullptr && std::strncmp(method, "YD", 2) == 0;
@@ -121,11 +113,11 @@ int ConfirmDoubleFeed(const char* codeLine) {
   if (g_iScannerModel == 440) PocketOneOn440();
   funcRK200SleepBlinkTime(true);
   ClearErrorsTwice();
-  int result = kDoubleFeed;
+  int result = kStatusDoubleFeed;
   if (g_iScannerModel == 440) {
     win::DWORD status = 0, errors = 0;
     Read(&status, &errors);
-    if (status & kRK2StPhotoJam) result = kJam;
+    if (status & kRK2StPhotoJam) result = kStatusJam;
   }
 
   int count = Count(codeLine, '@');
@@ -188,11 +180,11 @@ int ZE30PreChecks(bool* goOn) {
   if (errors != 0 || (funcGetParam(kParamScanMode) == 1 && (status & (kRK2StPhotoJam | kRK2StInTrack)))) {
     funcTrace("FAILING AT TOP OF GET IMAGE");
     const int r = funcGetStatus(s.dwDeviceID);
-    return r != 0 ? r : kJam;
+    return r != 0 ? r : kStatusJam;
   }
   if (status & (kRK2StPhotoJam | kRK2StHalted)) {
     funcTrace("Error or PhotoJam on ZE30 -- No Scan");
-    return kJam;
+    return kStatusJam;
   }
   *goOn = true;
   return 0;
@@ -214,9 +206,9 @@ int ZE30LateJam() {
   }
   if (errors != 0) {
     funcTrace("JAM TESTING: dwErrorFlag = %8lx", static_cast<unsigned long>(errors));
-    return kJam;
+    return kStatusJam;
   }
-  return (status & kRK2StPhotoJam) ? kJam : 0;
+  return (status & kRK2StPhotoJam) ? kStatusJam : 0;
 }
 
 // Disables scanning: 0, or the converted error of a failed disable.
@@ -239,8 +231,8 @@ int LeaveDevice(int dwReturn) {
     }
     return dwReturn;
   }
-  if (dwReturn == kTooSmall || dwReturn == kJam || dwReturn == kDoubleFeed || dwReturn == kParseError ||
-      dwReturn == kMisfeed) {
+  if (dwReturn == kStatusDocumentTooLong || dwReturn == kStatusJam || dwReturn == kStatusDoubleFeed || dwReturn == kStatusMicrParse ||
+      dwReturn == kStatusMisfeed) {
     s.iEnableScan = 0;
     s.iEnableOK = 0;
     funcTrace("RK2DisableScan");
@@ -249,8 +241,8 @@ int LeaveDevice(int dwReturn) {
       s.iErrorOutStanding = 1;
     } else {
       funcTrace("RK2DisableScan");
-      if (g_iScannerModel == 440 && dwReturn == kDoubleFeed) PocketOneOn440();
-      const bool forced = On(kParamForceEject) && (dwReturn == kTooSmall || dwReturn == kJam) &&
+      if (g_iScannerModel == 440 && dwReturn == kStatusDoubleFeed) PocketOneOn440();
+      const bool forced = On(kParamForceEject) && (dwReturn == kStatusDocumentTooLong || dwReturn == kStatusJam) &&
                           IsModel({440, 230, 30, 240});
       if (!forced && IsModel({215, 230, 440, 30, 240})) {
         funcRK200SleepBlinkTime(true);
@@ -262,7 +254,7 @@ int LeaveDevice(int dwReturn) {
     }
     return dwReturn;
   }
-  if (dwReturn == kNoDocument) {
+  if (dwReturn == kStatusFeederEmpty) {
     s.iEnableScan = 0;
     s.iEnableOK = 0;
     funcTrace("RK2DisableScan");
@@ -313,7 +305,7 @@ int funcGetImage(const char* frontFile, const char* rearFile, RawImage* front, R
   if (s.iScanInProgress != 0) {
     funcTrace("funcGetImage#1:");
     funcTrace("funcGetImage#2:");
-    return kNoDocument;
+    return kStatusFeederEmpty;
   }
 
   if (ze30 && funcGetParam(kParamScanMode) == 1) {
@@ -375,7 +367,7 @@ int funcGetImage(const char* frontFile, const char* rearFile, RawImage* front, R
         if ((status & kRK2StInterlock) == 0 || (status & kRK2StDocAtInput) == 0) break;
         if (i == 5) {
           s.iScanInProgress = 0;
-          return kInterlock;
+          return kStatusResetScanner;
         }
         win::Sleep(100);
       }
@@ -446,7 +438,7 @@ int funcGetImage(const char* frontFile, const char* rearFile, RawImage* front, R
     s.iScanInProgress = 0;
     funcTrace("NO Cheques -- iEnableScan Zero");
     ClearDocument();
-    return kNoDocument;
+    return kStatusFeederEmpty;
   }
   if (EarlyScanWanted(earlyMade)) earlyMade = TryEarlyScan("RK2EnableEarlyScan 3");
 
@@ -474,12 +466,12 @@ int funcGetImage(const char* frontFile, const char* rearFile, RawImage* front, R
               s.iScannerStatus);
     funcTrace("NO Cheques -- timeout");
     const int r = funcGetStatus(s.dwDeviceID);
-    dwReturn = r < 0 ? r : kNoDocument;
+    dwReturn = r < 0 ? r : kStatusFeederEmpty;
     if (g_iScannerModel == 440) {
       const win::BOOL ok = Read(&status, &errors);
       funcTrace("Timeout? Interlock RK2GetStatus bReturn %d, dwStatusFlag %x, dwErrorFlag %x", ok, status, errors);
-      if ((status & kRK2StInterlock) && (status & kRK2StDocAtInput)) dwReturn = kInterlock;
-      if (status & kRK2StPhotoJam) dwReturn = kJam;
+      if ((status & kRK2StInterlock) && (status & kRK2StDocAtInput)) dwReturn = kStatusResetScanner;
+      if (status & kRK2StPhotoJam) dwReturn = kStatusJam;
     }
   }
 
@@ -509,7 +501,7 @@ int funcGetImage(const char* frontFile, const char* rearFile, RawImage* front, R
   }
   funcTrace("funcGetImage#C: Done");
 
-  if (IsModel({230, 220, 440, 240}) && s.DFStatus == kDoubleFeed) dwReturn = ConfirmDoubleFeed(codeLine);
+  if (IsModel({230, 220, 440, 240}) && s.DFStatus == kStatusDoubleFeed) dwReturn = ConfirmDoubleFeed(codeLine);
   s.DFStatus = 0;
 
   if (g_bConfigReloadPending && !On(kParamForceEject) && !ze30) {
@@ -531,7 +523,7 @@ int funcGetImage(const char* frontFile, const char* rearFile, RawImage* front, R
 
   if (dwReturn >= 0 && funcGetParam(kParamMicrParseErrorTest) == 1 &&
       (Count(codeLine, ':') > 2 || Count(codeLine, ';') > 2))
-    dwReturn = kParseError;
+    dwReturn = kStatusMicrParse;
 
   if (ze30 && dwReturn == 0) dwReturn = ZE30LateJam();
 
@@ -558,7 +550,7 @@ int funcGetImage(const char* frontFile, const char* rearFile, RawImage* front, R
   if (dwReturn != 0) {
     funcTrace("19dwReturn = %ld", static_cast<long>(dwReturn));
     ResetEarlyScans();
-    if (dwReturn == kDoubleFeed && MethodIsYD()) FillDecodeResult();
+    if (dwReturn == kStatusDoubleFeed && MethodIsYD()) FillDecodeResult();
     return dwReturn;
   }
   if (s.iScannerStatus < 0) {

@@ -4,6 +4,7 @@
 
 #include "core/param_ids.h"
 #include "core/param_store.h"
+#include "core/status_codes.h"
 #include "devices/rk200/rk200_capture.h"
 #include "devices/rk200/rk200_log.h"
 #include "devices/rk200/rk200_session.h"
@@ -81,7 +82,7 @@ int funcRK200GetFrontImage(const char* frontFile, RawImage* front, int* size, in
   int status = 0;
   if (width < kMinWidth || height < kMinHeight) {
     if (size != nullptr) *size = 0;
-    status = -607;
+    status = kStatusDocumentTooLong;
   } else {
     DIBCrop(funcGetParam(kParamCropEnable), funcGetParam(kParamCropThreshold), dib, 1);
     int n = Deliver(dib, frontFile, front, format, threshold, codeLine);

@@ -31,25 +31,14 @@ using rk200::IsModel;
 using rk200::Read;
 using rk200::ClearErrorsTwice;
 
-
-constexpr int kBadArgument = -102;
-constexpr int kBadModel = -552;
-constexpr int kNoDocument = -212;
-constexpr int kDoubleFeed = -217;
-constexpr int kJam = -220;
-constexpr int kMisfeed = -216;
-constexpr int kTooSmall = -607;
 constexpr win::DWORD kPocketGap = 600;
 constexpr win::DWORD kAvailableWait = 2000;
 constexpr win::DWORD kBatchWait = 500;
-
-
 
 void ResetEarlyScans() {
   RK200Session& s = S();
   s.iEarlyScansIssued = s.iEarlyScansUsed = s.iBatchCheckAvailable = 0;
 }
-
 
 int Enable() {
   RK200Session& s = S();
@@ -74,13 +63,12 @@ int Restart() {
   return Enable();
 }
 
-
 // The ZE30's mode-3 eject: the document runs out through scan mode 3.
 int EjectMode3() {
   RK200Session& s = S();
   win::DWORD status = 0, errors = 0;
   Read(&status, &errors);
-  if (funcGetParam(kParamScanMode) != 2 || (status & kRK2StScanModeCapable) == 0) return kBadArgument;
+  if (funcGetParam(kParamScanMode) != 2 || (status & kRK2StScanModeCapable) == 0) return kStatusBadParameter;
   funcSetParam(kParamScanMode, 3);
   const bool wasEnabled = s.iEnableScan != 0;
   int r = wasEnabled ? Restart() : Enable();
@@ -145,22 +133,22 @@ int RunDocumentOut() {
     funcTrace("NO Cheques -- iEnableScan Zero");
     s.RK200CodeLine[0] = '\0';
     s.pDIBPtrFront = s.pDIBPtrBack = nullptr;
-    return kNoDocument;
+    return kStatusFeederEmpty;
   }
   int result = 0;
   if ((s.iDocumentStatus & expected) != expected && s.iScannerStatus >= 0) {
     funcTrace("NO Cheques -- timeout");
     const int st = funcGetStatus(s.dwDeviceID);
-    result = st < 0 ? st : kNoDocument;
+    result = st < 0 ? st : kStatusFeederEmpty;
   } else if ((s.iDocumentStatus & expected) == expected) {
     if (s.iEarlyScansIssued > s.iEarlyScansUsed) ++s.iEarlyScansUsed;
     else if (funcBatchPrintState().mode != 0) BatchPrintString(1);
   }
   funcTrace("funcClearDocument#C: Done");
-  if (s.DFStatus == kDoubleFeed) {
+  if (s.DFStatus == kStatusDoubleFeed) {
     funcTrace("RK2ClearErrors 3");
     ClearErrorsTwice();
-    result = kDoubleFeed;
+    result = kStatusDoubleFeed;
   }
   s.DFStatus = 0;
   s.iDocumentStatus = 0;
@@ -174,8 +162,8 @@ int RunDocumentOut() {
 
 extern "C" int ZRNCleanMode(int on) {
   funcTrace("ZRNCleanMode(%d)", on);
-  if (on != 0 && on != 1) return kBadArgument;
-  if (!IsModel({230, 440, 240, 215})) return kBadModel;
+  if (on != 0 && on != 1) return kStatusBadParameter;
+  if (!IsModel({230, 440, 240, 215})) return kStatusInvalid;
   RK200Session& s = S();
   if (!Ok(RK2SetCleaningMode(s.dwDeviceID, on))) return funcRK200LastError();
   if (on == 0) {
@@ -215,7 +203,7 @@ int funcRK200ClearDocument() {
   funcTrace("funcRK200ClearDocument#1:");
   if (s.iScanInProgress != 0) {
     funcTrace("funcRK200ClearDocument#2:");
-    return kNoDocument;
+    return kStatusFeederEmpty;
   }
   funcTrace("funcRK200ClearDocument#3:  Before funcGetStatus1");
   if (s.iErrorOutStanding != 0) {
@@ -234,13 +222,13 @@ int funcRK200ClearDocument() {
       if (const int r = Disable(); r != 0) return r;
       win::Sleep(2);
     }
-    return kNoDocument;
+    return kStatusFeederEmpty;
   }
   int result = RunDocumentOut();
-  if (result == kTooSmall || result == kJam || result == kDoubleFeed || result == kMisfeed ||
-      result == kNoDocument) {
+  if (result == kStatusDocumentTooLong || result == kStatusJam || result == kStatusDoubleFeed || result == kStatusMisfeed ||
+      result == kStatusFeederEmpty) {
     s.iEnableOK = 0;
-    if (IsModel({215, 230, 440, 30, 240}) && result != kNoDocument) ClearErrorsTwice();
+    if (IsModel({215, 230, 440, 30, 240}) && result != kStatusFeederEmpty) ClearErrorsTwice();
     if (const int r = Disable(); r != 0) result = r;
     ResetEarlyScans();
     BatchPrintOff();
@@ -267,7 +255,7 @@ int funcRK200ClearDocument() {
     return s.iScannerStatus;
   }
   funcTrace("iStatusFront = %d", 0);
-  return kDoubleFeed;
+  return kStatusDoubleFeed;
 }
 
 extern "C" int ZRNSetPocket(int pocket) {
@@ -284,7 +272,7 @@ extern "C" int ZRNSetPocket(int pocket) {
   const win::BOOL ok = Read(&status, &errors);
   funcTrace("SetPocketStatus bReturn %d, dwStatusFlag %x, dwErrorFlag %x, Wait %d", ok,
             static_cast<unsigned>(status), static_cast<unsigned>(errors), 0);
-  return (errors & 0x80) ? kJam : 1;
+  return (errors & 0x80) ? kStatusJam : 1;
 }
 
 extern "C" int ZRNFrankDocument(int a, int b, int c) {

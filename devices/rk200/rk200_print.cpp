@@ -29,8 +29,6 @@ constexpr int kLogoBytes = 8196;
 constexpr int kPositionOffset = 200;
 constexpr int kDoubleWidth = 0x1234;
 constexpr int kEndorsementWidth = 1200;
-constexpr int kNoFile = -120;
-constexpr int kNothingRead = -107;
 
 BatchPrintState g_batch;
 
@@ -90,11 +88,11 @@ int PrintRendered(const char* text) {
                        g_batch.fontName, text);
   if (g_batch.italic == kDoubleWidth) CheckEndorsementDoubleWidth(0);
   win::HGLOBAL dib = CheckEndorsementEndhDIB(model);
-  if (dib == nullptr) return -106;
+  if (dib == nullptr) return kStatusNoMemory;
   const auto* p = static_cast<const std::uint8_t*>(win::GlobalLock(dib));
   int result = 1;
   if (p == nullptr) {
-    result = -106;
+    result = kStatusNoMemory;
   } else {
     const int width = static_cast<std::int16_t>(funcGetLE16(p + 4));
     const int height = static_cast<std::int16_t>(funcGetLE16(p + 8));
@@ -121,15 +119,15 @@ int funcRK200PrintLogo(const char* file, int position, int flags) {
   char name[257];
   LogoName(file, name, sizeof name);
   const int fd = win::_open(name, win::oRdOnly | win::oBinary);
-  if (fd < 0) return kNoFile;
+  if (fd < 0) return kStatusBmpOpen;
   static std::uint8_t bytes[kLogoBytes];
   const int read = win::_read(fd, bytes, kLogoBytes);
   win::_close(fd);
-  if (read <= 0) return kNothingRead;
-  if (read < 2 || bytes[0] != 'B' || bytes[1] != 'M') return kNoFile;
+  if (read <= 0) return kStatusFileReadWrite;
+  if (read < 2 || bytes[0] != 'B' || bytes[1] != 'M') return kStatusBmpOpen;
   std::size_t pixels = 0;
   int width = 0, height = 0;
-  if (!LogoLayout(bytes, read, &pixels, &width, &height)) return kNoFile;
+  if (!LogoLayout(bytes, read, &pixels, &width, &height)) return kStatusBmpOpen;
   if (!Ok(RK2PrintBitmap(Device(), bytes + pixels, width, height, position + kPositionOffset, flags | 1)))
     return funcRK200LastError();
   return 1;

@@ -32,7 +32,7 @@ constexpr win::DWORD kReconnectPoll = 10;
 win::BOOL ReconnectWait(win::BOOL ok, win::DWORD* status, win::DWORD* errors) {
   if (Ok(ok) && (*status != 0 || *errors != 0)) return ok;
   funcTrace("Waiting for RK2GetStatus to come on line.");
-  int delay = funcGetParam(139);
+  int delay = funcGetParam(kParamReconnectDelay);
   if (delay <= 0) delay = kReconnectDefault;
   const win::DWORD start = win::GetTickCount();
   while (!(Ok(ok) && (*status != 0 || *errors != 0)) &&
@@ -59,7 +59,7 @@ int PowerOn(win::DWORD* status, win::DWORD* errors, bool documentReady) {
     funcTrace("RK2GetStatus bReturn %d, dwStatusFlag %x, dwErrorFlag %x", ok, *status, *errors);
   if (*status == 0 && *errors == 0) {
     g_bConfigReloadPending = true;
-    return -618;
+    return kStatusNoOpenDevice;
   }
   return 0;
 }
@@ -69,7 +69,7 @@ int PowerOn(win::DWORD* status, win::DWORD* errors, bool documentReady) {
 int DocumentReady(bool check) {
   RK200Session& s = S();
   // Without a connection there is no device to ask (and none to wait for).
-  if (!s.bConnected) return -125;
+  if (!s.bConnected) return kStatusScannerMissing;
   if (s.iErrorOutStanding != 0) {
     s.iErrorOutStanding = 0;
     const bool wasOn = s.iEnableScan != 0;
@@ -103,7 +103,7 @@ int DocumentReady(bool check) {
       if ((status & kRK2StInterlock) == 0 || (status & kRK2StDocAtInput) == 0) break;
       if (i == 5) {
         s.iScanInProgress = 0;
-        return -219;
+        return kStatusResetScanner;
       }
       win::Sleep(100);
     }
@@ -113,7 +113,7 @@ int DocumentReady(bool check) {
     return r;
 
   if (IsModel({230, 215, 440, 30, 240}) && errors != 0) {
-    const bool forced = funcGetParam(184) != 0 && (errors & kRK2ErJam) && IsModel({440, 230, 30, 240});
+    const bool forced = funcGetParam(kParamForceEject) != 0 && (errors & kRK2ErJam) && IsModel({440, 230, 30, 240});
     if (!forced && !funcRK200DoubleFeedKept(errors)) {
       funcTrace("RK2ClearErrors 5");
       funcRK200SleepBlinkTime(!check);
@@ -121,23 +121,23 @@ int DocumentReady(bool check) {
     }
   }
 
-  if ((status & kRK2StCartridge) == 0 && funcGetParam(31) != 0 && funcGetParam(164) != 0)
-    return -553;
+  if ((status & kRK2StCartridge) == 0 && funcGetParam(kParamInkJet) != 0 && funcGetParam(164) != 0)
+    return kStatusNoInkJetHead;
 
   if (const int code = funcRK200MapErrors(errors); code != 0) {
     g_bConfigReloadPending = true;
-    if (code == -644) {
-      s.iScannerStatus = -644;
+    if (code == kStatusDeviceCondition) {
+      s.iScannerStatus = kStatusDeviceCondition;
       return 0;
     }
     return code;
   }
 
-  if (funcGetParam(111) != 0) {
+  if (funcGetParam(kParamEnableScan) != 0) {
     const win::DWORD mask = check ? 0x700004u : 0x700014u;
     return (status & mask) ? 1 : 0;
   }
-  if (IsModel({230, 440, 240}) && funcGetParam(160) != 0) {
+  if (IsModel({230, 440, 240}) && funcGetParam(kParamScanBatch) != 0) {
     const bool transport = (status & kRK2StInTransport) && IsModel({230, 240});
     const bool present = (!check && (status & kRK2StDocAtInput)) || (status & kRK2StInTrack) ||
                          transport || s.iDocumentInTrack != 0;
@@ -166,7 +166,7 @@ bool funcRK200DoubleFeedKept(win::DWORD errors) {
 }
 
 int funcRK200MapErrors(win::DWORD errors) {
-  if (errors & kRK2ErCommand) return -614;
+  if (errors & kRK2ErCommand) return kStatusPostMessage;
   if (errors & kRK2ErMisfeed) return kStatusMisfeed;
   if (errors & kRK2ErTooLong) return kStatusDocumentTooLong;
   if ((errors & kRK2ErDoubleFeed) && funcGetParam(kParamDoubleFeed) != 2) return kStatusDoubleFeed;
@@ -191,34 +191,34 @@ int funcGetStatus(win::DWORD) {
   if (status & kRK2StHalted) s.iEnableOK = 0;
   if (status == 0 && errors == 0) {
     g_bConfigReloadPending = true;
-    return -618;
+    return kStatusNoOpenDevice;
   }
   if (const int r = PowerOn(&status, &errors, false); r < 0) return r;
 
   if (IsModel({230, 220, 440, 240}) && errors != 0) {
-    if (funcGetParam(184) != 0 && (errors & kRK2ErJam) && IsModel({440, 230, 240})) {
-      s.iScannerStatus = -220;
+    if (funcGetParam(kParamForceEject) != 0 && (errors & kRK2ErJam) && IsModel({440, 230, 240})) {
+      s.iScannerStatus = kStatusJam;
     } else if (funcRK200DoubleFeedKept(errors)) {
       funcTrace("2:DFStat = DF, dwEF = %lx", static_cast<unsigned long>(errors));
-      s.DFStatus = -217;
+      s.DFStatus = kStatusDoubleFeed;
     } else {
       funcTrace("RK2ClearErrors 2");
       funcRK200SleepBlinkTime(true);
       ClearErrorsTwice();
-      s.DFStatus = -217;
+      s.DFStatus = kStatusDoubleFeed;
     }
   }
 
   if (const int code = funcRK200MapErrors(errors); code != 0) {
     g_bConfigReloadPending = true;
-    if (code != -644) return code;
-    s.iScannerStatus = -644;
+    if (code != kStatusDeviceCondition) return code;
+    s.iScannerStatus = kStatusDeviceCondition;
   }
   if (status & (kRK2StInTransport | kRK2StDocAtInput)) {
     s.iCheckAvailable = 1;
     funcTrace("A Check is Available or Ready");
   }
-  if ((status & kRK2StCartridge) == 0 && funcGetParam(31) != 0) return -553;
+  if ((status & kRK2StCartridge) == 0 && funcGetParam(kParamInkJet) != 0) return kStatusNoInkJetHead;
   funcTrace("End funcGetStatus: bReturn = %d, dwStatusFlag = 0x%lx, dwErrorFlag = 0x%lx", ok,
             static_cast<unsigned long>(status), static_cast<unsigned long>(errors));
   return 0;

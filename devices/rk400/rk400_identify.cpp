@@ -46,14 +46,14 @@ void LogInquiry(const char* vendor, const char* product) {
 }  // namespace
 
 int funcGetScannerType(const ScsiInquiryRecord* record) {
-  if (record == nullptr) return -125;
+  if (record == nullptr) return kStatusScannerMissing;
   // Each text is bounded by its 32 bytes, terminated or not.
   char v[33], p[33];
   Bounded(v, record->vendor);
   Bounded(p, record->product);
   LogInquiry(v, p);
 
-  int result = -125, identified = -125;
+  int result = kStatusScannerMissing, identified = kStatusScannerMissing;
   auto both = [&](int r, int i) {
     result = r;
     identified = i;
@@ -85,7 +85,7 @@ int funcGetScannerType(const ScsiInquiryRecord* record) {
     else
       both(400, 300);
   } else {
-    return -125;
+    return kStatusScannerMissing;
   }
   g_iIdentifiedScannerType = identified;
   LogInquiry(v, p);
@@ -93,23 +93,23 @@ int funcGetScannerType(const ScsiInquiryRecord* record) {
 }
 
 int funcGetSCSIInfo(int adapter, int target) {
-  if (funcLogLevel() != 0) funcApiLog("funcGetSCSIInfo");
+  funcTrace("%s", "funcGetSCSIInfo");
   ScsiInquiryRecord record{};
   record.adapter = static_cast<std::uint8_t>(adapter);
   record.target = static_cast<std::uint8_t>(target);
-  if (RKScsiIdGetInfo(&record) < 0) return -100;
+  if (RKScsiIdGetInfo(&record) < 0) return kStatusNotInitialised;
   const int type = funcGetScannerType(&record);
-  return type < 0 ? -125 : type;
+  return type < 0 ? kStatusScannerMissing : type;
 }
 
 int funcGetScannerSerialNumber(char* serial) {
-  if (funcLogLevel() != 0) funcApiLog("funcGetScannerSerialNumber");
+  funcTrace("%s", "funcGetScannerSerialNumber");
   char sn[kSerialBuffer + 64] = {};
   const int r = RKReadSN(sn);
   sn[sizeof sn - 1] = '\0';
   if (r != 0) {
     Empty(serial);
-    return -605;
+    return kStatusUnsupported;
   }
   funcCopyScannerText(serial, kSerialBuffer, sn);
   return 0;
@@ -117,7 +117,7 @@ int funcGetScannerSerialNumber(char* serial) {
 
 int funcRK400GetScannerInfo(unsigned char* adapter, unsigned char* target, char* vendor, char* product,
                             char* release, int showBox) {
-  if (g_iScannerType <= 0) return -125;
+  if (g_iScannerType <= 0) return kStatusScannerMissing;
   const int a = funcGetParam(kParamAdapterId) & 0xFF;
   const int t = funcGetParam(kParamTargetId) & 0xFF;
   if (adapter != nullptr) *adapter = static_cast<unsigned char>(a);
@@ -130,7 +130,7 @@ int funcRK400GetScannerInfo(unsigned char* adapter, unsigned char* target, char*
     Empty(product);
     Empty(release);
     if (showBox != 0) ShowAddressBox("Unable to initialize Scanner\n at Adapter = %d, Target = %d", a, t);
-    return -100;
+    return kStatusNotInitialised;
   }
   const int type = funcGetScannerType(&record);
   if (type < 0) {
@@ -138,7 +138,7 @@ int funcRK400GetScannerInfo(unsigned char* adapter, unsigned char* target, char*
     Empty(product);
     Empty(release);
     if (showBox != 0) ShowAddressBox("Unable to find Scanner\n at Adapter = %d, Target = %d", a, t);
-    return -125;
+    return kStatusScannerMissing;
   }
   char v[9], p[17], r[7];
   std::memcpy(v, record.vendor, 8);

@@ -3,12 +3,9 @@
 //
 // Each call operation passes its arguments, narrowed where the device
 // library takes 16 or 8 bits, and answers the export's 32-bit result. A
-// call whose library is not loaded answers kRK4NotLoaded.
+// call whose library is not loaded answers -643 (kStatusNoDeviceLibrary).
 #pragma once
 #include <cstdint>
-
-// What a call through an empty slot answers: the device library missing.
-constexpr int kRK4NotLoaded = -643;
 
 // 1 both libraries bound; -5 the ASPI manager is missing or incomplete;
 // -643 the device library is missing or incomplete. directory: the
