@@ -108,6 +108,13 @@ void FormatInto(char* buf, std::size_t size, const char* format, std::va_list ar
   if (n < 0) buf[0] = '\0';
 }
 
+// A formatted API log line.
+int ApiLogV(const char* format, std::va_list args) {
+  char text[kStampedLine];
+  FormatInto(text, sizeof text, format, args);
+  return funcApiLog(text);
+}
+
 }  // namespace
 
 int funcLogLevel() { return g_logLevel; }
@@ -145,12 +152,11 @@ int funcApiLog(const char* text) {
 }
 
 int funcApiLogf(const char* format, ...) {
-  char text[kStampedLine];
   std::va_list args;
   va_start(args, format);
-  FormatInto(text, sizeof text, format, args);
+  const int r = ApiLogV(format, args);
   va_end(args);
-  return funcApiLog(text);
+  return r;
 }
 
 int funcWriteApiLog(const char* line) { return WriteLine(g_apiLog, line, false); }
@@ -159,22 +165,20 @@ int funcWriteApiLogFixed(const char* line) { return WriteLine(g_fixedLog, line, 
 
 int funcTrace(const char* format, ...) {
   if (g_logLevel == 0) return 0;
-  char text[kStampedLine];
   std::va_list args;
   va_start(args, format);
-  FormatInto(text, sizeof text, format, args);
+  const int r = ApiLogV(format, args);
   va_end(args);
-  return funcApiLog(text);
+  return r;
 }
 
 int funcTraceDetail(const char* format, ...) {
   if (g_logLevel < 2) return 0;
-  char text[kStampedLine];
   std::va_list args;
   va_start(args, format);
-  FormatInto(text, sizeof text, format, args);
+  const int r = ApiLogV(format, args);
   va_end(args);
-  return funcApiLog(text);
+  return r;
 }
 
 int funcDebugLog(const char* text) {

@@ -1,10 +1,10 @@
 // stImageCallBack: the application callbacks and their registration.
 #include "devices/rk200/rk200_callbacks.h"
 
+#include "core/apilog.h"
 #include "core/state.h"
 #include "core/status_codes.h"
 #include "devices/rk200/rk200_backend.h"
-#include "devices/rk200/rk200_log.h"
 #include "devices/rk200/rk200_session.h"
 #include "platform/clock.h"
 #include "platform/devices/zo2viv/zo2viv.h"

@@ -19,7 +19,6 @@
 #include "devices/rk200/rk200_capture.h"
 #include "devices/rk200/rk200_controls.h"
 #include "devices/rk200/rk200_device.h"
-#include "devices/rk200/rk200_log.h"
 #include "devices/rk200/rk200_micr_raw.h"
 #include "devices/rk200/rk200_print.h"
 #include "devices/rk200/rk200_session.h"

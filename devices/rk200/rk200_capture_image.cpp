@@ -2,11 +2,11 @@
 // bitmap to the compression services.
 #include <cstring>
 
+#include "core/apilog.h"
 #include "core/param_ids.h"
 #include "core/param_store.h"
 #include "core/status_codes.h"
 #include "devices/rk200/rk200_capture.h"
-#include "devices/rk200/rk200_log.h"
 #include "devices/rk200/rk200_session.h"
 #include "imaging/dib_crop.h"
 #include "imaging/dib_output.h"

@@ -3,6 +3,7 @@
 #include <cstdio>
 #include <cstring>
 
+#include "core/apilog.h"
 #include "core/param_ids.h"
 #include "core/param_store.h"
 #include "core/status.h"
@@ -11,7 +12,6 @@
 #include "devices/rk200/rk200_backend.h"
 #include "devices/rk200/rk200_config.h"
 #include "devices/rk200/rk200_device.h"
-#include "devices/rk200/rk200_log.h"
 #include "devices/rk200/rk200_micr_raw.h"
 #include "devices/rk200/rk200_session.h"
 #include "imaging/dib_output.h"

@@ -7,6 +7,7 @@
 #include <cstring>
 #include <initializer_list>
 
+#include "core/apilog.h"
 #include "core/param_ids.h"
 #include "core/param_store.h"
 #include "core/state.h"
@@ -15,7 +16,6 @@
 #include "devices/rk200/rk200_backend.h"
 #include "devices/rk200/rk200_config.h"
 #include "devices/rk200/rk200_device.h"
-#include "devices/rk200/rk200_log.h"
 #include "devices/rk200/rk200_print.h"
 #include "devices/rk200/rk200_session.h"
 #include "platform/clock.h"

@@ -2,6 +2,7 @@
 // two images, written into the session that the waits poll.
 #include <cstring>
 
+#include "core/apilog.h"
 #include "core/param_ids.h"
 #include "core/param_store.h"
 #include "core/state.h"
@@ -9,7 +10,6 @@
 #include "devices/rk200/rk200_backend.h"
 #include "devices/rk200/rk200_callbacks.h"
 #include "devices/rk200/rk200_device.h"
-#include "devices/rk200/rk200_log.h"
 #include "devices/rk200/rk200_print.h"
 #include "devices/rk200/rk200_session.h"
 #include "micr/micr_format.h"

@@ -14,7 +14,6 @@
 #include "core/scanner_texts.h"
 #include "core/state.h"
 #include "devices/rk200/rk200_backend.h"
-#include "devices/rk200/rk200_log.h"
 #include "devices/rk200/rk200_session.h"
 #include "platform/devices/zo2viv/zo2viv.h"
 #include "platform/profile.h"

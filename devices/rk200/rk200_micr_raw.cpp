@@ -17,7 +17,6 @@
 #include "core/state.h"
 #include "devices/rk200/rk200_backend.h"
 #include "devices/rk200/rk200_callbacks.h"
-#include "devices/rk200/rk200_log.h"
 #include "devices/rk200/rk200_session.h"
 #include "micr/micr_format.h"
 #include "micr/mrv_decoder.h"

@@ -5,6 +5,7 @@
 #include <cstdint>
 #include <cstring>
 
+#include "core/apilog.h"
 #include "core/byte_order.h"
 #include "core/param_ids.h"
 #include "core/param_store.h"
@@ -12,7 +13,6 @@
 #include "core/status_codes.h"
 #include "devices/rk200/rk200_backend.h"
 #include "devices/rk200/rk200_device.h"
-#include "devices/rk200/rk200_log.h"
 #include "devices/rk200/rk200_session.h"
 #include "imaging/endorse.h"
 #include "imaging/image_window.h"

@@ -6,7 +6,6 @@
 #include "devices/rk200/rk200_backend.h"
 #include "devices/rk200/rk200_config.h"
 #include "devices/rk200/rk200_device.h"
-#include "devices/rk200/rk200_log.h"
 #include "devices/rk200/rk200_session.h"
 #include "platform/devices/zo2viv/zo2viv.h"
 

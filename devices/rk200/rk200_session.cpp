@@ -3,7 +3,6 @@
 #include "devices/rk200/rk200_session.h"
 
 #include "core/status.h"
-#include "devices/rk200/rk200_log.h"
 #include "platform/devices/zo2viv/zo2viv.h"
 
 namespace {

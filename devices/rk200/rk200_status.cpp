@@ -2,6 +2,7 @@
 // document-ready status, and the reading of the device's condition words.
 #include <cstring>
 
+#include "core/apilog.h"
 #include "core/param_ids.h"
 #include "core/param_store.h"
 #include "core/state.h"
@@ -9,7 +10,6 @@
 #include "core/status_codes.h"
 #include "devices/rk200/rk200_backend.h"
 #include "devices/rk200/rk200_callbacks.h"
-#include "devices/rk200/rk200_log.h"
 #include "devices/rk200/rk200_device.h"
 #include "devices/rk200/rk200_session.h"
 #include "platform/clock.h"
