@@ -91,6 +91,21 @@ short QUORSizeImageWindow(short number);                       /* fits the windo
 short QUORSetImageMultPage(const char* name, short page, short number); /* shows a page of an image file; 0 */
 int QUORGetPageCount(const char* name);                        /* the pages of an image file */
 
+/* --- TIFF files and gray levels --- */
+short QUORCombineTIFFS(const char* target, const char* source); /* page 1 of source appended to target; 0 */
+short QUORGetMicrTag(const char* file, short page, char* buffer, short length); /* the code-line tag; 0, -315 */
+short QUORSetMicrTag(const char* file, short page, const char* text, short length,
+                     const char* output);                      /* a copy with the code-line tag set; 1 */
+short QUORPatchMicrTag(const char* file, const char* text, short length); /* the tag patched in place; 0 */
+short QUORAddTIFFBorder(const char* source, const char* output, short borderPercent); /* cut and framed; 1 */
+int QUORGraySaturate(RawImage* image, int iMin, int iMax, int iSpread, int iHist); /* 4- or 8-bit levels; 1 */
+
+/* --- Image quality --- */
+int SetStandardCheckSizeTable(int count, const int* widths, const int* heights, int tolerance); /* 0, -552 */
+int SetStandardCheckSizes(int count, int index, int width, int height, int tolerance); /* one entry; 0, -552 */
+int IQACompareImageSizes(const RawImage* first, const char* firstFile, const RawImage* second,
+                         const char* secondFile, int toleranceTenths); /* 0 same, 1 width, 2 height, -552 */
+
 /* --- Endorsement bitmaps --- */
 int CheckEndorsementStart(int scannerType, int width);         /* starts the bitmap; 1 */
 int CheckEndorsementText(int scannerType, int fontHeight, int x, int y, int bold, int italic, const char* fontFace,

@@ -33,6 +33,9 @@ static const AnyCall kCalls[] = {
     CALL(QUORSetImageMultPage), CALL(QUORGetPageCount), CALL(CheckEndorsementStart), CALL(CheckEndorsementText),
     CALL(CheckEndorsementDoubleWidth), CALL(CheckEndorsementInvert), CALL(CheckEndorsementEnd),
     CALL(CheckEndorsementEndhDIB), CALL(RawToBMP), CALL(ZRNScan), CALL(ZRNScanReleaseMemory),
+    CALL(QUORCombineTIFFS), CALL(QUORGetMicrTag), CALL(QUORSetMicrTag), CALL(QUORPatchMicrTag),
+    CALL(QUORAddTIFFBorder), CALL(QUORGraySaturate), CALL(SetStandardCheckSizeTable), CALL(SetStandardCheckSizes),
+    CALL(IQACompareImageSizes),
 };
 
 int main(void) {
