@@ -44,6 +44,13 @@ bool funcMergeCMC7MICR(const char* magnetic, const char* text, const char* confi
       } else if (M[i] == ' ') {
         merged[i] = ' ';
         ++i;
+      } else if (O[j] == ' ' && M[i] == kCMC7Unread && M[i + 1] == O[j + 1]) {
+        // The magnetic reject stands where the optical read sees a gap,
+        // and both go on alike behind it: the reject is that gap and
+        // stays as it is (stepping over the blank would fill it with the
+        // next character).
+        merged[i] = M[i];
+        ++i, ++j;
       } else if (O[j] == ' ') {
         ++j;
       } else {
