@@ -6,7 +6,7 @@ packages=(
   cmake ninja-build g++ clang-14 libclang-rt-14-dev
   libgtest-dev libgmock-dev libbenchmark-dev
   libtiff-dev libtiff-tools libjpeg62-turbo-dev libjpeg-turbo-progs
-  libgif-dev giflib-tools netpbm ghostscript imagemagick libxml2-utils
+  libgif-dev giflib-tools netpbm ghostscript imagemagick libmagickcore-6.q16-dev libxml2-utils
   qt6-base-dev qt6-qpa-plugins xvfb xauth
   libfreetype-dev libfontconfig-dev fonts-liberation2
 )

@@ -1,10 +1,11 @@
 // Rendering of the document images.
 //
-// The page is described as ink quads in inches (code line, printed text,
-// lines, a signature, stray spots) and paper holes (voids). Each pixel's
-// coverage is sampled on a 4 x 4 grid, which anti-aliases at any
-// resolution; the optics then blur, the sensor adds noise, and the result
-// is quantised to the requested depth.
+// The page is described in inches as ink quads (code line, printed text,
+// lines, a signature, stray spots), ink polygons (glyph outlines of font
+// files) and paper holes (voids). Each pixel's coverage is sampled on a
+// 4 x 4 grid, which anti-aliases at any resolution; the optics then blur,
+// the sensor adds noise, and the result is quantised to the requested
+// depth.
 #include <algorithm>
 #include <array>
 #include <cmath>
@@ -12,7 +13,7 @@
 #include <cstring>
 #include <fstream>
 
-#include "platform/synth/glyphs.h"
+#include "platform/synth/print.h"
 #include "platform/synth/random.h"
 #include "platform/synth/synth.h"
 
@@ -34,17 +35,31 @@ Quad Segment(Pt a, Pt b, double w) {
   return Quad{{{{a.x + nx, a.y + ny}, {b.x + nx, b.y + ny}, {b.x - nx, b.y - ny}, {a.x - nx, a.y - ny}}}};
 }
 
+// Closed contours filled by the nonzero winding rule, page inches, y down.
+using Polygon = std::vector<std::vector<Pt>>;
+
 struct Scene {
   std::vector<Quad> ink;
+  std::vector<Polygon> inkShapes;
   std::vector<Quad> holes;  // voids in the ink
   Quad paper;
 };
 
 void AddCodeLine(const DocumentSpec& doc, double spread, Scene& s) {
-  for (const CharBox& box : CodeLineLayout(doc)) {
-    const glyphs::Shape* shape = glyphs::Find(doc.font, box.ch);
-    for (std::size_t r = 0; r < shape->count; ++r) {
-      const glyphs::Rect& g = shape->rects[r];
+  for (const print::Char& c : print::Line(doc, spread)) {
+    const CharBox& box = c.box;
+    if (c.glyph) {
+      Polygon poly;
+      for (const outline::Contour& contour : c.glyph->contours) {
+        poly.emplace_back();
+        for (const outline::Point& p : contour)
+          poly.back().push_back({c.originIn + p.x * c.emIn, doc.heightIn - box.baselineIn - p.y * c.emIn});
+      }
+      s.inkShapes.push_back(std::move(poly));
+      continue;
+    }
+    for (std::size_t r = 0; r < c.shape->count; ++r) {
+      const glyphs::Rect& g = c.shape->rects[r];
       const double x0 = box.xIn + g.x0 - spread, x1 = box.xIn + g.x1 + spread;
       const double top = doc.heightIn - box.baselineIn - g.y1 - spread;
       const double bottom = doc.heightIn - box.baselineIn - g.y0 + spread;
@@ -162,15 +177,49 @@ void Raster(const Quad& q, double scale, int w, int h, std::vector<std::uint16_t
     }
 }
 
+// ORs the sub-sample mask of a polygon into mask: a sample is inside where
+// the contours wind around it (nonzero rule), at the same sample points as
+// Raster's.
+void RasterPolygon(const Polygon& poly, double scale, int w, int h, std::vector<std::uint16_t>& mask) {
+  struct Edge { double x0, y0, x1, y1; int dir; };
+  std::vector<Edge> edges;
+  double miny = 1e18, maxy = -1e18;
+  for (const auto& contour : poly)
+    for (std::size_t i = 0; i < contour.size(); ++i) {
+      const Pt a = contour[i], b = contour[(i + 1) % contour.size()];
+      const double ay = a.y * scale, by = b.y * scale;
+      if (ay == by) continue;
+      edges.push_back(ay < by ? Edge{a.x * scale, ay, b.x * scale, by, 1} : Edge{b.x * scale, by, a.x * scale, ay, -1});
+      miny = std::min(miny, std::min(ay, by));
+      maxy = std::max(maxy, std::max(ay, by));
+    }
+  if (edges.empty()) return;
+  const int y0 = std::max(0, static_cast<int>(std::floor(miny)));
+  const int y1 = std::min(h - 1, static_cast<int>(std::floor(maxy)));
+  std::vector<std::pair<double, int>> cross;
+  for (int y = y0; y <= y1; ++y)
+    for (int sy = 0; sy < kSub; ++sy) {
+      const double py = y + (sy + 0.5) / kSub;
+      cross.clear();
+      for (const Edge& e : edges)
+        if (py >= e.y0 && py < e.y1) cross.emplace_back(e.x0 + (py - e.y0) * (e.x1 - e.x0) / (e.y1 - e.y0), e.dir);
+      std::sort(cross.begin(), cross.end());
+      int wind = 0;
+      for (std::size_t i = 0; i + 1 < cross.size(); ++i) {
+        wind += cross[i].second;
+        if (wind == 0) continue;
+        // samples at (k + 0.5) / kSub with cross[i] <= x < cross[i + 1]
+        const long k0 = std::max(0L, static_cast<long>(std::ceil(cross[i].first * kSub - 0.5)));
+        const long k1 = std::min(static_cast<long>(w) * kSub, static_cast<long>(std::ceil(cross[i + 1].first * kSub - 0.5)));
+        std::uint16_t* row = mask.data() + static_cast<std::size_t>(y) * static_cast<std::size_t>(w);
+        for (long k = k0; k < k1; ++k)
+          row[k / kSub] = static_cast<std::uint16_t>(row[k / kSub] | (1u << (sy * kSub + static_cast<int>(k % kSub))));
+      }
+    }
+}
+
 double Coverage(std::uint16_t bits) { return std::popcount(bits) / double(kSub * kSub); }
 
-void Rotate(Quad& q, Pt c, double rad) {
-  const double cs = std::cos(rad), sn = std::sin(rad);
-  for (Pt& p : q.p) {
-    const double dx = p.x - c.x, dy = p.y - c.y;
-    p = {c.x + dx * cs - dy * sn, c.y + dx * sn + dy * cs};
-  }
-}
 
 void GaussianBlur(std::vector<float>& img, int w, int h, double sigma) {
   if (sigma < 0.05) return;
@@ -267,17 +316,23 @@ Picture Render(const DocumentSpec& given, bool rear) {
   // document coordinates -> image coordinates: skew about the centre, then the track offset
   const Pt centre{doc.widthIn / 2, doc.heightIn / 2};
   const double rad = st.skewDeg * 3.14159265358979 / 180.0;
-  auto place = [&](Quad& q) {
-    Rotate(q, centre, rad);
-    for (Pt& p : q.p) { p.x += track; p.y += track; }
+  const double cs = std::cos(rad), sn = std::sin(rad);
+  auto placePoint = [&](Pt& p) {
+    const double dx = p.x - centre.x, dy = p.y - centre.y;
+    p = {centre.x + dx * cs - dy * sn + track, centre.y + dx * sn + dy * cs + track};
   };
+  auto place = [&](Quad& q) { for (Pt& p : q.p) placePoint(p); };
   for (Quad& q : s.ink) place(q);
+  for (Polygon& poly : s.inkShapes)
+    for (auto& contour : poly)
+      for (Pt& p : contour) placePoint(p);
   for (Quad& q : s.holes) place(q);
   place(s.paper);
 
   const std::size_t n = static_cast<std::size_t>(pic.w) * static_cast<std::size_t>(pic.h);
   std::vector<std::uint16_t> inkMask(n, 0), holeMask(n, 0), paperMask(n, 0);
   for (const Quad& q : s.ink) Raster(q, dpi, pic.w, pic.h, inkMask);
+  for (const Polygon& poly : s.inkShapes) RasterPolygon(poly, dpi, pic.w, pic.h, inkMask);
   for (const Quad& q : s.holes) Raster(q, dpi, pic.w, pic.h, holeMask);
   if (track > 0 || rad != 0) Raster(s.paper, dpi, pic.w, pic.h, paperMask);
   else std::fill(paperMask.begin(), paperMask.end(), 0xFFFF);

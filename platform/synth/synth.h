@@ -8,8 +8,8 @@
 // the given scanner model delivers. Everything is deterministic in the seed.
 //
 // The synthesiser knows nothing of the decoders: glyphs come from the
-// character geometry of the E13B and CMC7 standards (glyphs.h), the waveform
-// from a read-head model of that same ink.
+// character geometry of the E13B and CMC7 standards (glyphs.h) or from an
+// outline font file, the waveform from a read-head model of that same ink.
 #pragma once
 
 #include <cstddef>
@@ -75,6 +75,15 @@ struct DocumentSpec {
   std::uint32_t seed = 1;
   std::string codeLine;    // as printed: E13B '0'-'9' ':' ';' '<' '='; CMC7 also '>'; ' ' a gap
   Font font = Font::E13B;
+  // Where the code line's glyphs come from: empty, the built-in geometry of
+  // the standards; otherwise the path of a TrueType or OpenType MICR font,
+  // its outlines scaled so that the digits stand at the standard height
+  // (E13B 0.117 in, CMC7 2.85 mm) and each glyph's ink ending on its
+  // position's grid line at the standard pitch. The symbols the keyboard
+  // lacks are taken from where MICR fonts put them: E13B transit, amount,
+  // on-us and dash on 'A' to 'D', CMC7's five on '[' ']' '{' '|' '&'. A
+  // file that cannot be read prints no code line at all.
+  std::string codeLineFontFile;
   double widthIn = 6.0;    // images: 0.5 to 12 in, waveforms: up to 40 in
   double heightIn = 2.75;  // 0.5 to 6 in
   // Printing of the code line (shared by the images and the magnetic ink).
@@ -87,8 +96,9 @@ struct DocumentSpec {
 };
 
 // Where the code line's characters were printed: x from the document's
-// left edge to the glyph's left end, baseline up from the bottom edge.
-// Position 1 is the rightmost; blanks occupy a position but get no box.
+// left edge to the glyph's left end, baseline up from the bottom edge,
+// the height of the ink above it. Position 1 is the rightmost; blanks
+// (and characters the glyph source lacks) occupy a position but get no box.
 struct CharBox {
   char ch;
   int position;

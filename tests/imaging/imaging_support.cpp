@@ -2,6 +2,7 @@
 
 #include <tiffio.h>
 
+#include <algorithm>
 #include <array>
 #include <cstdio>
 #include <cstring>
@@ -44,6 +45,42 @@ std::vector<std::uint8_t> MakeDib(int width, int height, int bits,
     }
   }
   return d;
+}
+
+std::vector<std::uint8_t> MakeRaw(int width, int height, int bits, int dpi,
+                                  const std::function<std::uint32_t(int, int)>& value) {
+  const std::size_t rb = RawRowBytes(width, bits);
+  std::vector<std::uint8_t> b(kRawImageHeader + rb * static_cast<std::size_t>(std::max(height, 0)), 0);
+  RawImage* r = AsRaw(b);
+  *r = RawImage{static_cast<std::int16_t>(width), static_cast<std::int16_t>(height), static_cast<std::int16_t>(bits),
+                static_cast<std::int16_t>(dpi)};
+  for (int y = 0; y < height; ++y) {
+    std::uint8_t* p = RawRows(r) + rb * static_cast<std::size_t>(y);
+    for (int x = 0; x < width; ++x) {
+      const std::uint32_t v = value(x, y);
+      switch (bits) {
+        case 1: if (v & 1) p[x / 8] |= static_cast<std::uint8_t>(0x80 >> (x % 8)); break;
+        case 4: p[x / 2] |= static_cast<std::uint8_t>((v & 15) << ((x & 1) ? 0 : 4)); break;
+        case 8: p[x] = static_cast<std::uint8_t>(v); break;
+        default:
+          p[3 * x] = static_cast<std::uint8_t>(v >> 16);
+          p[3 * x + 1] = static_cast<std::uint8_t>(v >> 8);
+          p[3 * x + 2] = static_cast<std::uint8_t>(v);
+          break;
+      }
+    }
+  }
+  return b;
+}
+
+std::uint32_t RawPixel(const RawImage* image, int x, int y) {
+  const std::uint8_t* p = RawRows(image) + RawRowBytes(image->width, image->bitsPerPixel) * static_cast<std::size_t>(y);
+  switch (image->bitsPerPixel) {
+    case 1: return (p[x / 8] >> (7 - x % 8)) & 1;
+    case 4: return (x & 1) ? p[x / 2] & 15 : p[x / 2] >> 4;
+    case 8: return p[x];
+    default: return (static_cast<std::uint32_t>(p[3 * x]) << 16) | (p[3 * x + 1] << 8) | p[3 * x + 2];
+  }
 }
 
 std::vector<std::uint8_t> RandomBW(int width, int height, int dpi, std::uint32_t seed) {
@@ -132,6 +169,30 @@ std::string ToPbm(const RawImage* image) {
   std::string s = "P4\n" + std::to_string(image->width) + " " + std::to_string(image->height) + "\n";
   s.append(reinterpret_cast<const char*>(RawRows(image)), RawRowBytes(image->width, 1) * image->height);
   return s;
+}
+
+std::string ToPgm(const RawImage* image) {
+  std::string s = "P5\n" + std::to_string(image->width) + " " + std::to_string(image->height) + "\n255\n";
+  s.append(reinterpret_cast<const char*>(RawRows(image)), RawRowBytes(image->width, 8) * image->height);
+  return s;
+}
+
+std::vector<std::uint8_t> FromPnm(const std::string& pnm, int dpi) {
+  std::istringstream in(pnm);
+  std::string magic;
+  int w = 0, h = 0, max = 1;
+  in >> magic >> w >> h;
+  if (magic == "P5") in >> max;
+  if ((magic != "P4" && magic != "P5") || w <= 0 || h <= 0 || max != (magic == "P5" ? 255 : 1)) return {};
+  in.get();  // the single white space before the rows
+  const int bits = magic == "P4" ? 1 : 8;
+  const std::size_t rows = RawRowBytes(w, bits) * static_cast<std::size_t>(h);
+  std::vector<std::uint8_t> b(kRawImageHeader + rows);
+  *AsRaw(b) = RawImage{static_cast<std::int16_t>(w), static_cast<std::int16_t>(h), static_cast<std::int16_t>(bits),
+                       static_cast<std::int16_t>(dpi)};
+  in.read(reinterpret_cast<char*>(b.data() + kRawImageHeader), static_cast<std::streamsize>(rows));
+  if (static_cast<std::size_t>(in.gcount()) != rows) return {};
+  return b;
 }
 
 }  // namespace imaging_test

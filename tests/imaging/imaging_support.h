@@ -16,6 +16,18 @@ namespace imaging_test {
 std::vector<std::uint8_t> MakeDib(int width, int height, int bits,
                                   const std::function<std::uint32_t(int x, int y)>& value);
 
+// A raw image whose pixel at (x, y) is value(x, y): the bit (1 = black) at
+// 1 bit, the nibble at 4, the byte at 8, 0xRRGGBB at 24. Unused bits and
+// nibbles at the ends of rows are 0.
+std::vector<std::uint8_t> MakeRaw(int width, int height, int bits, int dpi,
+                                  const std::function<std::uint32_t(int x, int y)>& value);
+// The pixel at (x, y) in the same terms.
+std::uint32_t RawPixel(const RawImage* image, int x, int y);
+// The record's bytes: header and rows.
+inline std::size_t RawBytes(const RawImage* image) {
+  return kRawImageHeader + RawRowBytes(image->width, image->bitsPerPixel) * static_cast<std::size_t>(image->height);
+}
+
 // A 1-bit raw image (1 = black) of random pixels with a fixed seed.
 std::vector<std::uint8_t> RandomBW(int width, int height, int dpi, std::uint32_t seed);
 inline RawImage* AsRaw(std::vector<std::uint8_t>& b) { return reinterpret_cast<RawImage*>(b.data()); }
@@ -36,7 +48,11 @@ std::string ReadHostFile(const std::string& hostPath);
 void WriteHostFile(const std::string& hostPath, const std::string& bytes);
 // Runs a shell command; its standard output, and the exit status in *status.
 std::string RunTool(const std::string& command, int* status = nullptr);
-// PBM (P4) of a 1-bit raw image.
+// PBM (P4) of a 1-bit raw image, PGM (P5) of an 8-bit one.
 std::string ToPbm(const RawImage* image);
+std::string ToPgm(const RawImage* image);
+// A raw P4 or P5 file (as netpbm and ImageMagick write them) as a 1- or
+// 8-bit raw image; empty when it is neither.
+std::vector<std::uint8_t> FromPnm(const std::string& pnm, int dpi);
 
 }  // namespace imaging_test
