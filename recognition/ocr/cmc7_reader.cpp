@@ -26,6 +26,7 @@ constexpr int kLastGap = 100;        // the gap after the last record
 constexpr int kRightReach = 8;       // the first repair looks this far right of a run
 constexpr int kSecondReach = 5;      // the second repair looks this far around a run
 constexpr int kSecondGiveUp = 20;
+constexpr int kMinAverage = 3;        // A is never taken below this
 
 cmc7::Profile ViewOf(const CMC7Band& band) { return {band.profile, 0, band.page.width}; }
 int BandRows(const CMC7Band& band) { return band.bottom - band.top + 1; }
@@ -102,10 +103,10 @@ int FirstPass(CMC7Band& rd, int* rows, bool* imperfect) {
 
 }  // namespace
 
-void funcCMC7MeasureBand(CMC7Band* band) {
-  const long sum = funcCMC7ColumnProfile(band->page.pixels, band->page.width, band->page.height, band->top, 0,
-                                         band->bottom, band->page.width, g_threshold, band->profile);
-  band->page.average = static_cast<int>(std::max(3L, sum / band->page.width));
+void funcCMC7MeasureBand(CMC7Band& band) {
+  const long sum = funcCMC7ColumnProfile(band.page.pixels, band.page.width, band.page.height, band.top, 0,
+                                         band.bottom, band.page.width, g_threshold, band.profile);
+  band.page.average = static_cast<int>(std::max<long>(kMinAverage, sum / band.page.width));
 }
 
 void funcCMC7RepairFromRight(CMC7Band& rd, CMC7CharRecord* records, int n) {
@@ -142,7 +143,7 @@ void funcCMC7RepairDarker(CMC7Band& rd, CMC7CharRecord* records, int n) {
     const int runStart = records[first].startColumn, runEnd = records[last].endColumn;
 
     g_threshold = kCMC7RepairThreshold;
-    funcCMC7MeasureBand(&rd);
+    funcCMC7MeasureBand(rd);
     const cmc7::Profile p = ViewOf(rd);
     int k = first;
     for (int x = runStart - kSecondReach; x <= runEnd + kSecondReach && k <= last; ++x) {
@@ -156,7 +157,7 @@ void funcCMC7RepairDarker(CMC7Band& rd, CMC7CharRecord* records, int n) {
       }
     }
     g_threshold = kCMC7Threshold;
-    funcCMC7MeasureBand(&rd);
+    funcCMC7MeasureBand(rd);
   }
 }
 
@@ -186,7 +187,7 @@ int funcCMC7FindCharacters(const RawImage* image) {
   const std::unique_ptr<int[]> rows(new (std::nothrow) int[static_cast<std::size_t>(BandRows(rd))]);
   if (!profile || !rows) return 0;
   rd.profile = profile.get();
-  funcCMC7MeasureBand(&rd);
+  funcCMC7MeasureBand(rd);
 
   bool imperfect = false;
   const int n = FirstPass(rd, rows.get(), &imperfect);

@@ -65,7 +65,7 @@ struct CMC7Band {
   int* profile;
 };
 // The profile and A again, at the current threshold.
-void funcCMC7MeasureBand(CMC7Band* band);
+void funcCMC7MeasureBand(CMC7Band& band);
 
 // Dark pixels of each column first..last-1 over rows top..bottom, into
 // profile[0 .. last-first-1]; answers their sum. Empty ranges, ranges
@@ -86,9 +86,11 @@ bool funcCMC7FindBand(const std::uint8_t* pixels, int width, int height, int* to
 // one.
 bool funcCMC7Classify(CMC7CharRecord* record);
 
-// Re-reads one record from the 38 columns at x, over rows top..bottom.
-// Answers its new quality, 0 when no character resulted; nothing happens
-// (0) when x lies outside the image's room for a character.
+// Re-reads one record from the 38 columns at x, over rows top..bottom, at
+// the current threshold and the page's A. Answers its new quality, 0 when
+// no character resulted. The record stays as it was (0) when x leaves no
+// room for a character in the image or the columns hold other than seven
+// bars.
 int funcCMC7ReadAt(const CMC7Page& page, CMC7CharRecord* record, int x, int top, int bottom);
 
 // Re-reads weak records from the pitch of their good neighbours.

@@ -213,7 +213,7 @@ struct RepairPage : ::testing::Test {
 
   CMC7Band& Band() {
     band = {page.page(), page.baseline() - cmc7fix::kCharHeight + 1, page.baseline(), profile.data()};
-    funcCMC7MeasureBand(&band);
+    funcCMC7MeasureBand(band);
     return band;
   }
   CMC7CharRecord Weak(int start, int end) {
