@@ -5,6 +5,8 @@
 #include <algorithm>
 #include <cstring>
 
+#include "core/param_ids.h"
+#include "core/status_codes.h"
 #include "micr/verify.h"
 #include "platform/memory.h"
 #include "recognition/ocr/e13b_read.h"
@@ -12,11 +14,8 @@
 
 namespace {
 
-constexpr int kParamGrayThreshold = 118;
 // Up to four magnetic rejects, the generic rules whatever "MICR Method".
 constexpr int kVerifyLimit = -4;
-constexpr int kNoMemory = -106;
-constexpr int kNotTaken = -552;
 
 constexpr int kStripRows = 160;
 constexpr int kStripDpi = 200;
@@ -114,12 +113,12 @@ void StripRow(const std::uint8_t* row, const GrayPage& page, const BlackTable& b
 // combines the read with the code line.
 int VerifyStrip(const GrayPage& page, int threshold, char* codeLine, std::size_t size, OpticalRead& read,
                 char* combinedOut) {
-  if (codeLine == nullptr || page.rows == nullptr || page.width <= 0) return kNotTaken;
+  if (codeLine == nullptr || page.rows == nullptr || page.width <= 0) return kStatusInvalid;
   if ((page.bitsPerPixel != 4 && page.bitsPerPixel != 8) || (page.dpi != kStripDpi && page.dpi != kHalfDpi))
-    return kNotTaken;
+    return kStatusInvalid;
   const int factor = page.dpi == kHalfDpi ? 2 : 1;
   const long stripWidth = static_cast<long>(page.width) * factor;
-  if (stripWidth > kMaxStripWidth || page.stride < RawRowBytes(page.width, page.bitsPerPixel)) return kNotTaken;
+  if (stripWidth > kMaxStripWidth || page.stride < RawRowBytes(page.width, page.bitsPerPixel)) return kStatusInvalid;
   const std::size_t rowBytes = RawRowBytes(stripWidth, 1);
   // The block is sized as the device libraries' callers know it (40 bytes
   // a source column and a little more), never less than the strip.
@@ -129,7 +128,7 @@ int VerifyStrip(const GrayPage& page, int threshold, char* codeLine, std::size_t
   auto* strip = block != nullptr ? static_cast<RawImage*>(win::GlobalLock(block)) : nullptr;
   if (strip == nullptr) {
     if (block != nullptr) win::GlobalFree(block);
-    return kNoMemory;
+    return kStatusNoMemory;
   }
   strip->width = static_cast<std::int16_t>(stripWidth);
   strip->height = kStripRows;
@@ -156,12 +155,12 @@ GrayPage PageOf(const RawImage* image) {
                   std::max<int>(image->height, 0), image->bitsPerPixel, image->dpi, false};
 }
 
-int GrayThreshold() { return funcRecognitionSetting(kParamGrayThreshold); }
+int GrayThreshold() { return funcRecognitionSetting(kParamMicrGrayThreshold); }
 
 }  // namespace
 
 int funcOCRMICRVerifyFile(const char* imageFile, char* codeLine, std::size_t codeLineSize) {
-  if (codeLine == nullptr) return kNotTaken;
+  if (codeLine == nullptr) return kStatusInvalid;
   OpticalRead read;
   const int r = funcOCRE13BFile(imageFile, 1, 0, read.text, read.confidences);
   return r == kOCRRead ? CombineInto(codeLine, codeLineSize, read.text, read.confidences, nullptr) : r;
@@ -172,7 +171,7 @@ int funcOCRMICRVerifyFile(const char* imageFile, char* codeLine) {
 }
 
 int funcOCRMICRVerifyBW(const RawImage* image, char* codeLine, std::size_t codeLineSize) {
-  if (codeLine == nullptr) return kNotTaken;
+  if (codeLine == nullptr) return kStatusInvalid;
   OpticalRead read;
   const int r = funcOCRE13BImage(image, read.text, read.confidences);
   return r == kOCRRead ? CombineInto(codeLine, codeLineSize, read.text, read.confidences, nullptr) : r;
@@ -193,7 +192,7 @@ int funcOCRMICRVerifyGray(const RawImage* image, char* codeLine) {
 
 int funcOCRMICRVerifyDIBBits(const std::uint8_t* rows, int width, int height, int stride, int bitsPerPixel, int dpi,
                              char* codeLine) {
-  if (stride <= 0) return kNotTaken;
+  if (stride <= 0) return kStatusInvalid;
   const GrayPage page{rows, static_cast<std::size_t>(stride), width, std::max(height, 0), bitsPerPixel, dpi, true};
   OpticalRead read;
   return VerifyStrip(page, GrayThreshold(), codeLine, kOCRCodeLineSize, read, nullptr);

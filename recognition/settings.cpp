@@ -1,7 +1,7 @@
 #include "recognition/settings.h"
 
-#include "api/params.h"
-#include "api/state.h"
+#include "core/param_store.h"
+#include "core/state.h"
 
 int funcRecognitionSetting(int id) {
   if (g_bInitialised) return funcGetParam(id);

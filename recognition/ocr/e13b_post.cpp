@@ -5,7 +5,7 @@
 #include <algorithm>
 #include <utility>
 
-#include "micr/verify_state.h"
+#include "core/param_ids.h"
 #include "recognition/ocr/e13b_boxes.h"
 #include "recognition/ocr/e13b_image.h"
 #include "recognition/settings.h"
@@ -143,7 +143,7 @@ int funcOCRSortAndMerge() {
     for (int j = i + 1; j < n; ++j)
       if (list.boxes[j].left < list.boxes[i].left) std::swap(list.boxes[i], list.boxes[j]);
 
-  const bool hongKong = funcRecognitionSetting(verify::kParamHongKong) > 0;
+  const bool hongKong = funcRecognitionSetting(kParamMicrHongKongRules) > 0;
   OCRCharBox c = list.boxes[0];
   int kept = 0;
   for (int k = 1; k < n; ++k) {

@@ -4,7 +4,8 @@
 #include <cstdio>
 #include <cstring>
 
-#include "api/apilog.h"
+#include "core/apilog.h"
+#include "core/status_codes.h"
 #include "micr/verify.h"
 #include "recognition/ocr/e13b_boxes.h"
 #include "recognition/ocr/e13b_gaps.h"
@@ -15,7 +16,6 @@
 
 namespace {
 
-constexpr int kBadArgument = -102;
 // A read needs at least this many characters of confidence 2 or more.
 constexpr int kMinimumCharacters = 5;
 // What the diagnostics write of a line.
@@ -54,7 +54,7 @@ void TurnWorkImage() {
 // failure. Otherwise the stages run.
 int ReadLoaded(int loaded, bool turn, char* text, char* confidences) {
   funcCountOCRMICRRead(false);
-  if (loaded == kOCRLoaded && (text == nullptr || confidences == nullptr)) loaded = kBadArgument;
+  if (loaded == kOCRLoaded && (text == nullptr || confidences == nullptr)) loaded = kStatusBadParameter;
   if (loaded != kOCRLoaded) {
     funcOCRFreeImage();
     funcCountOCRMICRReadFailure();
@@ -82,7 +82,7 @@ int funcOCRReadBoxes(char* text, char* confidences) {
   if (text == nullptr || confidences == nullptr) {
     funcOCRFreeImage();
     funcCountOCRMICRReadFailure();
-    return kBadArgument;
+    return kStatusBadParameter;
   }
   std::memset(text, 0, kOCRMaxTextChars);
   std::memset(confidences, 0, kOCRMaxTextChars);

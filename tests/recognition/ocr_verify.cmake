@@ -3,6 +3,4 @@
 find_package(TIFF REQUIRED)
 quor_test(test_ocr_verify
   SOURCES ${CMAKE_CURRENT_SOURCE_DIR}/ocr_verify_test.cpp ${CMAKE_CURRENT_SOURCE_DIR}/ocr/e13b_support.cpp
-    # The parameter store links the device back ends; their weak stand-ins.
-    ${PROJECT_SOURCE_DIR}/tests/api/device_fakes.cpp ${PROJECT_SOURCE_DIR}/tests/api/config_fakes.cpp
   LIBS quor_recognition quor_synth quor_platform_testing TIFF::TIFF)

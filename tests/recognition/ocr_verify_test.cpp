@@ -10,7 +10,8 @@
 #include <string>
 #include <vector>
 
-#include "api/params.h"
+#include "core/param_ids.h"
+#include "core/param_store.h"
 #include "imaging/tiff_g4.h"
 #include "micr/verify.h"
 #include "platform/memory.h"
@@ -24,7 +25,6 @@ using namespace e13b_test;
 
 namespace {
 
-constexpr int kGrayThreshold = 118;
 constexpr const char* kTruth = "<0123456789< :012345678: 4567=89<    ;0000123456;";
 
 // A clean cheque 8.5 x 4 in (1700 x 800 at 200 dpi), its code line on the
@@ -261,7 +261,7 @@ TEST_F(OCRVerify, ThresholdEdges) {
 TEST_F(OCRVerify, ThresholdBeforeInitialisationIsTheSavedDefault) {
   // Before initialisation parameter 118 holds 0, which would make every
   // pixel white; the saved default 96 is used.
-  ASSERT_EQ(funcGetParam(kGrayThreshold), 0);
+  ASSERT_EQ(funcGetParam(kParamMicrGrayThreshold), 0);
   std::vector<std::uint8_t> gray = Gray(RenderFront(Cheque()), 8, 80);
   const std::string magnetic = With(kTruth, {{At('8'), '@'}});
   char line[kOCRCodeLineSize];
@@ -269,7 +269,7 @@ TEST_F(OCRVerify, ThresholdBeforeInitialisationIsTheSavedDefault) {
   EXPECT_EQ(funcOCRMICRVerifyGray(AsRaw(gray), line), 0);
   EXPECT_STREQ(line, kTruth);
   // A saved threshold below the ink leaves the page white.
-  funcFindParamRow(kGrayThreshold)->saved = 80;
+  funcFindParamRow(kParamMicrGrayThreshold)->saved = 80;
   std::snprintf(line, sizeof line, "%s", magnetic.c_str());
   EXPECT_EQ(funcOCRMICRVerifyGray(AsRaw(gray), line), kOCRTooFewCharacters);
   EXPECT_EQ(line, magnetic);

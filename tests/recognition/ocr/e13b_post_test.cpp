@@ -7,7 +7,8 @@
 #include <string>
 #include <vector>
 
-#include "api/params.h"
+#include "core/param_ids.h"
+#include "core/param_store.h"
 #include "micr/verify.h"
 #include "recognition/ocr/e13b_image.h"
 #include "recognition/ocr/e13b_image_internal.h"
@@ -18,7 +19,6 @@ using namespace e13b_test;
 
 namespace {
 
-constexpr int kHongKong = 142;
 
 struct B {
   char ch;
@@ -56,7 +56,7 @@ class E13BPost : public E13BFixture {
     E13BFixture::TearDown();
   }
   // The settings before initialisation are the saved defaults.
-  static void SetHongKong(int on) { funcFindParamRow(kHongKong)->saved = on; }
+  static void SetHongKong(int on) { funcFindParamRow(kParamMicrHongKongRules)->saved = on; }
 };
 
 struct MergeCase {

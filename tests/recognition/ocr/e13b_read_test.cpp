@@ -9,7 +9,7 @@
 #include <string>
 #include <vector>
 
-#include "api/apilog.h"
+#include "core/apilog.h"
 #include "imaging/tiff_g4.h"
 #include "micr/verify.h"
 #include "platform/memory.h"
