@@ -11,8 +11,8 @@
 #include <vector>
 
 #include "imaging/raw_image.h"
-#include "platform/synth/random.h"
 #include "platform/synth/synth.h"
+#include "tests/recognition/ocr/e13b_degrade.h"
 #include "recognition/ocr/e13b_boxes.h"
 
 namespace e13b_test {
@@ -30,12 +30,6 @@ synth::DocumentSpec CleanCheque(std::uint32_t seed, const std::string& line, int
 // Association's dimensions, independent of the synthesiser's glyph data),
 // or "" when the folder is absent (QUOR_SHARED_DIR).
 std::string GnuMicrFile();
-
-// Degradations of real ink, paper and scanners, each document drawn at
-// random within the ranges: blur, noise, ink spread, voids, spots,
-// speckles, scratches, skew up to 2 degrees, gray ink on tinted paper,
-// the scanner's threshold and character jitter.
-void Degrade(synth::DocumentSpec& doc, synth::Rng& rng);
 
 // The front's character boxes of the code line at 200 dpi working
 // resolution (scaled from the page's own), as the skew and a 180-degree
