@@ -86,17 +86,7 @@ std::string With(std::string line, std::initializer_list<std::pair<std::size_t, 
   return line;
 }
 
-class OCRVerify : public E13BFixture {
- protected:
-  void SetUp() override {
-    E13BFixture::SetUp();
-    funcResetParamStore();
-  }
-  void TearDown() override {
-    funcResetParamStore();
-    E13BFixture::TearDown();
-  }
-};
+using OCRVerify = E13BFixture;
 
 struct LineCase {
   const char* name;

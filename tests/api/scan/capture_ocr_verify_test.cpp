@@ -5,7 +5,6 @@
 // optical read of the front image can repair, and lines it must not touch.
 #include <gtest/gtest.h>
 
-#include <filesystem>
 #include <string>
 #include <vector>
 
@@ -18,15 +17,12 @@
 #include "micr/verify.h"
 #include "platform/clock.h"
 #include "platform/devices/rk4dll/rk4dll_synth.h"
-#include "platform/devices/wnaspi32/wnaspi32_sim.h"
 #include "platform/devices/zo2viv/zo2viv_synth.h"
-#include "platform/modules.h"
 #include "platform/paths.h"
 #include "platform/testing/sandbox.h"
+#include "tests/api/scan/capture_fixture.h"
 
 namespace {
-
-const std::string g_builtDir = plat::ModuleDir();
 
 // The line as the library hands it out with "MICR: Format" 0: 'E' in
 // front, no blanks.
@@ -206,32 +202,12 @@ TEST_F(OpticalCheckOwnDecoder, WeakMagneticInkRepaired) {
 class OpticalCheckRK400 : public ::testing::Test {
  protected:
   void SetUp() override {
-    funcResetLibraryState();
-    rk4dll::Reset();
-    wnaspi32::Reset();
-    zo2viv::DeviceSetup none;
-    none.present = false;
-    zo2viv::Reset(none);
-    rk4dll::Attach(0, 2, rk4dll::Model::Rk400Mrv);
-    for (const char* name : {"RK4DLL.DLL", "WNASPI32.DLL"})
-      std::filesystem::create_symlink(g_builtDir + "/" + name,
-                                      sandbox_.hostPath(std::string("C:\\WINDOWS\\") + name));
-    sandbox_.writeFile(".\\rk4cfg.tmp", "");
-    sandbox_.writeFile("C:\\WINDOWS\\rivuzada.ini",
-                       "[SCANNER]\r\nType=400\r\n[SCSI]\r\nAdapter ID=0\r\nTarget ID=2\r\n"
-                       // Upright images: the optical read takes the code line along the bottom.
-                       "[ACQ. SETUP]\r\nImage: Rotate=0\r\n");
-    win::CreateDirectoryA(".\\images", nullptr);
+    // Upright images: the optical read takes the code line along the bottom.
+    capturetest::SetUpScsiScanner(sandbox_, rk4dll::Model::Rk400Mrv, 400, "[ACQ. SETUP]\r\nImage: Rotate=0\r\n");
     ASSERT_EQ(QUORInit(), 1);
     QUORSetParam(kParamResolution, 1);
   }
-  void TearDown() override {
-    if (g_bInitialised) QUORExit();
-    funcUnLoadRK4DLL(3);
-    rk4dll::Reset();
-    zo2viv::Reset({});
-    funcResetLibraryState();
-  }
+  void TearDown() override { capturetest::TearDownScsiScanner(); }
   void Load(const std::string& magnetic, std::uint32_t seed) {
     rk4dll::Document d = rk4dll::FromSpec(Cheque(kLine, seed));
     d.codeline = magnetic;

@@ -256,11 +256,6 @@ INSTANTIATE_TEST_SUITE_P(
                       Case{{"GnuMICR clean 300 dpi", 300, false, Load::Raw, Glyphs::GnuMICR}, kClean},
                       Case{{"GnuMICR degraded 200 dpi", 200, true, Load::Raw, Glyphs::GnuMICR}, kDegraded},
                       Case{{"GnuMICR degraded 300 dpi", 300, true, Load::Raw, Glyphs::GnuMICR}, kDegraded}),
-    [](const ::testing::TestParamInfo<Case>& info) {
-      std::string name;
-      for (const char* p = info.param.condition.name; *p; ++p)
-        if (std::isalnum(static_cast<unsigned char>(*p))) name += *p;
-      return name;
-    });
+    [](const ::testing::TestParamInfo<Case>& info) { return CaseName(info.param.condition.name); });
 
 }  // namespace

@@ -47,14 +47,6 @@ std::string Describe() {
 
 class E13BPost : public E13BFixture {
  protected:
-  void SetUp() override {
-    E13BFixture::SetUp();
-    funcResetParamStore();
-  }
-  void TearDown() override {
-    funcResetParamStore();
-    E13BFixture::TearDown();
-  }
   // The settings before initialisation are the saved defaults.
   static void SetHongKong(int on) { funcFindParamRow(kParamMicrHongKongRules)->saved = on; }
 };

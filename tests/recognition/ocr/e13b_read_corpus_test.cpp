@@ -242,11 +242,6 @@ INSTANTIATE_TEST_SUITE_P(
                       Case{{"GnuMICR clean 200 dpi", 200, false, kAll200, true}, {95, 1, 0.1}},
                       Case{{"GnuMICR degraded 200 dpi", 200, true, kAll200, true}, {46, 5, 0.25}},
                       Case{{"GnuMICR degraded 300 dpi", 300, true, kBilevel, true}, {71, 14, 0.6}}),
-    [](const ::testing::TestParamInfo<Case>& info) {
-      std::string name;
-      for (const char* p = info.param.condition.name; *p; ++p)
-        if (std::isalnum(static_cast<unsigned char>(*p))) name += *p;
-      return name;
-    });
+    [](const ::testing::TestParamInfo<Case>& info) { return CaseName(info.param.condition.name); });
 
 }  // namespace

@@ -59,7 +59,11 @@ void WriteTiff(const std::string& hostPath, const RawImage* image, int compressi
 bool WorkBlack(int x, int y);
 
 // Puts the reader's state back: no image, an empty box list, the default
-// band, the verification counters at 0.
+// band, the verification counters at 0, the parameters at their values at
+// load.
+// A gtest case name of letters and digits from a condition's name.
+std::string CaseName(const char* condition);
+
 class E13BFixture : public ::testing::Test {
  protected:
   void SetUp() override;
