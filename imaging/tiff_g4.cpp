@@ -9,6 +9,7 @@
 #include "api/apilog.h"
 #include "api/params.h"
 #include "codecs/bilevel/bw_file.h"
+#include "imaging/g4_output.h"
 #include "platform/clock.h"
 #include "platform/files.h"
 #include "platform/memory.h"
@@ -206,31 +207,14 @@ int funcCompressImageTIFF(int fd, int /*reserved*/, const RawImage* image) {
 }
 
 int funcCompressImageMemTIFF(const char* path, const RawImage* image) {
-  std::uint8_t* base = nullptr;
-  std::size_t avail = 0;
-  if (plat::ResolveMemoryName(path, &base, &avail) != 0 || avail < static_cast<std::size_t>(kG4HeaderBytes))
-    return -552;
-  if (!ValidBWImage(image)) return -552;
-
-  BWEncoder enc{};
-  std::strcpy(enc.name, kBWMemoryDirect);
-  enc.compression = 1;
-  enc.width = image->width;
-  enc.offset = reinterpret_cast<std::uintptr_t>(base) + kG4HeaderBytes;
-  enc.memoryLimit = avail - kG4HeaderBytes;
-  enc.xResolution = enc.yResolution = image->dpi;
-  enc.kFactor = 4;
-  enc.fd = -1;
-  if (BWCompStart(&enc) != 0) return -105;
+  if (!plat::IsMemoryName(path) || !ValidBWImage(image)) return -552;
+  G4Output out;
+  const int start = out.Start(path, image->width, image->dpi);
+  if (start != 0) return start;
   std::size_t rowBytes = RawRowBytes(image->width, 1);
   const std::uint8_t* src = RawRows(image);
-  for (int y = 0; y < image->height; ++y, src += rowBytes) BWCompLine(&enc, src);
-  if (BWCompEnd(&enc) != 0) {
-    LogWriteError("funcCompressImageMemTIFF");
-    return -233;
-  }
-  enc.offset = reinterpret_cast<std::uintptr_t>(base);
-  return funcWriteTIFFHeader(&enc, 0);
+  for (int y = 0; y < image->height; ++y, src += rowBytes) out.Line(src);
+  return out.Finish(0, "funcCompressImageMemTIFF");
 }
 
 int funcBuildTIFFHeader256(std::uint8_t* b, int width, int length, int byteCount, int xResolution,

@@ -17,6 +17,8 @@
 #include <string>
 #include <vector>
 
+#include "platform/synth/colour_ink.h"
+
 namespace synth {
 
 enum class Font { E13B, CMC7 };
@@ -93,6 +95,7 @@ struct DocumentSpec {
   ImageSettings front, rear;
   WaveformSettings wave;
   std::vector<std::string> faults;  // opaque to the synthesiser: for the scanner stand-in
+  std::vector<ColourInk> colourInk; // strokes in other inks on the front (colour_ink.h)
 };
 
 // Where the code line's characters were printed: x from the document's

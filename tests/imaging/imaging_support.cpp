@@ -104,10 +104,10 @@ std::vector<std::uint8_t> RandomBW(int width, int height, int dpi, std::uint32_t
   return b;
 }
 
-TiffInfo ReadTiff(const std::string& hostPath) {
+namespace {
+
+TiffInfo ReadOpenTiff(TIFF* t) {
   TiffInfo info;
-  TIFFSetWarningHandler(nullptr);
-  TIFF* t = TIFFOpen(hostPath.c_str(), "r");
   if (!t) return info;
   TIFFGetField(t, TIFFTAG_IMAGEWIDTH, &info.width);
   TIFFGetField(t, TIFFTAG_IMAGELENGTH, &info.length);
@@ -136,6 +136,44 @@ TiffInfo ReadTiff(const std::string& hostPath) {
   TIFFClose(t);
   info.ok = good;
   return info;
+}
+
+// A read-only memory file for TIFFClientOpen.
+struct MemoryFile {
+  const std::uint8_t* data;
+  std::size_t size, pos;
+};
+tmsize_t MemRead(thandle_t h, void* buf, tmsize_t n) {
+  auto* f = static_cast<MemoryFile*>(h);
+  const std::size_t k = f->pos >= f->size ? 0 : std::min(static_cast<std::size_t>(n), f->size - f->pos);
+  if (k) std::memcpy(buf, f->data + f->pos, k);
+  f->pos += k;
+  return static_cast<tmsize_t>(k);
+}
+tmsize_t MemWrite(thandle_t, void*, tmsize_t) { return 0; }
+toff_t MemSeek(thandle_t h, toff_t off, int whence) {
+  auto* f = static_cast<MemoryFile*>(h);
+  const toff_t base = whence == SEEK_SET ? 0 : whence == SEEK_CUR ? f->pos : f->size;
+  f->pos = static_cast<std::size_t>(base + off);
+  return f->pos;
+}
+int MemClose(thandle_t) { return 0; }
+toff_t MemSize(thandle_t h) { return static_cast<MemoryFile*>(h)->size; }
+int MemMap(thandle_t, void**, toff_t*) { return 0; }
+void MemUnmap(thandle_t, void*, toff_t) {}
+
+}  // namespace
+
+TiffInfo ReadTiff(const std::string& hostPath) {
+  TIFFSetWarningHandler(nullptr);
+  return ReadOpenTiff(TIFFOpen(hostPath.c_str(), "r"));
+}
+
+TiffInfo ReadTiffMemory(const std::uint8_t* data, std::size_t size) {
+  TIFFSetWarningHandler(nullptr);
+  MemoryFile f{data, size, 0};
+  return ReadOpenTiff(
+      TIFFClientOpen("memory", "rm", &f, MemRead, MemWrite, MemSeek, MemClose, MemSize, MemMap, MemUnmap));
 }
 
 std::string ReadHostFile(const std::string& hostPath) {

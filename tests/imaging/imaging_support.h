@@ -43,6 +43,8 @@ struct TiffInfo {
   std::vector<std::uint8_t> rows;   // decoded, 1 = black, (width + 7) / 8 per row
 };
 TiffInfo ReadTiff(const std::string& hostPath);
+// The same for a TIFF image held in memory (as a "MD:" output leaves it).
+TiffInfo ReadTiffMemory(const std::uint8_t* data, std::size_t size);
 
 std::string ReadHostFile(const std::string& hostPath);
 void WriteHostFile(const std::string& hostPath, const std::string& bytes);

@@ -1,0 +1,402 @@
+// Edge-detecting gray to black-and-white conversion.
+//
+// The work is done on pixel values in 8-bit units (4-bit images are
+// unpacked into a plane of nibble x 16, which keeps every comparison of
+// the decision and leaves only the flat-area step different). Row by row:
+// the gradient of the next row into a ring of three rows, the 3 x 3
+// gradient sums, one class per pixel (what the decision would do with it
+// from the white state and from the black one), then a small state machine
+// over the classes that skips white stretches eight classes at a time and
+// writes the black runs it ends.
+#include "imaging/edge_detect.h"
+
+#include <algorithm>
+#include <bit>
+#include <cstdint>
+#include <cstdlib>
+#include <cstring>
+#include <memory>
+
+#include "api/apilog.h"
+#include "api/params.h"
+#include "imaging/bw_postprocess.h"
+#include "imaging/g4_output.h"
+#include "imaging/gray_source.h"
+#include "imaging/histogram.h"
+#include "imaging/tiff_g4.h"
+
+namespace {
+
+constexpr int kParamCropThreshold = 108;
+constexpr int kStatusInvalid = -552;
+constexpr int kStatusNoMemory = -106;
+
+constexpr int kBorder = 2;            // rows and columns the decision leaves out on each side
+constexpr int kShift = 2;             // result bits stand two to the right of their pixel
+constexpr int kMaxMargin = 100;       // margin search depth
+constexpr int kMinCropWidth = 2 * kMaxMargin;
+constexpr int kMarginSamples = 20;
+constexpr int kMarginLightSamples = 4;
+constexpr int kWhiteJump = 64;        // a pixel this much lighter than its left neighbour is white
+constexpr int kFlatJump8 = 32;        // a carried run ends in a flat area below this rise
+constexpr int kFlatJump4 = 48;        // the same for 4-bit pixels (3 levels of 16)
+constexpr int kCarry = 8;             // run counter at which a carried run may end
+
+struct Levels {
+  int black, white;   // in the image's own units
+};
+
+// Histogram levels (option 0x2), bins of 16 levels (8-bit) or one (4-bit).
+Levels SelectLevels(const RawImage* image, int options) {
+  const bool four = image->bitsPerPixel == 4;
+  const int unit = four ? 1 : 16;
+  if (!(options & kEdgeHistogramLevels)) return four ? Levels{2, 14} : Levels{32, 224};
+  int h[kHistogramBins];
+  funcGetHistogram(image, kHistogramBelowDarkTop, h);
+  long n = 0;
+  for (int v : h) n += v;
+  int i = 0;
+  long sum = h[0];
+  while (sum < n / 10 && i < 14) sum += h[++i];
+  if (!(options & kEdgeGentleBlack)) {
+    if (sum > n / 4) --i;
+    else if (sum < n / 8 && h[i + 1] < n / 16) ++i;
+  } else if (sum > n / 4) {
+    i -= i > 6 ? 2 : 1;
+  }
+  int m = 15;
+  long s = h[15];
+  while (s < n / 2 && m > 3) s += h[--m];
+  const int median = m - 1;
+  if ((options & kEdgeBlackBelowMedian) && median - i < 2) i = median - 2;
+  if ((options & kEdgeLowerBlack) && i > 2) --i;
+  i = std::clamp(i, 2, 6);
+  Levels l{unit * i, unit * 14};
+  m = 15;
+  s = h[15];
+  while (s < n / 10 && m > 6) s += h[--m];
+  if (m < 14) l.white = unit * m;
+  const int p = EdgeWhitePercent(options);
+  if (p > 10 && p < 95) {
+    m = 15;
+    s = h[15];
+    while (s < n * p / 100 && m > 5) s += h[--m];
+    if (m < 14) l.white = unit * m;
+  }
+  return l;
+}
+
+struct Margins {
+  int left = 0, right = 0;
+};
+
+// Dark left and right margins (option 0x100): the depth, up to 100, of the
+// first column from each side in which at least 4 of 20 sample rows are
+// lighter than t. 4-bit images test every second column from 2 on, by the
+// high nibble of the column's byte.
+Margins FindMargins(const RawImage* image, int t) {
+  const int w = image->width, h = image->height;
+  const bool four = image->bitsPerPixel == 4;
+  const std::size_t rb = RawRowBytes(w, image->bitsPerPixel);
+  const std::uint8_t* rows[kMarginSamples];
+  for (int k = 0; k < kMarginSamples; ++k)
+    rows[k] = RawRows(image) + static_cast<std::size_t>(h / 8 + h * k / 32) * rb;
+  auto light = [&](auto pixel) {
+    int n = 0;
+    for (int k = 0; k < kMarginSamples && n < kMarginLightSamples; ++k) n += pixel(rows[k]) > t;
+    return n >= kMarginLightSamples;
+  };
+  Margins m{kMaxMargin, kMaxMargin};
+  if (four) {
+    t >>= 4;
+    for (int c = 2; c < kMaxMargin; c += 2)
+      if (light([&](const std::uint8_t* r) { return r[c / 2] >> 4; })) {
+        m.left = c;
+        break;
+      }
+    for (int c = 2; c < kMaxMargin; c += 2)
+      if (light([&](const std::uint8_t* r) { return r[rb - 1 - static_cast<std::size_t>(c / 2)] >> 4; })) {
+        m.right = c;
+        break;
+      }
+    return m;
+  }
+  for (int c = 0; c < kMaxMargin; ++c)
+    if (light([&](const std::uint8_t* r) { return r[c]; })) {
+      m.left = c;
+      break;
+    }
+  for (int c = 0; c < kMaxMargin; ++c)
+    if (light([&](const std::uint8_t* r) { return r[w - 1 - c]; })) {
+      m.right = c;
+      break;
+    }
+  return m;
+}
+
+// What the decision does with a pixel, from the white state and from the
+// black one. The two that start a black run from white come first.
+enum PixelClass : std::uint8_t {
+  kDark,        // at or below the black level: black, the run counter goes on
+  kEdgeBlack,   // strong edge on its dark side: black, counter 1
+  kWhite,       // light, a jump up from the left, or strong edge on its light side: white
+  kWeakBlack,   // weak edge, dark side: white stays white, black restarts at 1
+  kWeakWhite,   // weak edge, light side: white
+  kFlatDark,    // no edge, not lighter than the left neighbour by the flat step: a run goes on
+  kFlatLight,   // no edge, lighter: a run carried to its end turns white
+  kClasses
+};
+
+// States: 0 white, 1 to 8 black with the run counter (held at 8 from 8 on).
+constexpr int kStates = kCarry + 1;
+struct Machine {
+  std::uint8_t next[kStates][8];
+};
+constexpr Machine MakeMachine() {
+  Machine m{};
+  for (int s = 0; s < kStates; ++s) {
+    const int on = std::min(s + 1, kCarry);
+    m.next[s][kDark] = static_cast<std::uint8_t>(s == 0 ? 1 : on);
+    m.next[s][kEdgeBlack] = 1;
+    m.next[s][kWhite] = 0;
+    m.next[s][kWeakBlack] = static_cast<std::uint8_t>(s == 0 ? 0 : 1);
+    m.next[s][kWeakWhite] = 0;
+    m.next[s][kFlatDark] = static_cast<std::uint8_t>(s == 0 ? 0 : on);
+    m.next[s][kFlatLight] = static_cast<std::uint8_t>(s == 0 || s >= kCarry ? 0 : on);
+  }
+  return m;
+}
+constexpr Machine kMachine = MakeMachine();
+
+// The first position from c to last whose class starts a run (kDark or
+// kEdgeBlack), or last + 1.
+int NextStart(const std::uint8_t* cls, int c, int last) {
+  if constexpr (std::endian::native == std::endian::little) {
+    for (; c + 7 <= last; c += 8) {
+      std::uint64_t x;
+      std::memcpy(&x, cls + c, 8);
+      // A byte below 2 sets its high bit here; borrows can flag bytes
+      // above a true one only, so the lowest flag is exact.
+      const std::uint64_t low = (x - 0x0202020202020202ULL) & ~x & 0x8080808080808080ULL;
+      if (low) return c + (std::countr_zero(low) >> 3);
+    }
+  }
+  for (; c <= last; ++c)
+    if (cls[c] <= kEdgeBlack) return c;
+  return last + 1;
+}
+
+// Sets bits from to to - 1 of a row.
+void FillBits(std::uint8_t* row, int from, int to) {
+  if (from >= to) return;
+  const int b0 = from >> 3, b1 = (to - 1) >> 3;
+  const std::uint8_t head = static_cast<std::uint8_t>(0xFF >> (from & 7));
+  const std::uint8_t tail = static_cast<std::uint8_t>(0xFF << (7 - ((to - 1) & 7)));
+  if (b0 == b1) {
+    row[b0] |= head & tail;
+    return;
+  }
+  row[b0] |= head;
+  std::memset(row + b0 + 1, 0xFF, static_cast<std::size_t>(b1 - b0 - 1));
+  row[b1] |= tail;
+}
+
+struct Decision {
+  const std::uint8_t* plane;   // pixel values in 8-bit units, column 0 at the left crop edge
+  std::size_t stride;
+  int width;                   // columns from the crop edge to the image's right end
+  int height;
+  int black, white;            // levels in 8-bit units
+  int flatJump;
+  int threshold;
+  std::uint8_t* out;           // result rows
+  std::size_t outStride;
+};
+
+// Gradient row q: min(255, |left - right| + |above - below|), columns 1
+// to width - 2.
+void GradientRow(const Decision& d, int q, std::uint8_t* g) {
+  const std::uint8_t* p = d.plane + static_cast<std::size_t>(q) * d.stride;
+  const std::uint8_t* up = p - d.stride;
+  const std::uint8_t* dn = p + d.stride;
+  for (int c = 1; c < d.width - 1; ++c) {
+    const int s = std::abs(p[c - 1] - p[c + 1]) + std::abs(up[c] - dn[c]);
+    g[c] = static_cast<std::uint8_t>(s < 255 ? s : 255);
+  }
+}
+
+// Room for one row's gradient sums, its three gradient rows and classes.
+struct Scratch {
+  std::uint16_t* sums;   // width entries
+  std::uint8_t* bytes;   // 4 x width
+};
+
+void Decide(const Decision& d, const Scratch& work) {
+  const int last = d.width - 1 - kBorder;   // last decided column
+  if (last < kBorder || d.height < 2 * kBorder + 1) return;
+  const std::size_t cw = static_cast<std::size_t>(d.width);
+  std::uint16_t* sum3 = work.sums;   // column sums of three gradient rows
+  std::uint8_t* ring[3] = {work.bytes, work.bytes + cw, work.bytes + 2 * cw};
+  std::uint8_t* cls = work.bytes + 3 * cw;
+  GradientRow(d, 1, ring[1]);
+  GradientRow(d, 2, ring[2]);
+  const int t = d.threshold, t4 = d.threshold / 4;
+  for (int r = kBorder; r < d.height - kBorder; ++r) {
+    GradientRow(d, r + 1, ring[(r + 1) % 3]);
+    const std::uint8_t* ga = ring[(r - 1) % 3];
+    const std::uint8_t* gb = ring[r % 3];
+    const std::uint8_t* gc = ring[(r + 1) % 3];
+    for (int c = 1; c <= last + 1; ++c) sum3[c] = static_cast<std::uint16_t>(ga[c] + gb[c] + gc[c]);
+    const std::uint8_t* p = d.plane + static_cast<std::size_t>(r) * d.stride;
+    const std::uint8_t* up2 = p - 2 * d.stride;
+    const std::uint8_t* dn2 = p + 2 * d.stride;
+    for (int c = kBorder; c <= last; ++c) {
+      const int v = p[c];
+      const int prev = c == kBorder ? v : p[c - 1];
+      const int s = sum3[c - 1] + sum3[c] + sum3[c + 1];
+      const bool lightSide = up2[c] + dn2[c] + p[c - 2] + p[c + 2] < 4 * v;
+      std::uint8_t k;
+      if (v <= d.black) k = kDark;
+      else if (v >= d.white || v >= prev + kWhiteJump) k = kWhite;
+      else if (s >= t) k = lightSide ? kWhite : kEdgeBlack;
+      else if (s >= t4) k = lightSide ? kWeakWhite : kWeakBlack;
+      else k = v >= prev + d.flatJump ? kFlatDark : kFlatLight;
+      cls[c] = k;
+    }
+    std::uint8_t* out = d.out + static_cast<std::size_t>(r - kBorder) * d.outStride;
+    int state = 0, start = 0;
+    for (int c = kBorder;; ++c) {
+      if (state == 0) {
+        c = NextStart(cls, c, last);
+        if (c > last) break;
+        start = c;
+      }
+      state = kMachine.next[state][cls[c]];
+      if (state == 0) FillBits(out, start + kShift, c + kShift);
+      if (c == last) {
+        if (state != 0) FillBits(out, start + kShift, last + 1 + kShift);
+        break;
+      }
+    }
+  }
+}
+
+struct Free {
+  void operator()(void* p) const { std::free(p); }
+};
+using Block = std::unique_ptr<std::uint8_t, Free>;
+
+std::uint8_t* Alloc(Block& b, std::size_t bytes, bool zero) {
+  b.reset(static_cast<std::uint8_t*>(zero ? std::calloc(bytes, 1) : std::malloc(bytes)));
+  return b.get();
+}
+
+std::size_t ResultBytes(int width, int rows) {
+  return kRawImageHeader + RawRowBytes(width, 1) * static_cast<std::size_t>(rows);
+}
+
+}  // namespace
+
+std::size_t funcEdgeDetectResultBytes(int width, int height) {
+  if (width <= 0 || height <= 2 * kBorder) return 0;
+  return ResultBytes(width, height - 2 * kBorder);
+}
+
+int funcConvGrayImageEdgeDetectBW(const RawImage* image, const char* target, int threshold, int options,
+                                  RawImage* result) {
+  const std::size_t capacity = image && result ? funcEdgeDetectResultBytes(image->width, image->height) : 0;
+  return funcConvGrayImageEdgeDetectBW(image, target, threshold, options, result, capacity);
+}
+
+int funcConvGrayImageEdgeDetectBWFile(const RawImage* image, const char* target, int threshold, int options) {
+  return funcConvGrayImageEdgeDetectBW(image, target, threshold, options, nullptr, 0);
+}
+
+int funcConvGrayImageEdgeDetectBW(const RawImage* image, const char* target, int threshold, int options,
+                                  RawImage* result, std::size_t resultCapacity) {
+  if (funcLogLevel() != 0)
+    funcApiLogf("funcConvGrayImageEdgeDetectBW(%s, %d, %d [%x])", target ? target : "(null)", threshold, options,
+                static_cast<unsigned>(options));
+  if (!image) return kStatusInvalid;
+  const int bits = image->bitsPerPixel;
+  if (bits != 4 && bits != 8 && bits != 24) return kStatusInvalid;
+  if (!funcGrayConvertSizeAccepted(image->width, image->height)) return kStatusInvalid;
+  if (!result && (!target || !*target)) return kStatusInvalid;
+
+  const RawImage* work = nullptr;
+  RawBuffer copy;
+  if (const int r = funcGrayWorkImage(image, &work, copy); r != 0) return r;
+  const int w = work->width, h = work->height, dpi = work->dpi;
+  const bool four = work->bitsPerPixel == 4;
+
+  Margins m;
+  if (options & kEdgeCropMargins) {
+    // The search looks 100 columns in from each side; narrower images, or
+    // margins that meet, leave nothing to crop to.
+    if (w < kMinCropWidth) return kStatusInvalid;
+    m = FindMargins(work, funcGetParam(kParamCropThreshold));
+    if (w - m.left - m.right < 1) return kStatusInvalid;
+  }
+  const int outWidth = w - m.left - m.right;
+  const int rows = h - 2 * kBorder;
+  if (result && resultCapacity < ResultBytes(outWidth, rows)) return kStatusInvalid;
+
+  G4Output out;
+  if (!result)
+    if (const int r = out.Start(target, outWidth, dpi); r != 0) return r;
+
+  const std::size_t wb = RawRowBytes(w, 1);
+  const int cw = w - m.left;
+  Block bitsBlock, workBlock, planeBlock;
+  std::uint8_t* bitsRows = Alloc(bitsBlock, wb * static_cast<std::size_t>(rows), true);
+  const std::size_t sumBytes = sizeof(std::uint16_t) * static_cast<std::size_t>(cw);
+  std::uint8_t* scratchBytes = Alloc(workBlock, sumBytes + 4 * static_cast<std::size_t>(cw), false);
+  const Scratch scratch{reinterpret_cast<std::uint16_t*>(scratchBytes), scratchBytes + sumBytes};
+  const std::uint8_t* plane = RawRows(work);
+  if (four) {
+    std::uint8_t* p = Alloc(planeBlock, static_cast<std::size_t>(w) * static_cast<std::size_t>(h), false);
+    if (p) {
+      const std::size_t rb = RawRowBytes(w, 4);
+      for (int y = 0; y < h; ++y) {
+        const std::uint8_t* src = RawRows(work) + static_cast<std::size_t>(y) * rb;
+        std::uint8_t* dst = p + static_cast<std::size_t>(y) * static_cast<std::size_t>(w);
+        for (int x = 0; x < w; ++x) dst[x] = static_cast<std::uint8_t>((x & 1 ? src[x / 2] << 4 : src[x / 2]) & 0xF0);
+      }
+    }
+    plane = p;
+  }
+  if (!bitsRows || !scratchBytes || !plane) return kStatusNoMemory;   // the output is abandoned
+
+  const Levels levels = SelectLevels(work, options);
+  if (funcLogLevel() != 0) funcApiLogf("iAutoThreshold => %d, iWhiteThreshold %d", levels.black, levels.white);
+  const int scale = four ? 16 : 1;
+  const Decision d{plane + m.left,       static_cast<std::size_t>(w), cw, h,
+                   levels.black * scale, levels.white * scale,      four ? kFlatJump4 : kFlatJump8,
+                   threshold,            bitsRows,                  wb};
+  Decide(d, scratch);
+
+  const BWResultRows resultRows{bitsRows, rows, static_cast<int>(wb), cw};
+  if (options & kEdgeDespeckle) funcDespeckleBW(resultRows);
+  if ((options & kEdgeRaiseBlack) && work->bitsPerPixel == 8)
+    funcRaiseBlackLevelBW(resultRows, RawRows(work) + m.left, static_cast<std::size_t>(w), levels.black);
+  if (options & kEdgeSmooth) funcSmoothBW(resultRows);
+
+  int status = 0;
+  if (result) {
+    // Cropped rows are repacked to the cropped width.
+    const std::size_t ob = RawRowBytes(outWidth, 1);
+    std::uint8_t* dst = RawRows(result);
+    for (int i = 0; i < rows; ++i, dst += ob) {
+      std::memcpy(dst, bitsRows + static_cast<std::size_t>(i) * wb, ob);
+      if (outWidth & 7) dst[ob - 1] &= static_cast<std::uint8_t>(0xFF << (8 - (outWidth & 7)));
+    }
+    *result = RawImage{static_cast<std::int16_t>(outWidth), static_cast<std::int16_t>(rows), 1,
+                       static_cast<std::int16_t>(dpi)};
+  } else {
+    for (int i = 0; i < rows; ++i) out.Line(bitsRows + static_cast<std::size_t>(i) * wb);
+    const int crc = funcCRC16(bitsRows, static_cast<int>(wb * static_cast<std::size_t>(rows)), 0);
+    status = out.Finish(crc, "funcConvGrayImageEdgeDetectBW");
+  }
+  if (options & kEdgeDensity) funcCountDensityBW(resultRows);
+  return status;
+}
