@@ -6,9 +6,12 @@
 // when it qualifies. Measuring changes nothing, and every pixel of a row's
 // run yields the same first run and so the same mark: once a run has been
 // measured from its first pixel and left alone, the scan goes on behind it.
+// Which pixels are medium gray is kept as one bit a pixel, so that runs
+// are found and taken 64 pixels a step however wide the gray areas are.
 #include "imaging/red_filter.h"
 
 #include <algorithm>
+#include <bit>
 #include <cstdint>
 #include <cstdlib>
 #include <cstring>
@@ -42,10 +45,86 @@ struct Area {
   int x0, x1, y0, y1;   // first and one-past-last column and row
 };
 
+struct Free {
+  void operator()(void* p) const { std::free(p); }
+};
+
+// The medium-gray pixels of the working copy: bit c % 64 of word c / 64 of
+// a row for column c; bits beyond the width are 0.
+class MediumBits {
+ public:
+  bool Build(const std::uint8_t* px, int w, int h) {
+    words_ = (static_cast<std::size_t>(w) + 63) / 64;
+    bits_.reset(static_cast<std::uint64_t*>(std::calloc(words_ * static_cast<std::size_t>(h), sizeof(std::uint64_t))));
+    if (!bits_) return false;
+    for (int y = 0; y < h; ++y) {
+      const std::uint8_t* p = px + static_cast<std::size_t>(y) * static_cast<std::size_t>(w);
+      std::uint64_t* row = Row(y);
+      for (int x = 0; x < w; ++x) row[x >> 6] |= static_cast<std::uint64_t>(Medium(p[x])) << (x & 63);
+    }
+    return true;
+  }
+  bool Test(int m, int c) const { return (Row(m)[c >> 6] >> (c & 63)) & 1; }
+  void Clear(int m, int from, int to) {   // columns from to to - 1
+    std::uint64_t* row = Row(m);
+    for (int c = from; c < to;) {
+      const int k = c >> 6, lo = c & 63, n = std::min(64 - lo, to - c);
+      row[k] &= ~((n == 64 ? ~0ULL : ((1ULL << n) - 1)) << lo);
+      c += n;
+    }
+  }
+  // The first medium column from `from` to `to` (inclusive), or -1.
+  int FirstSet(int m, int from, int to) const {
+    if (from > to) return -1;
+    const std::uint64_t* row = Row(m);
+    std::size_t k = static_cast<std::size_t>(from) >> 6;
+    std::uint64_t v = row[k] & (~0ULL << (from & 63));
+    for (;;) {
+      if (v) {
+        const int c = static_cast<int>(k * 64) + std::countr_zero(v);
+        return c <= to ? c : -1;
+      }
+      if (++k * 64 > static_cast<std::size_t>(to)) return -1;
+      v = row[k];
+    }
+  }
+  // The first column from `from` on that is not medium, or `to` when all
+  // up to to - 1 are.
+  int FirstClear(int m, int from, int to) const {
+    if (from >= to) return to;
+    const std::uint64_t* row = Row(m);
+    std::size_t k = static_cast<std::size_t>(from) >> 6;
+    std::uint64_t v = ~row[k] & (~0ULL << (from & 63));
+    for (;;) {
+      if (v) return std::min(static_cast<int>(k * 64) + std::countr_zero(v), to);
+      if (++k * 64 >= static_cast<std::size_t>(to) || k >= words_) return to;
+      v = ~row[k];
+    }
+  }
+  // The first column of the medium run that ends at `from` (medium),
+  // counting no further left than `lowest`.
+  int RunStart(int m, int from, int lowest) const {
+    const std::uint64_t* row = Row(m);
+    std::size_t k = static_cast<std::size_t>(from) >> 6;
+    const int below = from & 63;
+    std::uint64_t v = below ? ~row[k] & (~0ULL >> (64 - below)) : 0;
+    for (;;) {
+      if (v) return std::max(static_cast<int>(k * 64) + 63 - std::countl_zero(v) + 1, lowest);
+      if (k == 0 || static_cast<int>(k * 64) <= lowest) return lowest;
+      v = ~row[--k];
+    }
+  }
+
+ private:
+  std::uint64_t* Row(int m) const { return bits_.get() + static_cast<std::size_t>(m) * words_; }
+  std::unique_ptr<std::uint64_t, Free> bits_;
+  std::size_t words_ = 0;
+};
+
 class Marks {
  public:
-  Marks(std::uint8_t* pixels, int width, int height, const Area& area)
-      : px_(pixels), w_(width), h_(height), a_(area) {}
+  Marks(std::uint8_t* pixels, const MediumBits& medium, int width, int height, const Area& area)
+      : px_(pixels), medium_(medium), w_(width), h_(height), a_(area) {}
 
   // One row of a mark: widens the previous row's run by a column on each
   // side (the right end within the area), finds the run of row m there and
@@ -53,24 +132,21 @@ class Marks {
   // or -1 when the row holds none (the mark ends). left and right become
   // the run's first and last column.
   int Step(int m, int& left, int& right) const {
-    const std::uint8_t* row = px_ + static_cast<std::size_t>(m) * static_cast<std::size_t>(w_);
     right = std::min(right + 1, a_.x1 - 1);
     if (left > 0) --left;
-    if (Medium(row[left])) {
+    if (medium_.Test(m, left)) {
       // Leftwards to the run's start, never counting column 0.
       if (left == 0) return -1;
-      while (left > 1 && Medium(row[left - 1])) --left;
+      left = medium_.RunStart(m, left, 1);
     } else {
-      const int end = std::min(right + 1, w_ - 1);
-      int c = left;
-      while (c <= end && !Medium(row[c])) ++c;
-      if (c > end) return -1;
+      // The search reaches one column past the run above, within the row.
+      const int c = medium_.FirstSet(m, left, std::min(right + 1, w_ - 1));
+      if (c < 0) return -1;
       left = c;
     }
-    int c = left;
-    while (c < a_.x1 && Medium(row[c])) ++c;
-    right = c - 1;
-    return c - left;
+    const int end = medium_.FirstClear(m, left, std::max(left, a_.x1));
+    right = end - 1;
+    return end - left;
   }
 
   // Whether the mark that starts at (x, y) is painted. firstRight gets
@@ -97,7 +173,7 @@ class Marks {
   }
 
   // Paints the mark that starts at (x, y) black; answers the pixels painted.
-  long Paint(int x, int y) {
+  long Paint(int x, int y, MediumBits& medium) {
     int left = x, right = x;
     long painted = 0;
     for (int m = y; m < a_.y1; ++m) {
@@ -105,6 +181,7 @@ class Marks {
       if (n <= 0) break;
       std::memset(px_ + static_cast<std::size_t>(m) * static_cast<std::size_t>(w_) + left, 0,
                   static_cast<std::size_t>(n));
+      medium.Clear(m, left, left + n);
       painted += n;
     }
     return painted;
@@ -112,6 +189,7 @@ class Marks {
 
  private:
   std::uint8_t* px_;
+  const MediumBits& medium_;
   int w_, h_;
   Area a_;
 };
@@ -126,7 +204,7 @@ int funcThresholdRedFilter(RawImage* image) {
   if (w < kMinSize && h > kMinSize) return 0;
   if (w <= 0 || h <= 0) return 0;
   const std::size_t bytes = kRawImageHeader + static_cast<std::size_t>(w) * static_cast<std::size_t>(h);
-  std::unique_ptr<std::uint8_t, decltype(&std::free)> copy(static_cast<std::uint8_t*>(std::malloc(bytes)), &std::free);
+  std::unique_ptr<std::uint8_t, Free> copy(static_cast<std::uint8_t*>(std::malloc(bytes)));
   if (!copy) return kStatusNoMemory;
   std::memcpy(copy.get(), image, bytes);
 
@@ -135,14 +213,14 @@ int funcThresholdRedFilter(RawImage* image) {
   a.x1 = std::max(a.x1, a.x0);
   a.y1 = std::max(a.y1, a.y0);
   std::uint8_t* px = copy.get() + kRawImageHeader;
-  Marks marks(px, w, h, a);
+  MediumBits medium;
+  if (!medium.Build(px, w, h)) return kStatusNoMemory;
+  Marks marks(px, medium, w, h, a);
   long painted = 0;
   for (int y = a.y0; y < a.y1; ++y) {
-    const std::uint8_t* row = px + static_cast<std::size_t>(y) * static_cast<std::size_t>(w);
-    for (int x = a.x0; x < a.x1; ++x) {
-      if (!Medium(row[x])) continue;
+    for (int x = medium.FirstSet(y, a.x0, a.x1 - 1); x >= 0; x = medium.FirstSet(y, x + 1, a.x1 - 1)) {
       int firstRight;
-      if (marks.Qualifies(x, y, firstRight)) painted += marks.Paint(x, y);
+      if (marks.Qualifies(x, y, firstRight)) painted += marks.Paint(x, y, medium);
       // The rest of the first run either was just painted, or measures as
       // this pixel did.
       x = std::max(x, firstRight);
