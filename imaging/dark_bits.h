@@ -23,10 +23,12 @@ struct DarkPair {
 };
 class DarkMarker {
  public:
-  explicit DarkMarker(int level) : level_(level) {
+  explicit DarkMarker(int level) {
 #if defined(__SSE2__)
     // Signed compare of the biased bytes: pixel > level is the complement.
     limit_ = _mm_set1_epi8(static_cast<char>(level ^ 0x80));
+#else
+    level_ = level;
 #endif
   }
   DarkPair operator()(const std::uint8_t* src) const {
@@ -42,9 +44,10 @@ class DarkMarker {
   }
 
  private:
-  int level_;
 #if defined(__SSE2__)
   __m128i limit_;
+#else
+  int level_;
 #endif
 };
 

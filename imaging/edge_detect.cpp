@@ -16,6 +16,9 @@
 #include <cstdlib>
 #include <cstring>
 #include <memory>
+#if defined(__SSE2__)
+#include <emmintrin.h>
+#endif
 
 #include "api/apilog.h"
 #include "api/params.h"
@@ -219,7 +222,17 @@ void GradientRow(const Decision& d, int q, std::uint8_t* g) {
   const std::uint8_t* p = d.plane + static_cast<std::size_t>(q) * d.stride;
   const std::uint8_t* up = p - d.stride;
   const std::uint8_t* dn = p + d.stride;
-  for (int c = 1; c < d.width - 1; ++c) {
+  int c = 1;
+#if defined(__SSE2__)
+  auto load = [](const std::uint8_t* at) { return _mm_loadu_si128(reinterpret_cast<const __m128i*>(at)); };
+  auto absDiff = [](__m128i a, __m128i b) { return _mm_or_si128(_mm_subs_epu8(a, b), _mm_subs_epu8(b, a)); };
+  for (; c + 17 <= d.width; c += 16) {
+    // The saturating add is the min(255, ...) of the sum.
+    const __m128i sum = _mm_adds_epu8(absDiff(load(p + c - 1), load(p + c + 1)), absDiff(load(up + c), load(dn + c)));
+    _mm_storeu_si128(reinterpret_cast<__m128i*>(g + c), sum);
+  }
+#endif
+  for (; c < d.width - 1; ++c) {
     const int s = std::abs(p[c - 1] - p[c + 1]) + std::abs(up[c] - dn[c]);
     g[c] = static_cast<std::uint8_t>(s < 255 ? s : 255);
   }
@@ -231,53 +244,112 @@ struct Scratch {
   std::uint8_t* bytes;   // 4 x width
 };
 
+// The rows around source row r that a class is made of.
+struct Around {
+  const std::uint8_t* p;     // row r
+  const std::uint8_t* up2;   // row r - 2
+  const std::uint8_t* dn2;   // row r + 2
+  const std::uint16_t* sums; // column sums of the gradient rows r - 1 to r + 1
+};
+
+std::uint8_t ClassOf(const Decision& d, const Around& a, int c, int prev) {
+  const int v = a.p[c];
+  if (v <= d.black) return kDark;
+  if (v >= d.white || v >= prev + kWhiteJump) return kWhite;
+  const int s = a.sums[c - 1] + a.sums[c] + a.sums[c + 1];
+  const bool lightSide = a.up2[c] + a.dn2[c] + a.p[c - 2] + a.p[c + 2] < 4 * v;
+  if (s >= d.threshold) return lightSide ? kWhite : kEdgeBlack;
+  if (s >= d.threshold / 4) return lightSide ? kWeakWhite : kWeakBlack;
+  return v >= prev + d.flatJump ? kFlatDark : kFlatLight;
+}
+
+// The classes of columns 2 to last of a row (ClassOf sixteen at a time).
+void ClassifyRow(const Decision& d, const Around& a, int last, std::uint8_t* cls) {
+  cls[kBorder] = ClassOf(d, a, kBorder, a.p[kBorder]);   // the first decided pixel is its own left neighbour
+  int c = kBorder + 1;
+#if defined(__SSE2__)
+  auto load = [](const void* at) { return _mm_loadu_si128(static_cast<const __m128i*>(at)); };
+  auto pick = [](__m128i mask, __m128i yes, __m128i no) {
+    return _mm_or_si128(_mm_and_si128(mask, yes), _mm_andnot_si128(mask, no));
+  };
+  auto level = [](int v) { return _mm_set1_epi8(static_cast<char>(static_cast<std::uint8_t>(std::clamp(v, 0, 255)))); };
+  // s >= t as s > t - 1, with t brought into the range of the sums.
+  auto sumLimit = [](int t) { return _mm_set1_epi16(static_cast<short>(std::clamp(t, 0, 9 * 255 + 1) - 1)); };
+  const __m128i zero = _mm_setzero_si128();
+  const __m128i black = level(d.black), white = level(d.white);
+  const __m128i jump = _mm_set1_epi8(kWhiteJump - 1), flat = _mm_set1_epi8(static_cast<char>(d.flatJump - 1));
+  const __m128i strongLimit = sumLimit(d.threshold), weakLimit = sumLimit(d.threshold / 4);
+  const __m128i k1 = _mm_set1_epi8(kEdgeBlack), k2 = _mm_set1_epi8(kWhite), k3 = _mm_set1_epi8(kWeakBlack),
+                k4 = _mm_set1_epi8(kWeakWhite), k5 = _mm_set1_epi8(kFlatDark), k6 = _mm_set1_epi8(kFlatLight);
+  for (; c + 16 <= last - 1; c += 16) {
+    const __m128i v = load(a.p + c);
+    const __m128i rise = _mm_subs_epu8(v, load(a.p + c - 1));
+    const __m128i dark = _mm_cmpeq_epi8(_mm_min_epu8(v, black), v);
+    const __m128i light = _mm_or_si128(_mm_cmpeq_epi8(_mm_max_epu8(v, white), v),
+                                       _mm_xor_si128(_mm_cmpeq_epi8(_mm_subs_epu8(rise, jump), zero), _mm_set1_epi8(-1)));
+    const __m128i flatDark = _mm_xor_si128(_mm_cmpeq_epi8(_mm_subs_epu8(rise, flat), zero), _mm_set1_epi8(-1));
+    // Sixteen-bit halves: the Laplacian's side and the gradient sums.
+    __m128i side[2], strong[2], weak[2];
+    const __m128i around[4] = {load(a.up2 + c), load(a.dn2 + c), load(a.p + c - 2), load(a.p + c + 2)};
+    for (int h = 0; h < 2; ++h) {
+      auto widen = [&](__m128i x) { return h ? _mm_unpackhi_epi8(x, zero) : _mm_unpacklo_epi8(x, zero); };
+      const __m128i n = _mm_add_epi16(_mm_add_epi16(widen(around[0]), widen(around[1])),
+                                      _mm_add_epi16(widen(around[2]), widen(around[3])));
+      side[h] = _mm_cmpgt_epi16(_mm_slli_epi16(widen(v), 2), n);
+      const std::uint16_t* sm = a.sums + c + 8 * h;
+      const __m128i s = _mm_add_epi16(_mm_add_epi16(load(sm - 1), load(sm)), load(sm + 1));
+      strong[h] = _mm_cmpgt_epi16(s, strongLimit);
+      weak[h] = _mm_cmpgt_epi16(s, weakLimit);
+    }
+    const __m128i lightSide = _mm_packs_epi16(side[0], side[1]);
+    __m128i k = pick(flatDark, k5, k6);
+    k = pick(_mm_packs_epi16(weak[0], weak[1]), pick(lightSide, k4, k3), k);
+    k = pick(_mm_packs_epi16(strong[0], strong[1]), pick(lightSide, k2, k1), k);
+    k = pick(light, k2, k);
+    k = pick(dark, zero, k);
+    _mm_storeu_si128(reinterpret_cast<__m128i*>(cls + c), k);
+  }
+#endif
+  for (; c <= last; ++c) cls[c] = ClassOf(d, a, c, a.p[c - 1]);
+}
+
+// The state machine over a row's classes, writing its black runs.
+void RunRow(const std::uint8_t* cls, int last, std::uint8_t* out) {
+  int state = 0, start = 0;
+  for (int c = kBorder;; ++c) {
+    if (state == 0) {
+      c = NextStart(cls, c, last);
+      if (c > last) return;
+      start = c;
+    }
+    state = kMachine.next[state][cls[c]];
+    if (state == 0) FillBits(out, start + kShift, c + kShift);
+    if (c == last) {
+      if (state != 0) FillBits(out, start + kShift, last + 1 + kShift);
+      return;
+    }
+  }
+}
+
 void Decide(const Decision& d, const Scratch& work) {
   const int last = d.width - 1 - kBorder;   // last decided column
   if (last < kBorder || d.height < 2 * kBorder + 1) return;
   const std::size_t cw = static_cast<std::size_t>(d.width);
-  std::uint16_t* sum3 = work.sums;   // column sums of three gradient rows
+  std::uint16_t* sums = work.sums;
   std::uint8_t* ring[3] = {work.bytes, work.bytes + cw, work.bytes + 2 * cw};
   std::uint8_t* cls = work.bytes + 3 * cw;
   GradientRow(d, 1, ring[1]);
   GradientRow(d, 2, ring[2]);
-  const int t = d.threshold, t4 = d.threshold / 4;
   for (int r = kBorder; r < d.height - kBorder; ++r) {
     GradientRow(d, r + 1, ring[(r + 1) % 3]);
     const std::uint8_t* ga = ring[(r - 1) % 3];
     const std::uint8_t* gb = ring[r % 3];
     const std::uint8_t* gc = ring[(r + 1) % 3];
-    for (int c = 1; c <= last + 1; ++c) sum3[c] = static_cast<std::uint16_t>(ga[c] + gb[c] + gc[c]);
+    for (int c = 1; c <= last + 1; ++c) sums[c] = static_cast<std::uint16_t>(ga[c] + gb[c] + gc[c]);
     const std::uint8_t* p = d.plane + static_cast<std::size_t>(r) * d.stride;
-    const std::uint8_t* up2 = p - 2 * d.stride;
-    const std::uint8_t* dn2 = p + 2 * d.stride;
-    for (int c = kBorder; c <= last; ++c) {
-      const int v = p[c];
-      const int prev = c == kBorder ? v : p[c - 1];
-      const int s = sum3[c - 1] + sum3[c] + sum3[c + 1];
-      const bool lightSide = up2[c] + dn2[c] + p[c - 2] + p[c + 2] < 4 * v;
-      std::uint8_t k;
-      if (v <= d.black) k = kDark;
-      else if (v >= d.white || v >= prev + kWhiteJump) k = kWhite;
-      else if (s >= t) k = lightSide ? kWhite : kEdgeBlack;
-      else if (s >= t4) k = lightSide ? kWeakWhite : kWeakBlack;
-      else k = v >= prev + d.flatJump ? kFlatDark : kFlatLight;
-      cls[c] = k;
-    }
-    std::uint8_t* out = d.out + static_cast<std::size_t>(r - kBorder) * d.outStride;
-    int state = 0, start = 0;
-    for (int c = kBorder;; ++c) {
-      if (state == 0) {
-        c = NextStart(cls, c, last);
-        if (c > last) break;
-        start = c;
-      }
-      state = kMachine.next[state][cls[c]];
-      if (state == 0) FillBits(out, start + kShift, c + kShift);
-      if (c == last) {
-        if (state != 0) FillBits(out, start + kShift, last + 1 + kShift);
-        break;
-      }
-    }
+    const Around around{p, p - 2 * d.stride, p + 2 * d.stride, sums};
+    ClassifyRow(d, around, last, cls);
+    RunRow(cls, last, d.out + static_cast<std::size_t>(r - kBorder) * d.outStride);
   }
 }
 

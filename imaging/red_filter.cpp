@@ -16,6 +16,9 @@
 #include <cstdlib>
 #include <cstring>
 #include <memory>
+#if defined(__SSE2__)
+#include <emmintrin.h>
+#endif
 
 #include "api/apilog.h"
 #include "api/params.h"
@@ -60,7 +63,16 @@ class MediumBits {
     for (int y = 0; y < h; ++y) {
       const std::uint8_t* p = px + static_cast<std::size_t>(y) * static_cast<std::size_t>(w);
       std::uint64_t* row = Row(y);
-      for (int x = 0; x < w; ++x) row[x >> 6] |= static_cast<std::uint64_t>(Medium(p[x])) << (x & 63);
+      int x = 0;
+#if defined(__SSE2__)
+      const __m128i low = _mm_set1_epi8(static_cast<char>(kMediumLow)), high = _mm_set1_epi8(static_cast<char>(kMediumHigh));
+      for (; x + 16 <= w; x += 16) {
+        const __m128i v = _mm_loadu_si128(reinterpret_cast<const __m128i*>(p + x));
+        const __m128i in = _mm_and_si128(_mm_cmpeq_epi8(_mm_max_epu8(v, low), v), _mm_cmpeq_epi8(_mm_min_epu8(v, high), v));
+        row[x >> 6] |= static_cast<std::uint64_t>(static_cast<unsigned>(_mm_movemask_epi8(in))) << (x & 63);
+      }
+#endif
+      for (; x < w; ++x) row[x >> 6] |= static_cast<std::uint64_t>(Medium(p[x])) << (x & 63);
     }
     return true;
   }
