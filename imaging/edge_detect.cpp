@@ -56,36 +56,24 @@ Levels SelectLevels(const RawImage* image, int options) {
   if (!(options & kEdgeHistogramLevels)) return four ? Levels{2, 14} : Levels{32, 224};
   int h[kHistogramBins];
   funcGetHistogram(image, kHistogramBelowDarkTop, h);
-  long n = 0;
-  for (int v : h) n += v;
-  int i = 0;
-  long sum = h[0];
-  while (sum < n / 10 && i < 14) sum += h[++i];
+  const long n = funcHistogramTotal(h);
+  const HistogramWalk dark = funcHistogramFromDark(h, n / 10, 14);
+  int i = dark.bin;
   if (!(options & kEdgeGentleBlack)) {
-    if (sum > n / 4) --i;
-    else if (sum < n / 8 && h[i + 1] < n / 16) ++i;
-  } else if (sum > n / 4) {
+    if (dark.count > n / 4) --i;
+    else if (dark.count < n / 8 && h[i + 1] < n / 16) ++i;
+  } else if (dark.count > n / 4) {
     i -= i > 6 ? 2 : 1;
   }
-  int m = 15;
-  long s = h[15];
-  while (s < n / 2 && m > 3) s += h[--m];
-  const int median = m - 1;
+  const int median = funcHistogramFromLight(h, n / 2, 3).bin - 1;
   if ((options & kEdgeBlackBelowMedian) && median - i < 2) i = median - 2;
   if ((options & kEdgeLowerBlack) && i > 2) --i;
   i = std::clamp(i, 2, 6);
   Levels l{unit * i, unit * 14};
-  m = 15;
-  s = h[15];
-  while (s < n / 10 && m > 6) s += h[--m];
-  if (m < 14) l.white = unit * m;
+  if (const int m = funcHistogramFromLight(h, n / 10, 6).bin; m < 14) l.white = unit * m;
   const int p = EdgeWhitePercent(options);
-  if (p > 10 && p < 95) {
-    m = 15;
-    s = h[15];
-    while (s < n * p / 100 && m > 5) s += h[--m];
-    if (m < 14) l.white = unit * m;
-  }
+  if (p > 10 && p < 95)
+    if (const int m = funcHistogramFromLight(h, n * p / 100, 5).bin; m < 14) l.white = unit * m;
   return l;
 }
 

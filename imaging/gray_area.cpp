@@ -30,14 +30,9 @@ struct Levels {
 Levels SelectLevels(const RawImage* image) {
   int h[kHistogramBins];
   funcGetHistogram(image, kHistogramBelowDarkTop, h);
-  long n = 0;
-  for (int v : h) n += v;
-  int i = 0;
-  long s = h[0];
-  while (s < n / 16 && i < 14) s += h[++i];
-  int m = 15;
-  s = h[15];
-  while (s < n / 5 && m > i) s += h[--m];
+  const long n = funcHistogramTotal(h);
+  int i = funcHistogramFromDark(h, n / 16, 14).bin;
+  const int m = funcHistogramFromLight(h, n / 5, i).bin;
   if (i > 0) --i;
   const Levels l{16 * i, 16 * m, (16 * i + 16 * m) / 2};
   if (funcLogLevel() >= 2) funcApiLogf("Min %d, Max %d, Ave %d", l.min, l.max, l.mid);

@@ -22,6 +22,16 @@ bool Near(int x, int y, int w, int h, auto&& test) {
 
 }  // namespace
 
+synth::DocumentSpec TestCheque(int dpi, int bits, std::uint32_t seed) {
+  synth::DocumentSpec doc;
+  doc.seed = seed;
+  doc.codeLine = "<021000021<123456789;0101";
+  doc.front.dpi = dpi;
+  doc.front.bitsPerPixel = bits;
+  doc.front.noise = 0.03;
+  return doc;
+}
+
 BWScore ScoreAgainstTruth(const RawImage* bw, int dx, int dy, const synth::InkTruth& t, const PixelRect& a) {
   BWScore s;
   auto ink = [&](int x, int y) { return t.ink[static_cast<std::size_t>(y) * t.width + x] != 0; };

@@ -8,6 +8,9 @@
 
 namespace imaging_test {
 
+// The front of a cheque with an E13B code line, a little sensor noise.
+synth::DocumentSpec TestCheque(int dpi, int bits, std::uint32_t seed);
+
 struct PixelRect {
   int x0, y0, x1, y1;   // source pixels [x0, x1) x [y0, y1)
 };

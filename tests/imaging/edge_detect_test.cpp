@@ -124,12 +124,7 @@ std::vector<std::uint8_t> Texture(int w, int h, int bits, std::uint32_t seed) {
 }
 
 std::vector<std::uint8_t> Cheque(int dpi, int bits, std::uint32_t seed, bool grayInk = false) {
-  synth::DocumentSpec doc;
-  doc.seed = seed;
-  doc.codeLine = "<021000021<123456789;0101";
-  doc.front.dpi = dpi;
-  doc.front.bitsPerPixel = bits;
-  doc.front.noise = 0.03;
+  synth::DocumentSpec doc = TestCheque(dpi, bits, seed);
   if (grayInk) doc.front.ink = 0.35;
   return synth::RenderRawImage(doc, false);
 }
@@ -153,10 +148,7 @@ class EdgeDetect : public ::testing::Test {
   // The levels of the last conversion, from its log line.
   Levels Logged() const {
     Levels l;
-    for (const std::string& line : log_.lines()) {
-      const auto at = line.find("iAutoThreshold => ");
-      if (at != std::string::npos) std::sscanf(line.c_str() + at, "iAutoThreshold => %d, iWhiteThreshold %d", &l.black, &l.white);
-    }
+    ScanLastLine(log_.lines(), "iAutoThreshold", "iAutoThreshold => %d, iWhiteThreshold %d", &l.black, &l.white);
     return l;
   }
   // Converts into a raw image result; the status in *status.
@@ -563,12 +555,7 @@ TEST_F(EdgeDetect, FindsTheInkOfSyntheticCheques) {
   };
   for (int dpi : {200, 300})
     for (const Case& c : cases) {
-      synth::DocumentSpec doc;
-      doc.seed = 21 + c.kind;
-      doc.codeLine = "<021000021<123456789;0101";
-      doc.front.dpi = dpi;
-      doc.front.bitsPerPixel = 8;
-      doc.front.noise = 0.03;
+      synth::DocumentSpec doc = TestCheque(dpi, 8, 21 + c.kind);
       doc.front.blurSigma = dpi == 300 ? 0.9 : 0.6;
       if (c.kind == kGrayInk) {
         doc.front.ink = 0.35;

@@ -63,10 +63,7 @@ class GrayArea : public ::testing::Test {
   void TearDown() override { funcResetParamStore(); }
   AreaLevels Logged() const {
     AreaLevels l;
-    for (const std::string& line : log_.lines()) {
-      const auto at = line.find("Min ");
-      if (at != std::string::npos) std::sscanf(line.c_str() + at, "Min %d, Max %d, Ave %d", &l.min, &l.max, &l.mid);
-    }
+    ScanLastLine(log_.lines(), "Min ", "Min %d, Max %d, Ave %d", &l.min, &l.max, &l.mid);
     return l;
   }
   std::vector<std::uint8_t> ToRaw(const RawImage* img, int options, int* status = nullptr) {
@@ -82,13 +79,7 @@ class GrayArea : public ::testing::Test {
 };
 
 std::vector<std::uint8_t> Cheque(int dpi, int bits, std::uint32_t seed) {
-  synth::DocumentSpec doc;
-  doc.seed = seed;
-  doc.codeLine = "<021000021<123456789;0101";
-  doc.front.dpi = dpi;
-  doc.front.bitsPerPixel = bits;
-  doc.front.noise = 0.03;
-  return synth::RenderRawImage(doc, false);
+  return synth::RenderRawImage(TestCheque(dpi, bits, seed), false);
 }
 
 TEST_F(GrayArea, RowsFollowTheRules) {
@@ -238,12 +229,7 @@ TEST_F(GrayArea, FindsTheInkOfSyntheticCheques) {
   funcSetLogLevel(0);
   for (int dpi : {200, 300})
     for (bool red : {false, true}) {
-      synth::DocumentSpec doc;
-      doc.seed = 31 + red;
-      doc.codeLine = "<021000021<123456789;0101";
-      doc.front.dpi = dpi;
-      doc.front.bitsPerPixel = 8;
-      doc.front.noise = 0.03;
+      synth::DocumentSpec doc = TestCheque(dpi, 8, 31 + red);
       doc.front.darkTrack = red;
       if (red) doc.colourInk.push_back(synth::PenFigures("1,234.56", 0.5, 1.75, 0.22, 0.012, 5, synth::kRedPen));
       auto img = synth::RenderRawImage(doc, false);

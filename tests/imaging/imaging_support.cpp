@@ -4,6 +4,7 @@
 
 #include <algorithm>
 #include <array>
+#include <cstdarg>
 #include <cstdio>
 #include <cstring>
 #include <fstream>
@@ -186,6 +187,19 @@ std::string ReadHostFile(const std::string& hostPath) {
 void WriteHostFile(const std::string& hostPath, const std::string& bytes) {
   std::ofstream f(hostPath, std::ios::binary);
   f << bytes;
+}
+
+int ScanLastLine(const std::vector<std::string>& lines, const char* key, const char* format, ...) {
+  for (auto it = lines.rbegin(); it != lines.rend(); ++it) {
+    const auto at = it->find(key);
+    if (at == std::string::npos) continue;
+    va_list args;
+    va_start(args, format);
+    const int n = std::vsscanf(it->c_str() + at, format, args);
+    va_end(args);
+    return n;
+  }
+  return 0;
 }
 
 std::string RunTool(const std::string& command, int* status) {

@@ -126,10 +126,7 @@ class RedFilter : public ::testing::Test {
     log_.clear();
     EXPECT_EQ(funcThresholdRedFilter(AsRaw(image)), 0);
     long count = -1, eighth = -1;
-    for (const std::string& l : log_.lines()) {
-      const auto at = l.find("iSetCountTotal = ");
-      if (at != std::string::npos) std::sscanf(l.c_str() + at, "iSetCountTotal = %ld, 12%% Dark => %ld", &count, &eighth);
-    }
+    ScanLastLine(log_.lines(), "iSetCountTotal", "iSetCountTotal = %ld, 12%% Dark => %ld", &count, &eighth);
     lastEighth_ = eighth;
     return count;
   }
