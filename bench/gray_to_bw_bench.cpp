@@ -24,6 +24,7 @@
 #include "imaging/red_filter.h"
 #include "imaging/raw_image.h"
 #include "platform/memory.h"
+#include "platform/synth/colour_ink.h"
 #include "platform/synth/synth.h"
 
 namespace {

@@ -23,8 +23,7 @@
 #include "api/apilog.h"
 #include "api/params.h"
 #include "imaging/bw_postprocess.h"
-#include "imaging/g4_output.h"
-#include "imaging/gray_source.h"
+#include "imaging/gray_bw_shared.h"
 #include "imaging/histogram.h"
 #include "imaging/tiff_g4.h"
 
@@ -381,7 +380,8 @@ int funcConvGrayImageEdgeDetectBW(const RawImage* image, const char* target, int
   const int bits = image->bitsPerPixel;
   if (bits != 4 && bits != 8 && bits != 24) return kStatusInvalid;
   if (!funcGrayConvertSizeAccepted(image->width, image->height)) return kStatusInvalid;
-  if (!result && (!target || !*target)) return kStatusInvalid;
+  if (!result)
+    if (const int r = funcCheckGrayBWTarget(target); r != 0) return r;
 
   const RawImage* work = nullptr;
   RawBuffer copy;
@@ -400,10 +400,6 @@ int funcConvGrayImageEdgeDetectBW(const RawImage* image, const char* target, int
   const int outWidth = w - m.left - m.right;
   const int rows = h - 2 * kBorder;
   if (result && resultCapacity < ResultBytes(outWidth, rows)) return kStatusInvalid;
-
-  G4Output out;
-  if (!result)
-    if (const int r = out.Start(target, outWidth, dpi); r != 0) return r;
 
   const std::size_t wb = RawRowBytes(w, 1);
   const int cw = w - m.left;
@@ -425,7 +421,7 @@ int funcConvGrayImageEdgeDetectBW(const RawImage* image, const char* target, int
     }
     plane = p;
   }
-  if (!bitsRows || !scratchBytes || !plane) return kStatusNoMemory;   // the output is abandoned
+  if (!bitsRows || !scratchBytes || !plane) return kStatusNoMemory;
 
   const Levels levels = SelectLevels(work, options);
   if (funcLogLevel() != 0) funcApiLogf("iAutoThreshold => %d, iWhiteThreshold %d", levels.black, levels.white);
@@ -441,21 +437,25 @@ int funcConvGrayImageEdgeDetectBW(const RawImage* image, const char* target, int
     funcRaiseBlackLevelBW(resultRows, RawRows(work) + m.left, static_cast<std::size_t>(w), levels.black);
   if (options & kEdgeSmooth) funcSmoothBW(resultRows);
 
-  int status = 0;
-  if (result) {
-    // Cropped rows are repacked to the cropped width.
-    const std::size_t ob = RawRowBytes(outWidth, 1);
-    std::uint8_t* dst = RawRows(result);
-    for (int i = 0; i < rows; ++i, dst += ob) {
+  // Cropped rows are repacked to the cropped width, into the raw image or
+  // for the encoder.
+  const std::size_t ob = RawRowBytes(outWidth, 1);
+  Block packedBlock;
+  std::uint8_t* packed = result ? RawRows(result) : ob == wb ? bitsRows : Alloc(packedBlock, ob * rows, false);
+  if (!packed) return kStatusNoMemory;
+  if (packed != bitsRows)
+    for (int i = 0; i < rows; ++i) {
+      std::uint8_t* dst = packed + static_cast<std::size_t>(i) * ob;
       std::memcpy(dst, bitsRows + static_cast<std::size_t>(i) * wb, ob);
       if (outWidth & 7) dst[ob - 1] &= static_cast<std::uint8_t>(0xFF << (8 - (outWidth & 7)));
     }
+  int status = 0;
+  if (result) {
     *result = RawImage{static_cast<std::int16_t>(outWidth), static_cast<std::int16_t>(rows), 1,
                        static_cast<std::int16_t>(dpi)};
   } else {
-    for (int i = 0; i < rows; ++i) out.Line(bitsRows + static_cast<std::size_t>(i) * wb);
     const int crc = funcCRC16(bitsRows, static_cast<int>(wb * static_cast<std::size_t>(rows)), 0);
-    status = out.Finish(crc, "funcConvGrayImageEdgeDetectBW");
+    status = funcWriteGrayBWTarget(target, G4Rows{packed, outWidth, rows, dpi}, crc);
   }
   if (options & kEdgeDensity) funcCountDensityBW(resultRows);
   return status;

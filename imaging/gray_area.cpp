@@ -9,8 +9,7 @@
 #include "api/apilog.h"
 #include "imaging/bw_postprocess.h"
 #include "imaging/dark_bits.h"
-#include "imaging/g4_output.h"
-#include "imaging/gray_source.h"
+#include "imaging/gray_bw_shared.h"
 #include "imaging/histogram.h"
 #include "imaging/tiff_g4.h"
 
@@ -81,7 +80,8 @@ int funcConvGrayArea(const RawImage* image, const char* target, RawImage* result
   if (funcLogLevel() != 0) funcApiLogf("funcConvGrayArea(%s)", target ? target : "(null)");
   if (!image || (image->bitsPerPixel != 8 && image->bitsPerPixel != 24)) return kStatusInvalid;
   if (!funcGrayConvertSizeAccepted(image->width, image->height)) return kStatusInvalid;
-  if (!result && (!target || !*target)) return kStatusInvalid;
+  if (!result)
+    if (const int r = funcCheckGrayBWTarget(target); r != 0) return r;
   if (result && resultCapacity < funcConvGrayAreaResultBytes(image->width, image->height)) return kStatusInvalid;
 
   const RawImage* work = nullptr;
@@ -89,9 +89,6 @@ int funcConvGrayArea(const RawImage* image, const char* target, RawImage* result
   if (const int r = funcGrayWorkImage(image, &work, copy); r != 0) return r;
   const int w = work->width, h = work->height;
 
-  G4Output out;
-  if (!result)
-    if (const int r = out.Start(target, w, work->dpi); r != 0) return r;
   const std::size_t wb = RawRowBytes(w, 1);
   const std::size_t total = wb * static_cast<std::size_t>(h);
   std::unique_ptr<std::uint8_t, decltype(&std::free)> block(
@@ -114,6 +111,5 @@ int funcConvGrayArea(const RawImage* image, const char* target, RawImage* result
     *result = RawImage{static_cast<std::int16_t>(w), static_cast<std::int16_t>(h), 1, work->dpi};
     return 0;
   }
-  for (int r = 0; r < h; ++r) out.Line(rows + static_cast<std::size_t>(r) * wb);
-  return out.Finish(funcCRC16(rows, static_cast<int>(total), 0), "funcConvGrayArea");
+  return funcWriteGrayBWTarget(target, G4Rows{rows, w, h, work->dpi}, funcCRC16(rows, static_cast<int>(total), 0));
 }

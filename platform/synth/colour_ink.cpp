@@ -45,14 +45,14 @@ ColourInk PenFigures(const std::string& text, double xIn, double baselineIn, dou
     if (ch >= '0' && ch <= '9') {
       for (int k = 0; k < 7; ++k) {
         if (!(kDigits[ch - '0'] >> k & 1)) continue;
-        PenLine l{0, 0, 0, 0, penIn};
+        PenStroke l{0, 0, 0, 0, penIn};
         at(kSegs[k].x0, kSegs[k].y0, l.x0, l.y0);
         at(kSegs[k].x1, kSegs[k].y1, l.x1, l.y1);
         ink.strokes.push_back(l);
       }
       x += w + heightIn * kGapShare;
     } else if (ch == ',' || ch == '.') {
-      PenLine l{0, 0, 0, 0, penIn};
+      PenStroke l{0, 0, 0, 0, penIn};
       at(0.1, ch == ',' ? 0.05 : 0.0, l.x0, l.y0);
       at(ch == ',' ? 0.0 : 0.15, ch == ',' ? -0.2 : 0.0, l.x1, l.y1);
       ink.strokes.push_back(l);

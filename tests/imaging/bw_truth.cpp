@@ -2,6 +2,9 @@
 
 #include <algorithm>
 #include <cmath>
+#include <string>
+
+#include "platform/synth/colour_ink.h"
 
 namespace imaging_test {
 namespace {
@@ -29,7 +32,27 @@ synth::DocumentSpec TestCheque(int dpi, int bits, std::uint32_t seed) {
   doc.front.dpi = dpi;
   doc.front.bitsPerPixel = bits;
   doc.front.noise = 0.03;
+  doc.front.blurSigma = dpi >= 300 ? 0.9 : 0.6;
+  doc.fields = synth::ChequeFields(doc, synth::ContentFor(doc));
   return doc;
+}
+
+void AmountInRed(synth::DocumentSpec& doc) {
+  auto it = std::find_if(doc.fields.begin(), doc.fields.end(),
+                         [](const synth::Field& f) { return f.kind == synth::FieldKind::CourtesyAmount; });
+  if (it == doc.fields.end()) return;
+  const synth::Rect box = it->box;
+  const std::string text = it->text;
+  doc.fields.erase(it);
+  const double height = (box.y1 - box.y0) * 1.3;
+  doc.colourInk.push_back(synth::PenFigures(text, box.x0, box.y1, height, 0.012, doc.seed, synth::kRedPen));
+}
+
+void GrayInkOnTint(synth::DocumentSpec& doc) {
+  doc.front.ink = 0.35;
+  doc.front.paper = 0.85;
+  doc.front.tintG = 0.93;
+  doc.front.tintB = 0.8;
 }
 
 BWScore ScoreAgainstTruth(const RawImage* bw, int dx, int dy, const synth::InkTruth& t, const PixelRect& a) {

@@ -8,8 +8,13 @@
 
 namespace imaging_test {
 
-// The front of a cheque with an E13B code line, a little sensor noise.
+// The front of a cheque with its printed fields and an E13B code line, a
+// little sensor noise.
 synth::DocumentSpec TestCheque(int dpi, int bits, std::uint32_t seed);
+// The courtesy amount written by hand in red ink where the printed one was.
+void AmountInRed(synth::DocumentSpec& doc);
+// Gray ink on tinted paper.
+void GrayInkOnTint(synth::DocumentSpec& doc);
 
 struct PixelRect {
   int x0, y0, x1, y1;   // source pixels [x0, x1) x [y0, y1)

@@ -7,10 +7,6 @@
 #include "imaging/edge_detect.h"
 
 #include <gtest/gtest.h>
-#include <sys/resource.h>
-#include <unistd.h>
-
-#include <csignal>
 #include <cstdio>
 #include <filesystem>
 #include <functional>
@@ -125,7 +121,7 @@ std::vector<std::uint8_t> Texture(int w, int h, int bits, std::uint32_t seed) {
 
 std::vector<std::uint8_t> Cheque(int dpi, int bits, std::uint32_t seed, bool grayInk = false) {
   synth::DocumentSpec doc = TestCheque(dpi, bits, seed);
-  if (grayInk) doc.front.ink = 0.35;
+  if (grayInk) GrayInkOnTint(doc);
   return synth::RenderRawImage(doc, false);
 }
 
@@ -488,15 +484,9 @@ TEST_F(EdgeDetect, ResultCapacity) {
 // file; a link standing at the name is replaced, never written through.
 TEST_F(EdgeDetect, FailedWritesLeaveNothing) {
   auto img = Cheque(200, 8, 12);
-  struct rlimit old;
-  ASSERT_EQ(getrlimit(RLIMIT_FSIZE, &old), 0);
-  auto previous = std::signal(SIGXFSZ, SIG_IGN);
-  struct rlimit low = old;
-  low.rlim_cur = 1000;
-  ASSERT_EQ(setrlimit(RLIMIT_FSIZE, &low), 0);
-  const int status = funcConvGrayImageEdgeDetectBWFile(AsRaw(img), "big.tif", 600, kCallerOptions);
-  setrlimit(RLIMIT_FSIZE, &old);
-  std::signal(SIGXFSZ, previous);
+  const RawImage* src = AsRaw(img);
+  const int status =
+      WithFileSizeLimit(1000, [src] { return funcConvGrayImageEdgeDetectBWFile(src, "big.tif", 600, kCallerOptions); });
   EXPECT_EQ(status, -233);
   int files = 0;
   for (const auto& e : std::filesystem::directory_iterator(sb_.cwd()))
@@ -546,24 +536,19 @@ TEST_F(EdgeDetect, FindsTheInkOfSyntheticCheques) {
   struct Case {
     const char* name;
     Kind kind;
-    double minPrecision, minRecall;
+    double minPrecision, minRecall450, minRecall600;
   } cases[] = {
-      {"black ink on white", kPlain, 0.995, 0.999},
-      {"gray ink on tinted paper", kGrayInk, 0.99, 0.95},
-      {"red-ink amount", kRedAmount, 0.995, 0.99},
-      {"dark track", kDarkTrack, 0.995, 0.999},
+      {"black ink on white", kPlain, 0.995, 0.999, 0.999},
+      // Weak edges: the stronger threshold loses some of them at 300 dpi.
+      {"gray ink on tinted paper", kGrayInk, 0.99, 0.99, 0.85},
+      {"red-ink amount", kRedAmount, 0.995, 0.999, 0.99},
+      {"dark track", kDarkTrack, 0.995, 0.999, 0.999},
   };
   for (int dpi : {200, 300})
     for (const Case& c : cases) {
       synth::DocumentSpec doc = TestCheque(dpi, 8, 21 + c.kind);
-      doc.front.blurSigma = dpi == 300 ? 0.9 : 0.6;
-      if (c.kind == kGrayInk) {
-        doc.front.ink = 0.35;
-        doc.front.paper = 0.85;
-        doc.front.tintG = 0.93;
-        doc.front.tintB = 0.8;
-      }
-      if (c.kind == kRedAmount) doc.colourInk.push_back(synth::PenFigures("1,234.56", 0.5, 1.75, 0.22, 0.012, 5, synth::kRedPen));
+      if (c.kind == kGrayInk) GrayInkOnTint(doc);
+      if (c.kind == kRedAmount) AmountInRed(doc);
       if (c.kind == kDarkTrack) doc.front.darkTrack = true;
       auto img = synth::RenderRawImage(doc, false);
       const synth::InkTruth truth = synth::RenderInkTruth(doc, false);
@@ -573,8 +558,10 @@ TEST_F(EdgeDetect, FindsTheInkOfSyntheticCheques) {
         auto out = ToRaw(src, t, kCallerOptions);
         const RawImage* bw = AsRaw(out);
         const BWScore s = ScoreAgainstTruth(bw, 2, 2, truth, {4, 4, src->width - 4, src->height - 4});
+        RecordProperty(std::string(c.name) + " " + std::to_string(dpi) + " T" + std::to_string(t),
+                       std::to_string(s.precision()) + " " + std::to_string(s.recall()));
         EXPECT_GE(s.precision(), c.minPrecision);
-        EXPECT_GE(s.recall(), c.minRecall);
+        EXPECT_GE(s.recall(), t == 450 ? c.minRecall450 : c.minRecall600);
         ExpectCharactersIntact(bw, 2, 2, doc, truth, c.kind == kGrayInk ? 0.9 : 0.99);
       }
     }

@@ -1,6 +1,13 @@
 #include "tests/imaging/imaging_support.h"
 
+#include "imaging/tiff_g4.h"
+#include "platform/files.h"
+
+#include <signal.h>
+#include <sys/resource.h>
+#include <sys/wait.h>
 #include <tiffio.h>
+#include <unistd.h>
 
 #include <algorithm>
 #include <array>
@@ -85,24 +92,13 @@ std::uint32_t RawPixel(const RawImage* image, int x, int y) {
 }
 
 std::vector<std::uint8_t> RandomBW(int width, int height, int dpi, std::uint32_t seed) {
-  const std::size_t rb = (static_cast<std::size_t>(width) + 7) / 8;
-  std::vector<std::uint8_t> b(8 + rb * height);
-  RawImage* r = AsRaw(b);
-  r->width = static_cast<std::int16_t>(width);
-  r->height = static_cast<std::int16_t>(height);
-  r->bitsPerPixel = 1;
-  r->dpi = static_cast<std::int16_t>(dpi);
   std::mt19937 rng(seed);
   // Runs of black and white, as text on paper, not pure noise.
   bool black = false;
-  for (int y = 0; y < height; ++y) {
-    std::uint8_t* row = b.data() + 8 + rb * y;
-    for (int x = 0; x < width; ++x) {
-      if (rng() % 23 == 0) black = !black;
-      if (black) row[x / 8] |= static_cast<std::uint8_t>(0x80 >> (x % 8));
-    }
-  }
-  return b;
+  return MakeBW(width, height, dpi, [&](int, int) {
+    if (rng() % 23 == 0) black = !black;
+    return black;
+  });
 }
 
 namespace {
@@ -245,6 +241,61 @@ std::vector<std::uint8_t> FromPnm(const std::string& pnm, int dpi) {
   in.read(reinterpret_cast<char*>(b.data() + kRawImageHeader), static_cast<std::streamsize>(rows));
   if (static_cast<std::size_t>(in.gcount()) != rows) return {};
   return b;
+}
+
+std::vector<std::uint8_t> MakeBW(int width, int height, int dpi, const std::function<bool(int, int)>& black) {
+  return MakeRaw(width, height, 1, dpi, [&](int x, int y) { return black(x, y) ? 1u : 0u; });
+}
+
+int WriteG4(const char* winName, const RawImage* image) {
+  int fd = win::_open(winName, win::oWrOnly | win::oCreat | win::oTrunc | win::oBinary,
+                      win::sIRead | win::sIWrite | win::sIOwnerOnly);
+  if (fd < 0) return -105;
+  int r = funcCompressImageTIFF(fd, 0, image);
+  win::_close(fd);
+  return r;
+}
+
+std::string RunPython(const std::string& script, const std::string& args, int* status) {
+  std::string quoted;
+  for (char c : script) quoted += c == '\'' ? std::string("'\\''") : std::string(1, c);
+  return RunTool("/usr/bin/python3 -c '" + quoted + "' " + args + " 2>&1", status);
+}
+
+int WithFileSizeLimit(long bytes, const std::function<int()>& fn) {
+  int fds[2];
+  if (pipe(fds) != 0) return -1000;
+  pid_t pid = fork();
+  if (pid == 0) {
+    close(fds[0]);
+    signal(SIGXFSZ, SIG_IGN);
+    rlimit lim{static_cast<rlim_t>(bytes), static_cast<rlim_t>(bytes)};
+    setrlimit(RLIMIT_FSIZE, &lim);
+    int r = fn();
+    if (write(fds[1], &r, sizeof r) != sizeof r) _exit(2);
+    _exit(0);
+  }
+  close(fds[1]);
+  int r = -1000;
+  if (read(fds[0], &r, sizeof r) != sizeof r) r = -1000;
+  close(fds[0]);
+  int st = 0;
+  waitpid(pid, &st, 0);
+  return r;
+}
+
+std::uint32_t Get(const std::string& s, std::size_t at, int bytes, bool bigEndian) {
+  std::uint32_t v = 0;
+  for (int i = 0; i < bytes; ++i) {
+    const auto b = static_cast<std::uint8_t>(s.at(at + i));
+    v |= static_cast<std::uint32_t>(b) << (8 * (bigEndian ? bytes - 1 - i : i));
+  }
+  return v;
+}
+
+void Put(std::string& s, std::size_t at, int bytes, std::uint32_t value, bool bigEndian) {
+  for (int i = 0; i < bytes; ++i)
+    s.at(at + i) = static_cast<char>(value >> (8 * (bigEndian ? bytes - 1 - i : i)));
 }
 
 }  // namespace imaging_test

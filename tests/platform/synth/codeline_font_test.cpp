@@ -4,20 +4,15 @@
 // signal from the same ink.
 #include <gtest/gtest.h>
 
-#include <ft2build.h>
-#include FT_FREETYPE_H
-#include FT_OUTLINE_H
-#include FT_BBOX_H
-
 #include <algorithm>
 #include <cmath>
 #include <cstdlib>
 #include <filesystem>
-#include <numeric>
 #include <string>
 #include <vector>
 
 #include "platform/synth/synth.h"
+#include "tests/platform/synth/ft_oracle.h"
 
 namespace {
 
@@ -63,91 +58,8 @@ synth::DocumentSpec Line(const LineCase& c, const std::string& path, int dpi) {
   return d;
 }
 
-// Ink coverage (0 paper .. 1 ink) of an 8-bit raw image.
-struct Coverage {
-  int w = 0, h = 0, dpi = 0;
-  std::vector<double> v;
-  Coverage() = default;
-  explicit Coverage(const std::vector<std::uint8_t>& raw)
-      : w(raw[0] | raw[1] << 8), h(raw[2] | raw[3] << 8), dpi(raw[6] | raw[7] << 8) {
-    for (std::size_t i = 8; i < raw.size(); ++i) v.push_back(1.0 - raw[i] / 255.0);
-  }
-  double At(int x, int y) const { return x >= 0 && y >= 0 && x < w && y < h ? v[static_cast<std::size_t>(y * w + x)] : 0; }
-};
-
-// The glyph as FreeType's scan converter fills it: 1-bit at four times the
-// resolution (pixel centres there are the 4 x 4 sample points of a pixel
-// here), counted down to a coverage per pixel; its ink's left end at
-// inkLeftPx and its baseline at baselinePx (image pixels, y down).
-class Oracle {
- public:
-  explicit Oracle(const std::string& path) {
-    ok_ = FT_Init_FreeType(&lib_) == 0 && FT_New_Face(lib_, path.c_str(), 0, &face_) == 0;
-  }
-  ~Oracle() {
-    if (face_) FT_Done_Face(face_);
-    if (lib_) FT_Done_FreeType(lib_);
-  }
-  bool ok() const { return ok_; }
-  // The ink box of a code point, font units.
-  FT_BBox Box(FT_ULong cp) {
-    FT_BBox b{};
-    if (FT_Load_Char(face_, cp, FT_LOAD_NO_SCALE) == 0) FT_Outline_Get_BBox(&face_->glyph->outline, &b);
-    return b;
-  }
-  int Units() const { return face_->units_per_EM; }
-  Coverage Render(FT_ULong cp, double emPx, double inkLeftPx, double baselinePx, int w, int h) {
-    constexpr int kUp = 4;
-    Coverage c;
-    c.w = w;
-    c.h = h;
-    c.v.assign(static_cast<std::size_t>(w * h), 0.0);
-    // scaled by hand (FreeType rounds the size of some faces to whole
-    // pixels) to 26.6 units of sub-pixels, the origin on the pixel corner
-    // left of and above the ink's left end on the baseline
-    if (FT_Load_Char(face_, cp, FT_LOAD_NO_SCALE) != 0) return c;
-    FT_Outline* o = &face_->glyph->outline;
-    const FT_Fixed scale = std::lround(emPx * kUp / Units() * 64 * 65536);
-    const FT_Matrix m{scale, 0, 0, scale};
-    FT_Outline_Transform(o, &m);
-    FT_BBox b;
-    FT_Outline_Get_BBox(o, &b);
-    const double fx = inkLeftPx - std::floor(inkLeftPx), fy = baselinePx - std::floor(baselinePx);
-    FT_Outline_Translate(o, std::lround(fx * kUp * 64) - b.xMin, -std::lround(fy * kUp * 64));
-    FT_Outline_Get_BBox(o, &b);
-    const long sx0 = b.xMin >> 6, sy0 = b.yMin >> 6;
-    const long bw = ((b.xMax + 63) >> 6) - sx0, bh = ((b.yMax + 63) >> 6) - sy0;
-    FT_Outline_Translate(o, -sx0 * 64, -sy0 * 64);
-    o->flags |= FT_OUTLINE_IGNORE_DROPOUTS;
-    FT_Bitmap mono{};
-    mono.rows = static_cast<unsigned>(bh);
-    mono.width = static_cast<unsigned>(bw);
-    mono.pitch = static_cast<int>((bw + 7) / 8);
-    mono.pixel_mode = FT_PIXEL_MODE_MONO;
-    mono.num_grays = 2;
-    std::vector<unsigned char> bits(static_cast<std::size_t>(mono.pitch * bh));
-    mono.buffer = bits.data();
-    FT_Raster_Params params{};
-    params.target = &mono;
-    params.source = o;
-    if (FT_Outline_Render(lib_, o, &params) != 0) return c;
-    const int left = static_cast<int>(std::floor(inkLeftPx)), top = static_cast<int>(std::floor(baselinePx));
-    for (long row = 0; row < bh; ++row)
-      for (long col = 0; col < bw; ++col) {
-        if (!((bits[static_cast<std::size_t>(row * mono.pitch + col / 8)] >> (7 - col % 8)) & 1)) continue;
-        const long up = sy0 + bh - 1 - row;  // the sub-pixel row, y up from the origin
-        const int x = left + static_cast<int>(std::floor(static_cast<double>(sx0 + col) / kUp));
-        const int y = top + static_cast<int>(std::floor(static_cast<double>(-up - 1) / kUp));
-        if (x >= 0 && y >= 0 && x < w && y < h) c.v[static_cast<std::size_t>(y * w + x)] += 1.0 / (kUp * kUp);
-      }
-    return c;
-  }
-
- private:
-  FT_Library lib_ = nullptr;
-  FT_Face face_ = nullptr;
-  bool ok_ = false;
-};
+using synth_test::Coverage;
+using synth_test::FromRaw;
 
 FT_ULong CodePoint(const LineCase& c, char ch) {
   for (const char* m = c.map; *m; m += 2)
@@ -159,7 +71,7 @@ TEST(SynthCodeLineFont, BoxesStandOnTheGridAtTheStandardHeightAndHoldFreeTypesOw
   for (const LineCase& c : kCases) {
     SCOPED_TRACE(c.file);
     REQUIRE_FONT(path, c.file);
-    Oracle oracle(path);
+    synth_test::FtFace oracle(path);
     ASSERT_TRUE(oracle.ok());
     const FT_BBox ref = oracle.Box(static_cast<unsigned char>(c.reference));
     const double standard = c.font == synth::Font::E13B ? 0.117 : 2.85 / 25.4;
@@ -188,16 +100,19 @@ TEST(SynthCodeLineFont, BoxesStandOnTheGridAtTheStandardHeightAndHoldFreeTypesOw
     for (int dpi : {200, 240, 300}) {
       SCOPED_TRACE(testing::Message() << dpi << " dpi");
       const synth::DocumentSpec d = Line(c, path, dpi);
-      const Coverage ours(synth::RenderRawImage(d, false));
-      double outside = 0, total = 0;
-      for (const double v : ours.v) total += v;
+      const Coverage ours = FromRaw(synth::RenderRawImage(d, false));
+      double outside = 0;
+      const double total = ours.Total();
       for (const synth::CharBox& b : boxes) {
         SCOPED_TRACE(testing::Message() << "'" << b.ch << "' at position " << b.position);
+        const FT_ULong cp = CodePoint(c, b.ch);
         const double left = b.xIn * dpi, base = (d.heightIn - b.baselineIn) * dpi;
-        const Coverage theirs = oracle.Render(CodePoint(c, b.ch), emIn * dpi, left, base, ours.w, ours.h);
+        const double origin = left - oracle.Box(cp).xMin * emIn * dpi / oracle.Units();
         // within the box and a pixel around it, the two renderings agree
         const int x0 = static_cast<int>(std::floor(left)) - 1, x1 = static_cast<int>(std::ceil(left + b.widthIn * dpi)) + 1;
         const int y0 = static_cast<int>(std::floor(base - b.heightIn * dpi)) - 1, y1 = static_cast<int>(std::ceil(base)) + 1;
+        const Coverage theirs = oracle.Text(std::u32string(1, static_cast<char32_t>(cp)), emIn * dpi, origin, base, x0, y0,
+                                            x1 - x0 + 1, y1 - y0 + 1);
         double inkOurs = 0, inkTheirs = 0, diff = 0;
         for (int y = y0; y <= y1; ++y)
           for (int x = x0; x <= x1; ++x) {
@@ -220,10 +135,7 @@ TEST(SynthCodeLineFont, DegradationsActOnTheOutlines) {
   REQUIRE_FONT(path, "GnuMICR.ttf");
   const LineCase& c = kCases[0];
   const synth::DocumentSpec base = Line(c, path, 200);
-  auto ink = [](const synth::DocumentSpec& d) {
-    const Coverage cov(synth::RenderRawImage(d, false));
-    return std::accumulate(cov.v.begin(), cov.v.end(), 0.0);
-  };
+  auto ink = [](const synth::DocumentSpec& d) { return FromRaw(synth::RenderRawImage(d, false)).Total(); };
   const double clean = ink(base);
   ASSERT_GT(clean, 1000);
   synth::DocumentSpec d = base;
@@ -240,7 +152,7 @@ TEST(SynthCodeLineFont, DegradationsActOnTheOutlines) {
   // skew: the line climbs towards its left end (clockwise turn about the centre)
   d = base;
   d.front.skewDeg = 2.0;
-  const Coverage skewed(synth::RenderRawImage(d, false)), level(synth::RenderRawImage(base, false));
+  const Coverage skewed = FromRaw(synth::RenderRawImage(d, false)), level = FromRaw(synth::RenderRawImage(base, false));
   const std::vector<synth::CharBox> boxes = synth::CodeLineLayout(base);
   // centre row of the ink over half an inch of the line, 0.1 to 0.5 in above the bottom
   auto inkRow = [](const Coverage& img, double xIn) {
@@ -310,8 +222,7 @@ TEST(SynthCodeLineFont, MagneticSignalComesFromTheSameInk) {
 TEST(SynthCodeLineFont, UnreadableFontFilePrintsNoLine) {
   synth::DocumentSpec d = Line(kCases[0], testing::TempDir() + "no-such-font.ttf", 100);
   EXPECT_TRUE(synth::CodeLineLayout(d).empty());
-  const Coverage cov(synth::RenderRawImage(d, false));
-  EXPECT_EQ(std::accumulate(cov.v.begin(), cov.v.end(), 0.0), 0.0);
+  EXPECT_EQ(FromRaw(synth::RenderRawImage(d, false)).Total(), 0.0);
 }
 
 }  // namespace
