@@ -26,6 +26,7 @@
 #include "platform/memory.h"
 #include "platform/synth/colour_ink.h"
 #include "platform/synth/synth.h"
+#include "platform/testing/sandbox.h"
 
 namespace {
 
@@ -235,6 +236,9 @@ class RatioReporter : public benchmark::ConsoleReporter {
 
 int main(int argc, char** argv) {
   benchmark::Initialize(&argc, argv);
+  // The parameter store writes its configuration file into the current
+  // directory: a private one.
+  plat::testing::Sandbox sandbox;
   RatioReporter reporter;
   benchmark::RunSpecifiedBenchmarks(&reporter);
   benchmark::Shutdown();
