@@ -441,7 +441,7 @@ int funcConvGrayImageEdgeDetectBW(const RawImage* image, const char* target, int
   // for the encoder.
   const std::size_t ob = RawRowBytes(outWidth, 1);
   Block packedBlock;
-  std::uint8_t* packed = result ? RawRows(result) : ob == wb ? bitsRows : Alloc(packedBlock, ob * rows, false);
+  std::uint8_t* packed = result ? RawRows(result) : ob == wb ? bitsRows : Alloc(packedBlock, ob * static_cast<std::size_t>(rows), false);
   if (!packed) return kStatusNoMemory;
   if (packed != bitsRows)
     for (int i = 0; i < rows; ++i) {

@@ -32,19 +32,22 @@ enum EdgeDetectOption : int {
 constexpr int EdgeWhitePercent(int options) { return options >> 24; }
 
 // Bytes a raw image result of an image of the size takes at most:
-// 8 + (h - 4) x ((w + 7) / 8); 0 for sizes the converter refuses outright.
+// 8 + (h - 4) x ((w + 7) / 8); 0 for a size that leaves no result row.
 std::size_t funcEdgeDetectResultBytes(int width, int height);
 
 // Converts the 4-, 8- or 24-bit image with the edge threshold T (larger
 // values demand stronger edges). With result NULL the output goes to the
 // target (a file name or a "MD:" memory name) and the answer is 1, or
 // -233 when a write of the strip or the header failed (no file is left
-// then); with a result buffer (funcEdgeDetectResultBytes of the image's
-// size) the target is not used and the answer is 0. Errors: -552 a
-// missing image or target, a depth other than 4, 8 and 24, a size
-// funcGrayConvertSizeAccepted refuses, margin cropping of an image under
-// 200 pixels wide or one that would leave no pixel, a "MD:" name with no
-// live memory behind it; -106 no memory; -105 the file cannot be created.
+// then; a memory image is left without its header); with a result buffer
+// (funcEdgeDetectResultBytes of the image's size) the target is not used
+// and the answer is 0. Errors: -552 a missing image or target, a depth
+// other than 4, 8 and 24, a size funcGrayConvertSizeAccepted refuses,
+// margin cropping of an image under 200 pixels wide or one that would
+// leave no pixel, a "MD:" name with no live memory behind it (all before
+// any work); -106 no memory; -105 the file cannot be created (found when
+// the rows are done: the file is written under a name of its own beside
+// the target and renamed over it once complete).
 int funcConvGrayImageEdgeDetectBW(const RawImage* image, const char* target, int threshold, int options,
                                   RawImage* result);
 // The same with the result buffer's size: -552, with nothing written, when

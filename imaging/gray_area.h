@@ -23,7 +23,8 @@ std::size_t funcConvGrayAreaResultBytes(int width, int height);
 // (funcConvGrayAreaResultBytes of the image's size), answering 0. Errors:
 // -552 a missing image or target, a depth other than 8 and 24, a size
 // funcGrayConvertSizeAccepted refuses, a "MD:" name with no live memory
-// behind it; -106 no memory; -105 the file cannot be created.
+// behind it (all before any work); -106 no memory; -105 the file cannot be
+// created (found when the rows are done, as the edge converter's).
 int funcConvGrayArea(const RawImage* image, const char* target, RawImage* result, int options);
 // The same with the result buffer's size: -552, with nothing written, when
 // the result does not fit.

@@ -7,11 +7,13 @@
 #include "imaging/edge_detect.h"
 
 #include <gtest/gtest.h>
+
 #include <cstdio>
 #include <filesystem>
 #include <functional>
 #include <random>
 #include <string>
+#include <tuple>
 #include <vector>
 
 #include "api/apilog.h"

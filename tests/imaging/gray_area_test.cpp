@@ -8,6 +8,7 @@
 #include <cstdio>
 #include <filesystem>
 #include <string>
+#include <tuple>
 #include <vector>
 
 #include "api/apilog.h"
@@ -186,17 +187,18 @@ TEST_F(GrayArea, RefusedImages) {
   EXPECT_TRUE(std::all_of(small.begin(), small.end(), [](std::uint8_t b) { return b == 0x33; }));
 }
 
-// The largest colour image at the 300-dpi setting: its gray copy needs
-// 8 + w x h bytes, more than a fixed 3.9 MB.
-TEST_F(GrayArea, LargestColourImageConvertsLikeItsGray) {
-  funcSetParam(6, 4);
-  const int w = 3072, h = 1500;
-  auto colour = MakeRaw(w, h, 24, 300, [](int x, int y) {
-    return static_cast<std::uint32_t>((x + y) % 256) << 16 | ((x * 3) & 255) << 8 | (y & 255);
-  });
-  std::vector<std::uint8_t> gray(8 + static_cast<std::size_t>(w) * h);
-  ASSERT_EQ(funcConvColorImageToGray(AsRaw(colour), AsRaw(gray), 8, 0), 1);
-  EXPECT_EQ(ToRaw(AsRaw(colour), 0x200), ToRaw(AsRaw(gray), 0x200));
+// The largest colour images: their gray copy needs 8 + w x h bytes, more
+// than a fixed 1.6 MB (3.9 MB at the 300-dpi setting).
+TEST_F(GrayArea, LargestColourImagesConvertLikeTheirGray) {
+  for (auto [w, h, resolution] : {std::tuple{2048, 940, 1}, std::tuple{3072, 1500, 4}}) {
+    funcSetParam(6, resolution);
+    auto colour = MakeRaw(w, h, 24, 300, [](int x, int y) {
+      return static_cast<std::uint32_t>((x + y) % 256) << 16 | ((x * 3) & 255) << 8 | (y & 255);
+    });
+    std::vector<std::uint8_t> gray(8 + static_cast<std::size_t>(w) * h);
+    ASSERT_EQ(funcConvColorImageToGray(AsRaw(colour), AsRaw(gray), 8, 0), 1);
+    EXPECT_EQ(ToRaw(AsRaw(colour), 0x200), ToRaw(AsRaw(gray), 0x200)) << w;
+  }
 }
 
 TEST_F(GrayArea, FileAndMemoryOutputs) {
