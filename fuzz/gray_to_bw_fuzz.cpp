@@ -25,8 +25,10 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   const int bits = kDepths[data[1] >> 6];
   const int threshold = (data[3] - 64) * 12;
   const int options = data[4] << 2 | (data[5] & 7) << 8 | static_cast<int>(data[6] % 128) << 24;
-  funcSetParam(171, data[5] >> 6);
-  funcSetParam(108, data[7]);
+  // The store's rows set directly: a parameter call would write the
+  // configuration file for every input.
+  if (ParamIntRow* row = funcFindParamRow(171)) row->value = data[5] >> 6;
+  if (ParamIntRow* row = funcFindParamRow(108)) row->value = data[7];
   const std::size_t rowBytes = RawRowBytes(w, bits);
   std::vector<std::uint8_t> image(8 + rowBytes * static_cast<std::size_t>(h));
   for (std::size_t i = 8; i < image.size(); ++i) image[i] = data[8 + (i - 8) % (size - 8)];
