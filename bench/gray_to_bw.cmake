@@ -5,5 +5,4 @@
 find_package(PkgConfig REQUIRED)
 pkg_check_modules(MAGICKCORE REQUIRED IMPORTED_TARGET MagickCore)
 quor_bench(gray_to_bw SOURCES ${CMAKE_CURRENT_SOURCE_DIR}/gray_to_bw_bench.cpp
-  ${PROJECT_SOURCE_DIR}/tests/api/device_fakes.cpp ${PROJECT_SOURCE_DIR}/tests/api/config_fakes.cpp
   LIBS quor_imaging quor_synth quor_platform_testing PkgConfig::MAGICKCORE)

@@ -16,13 +16,14 @@
 #include <string>
 #include <vector>
 
-#include "api/apilog.h"
-#include "api/params.h"
+#include "core/apilog.h"
+#include "core/param_ids.h"
+#include "core/param_store.h"
 #include "imaging/edge_detect.h"
 #include "imaging/gray_area.h"
 #include "imaging/gray_threshold.h"
-#include "imaging/red_filter.h"
 #include "imaging/raw_image.h"
+#include "imaging/red_filter.h"
 #include "platform/memory.h"
 #include "platform/synth/colour_ink.h"
 #include "platform/synth/synth.h"
@@ -30,7 +31,6 @@
 
 namespace {
 
-constexpr int kParamThresholdRedFilter = 171;
 constexpr int kCallerOptions = 0x53;
 
 std::vector<std::uint8_t>& Cheque(int dpi) {

@@ -8,8 +8,9 @@
 #include <cstring>
 #include <vector>
 
-#include "api/apilog.h"
-#include "api/params.h"
+#include "core/apilog.h"
+#include "core/param_ids.h"
+#include "core/param_store.h"
 #include "imaging/edge_detect.h"
 #include "imaging/gray_area.h"
 #include "imaging/gray_threshold.h"
@@ -27,8 +28,8 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   const int options = data[4] << 2 | (data[5] & 7) << 8 | static_cast<int>(data[6] % 128) << 24;
   // The store's rows set directly: a parameter call would write the
   // configuration file for every input.
-  if (ParamIntRow* row = funcFindParamRow(171)) row->value = data[5] >> 6;
-  if (ParamIntRow* row = funcFindParamRow(108)) row->value = data[7];
+  if (ParamIntRow* row = funcFindParamRow(kParamThresholdRedFilter)) row->value = data[5] >> 6;
+  if (ParamIntRow* row = funcFindParamRow(kParamCropThreshold)) row->value = data[7];
   const std::size_t rowBytes = RawRowBytes(w, bits);
   std::vector<std::uint8_t> image(8 + rowBytes * static_cast<std::size_t>(h));
   for (std::size_t i = 8; i < image.size(); ++i) image[i] = data[8 + (i - 8) % (size - 8)];

@@ -8,7 +8,7 @@
 #include <bit>
 #include <cstring>
 
-#include "api/apilog.h"
+#include "core/apilog.h"
 #include "codecs/bilevel/bw_common.h"
 #include "imaging/dark_bits.h"
 

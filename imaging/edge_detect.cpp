@@ -20,18 +20,16 @@
 #include <emmintrin.h>
 #endif
 
-#include "api/apilog.h"
-#include "api/params.h"
+#include "core/apilog.h"
+#include "core/param_ids.h"
+#include "core/param_store.h"
+#include "core/status_codes.h"
 #include "imaging/bw_postprocess.h"
 #include "imaging/gray_bw_shared.h"
 #include "imaging/histogram.h"
 #include "imaging/tiff_g4.h"
 
 namespace {
-
-constexpr int kParamCropThreshold = 108;
-constexpr int kStatusInvalid = -552;
-constexpr int kStatusNoMemory = -106;
 
 constexpr int kBorder = 2;            // rows and columns the decision leaves out on each side
 constexpr int kShift = 2;             // result bits stand two to the right of their pixel

@@ -7,9 +7,9 @@
 #include <cstring>
 #include <utility>
 
-#include "api/apilog.h"
 #include "codecs/bilevel/bw_common.h"
 #include "codecs/bilevel/bw_view.h"
+#include "core/apilog.h"
 #include "imaging/dibutil.h"
 #include "imaging/endorse_text.h"
 

@@ -6,7 +6,8 @@
 #include <cstring>
 #include <memory>
 
-#include "api/apilog.h"
+#include "core/apilog.h"
+#include "core/status_codes.h"
 #include "imaging/bw_postprocess.h"
 #include "imaging/dark_bits.h"
 #include "imaging/gray_bw_shared.h"
@@ -15,8 +16,6 @@
 
 namespace {
 
-constexpr int kStatusInvalid = -552;
-constexpr int kStatusNoMemory = -106;
 constexpr int kFixedRows = 90;        // the bottom rows, thresholded at a fixed level
 constexpr int kFixedBlackBelow = 64;
 constexpr int kLighterThanGround = 32;

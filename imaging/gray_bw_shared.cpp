@@ -1,16 +1,15 @@
 // Sizes, gray copies and targets of the gray-to-black-and-white converters.
 #include "imaging/gray_bw_shared.h"
 
-#include "api/params.h"
+#include "core/param_ids.h"
+#include "core/param_store.h"
+#include "core/status_codes.h"
 #include "imaging/gray_convert.h"
 #include "platform/memory.h"
 
 namespace {
 
-constexpr int kParamResolution = 6;
 constexpr int kResolution300 = 4;
-constexpr int kStatusNoMemory = -106;
-constexpr int kStatusInvalid = -552;
 constexpr int kPlainWidth = 2048, kPlainHeight = 940;
 constexpr int kMaxWidth = 3072, kMaxHeight = 1500;
 constexpr int kMinHeight = 108;

@@ -5,13 +5,12 @@
 #include <array>
 #include <cstdint>
 
+#include "core/status_codes.h"
 #include "imaging/byte_luma.h"
 #include "imaging/dark_bits.h"
 #include "imaging/red_filter.h"
 
 namespace {
-
-constexpr int kStatusInvalid = -552;
 
 bool DepthTaken(int bits) { return bits == 4 || bits == 8 || bits == 24; }
 

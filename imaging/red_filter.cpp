@@ -20,15 +20,15 @@
 #include <emmintrin.h>
 #endif
 
-#include "api/apilog.h"
-#include "api/params.h"
+#include "core/apilog.h"
+#include "core/param_ids.h"
+#include "core/param_store.h"
+#include "core/status_codes.h"
 
 namespace {
 
-constexpr int kParamThresholdRedFilter = 171;
 constexpr int kFilterLowerRight = 0x1;
 constexpr int kFilterWhole = 0x2;
-constexpr int kStatusNoMemory = -106;
 
 constexpr int kMediumLow = 64, kMediumHigh = 128;
 constexpr int kLowerRightRight = 40;    // columns left out at the right of the lower right part

@@ -7,8 +7,8 @@
 
 #include <cstring>
 
-#include "api/apilog.h"
-#include "api/ini_exceptions.h"
+#include "core/apilog.h"
+#include "core/exception_table.h"
 
 namespace {
 constexpr int kNoBitmap = -103;

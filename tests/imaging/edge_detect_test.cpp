@@ -16,8 +16,9 @@
 #include <tuple>
 #include <vector>
 
-#include "api/apilog.h"
-#include "api/params.h"
+#include "core/apilog.h"
+#include "core/param_ids.h"
+#include "core/param_store.h"
 #include "imaging/bw_postprocess.h"
 #include "imaging/gray_convert.h"
 #include "imaging/tiff_g4.h"
@@ -137,8 +138,8 @@ class EdgeDetect : public ::testing::Test {
  protected:
   void SetUp() override {
     funcResetParamStore();
-    funcSetParam(105, 1);
-    funcSetParam(108, 80);   // "Crop Threshold" as the ini reader leaves it
+    funcSetParam(kParamTiffMicrTag, 1);
+    funcSetParam(kParamCropThreshold, 80);   // as the ini reader leaves it
     funcSetLogLevel(1);
   }
   void TearDown() override { funcResetParamStore(); }
@@ -323,7 +324,7 @@ TEST_F(EdgeDetect, SizesTaken) {
       {2100, 200, 4, 0},  {3072, 1500, 4, 0},   {3073, 1500, 4, -552}, {3072, 1501, 4, -552},
   };
   for (const Case& c : cases) {
-    funcSetParam(6, c.resolution);
+    funcSetParam(kParamResolution, c.resolution);
     auto img = Uniform(c.w, c.h, 8, 180);
     ToRaw(AsRaw(img), 600, kCallerOptions, &status);
     EXPECT_EQ(status, c.status) << c.w << " x " << c.h << " at " << c.resolution;
@@ -334,7 +335,7 @@ TEST_F(EdgeDetect, SizesTaken) {
 // than a fixed 1.6 or 4.5 MB), and the result is the gray image's.
 TEST_F(EdgeDetect, LargestColourImagesConvertLikeTheirGray) {
   for (auto [w, h, resolution] : {std::tuple{2048, 940, 1}, std::tuple{3072, 1500, 4}}) {
-    funcSetParam(6, resolution);
+    funcSetParam(kParamResolution, resolution);
     auto colour = MakeRaw(w, h, 24, 200, [](int x, int y) {
       return static_cast<std::uint32_t>((x * 7 + y * 3) % 256) << 16 | ((x ^ y) & 255) << 8 | (y % 256);
     });

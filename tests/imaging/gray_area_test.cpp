@@ -11,8 +11,9 @@
 #include <tuple>
 #include <vector>
 
-#include "api/apilog.h"
-#include "api/params.h"
+#include "core/apilog.h"
+#include "core/param_ids.h"
+#include "core/param_store.h"
 #include "imaging/bw_postprocess.h"
 #include "imaging/gray_convert.h"
 #include "platform/memory.h"
@@ -58,7 +59,7 @@ class GrayArea : public ::testing::Test {
  protected:
   void SetUp() override {
     funcResetParamStore();
-    funcSetParam(105, 1);
+    funcSetParam(kParamTiffMicrTag, 1);
     funcSetLogLevel(2);
   }
   void TearDown() override { funcResetParamStore(); }
@@ -176,7 +177,7 @@ TEST_F(GrayArea, RefusedImages) {
   auto big = MakeRaw(2100, 120, 8, 200, [](int, int) { return 9u; });
   ToRaw(AsRaw(big), 0, &status);
   EXPECT_EQ(status, -552);
-  funcSetParam(6, 4);
+  funcSetParam(kParamResolution, 4);
   ToRaw(AsRaw(big), 0, &status);
   EXPECT_EQ(status, 0);
   EXPECT_EQ(funcConvGrayArea(nullptr, "a.tif", nullptr, 0), -552);
@@ -191,7 +192,7 @@ TEST_F(GrayArea, RefusedImages) {
 // than a fixed 1.6 MB (3.9 MB at the 300-dpi setting).
 TEST_F(GrayArea, LargestColourImagesConvertLikeTheirGray) {
   for (auto [w, h, resolution] : {std::tuple{2048, 940, 1}, std::tuple{3072, 1500, 4}}) {
-    funcSetParam(6, resolution);
+    funcSetParam(kParamResolution, resolution);
     auto colour = MakeRaw(w, h, 24, 300, [](int x, int y) {
       return static_cast<std::uint32_t>((x + y) % 256) << 16 | ((x * 3) & 255) << 8 | (y & 255);
     });

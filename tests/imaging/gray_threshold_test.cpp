@@ -10,8 +10,9 @@
 #include <string>
 #include <vector>
 
-#include "api/apilog.h"
-#include "api/params.h"
+#include "core/apilog.h"
+#include "core/param_ids.h"
+#include "core/param_store.h"
 #include "imaging/byte_luma.h"
 #include "platform/synth/synth.h"
 #include "platform/testing/sandbox.h"
@@ -151,7 +152,7 @@ TEST_F(GrayThreshold, RedFilterRunsFirst) {
   auto out = Convert(img, 80);
   EXPECT_EQ(RawPixel(AsRaw(out), 51, 60), 0u);
   EXPECT_EQ(RawPixel(AsRaw(img), 51, 60), 100u);
-  funcSetParam(171, 2);
+  funcSetParam(kParamThresholdRedFilter, 2);
   out = Convert(img, 80);
   EXPECT_EQ(RawPixel(AsRaw(out), 51, 60), 1u);
   EXPECT_EQ(RawPixel(AsRaw(img), 51, 60), 0u);

@@ -10,8 +10,9 @@
 #include <string>
 #include <vector>
 
-#include "api/apilog.h"
-#include "api/params.h"
+#include "core/apilog.h"
+#include "core/param_ids.h"
+#include "core/param_store.h"
 #include "platform/testing/sandbox.h"
 #include "tests/imaging/imaging_support.h"
 
@@ -122,7 +123,7 @@ class RedFilter : public ::testing::Test {
   void TearDown() override { funcResetParamStore(); }
   // Filters with the setting; answers the count the log line reports.
   long Filter(std::vector<std::uint8_t>& image, int setting) {
-    funcSetParam(171, setting);
+    funcSetParam(kParamThresholdRedFilter, setting);
     log_.clear();
     EXPECT_EQ(funcThresholdRedFilter(AsRaw(image)), 0);
     long count = -1, eighth = -1;
