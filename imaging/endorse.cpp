@@ -9,7 +9,6 @@
 
 #include "api/apilog.h"
 #include "codecs/bilevel/bw_common.h"
-#include "codecs/bilevel/bw_view.h"
 #include "imaging/dibutil.h"
 #include "imaging/endorse_text.h"
 
@@ -74,14 +73,8 @@ int funcEndorsementDrawText(int fontHeight, int x, int y, int bold, int italic, 
 // A quarter turn anticlockwise: the strip's top row becomes its left
 // column read upwards. 0, or 2 when memory is short (nothing changes).
 int funcEndorsementRotate(int rotation) {
-  const std::size_t bytes = BitmapBytes();
-  auto* turned = static_cast<std::uint8_t*>(std::calloc(bytes + 32, 1));
+  std::uint8_t* turned = funcTurnTextBits(g_bitmap.bits, g_bitmap.width, g_bitmap.rows, rotation);
   if (!turned) return 2;
-  BWView view{};
-  view.rotation = static_cast<std::uint32_t>(rotation);
-  view.outWidth = static_cast<std::uint32_t>(g_bitmap.width);
-  view.bandRows = static_cast<std::uint32_t>(g_bitmap.rows);
-  BWRotateBand(&view, g_bitmap.bits, turned, bytes);
   std::free(g_bitmap.bits);
   g_bitmap.bits = turned;
   std::swap(g_bitmap.width, g_bitmap.rows);

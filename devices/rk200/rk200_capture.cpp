@@ -24,6 +24,7 @@
 #include "micr/yd_decoder.h"
 #include "platform/devices/zo2viv/zo2viv.h"
 #include "recognition/double_feed_min.h"
+#include "recognition/zrnscan_expect.h"
 
 namespace {
 
