@@ -13,6 +13,7 @@
 #include <string>
 #include <vector>
 
+#include "api/apilog.h"
 #include "imaging/endorse_text.h"
 #include "imaging_support.h"
 #include "platform/testing/sandbox.h"
@@ -172,6 +173,18 @@ TEST_F(VirtualEndorsement, TurnsAsAPicture) {
   const auto want = WithStamp(image, Turned(flat, 1), 700 - 60 - 5, 0, 700 - 60 - 5, 0);
   ASSERT_EQ(Stamp8(image, text, 20, -5, 0, 1), 0);
   EXPECT_EQ(image, want);
+}
+
+TEST_F(VirtualEndorsement, LogsTheCallAndTheText) {
+  plat::testing::DebugCapture debug;
+  funcSetLogLevel(1);
+  auto image = White(1000, 600);
+  ZRNVirtualEndorsement(AsRaw(image), "PAID %d\nTWO", -40, -10, 7, 1, 1, 3, 0, 0, 0, 0, kFace);
+  funcSetLogLevel(2);
+  const auto lines = debug.lines();
+  ASSERT_EQ(lines.size(), 2u);
+  EXPECT_EQ(lines[0].substr(8), " -- ZRNVirtualEndorsement(1000x600x8) -10,7,-40,3,1,1");
+  EXPECT_EQ(lines[1].substr(8), " -- PAID %d\nTWO");
 }
 
 TEST_F(VirtualEndorsement, UnknownTurnsStampNothing) {

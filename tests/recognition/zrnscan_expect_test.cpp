@@ -9,7 +9,9 @@
 #include <string>
 #include <vector>
 
+#include "api/apilog.h"
 #include "api/ini_exceptions.h"
+#include "platform/testing/sandbox.h"
 
 namespace {
 
@@ -20,8 +22,14 @@ struct Row {
 
 class ExpectTable : public ::testing::Test {
  protected:
-  void SetUp() override { Empty(); }
-  void TearDown() override { Empty(); }
+  void SetUp() override {
+    Empty();
+    funcSetLogLevel(0);
+  }
+  void TearDown() override {
+    Empty();
+    funcSetLogLevel(2);
+  }
   static void Empty() {
     ZRNScanExceptionTable& t = funcExceptionTable();
     delete[] t.rows;
@@ -165,6 +173,28 @@ TEST_F(ExpectTable, SetReplacesFieldsOutOfRange) {
     EXPECT_EQ(r.contrast, c.contrastSet);
     EXPECT_EQ(r.options, 0x81);
   }
+}
+
+// The look-up's entry line and the line of the pass that matched.
+TEST_F(ExpectTable, FindLogsItsLineAndMatch) {
+  plat::testing::DebugCapture debug;
+  Fill({{"999", ""}, {":021000089:", ""}, {"1234", ""}});
+  const auto texts = [&] {
+    std::vector<std::string> out;
+    for (const auto& line : debug.lines()) out.push_back(line.substr(8));
+    debug.clear();
+    return out;
+  };
+  ZRNScanExpectFind("x1234");
+  EXPECT_TRUE(texts().empty()) << "level 0 logs nothing";
+  funcSetLogLevel(1);
+  ZRNScanExpectFind("x1234");
+  EXPECT_EQ(texts(), (std::vector<std::string>{" -- ZRNScanExpectFind [x1234]", " -- Index 2 [x1234]"}));
+  ZRNScanExpectFind(" :021000088:");
+  EXPECT_EQ(texts(), (std::vector<std::string>{" -- ZRNScanExpectFind [ :021000088:]",
+                                               " -- FindErrorIndex 1 [ :021000088:]"}));
+  ZRNScanExpectFind("none");
+  EXPECT_EQ(texts(), (std::vector<std::string>{" -- ZRNScanExpectFind [none]"}));
 }
 
 }  // namespace
