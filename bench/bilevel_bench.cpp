@@ -12,6 +12,7 @@
 #include <string>
 #include <vector>
 
+#include "bench/ratio_reporter.h"
 #include "codecs/bilevel/bw_encoder.h"
 #include "codecs/bilevel/bw_view.h"
 #include "tests/codecs/bilevel/bw_fixtures.h"
@@ -164,40 +165,13 @@ BENCHMARK(BM_EncodeLibtiff)->Unit(benchmark::kMillisecond)->Iterations(1000);
 BENCHMARK(BM_DecodeOurs)->Unit(benchmark::kMillisecond)->Iterations(1000);
 BENCHMARK(BM_DecodeLibtiff)->Unit(benchmark::kMillisecond)->Iterations(1000);
 
-// Collects pages per second to print the ratios.
-class RatioReporter : public benchmark::ConsoleReporter {
- public:
-  RatioReporter() : ConsoleReporter(OO_Tabular) {}
-  void ReportRuns(const std::vector<Run>& runs) override {
-    for (const Run& r : runs) {
-      auto it = r.counters.find("items_per_second");
-      const std::string name = r.benchmark_name();
-      if (it != r.counters.end()) rate_[name.substr(0, name.find('/'))] = it->second.value;
-    }
-    ConsoleReporter::ReportRuns(runs);
-  }
-  void Finalize() override {
-    ConsoleReporter::Finalize();
-    auto ratio = [&](const char* ours, const char* theirs) {
-      const double a = rate_[ours], b = rate_[theirs];
-      std::printf("%-8s ours %.1f pages/s, libtiff %.1f pages/s, ratio %.2f\n",
-                  std::string(ours).find("Encode") != std::string::npos ? "encode" : "decode", a, b,
-                  b > 0 ? a / b : 0.0);
-    };
-    ratio("BM_EncodeOurs", "BM_EncodeLibtiff");
-    ratio("BM_DecodeOurs", "BM_DecodeLibtiff");
-  }
-
- private:
-  std::map<std::string, double> rate_;
-};
-
 }  // namespace
 
 int main(int argc, char** argv) {
   benchmark::Initialize(&argc, argv);
   if (!verify()) return 1;
-  RatioReporter reporter;
+  bench::RatioReporter reporter("libtiff", "pages/s",
+                               {{"encode", "BM_EncodeOurs", "BM_EncodeLibtiff"}, {"decode", "BM_DecodeOurs", "BM_DecodeLibtiff"}});
   benchmark::RunSpecifiedBenchmarks(&reporter);
   benchmark::Shutdown();
   return 0;

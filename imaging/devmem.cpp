@@ -68,6 +68,7 @@ int funcParseMemTIFFHeader(const std::uint8_t* bytes, MemTiffInfo* info, std::si
   if (!Fits(ifd, 2, bufferBytes)) return 1;
   info->bits = 1;
   info->photometric = 0;
+  info->resolutionUnit = 2;
   unsigned n = funcReadTIFFShort(bytes, static_cast<int>(ifd), order);
   if (n > 150) return 1;
   if (!Fits(ifd + 2, 12 * static_cast<std::size_t>(n), bufferBytes)) return 1;
@@ -92,6 +93,7 @@ int funcParseMemTIFFHeader(const std::uint8_t* bytes, MemTiffInfo* info, std::si
         break;
       case 282: info->xResolution = funcReadMemTIFFRational(bytes, value, 0, order, bufferBytes); break;
       case 283: info->yResolution = funcReadMemTIFFRational(bytes, value, 0, order, bufferBytes); break;
+      case 296: info->resolutionUnit = value; break;
       case 322: return 3;
       default: break;
     }

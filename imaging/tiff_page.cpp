@@ -87,7 +87,11 @@ std::uint32_t funcReadTIFFLongAt(const std::uint8_t* block, std::uint32_t offset
   return funcReadTIFFLong(v, 0, byteOrder);
 }
 
-int funcReadTIFFPageInfo(int fd, BWView* view, int page) {
+int funcReadTIFFPageInfo(int fd, BWView* view, int page, TiffPageTags* tags) {
+  TiffPageTags unused;
+  if (!tags) tags = &unused;
+  tags->photometric = 0;
+  tags->resolutionUnit = 2;
   view->source = 0;
   view->imageWidth = view->imageHeight = 0;
   view->compression = view->fillOrder = view->rotation = 0;
@@ -121,6 +125,7 @@ int funcReadTIFFPageInfo(int fd, BWView* view, int page) {
         else if ((value & 0xFFFF) == 32773) view->compression = BWCompPackBits;
         else return 1;
         break;
+      case 262: tags->photometric = value; break;
       case 266: view->fillOrder = value - 1; break;
       case 273:
         if (count != 1) return 1;
@@ -138,6 +143,7 @@ int funcReadTIFFPageInfo(int fd, BWView* view, int page) {
         break;
       case 282: view->imageResX = funcReadTIFFRational(block->bytes, value, ifd, order, fd); break;
       case 283: view->imageResY = funcReadTIFFRational(block->bytes, value, ifd, order, fd); break;
+      case 296: tags->resolutionUnit = value; break;
       case 292:
         if (value == 1) view->compression = BWCompMR;
         else if (value == 4) view->compression = BWCompMHAligned;
