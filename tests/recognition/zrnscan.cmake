@@ -4,9 +4,9 @@
 find_package(TIFF REQUIRED)
 quor_test(test_zrnscan
   SOURCES
-    ${CMAKE_CURRENT_SOURCE_DIR}/zrnscan_expect_test.cpp
-    ${CMAKE_CURRENT_SOURCE_DIR}/zrnscan_endorse_test.cpp
-    ${CMAKE_CURRENT_SOURCE_DIR}/zrnscan_state_test.cpp
+    ${CMAKE_CURRENT_LIST_DIR}/zrnscan_expect_test.cpp
+    ${CMAKE_CURRENT_LIST_DIR}/zrnscan_endorse_test.cpp
+    ${CMAKE_CURRENT_LIST_DIR}/zrnscan_state_test.cpp
     # The parameter store links the device back ends; their weak stand-ins.
     ${PROJECT_SOURCE_DIR}/tests/api/device_fakes.cpp ${PROJECT_SOURCE_DIR}/tests/api/config_fakes.cpp
     ${PROJECT_SOURCE_DIR}/tests/imaging/imaging_support.cpp
