@@ -49,20 +49,9 @@ extern "C" int ZRNScanSetEndorsement(const char* text, int, int side, int counte
   const int now = on | bit;
   funcSetParam(kParamVirtualEndorsement, now);
   VirtualEndorsementSettings& s = bit == kEndorseFront ? g_front : g_rear;
+  s = VirtualEndorsementSettings{{}, {}, now, counter, increment, x, y, fontHeight, rotation, bold, italic, fillMode,
+                                 red, green, blue};
   CopyCut(s.textFormat, text);
   CopyCut(s.fontFace, fontFace);
-  s.enabled = now;
-  s.counter = counter;
-  s.increment = increment;
-  s.fontHeight = fontHeight;
-  s.x = x;
-  s.y = y;
-  s.bold = bold;
-  s.italic = italic;
-  s.rotation = rotation;
-  s.fillMode = fillMode;
-  s.red = red;
-  s.green = green;
-  s.blue = blue;
   return 1;
 }
