@@ -2,5 +2,4 @@
 # cheque, with libtiff decoding the same file beside the load.
 find_package(TIFF REQUIRED)
 quor_bench(iqa SOURCES ${CMAKE_CURRENT_SOURCE_DIR}/iqa_bench.cpp
-  ${PROJECT_SOURCE_DIR}/tests/api/device_fakes.cpp ${PROJECT_SOURCE_DIR}/tests/api/config_fakes.cpp
   LIBS quor_recognition quor_synth quor_platform_testing TIFF::TIFF)

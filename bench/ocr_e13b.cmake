@@ -6,5 +6,4 @@ quor_bench(ocr_e13b
     ${CMAKE_CURRENT_SOURCE_DIR}/ocr_e13b_bench.cpp
     ${PROJECT_SOURCE_DIR}/tests/codecs/bilevel/bw_fixtures.cpp
     ${PROJECT_SOURCE_DIR}/tests/codecs/bilevel/bw_libtiff.cpp
-    ${PROJECT_SOURCE_DIR}/tests/api/device_fakes.cpp ${PROJECT_SOURCE_DIR}/tests/api/config_fakes.cpp
   LIBS quor_recognition quor_synth TIFF::TIFF)

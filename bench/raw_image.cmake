@@ -4,5 +4,4 @@
 find_package(PkgConfig REQUIRED)
 pkg_check_modules(MAGICKCORE REQUIRED IMPORTED_TARGET MagickCore)
 quor_bench(raw_image SOURCES ${CMAKE_CURRENT_SOURCE_DIR}/raw_image_bench.cpp
-  ${PROJECT_SOURCE_DIR}/tests/api/device_fakes.cpp ${PROJECT_SOURCE_DIR}/tests/api/config_fakes.cpp
   LIBS quor_imaging quor_synth quor_platform_testing PkgConfig::MAGICKCORE)

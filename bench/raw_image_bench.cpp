@@ -13,7 +13,7 @@
 #include <string>
 #include <vector>
 
-#include "api/apilog.h"
+#include "core/apilog.h"
 #include "imaging/bw_postprocess.h"
 #include "imaging/raw_image.h"
 #include "imaging/raw_rotate.h"

@@ -2,5 +2,4 @@
 # file: the loads, speck removal, the box search, the classifiers and the
 # gap search.
 quor_fuzzer(ocr_e13b SOURCES ${CMAKE_CURRENT_SOURCE_DIR}/ocr_e13b_fuzz.cpp
-            ${PROJECT_SOURCE_DIR}/tests/api/device_fakes.cpp ${PROJECT_SOURCE_DIR}/tests/api/config_fakes.cpp
             LIBS quor_recognition)

@@ -3,6 +3,4 @@
 # memory-image measure.
 quor_fuzzer(tiff_tools
   SOURCES ${CMAKE_CURRENT_SOURCE_DIR}/tiff_tools_fuzz.cpp
-          ${PROJECT_SOURCE_DIR}/tests/api/config_fakes.cpp
-          ${PROJECT_SOURCE_DIR}/tests/api/device_fakes.cpp
   LIBS quor_imaging quor_platform_testing)

@@ -5,7 +5,7 @@
 #include <string>
 #include <vector>
 
-#include "api/params.h"
+#include "core/param_store.h"
 #include "codecs/bilevel/bw_view.h"
 #include "imaging/memory_image_size.h"
 #include "imaging/tiff_border.h"

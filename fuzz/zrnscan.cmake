@@ -2,6 +2,4 @@
 # arbitrary code lines, patterns and typed texts.
 quor_fuzzer(zrnscan_expect
   SOURCES ${CMAKE_CURRENT_SOURCE_DIR}/zrnscan_expect_fuzz.cpp
-          ${PROJECT_SOURCE_DIR}/tests/api/config_fakes.cpp
-          ${PROJECT_SOURCE_DIR}/tests/api/device_fakes.cpp
   LIBS quor_recognition)

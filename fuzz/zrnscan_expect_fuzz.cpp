@@ -10,7 +10,7 @@
 #include <cstring>
 #include <string>
 
-#include "api/apilog.h"
+#include "core/apilog.h"
 #include "imaging/endorse_format.h"
 #include "recognition/zrnscan_expect.h"
 

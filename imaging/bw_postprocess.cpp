@@ -11,7 +11,7 @@
 #include <emmintrin.h>
 #endif
 
-#include "api/apilog.h"
+#include "core/apilog.h"
 #include "codecs/bilevel/bw_common.h"
 
 namespace {

@@ -5,18 +5,16 @@
 #include <cstdlib>
 #include <cstring>
 
-#include "api/apilog.h"
-#include "api/params.h"
 #include "codecs/bilevel/bw_common.h"
+#include "core/apilog.h"
+#include "core/param_ids.h"
+#include "core/param_store.h"
 #include "imaging/tiff_page.h"
 
 namespace {
 
 constexpr unsigned kII = 0x4949;
 constexpr unsigned kMM = 0x4D4D;
-constexpr int kParamResolution = 6;
-constexpr int kParamCrop = 36;
-constexpr int kParamRotate = 37;
 constexpr int kNotAnImage = -316;
 constexpr int kNotBilevel = -555;
 
@@ -195,7 +193,7 @@ int funcAddMemTIFFHeader(void* buffer, int mode, long* size, long* offset, int m
     if (funcLogLevel() != 0)
       funcApiLogf("Width = %d, Height = %d, BitPerPixel = %d, ImageSize = %ld", info.width, info.height, info.bits,
                   static_cast<long>(info.stripBytes));
-    if (funcGetParam(kParamCrop) != 0) {
+    if (funcGetParam(kParamCropEnable) != 0) {
       result = funcGetParam(kParamRotate) != 0 ? funcCropBWImageTop(image, minimumKept, 0)
                                                : funcCropBWImageRight(image, minimumKept, 0);
     }

@@ -4,7 +4,7 @@
 #include <array>
 #include <cstdint>
 
-#include "api/apilog.h"
+#include "core/apilog.h"
 #include "imaging/histogram.h"
 
 namespace {

@@ -5,7 +5,7 @@
 #include <cstdint>
 #include <cstring>
 
-#include "api/apilog.h"
+#include "core/apilog.h"
 
 namespace {
 

@@ -8,7 +8,7 @@
 #include <string>
 #include <vector>
 
-#include "api/apilog.h"
+#include "core/apilog.h"
 #include "codecs/bilevel/bw_decoder.h"
 #include "codecs/bilevel/bw_file.h"
 #include "imaging/file_names.h"

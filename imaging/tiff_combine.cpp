@@ -7,7 +7,7 @@
 #include <new>
 #include <string>
 
-#include "api/apilog.h"
+#include "core/apilog.h"
 #include "codecs/bilevel/bw_view.h"
 #include "imaging/file_names.h"
 #include "imaging/tiff_ifd.h"

@@ -6,9 +6,10 @@
 #include <cstring>
 #include <ctime>
 
-#include "api/apilog.h"
-#include "api/params.h"
 #include "codecs/bilevel/bw_file.h"
+#include "core/apilog.h"
+#include "core/param_ids.h"
+#include "core/param_store.h"
 #include "imaging/tiff_ifd.h"
 #include "platform/clock.h"
 #include "platform/files.h"
@@ -16,7 +17,6 @@
 
 namespace {
 
-constexpr int kParamMicrTag = 105;
 constexpr char kSoftware[] = "Corvessantium ZRNAPI [1234]";
 constexpr int kSoftwareBytes = 78;
 
@@ -149,7 +149,7 @@ int funcImageCRC16(const RawImage* image) {
 int funcWriteTIFFHeader(const BWEncoder* enc, int crc) {
   if (!enc) return -233;
   std::uint8_t header[kG4HeaderBytes];
-  bool micrTag = funcGetParam(kParamMicrTag) != 0;
+  bool micrTag = funcGetParam(kParamTiffMicrTag) != 0;
   funcBuildG4TiffHeader(header, static_cast<std::uint32_t>(enc->width), static_cast<std::uint32_t>(enc->linesCoded),
                         static_cast<std::uint32_t>(enc->totalBytes), enc->xResolution, crc, micrTag);
   if (std::strcmp(enc->name, kBWMemoryDirect) == 0) {

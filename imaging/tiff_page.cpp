@@ -6,8 +6,8 @@
 #include <cstring>
 #include <memory>
 
-#include "api/apilog.h"
 #include "codecs/multiformat/codec.h"
+#include "core/apilog.h"
 #include "imaging/file_names.h"
 #include "imaging/tiff_ifd.h"
 #include "platform/files.h"

@@ -10,7 +10,7 @@
 #include <string>
 #include <utility>
 
-#include "api/apilog.h"
+#include "core/apilog.h"
 #include "codecs/bilevel/bw_view.h"
 #include "imaging/tiff_ifd.h"
 #include "imaging/tiff_page.h"

@@ -9,15 +9,12 @@
 #include <cstring>
 #include <utility>
 
-#include "api/apilog.h"
+#include "core/apilog.h"
+#include "core/status_codes.h"
 #include "imaging/endorse_format.h"
 #include "imaging/endorse_text.h"
 
 namespace {
-
-constexpr int kStatusBadParameter = -102;
-constexpr int kStatusNoMemory = -702;
-constexpr int kStatusBadImage = -552;
 
 // A stamp larger than this cannot be had: no image the record can
 // describe needs one nearly so large.
@@ -108,7 +105,7 @@ class Stamper {
 extern "C" int ZRNVirtualEndorsement(RawImage* image, const char* text, int fontHeight, int x, int y, int bold,
                                      int italic, int rotation, int fillMode, int red, int green, int blue,
                                      const char* fontFace) {
-  if (!image) return kStatusBadImage;
+  if (!image) return kStatusInvalid;
   const long long W = image->width, H = image->height;
   if (funcLogLevel() != 0) {
     funcApiLogf("ZRNVirtualEndorsement(%lldx%lldx%d) %d,%d,%d,%d,%d,%d", W, H, image->bitsPerPixel, x, y,
@@ -139,10 +136,10 @@ extern "C" int ZRNVirtualEndorsement(RawImage* image, const char* text, int font
   if (rotation != 0) hs = RoundUp(hs, 8);
   if (ws <= 0 || hs <= 0) return 0;
   if (static_cast<unsigned long long>(ws / 8) * static_cast<unsigned long long>(hs) > kMaxStampBytes)
-    return kStatusNoMemory;
+    return kStatusEndorsementMemory;
   const std::size_t bytes = static_cast<std::size_t>(ws / 8) * static_cast<std::size_t>(hs);
   auto* stamp = static_cast<std::uint8_t*>(std::calloc(bytes + 32, 1));
-  if (!stamp) return kStatusNoMemory;
+  if (!stamp) return kStatusEndorsementMemory;
   const int previousFill = funcTextFillMode();
   funcSetTextFillMode(fillMode);
   funcDrawTextBits(stamp, 0, 0, fontHeight, static_cast<int>(ws), static_cast<int>(hs), text, bold, italic,
@@ -152,7 +149,7 @@ extern "C" int ZRNVirtualEndorsement(RawImage* image, const char* text, int font
   if (rotation != 0) {
     std::uint8_t* turned = funcTurnTextBits(stamp, static_cast<int>(ws), static_cast<int>(hs), rotation);
     std::free(stamp);
-    if (!turned) return kStatusNoMemory;
+    if (!turned) return kStatusEndorsementMemory;
     stamp = turned;
     if (quarter) std::swap(ws, hs);
   }
@@ -163,7 +160,7 @@ extern "C" int ZRNVirtualEndorsement(RawImage* image, const char* text, int font
 }
 
 int funcStampVirtualEndorsement(RawImage* image, VirtualEndorsementSettings* settings) {
-  if (!settings) return kStatusBadImage;
+  if (!settings) return kStatusInvalid;
   const VirtualEndorsementSettings& s = *settings;
   char format[sizeof s.textFormat];
   std::memcpy(format, s.textFormat, sizeof format);

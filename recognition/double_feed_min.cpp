@@ -4,7 +4,7 @@
 // answers 3 (optical read failed) and the double feed is kept.
 #include "recognition/double_feed_min.h"
 
-#include "api/apilog.h"
+#include "core/apilog.h"
 
 namespace {
 constexpr int kNoBitmap = -103;

@@ -6,6 +6,7 @@ namespace {
 constexpr int kReadFailed = 1;
 }
 
+int funcOCRMICRVerifyFile(const char*, char*) { return kReadFailed; }
 int funcOCRMICRVerifyBW(const RawImage*, char*) { return kReadFailed; }
 int funcOCRMICRVerifyGray(const RawImage*, char*) { return kReadFailed; }
 int funcOCRMICRVerifyDIBBits(const std::uint8_t*, int, int, int, int, int, char*) { return kReadFailed; }

@@ -6,6 +6,8 @@
 
 #include "imaging/raw_image.h"
 
+// Page 1 of a Group 4 TIFF file (or a "MD:" memory image).
+int funcOCRMICRVerifyFile(const char* imageFile, char* codeLine);
 int funcOCRMICRVerifyBW(const RawImage* image, char* codeLine);
 int funcOCRMICRVerifyGray(const RawImage* image, char* codeLine);
 // Rows of a locked packed bitmap (bottom-up), 4 or 8 bits.

@@ -3,11 +3,10 @@
 
 #include <cstring>
 
-#include "api/params.h"
+#include "core/param_ids.h"
+#include "core/param_store.h"
 
 namespace {
-
-constexpr int kParamVirtualEndorsement = 170;
 
 VirtualEndorsementSettings g_front{};
 VirtualEndorsementSettings g_rear{};

@@ -4,13 +4,12 @@
 #include <cstring>
 #include <new>
 
-#include "api/apilog.h"
-#include "api/ini_exceptions.h"
+#include "core/apilog.h"
+#include "core/exception_table.h"
+#include "core/status_codes.h"
 
 namespace {
 
-constexpr int kStatusBadParameter = -102;
-constexpr int kStatusNoMemory = -106;
 constexpr int kMaxRows = 100;
 constexpr std::size_t kNearRoutingLength = 11;  // transit symbol, nine digits, transit symbol
 
@@ -40,12 +39,6 @@ bool NearlyBegins(const ZRNScanException& row, const char* line) {
   for (; compared < kNearRoutingLength && differences < 2 && *p != '\0'; ++compared, ++p)
     if (*p != row.routing[compared]) ++differences;
   return compared == kNearRoutingLength && differences == 1;
-}
-
-void EmptyTable(ZRNScanExceptionTable& table) {
-  delete[] table.rows;
-  table.rows = nullptr;
-  table.count = 0;
 }
 
 // Copies a text of first to last characters into a row field; false (and
@@ -82,12 +75,12 @@ extern "C" int ZRNScanExpectSet(int count, int row, const char* routing, const c
   if (count < 0 || count > kMaxRows) return kStatusBadParameter;
   ZRNScanExceptionTable& table = funcExceptionTable();
   if (count == 0) {
-    EmptyTable(table);
+    funcClearExceptionTable();
     return 0;
   }
   if (row < 1 || row > count) return kStatusBadParameter;
   if (count != table.count || table.rows == nullptr) {
-    EmptyTable(table);
+    funcClearExceptionTable();
     table.rows = new (std::nothrow) ZRNScanException[static_cast<std::size_t>(count)]();
     if (table.rows == nullptr) return kStatusNoMemory;
     table.count = count;

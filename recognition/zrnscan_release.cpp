@@ -3,9 +3,10 @@
 
 #include "recognition/zrnscan_buffers.h"
 
-namespace {
+#include "core/scanner_models.h"
+#include "core/status_codes.h"
 
-constexpr int kStatusNoMemory = -106;
+namespace {
 
 ZRNScanWorkBuffers g_buffers;
 
@@ -27,7 +28,7 @@ void Release(unsigned char*& buffer, std::size_t& size) {
 ZRNScanWorkBuffers& funcZRNScanBuffers() { return g_buffers; }
 
 int funcZRNScanAllocateBuffers(int scannerModel) {
-  const bool large = scannerModel == 30 || scannerModel == 240;
+  const bool large = funcIsModel(scannerModel, {kModelZE30, kModelRK240});
   const std::size_t gray = large ? kZRNScanGrayBytesLarge : kZRNScanGrayBytes;
   const std::size_t bw = large ? kZRNScanBWBytesLarge : kZRNScanBWBytes;
   ZRNScanWorkBuffers& b = g_buffers;

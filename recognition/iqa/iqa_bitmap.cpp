@@ -5,7 +5,7 @@
 #include <cstdlib>
 #include <cstring>
 
-#include "api/apilog.h"
+#include "core/apilog.h"
 #include "imaging/tiff_g4.h"
 #include "platform/memory.h"
 

@@ -2,7 +2,7 @@
 #include <cstring>
 #include <initializer_list>
 
-#include "api/apilog.h"
+#include "core/apilog.h"
 #include "recognition/iqa/iqa_bitmap.h"
 #include "recognition/iqa/iqa_geometry.h"
 

@@ -4,8 +4,8 @@
 #include <cstring>
 #include <initializer_list>
 
-#include "api/apilog.h"
-#include "api/params.h"
+#include "core/apilog.h"
+#include "core/param_store.h"
 #include "codecs/bilevel/bw_common.h"
 #include "codecs/bilevel/bw_view.h"
 #include "imaging/devmem.h"

@@ -3,7 +3,7 @@
 
 #include <cstdlib>
 
-#include "api/apilog.h"
+#include "core/apilog.h"
 #include "codecs/bilevel/bw_view.h"
 #include "imaging/tiff_page.h"
 #include "platform/files.h"

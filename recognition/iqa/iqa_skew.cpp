@@ -2,7 +2,7 @@
 // printed lines that confirms or dismisses it.
 #include <cstdlib>
 
-#include "api/apilog.h"
+#include "core/apilog.h"
 #include "recognition/iqa/iqa_bitmap.h"
 #include "recognition/iqa/iqa_geometry.h"
 #include "recognition/iqa/iqa_trace.h"

@@ -1,8 +1,8 @@
 // The magnetic CMC7 line with its rejects filled from the optical read.
 #include <cstring>
 
-#include "api/apilog.h"
-#include "api/params.h"
+#include "core/apilog.h"
+#include "core/param_store.h"
 #include "micr/cmc7_codes.h"
 #include "recognition/ocr/cmc7_ocr.h"
 

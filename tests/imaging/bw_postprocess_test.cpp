@@ -10,7 +10,7 @@
 #include <string>
 #include <vector>
 
-#include "api/apilog.h"
+#include "core/apilog.h"
 #include "platform/testing/sandbox.h"
 
 namespace {

@@ -9,7 +9,7 @@
 #include <string>
 #include <vector>
 
-#include "api/apilog.h"
+#include "core/apilog.h"
 #include "imaging/gray_saturate.h"
 #include "imaging_support.h"
 #include "platform/testing/sandbox.h"

@@ -9,7 +9,7 @@
 #include <random>
 #include <vector>
 
-#include "api/apilog.h"
+#include "core/apilog.h"
 #include "imaging_support.h"
 
 using imaging_test::AsRaw;

@@ -7,7 +7,7 @@
 #include <cstring>
 #include <string>
 
-#include "api/params.h"
+#include "core/param_store.h"
 #include "imaging/tiff_g4.h"
 #include "platform/memory.h"
 #include "platform/testing/sandbox.h"

@@ -11,7 +11,7 @@
 #include <set>
 #include <string>
 
-#include "api/params.h"
+#include "core/param_store.h"
 #include "imaging/tiff_g4.h"
 #include "imaging/tiff_ifd.h"
 #include "imaging/tiff_page.h"

@@ -10,7 +10,7 @@
 #include <functional>
 #include <string>
 
-#include "api/params.h"
+#include "core/param_store.h"
 #include "imaging/tiff_combine.h"
 #include "imaging/tiff_g4.h"
 #include "imaging/tiff_page.h"

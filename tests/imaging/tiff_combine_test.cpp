@@ -13,7 +13,7 @@
 #include <functional>
 #include <string>
 
-#include "api/params.h"
+#include "core/param_store.h"
 #include "imaging/tiff_g4.h"
 #include "imaging/tiff_page.h"
 #include "platform/testing/sandbox.h"

@@ -9,7 +9,7 @@
 #include <filesystem>
 #include <string>
 
-#include "api/params.h"
+#include "core/param_store.h"
 #include "imaging/tiff_g4.h"
 #include "imaging/tiff_tags.h"
 #include "platform/testing/sandbox.h"

@@ -11,7 +11,7 @@
 #include <unistd.h>
 #include <string>
 
-#include "api/params.h"
+#include "core/param_store.h"
 #include "codecs/bilevel/bw_view.h"
 #include "imaging/tiff_g4.h"
 #include "imaging/tiff_ifd.h"

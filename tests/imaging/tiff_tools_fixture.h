@@ -6,7 +6,7 @@
 #include <filesystem>
 #include <string>
 
-#include "api/params.h"
+#include "core/param_store.h"
 #include "imaging/tiff_combine.h"
 #include "imaging/tiff_tags.h"
 #include "platform/testing/sandbox.h"

@@ -13,7 +13,7 @@
 #include <string>
 #include <vector>
 
-#include "api/apilog.h"
+#include "core/apilog.h"
 #include "imaging/endorse_text.h"
 #include "imaging_support.h"
 #include "platform/testing/sandbox.h"

@@ -2,12 +2,9 @@
 set(_cmc7_dir ${CMAKE_CURRENT_SOURCE_DIR}/ocr)
 quor_test(test_ocr_cmc7
   SOURCES ${_cmc7_dir}/cmc7_reader_test.cpp ${_cmc7_dir}/cmc7_merge_test.cpp
-    # The parameter store links the device back ends; their weak stand-ins.
-    ${PROJECT_SOURCE_DIR}/tests/api/device_fakes.cpp ${PROJECT_SOURCE_DIR}/tests/api/config_fakes.cpp
   LIBS quor_recognition quor_micr quor_synth quor_platform_testing)
 
 # Accuracy over synthetic cheques, frozen as floors.
 quor_test(test_ocr_cmc7_corpus
   SOURCES ${_cmc7_dir}/cmc7_corpus_test.cpp
-    ${PROJECT_SOURCE_DIR}/tests/api/device_fakes.cpp ${PROJECT_SOURCE_DIR}/tests/api/config_fakes.cpp
   LIBS quor_recognition quor_synth)

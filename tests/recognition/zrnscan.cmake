@@ -7,7 +7,5 @@ quor_test(test_zrnscan
     ${CMAKE_CURRENT_LIST_DIR}/zrnscan_expect_test.cpp
     ${CMAKE_CURRENT_LIST_DIR}/zrnscan_endorse_test.cpp
     ${CMAKE_CURRENT_LIST_DIR}/zrnscan_state_test.cpp
-    # The parameter store links the device back ends; their weak stand-ins.
-    ${PROJECT_SOURCE_DIR}/tests/api/device_fakes.cpp ${PROJECT_SOURCE_DIR}/tests/api/config_fakes.cpp
     ${PROJECT_SOURCE_DIR}/tests/imaging/imaging_support.cpp
   LIBS quor_recognition quor_imaging quor_platform_testing TIFF::TIFF)

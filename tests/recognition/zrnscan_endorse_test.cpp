@@ -8,7 +8,7 @@
 #include <string>
 #include <vector>
 
-#include "api/params.h"
+#include "core/param_store.h"
 #include "tests/imaging/imaging_support.h"
 
 namespace {

@@ -9,8 +9,8 @@
 #include <string>
 #include <vector>
 
-#include "api/apilog.h"
-#include "api/ini_exceptions.h"
+#include "core/apilog.h"
+#include "core/exception_table.h"
 #include "platform/testing/sandbox.h"
 
 namespace {

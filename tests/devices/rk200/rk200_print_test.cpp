@@ -9,8 +9,7 @@
 #include "devices/rk200/rk200_controls.h"
 #include "devices/rk200/rk200_print.h"
 #include "platform/devices/zo2viv/device.h"
-#include "api/config.h"
-#include "api/config_rk200.h"
+#include "devices/rk200/rk200_config.h"
 #include "tests/devices/rk200/rk200_fixture.h"
 #include "tests/imaging/imaging_support.h"
 

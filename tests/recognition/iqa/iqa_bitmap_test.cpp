@@ -8,7 +8,7 @@
 #include <string>
 #include <vector>
 
-#include "api/params.h"
+#include "core/param_store.h"
 #include "imaging/tiff_g4.h"
 #include "platform/paths.h"
 #include "platform/files.h"

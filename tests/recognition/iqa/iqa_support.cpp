@@ -7,7 +7,7 @@
 #include <fstream>
 #include <iterator>
 
-#include "api/params.h"
+#include "core/param_store.h"
 #include "recognition/iqa/iqa_bitmap.h"
 #include "recognition/iqa/iqa_geometry.h"
 #include "recognition/iqa/iqa_sizes.h"
