@@ -120,12 +120,13 @@ void TurnLeft(benchmark::State& state, int dpi, int bits) {
   PerPixel(state, src);
 }
 
-void MagickTurnLeft(benchmark::State& state, int dpi, int bits) {
+// The peer's turn by the degrees (clockwise).
+void MagickRotate(benchmark::State& state, int dpi, int bits, double degrees) {
   const RawImage* src = Cheque(dpi, bits);
   Image* image = MagickImage(src);
   ExceptionInfo* e = AcquireExceptionInfo();
   for (auto _ : state) {
-    Image* r = RotateImage(image, 270.0, e);
+    Image* r = RotateImage(image, degrees, e);
     benchmark::DoNotOptimize(r);
     DestroyImage(r);
   }
@@ -136,7 +137,7 @@ void MagickTurnLeft(benchmark::State& state, int dpi, int bits) {
 
 #define TURN(dpi, bits)                                                                        \
   BENCHMARK_CAPTURE(TurnLeft, bits##bit_##dpi, dpi, bits)->Unit(benchmark::kMicrosecond);     \
-  BENCHMARK_CAPTURE(MagickTurnLeft, bits##bit_##dpi, dpi, bits)->Unit(benchmark::kMicrosecond)
+  BENCHMARK_CAPTURE(MagickRotate, bits##bit_##dpi, dpi, bits, 270.0)->Unit(benchmark::kMicrosecond)
 
 TURN(200, 8);
 TURN(300, 8);
@@ -153,24 +154,10 @@ void HalfTurn(benchmark::State& state, int dpi, int bits) {
   PerPixel(state, src);
 }
 
-void MagickHalfTurn(benchmark::State& state, int dpi) {
-  const RawImage* src = Cheque(dpi, 8);
-  Image* image = MagickImage(src);
-  ExceptionInfo* e = AcquireExceptionInfo();
-  for (auto _ : state) {
-    Image* r = RotateImage(image, 180.0, e);
-    benchmark::DoNotOptimize(r);
-    DestroyImage(r);
-  }
-  DestroyExceptionInfo(e);
-  DestroyImage(image);
-  PerPixel(state, src);
-}
-
 BENCHMARK_CAPTURE(HalfTurn, 8bit_200, 200, 8)->Unit(benchmark::kMicrosecond);
-BENCHMARK_CAPTURE(MagickHalfTurn, 8bit_200, 200)->Unit(benchmark::kMicrosecond);
+BENCHMARK_CAPTURE(MagickRotate, half_8bit_200, 200, 8, 180.0)->Unit(benchmark::kMicrosecond);
 BENCHMARK_CAPTURE(HalfTurn, 8bit_300, 300, 8)->Unit(benchmark::kMicrosecond);
-BENCHMARK_CAPTURE(MagickHalfTurn, 8bit_300, 300)->Unit(benchmark::kMicrosecond);
+BENCHMARK_CAPTURE(MagickRotate, half_8bit_300, 300, 8, 180.0)->Unit(benchmark::kMicrosecond);
 BENCHMARK_CAPTURE(HalfTurn, 4bit_200, 200, 4)->Unit(benchmark::kMicrosecond);
 BENCHMARK_CAPTURE(HalfTurn, 24bit_200, 200, 24)->Unit(benchmark::kMicrosecond);
 
