@@ -9,6 +9,7 @@
 #include <vector>
 
 #include "core/param_store.h"
+#include "platform/testing/sandbox.h"
 #include "tests/imaging/imaging_support.h"
 
 namespace {
@@ -34,6 +35,9 @@ class ScanEndorsement : public ::testing::Test {
     Set(nullptr, 0);
     funcResetParamStore();
   }
+  // A parameter change may reach the device configuration file in the
+  // current directory: the sandbox's.
+  plat::testing::Sandbox sandbox_;
 };
 
 TEST_F(ScanEndorsement, SidesAndParameter) {
