@@ -2,15 +2,13 @@
 // back into it, and the SCSI settings that initialisation needs first.
 #pragma once
 
-extern "C" {
-// Reads a file of the rivuzada.ini format into the parameters (NULL after
-// initialisation: the current ini file). 1 or 2 as funcRK400GetIniFile,
-// -103 for a NULL name before initialisation, -125 without a scanner.
-int QUORReadConfig(const char* file);
-// Writes the current parameters into the named file: 1, -103 for NULL,
-// -125 without a scanner.
-int QUORWriteConfig(const char* file);
-}
+// Reads rivuzada.ini (NULL: string parameter 135) into the parameter store,
+// records the configuration directory for later reads, and has the
+// selected back end write and load its device configuration; then hands a
+// print string of the file to the printer. 1 when a key whose presence
+// counts was found, else 2; -558 when the configuration directory lacks
+// rk4cfg.tmp, or the first failure of a store or of the back end.
+int funcRK400GetIniFile(const char* iniPath, const char* cfgDir, int* adapter, int* target);
 
 // The SCSI adapter count, adapter and target ids and the configured
 // scanner type (stored into *scannerType before anything else is read).
@@ -25,8 +23,6 @@ int funcWriteIniFile(const char* path);
 // Kept for callers of the original interface: does nothing, answers 0.
 int funcIniReserved();
 
-// The current ini path (up to 255 characters), as the last read set it.
-const char* funcGetIniPath();
 // Derives the RK400 configuration file and its companion name from a
 // configuration directory (non-empty and short enough), as
 // g_szRK400CfgFile / g_szRK400CfgCompanion. Answers whether it did.
@@ -37,6 +33,8 @@ bool funcSetRK400CfgNames(const char* cfgDir);
 extern bool g_bInkJetLogoPending;
 extern bool g_bInkJetFontPending;
 
-// Puts the reader's paths, marks and the exception-document table back to
-// their values at load.
+// Puts the reader's own state (the configuration directory kept for later
+// reads, the ink-jet marks) back to its values at load; the ini path, the
+// configuration file names and the exception-document table are the
+// core's (funcResetCoreState).
 void funcResetIniState();

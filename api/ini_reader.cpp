@@ -4,24 +4,21 @@
 #include <cstdlib>
 #include <cstring>
 
-#include "api/apilog.h"
-#include "api/config.h"
-#include "api/config_rk400.h"
-#include "api/config_seams.h"
 #include "api/ini.h"
-#include "api/ini_exceptions.h"
 #include "api/ini_settings.h"
-#include "api/init_family.h"
-#include "api/params.h"
-#include "api/quor_init.h"
-#include "api/quor_params.h"
-#include "api/state.h"
-#include "api/status.h"
+#include "api/include/quorapi.h"
+#include "core/apilog.h"
+#include "core/backend.h"
+#include "core/exception_table.h"
+#include "core/file_names.h"
+#include "core/param_calls.h"
+#include "core/param_ids.h"
+#include "core/param_store.h"
+#include "core/state.h"
+#include "core/status_codes.h"
 #include "platform/files.h"
 #include "platform/profile.h"
 
-char g_szRK400CfgFile[256] = ".\\RK4CFG.TMP";
-char g_szRK400CfgCompanion[256] = ".\\RK4CFG.CFG";
 bool g_bInkJetLogoPending = false;
 bool g_bInkJetFontPending = false;
 
@@ -29,7 +26,6 @@ namespace {
 
 constexpr std::size_t kPathMax = 255;
 
-char g_szIniPath[256] = "";
 // The configuration directory last given by initialisation, for later reads.
 char g_szCfgDir[256] = "";
 bool g_bHaveCfgDir = false;
@@ -45,9 +41,9 @@ void CopyCut(char* dst, const char* src) {
 // The argument becomes the current ini path; NULL stands for string
 // parameter 135; an empty name keeps the path.
 void SetIniPath(const char* path) {
-  if (path == nullptr) path = funcGetParamString(135);
+  if (path == nullptr) path = funcGetParamString(kParamIniPath);
   if (path == nullptr || path[0] == '\0') return;
-  CopyCut(g_szIniPath, path);
+  funcSetIniPath(path);
 }
 
 void RecordCfgDir(const char* cfgDir) {
@@ -59,11 +55,8 @@ void RecordCfgDir(const char* cfgDir) {
 bool CfgDirGiven(const char* cfgDir) { return cfgDir != nullptr && cfgDir[0] != '\0'; }
 
 int IniInt(const char* section, const char* key, int def) {
-  return static_cast<int>(win::GetPrivateProfileIntA(section, key, def, g_szIniPath));
+  return static_cast<int>(win::GetPrivateProfileIntA(section, key, def, funcGetIniPath()));
 }
-
-// The entry points' file-name rule (one owner: funcCleanFileName).
-void CleanFileName(const char* name, char (&out)[256]) { funcCleanFileName(name, out); }
 
 // The current text of a string row itself (no look-up through 112 or 113).
 const char* RowText(int id) {
@@ -71,21 +64,21 @@ const char* RowText(int id) {
   return row != nullptr ? row->value : "";
 }
 
-void StoreText(int id, const char* text) { QUORSetParamString(id, text); }
+void StoreText(int id, const char* text) { funcQUORSetParamString(id, text); }
 
 // The MICR read window: both ends are read before either is stored, and they
 // are stored in the order that keeps the start below the end throughout, so
 // a valid window from the file is never bent by the store's window rule.
 void StoreWindow(int start, int end) {
-  if (start < end && end <= funcGetParam(14)) {
-    QUORSetParam(14, start);
-    QUORSetParam(71, end);
+  if (start < end && end <= funcGetParam(kParamMicrStart)) {
+    funcQUORSetParam(kParamMicrStart, start);
+    funcQUORSetParam(kParamMicrEnd, end);
   } else if (start < end) {
-    QUORSetParam(71, end);
-    QUORSetParam(14, start);
+    funcQUORSetParam(kParamMicrEnd, end);
+    funcQUORSetParam(kParamMicrStart, start);
   } else {
-    QUORSetParam(14, start);
-    QUORSetParam(71, end);
+    funcQUORSetParam(kParamMicrStart, start);
+    funcQUORSetParam(kParamMicrEnd, end);
   }
 }
 
@@ -100,30 +93,30 @@ void ReadSetting(const ini::Setting& s, ReadState& st) {
   switch (s.kind) {
     case ini::Kind::kInt: {
       const bool presence = s.note == ini::Note::kPresence;
-      int v = ini::LookUpInt(s.keys, s.def, s.sentinel, presence, g_szIniPath, &found);
+      int v = ini::LookUpInt(s.keys, s.def, s.sentinel, presence, funcGetIniPath(), &found);
       if (presence && found) st.presence = true;
       if (s.note == ini::Note::kJpegQuality && (v < 5 || v > 95)) v = 75;
       if (s.note == ini::Note::kRearThreshold && (v < 200 || v > 900)) v = 0;
-      QUORSetParam(s.id, v);
+      funcQUORSetParam(s.id, v);
       if (s.note == ini::Note::kMarkLogo) g_bInkJetLogoPending = true;
       return;
     }
     case ini::Kind::kWindowStart:
-      st.windowStart = ini::LookUpInt(s.keys, s.def, s.sentinel, false, g_szIniPath, &found);
+      st.windowStart = ini::LookUpInt(s.keys, s.def, s.sentinel, false, funcGetIniPath(), &found);
       return;
     case ini::Kind::kWindowEnd:
       StoreWindow(st.windowStart,
-                  ini::LookUpInt(s.keys, s.def, s.sentinel, false, g_szIniPath, &found));
+                  ini::LookUpInt(s.keys, s.def, s.sentinel, false, funcGetIniPath(), &found));
       return;
     case ini::Kind::kText: {
       char text[260];
-      ini::LookUpText(s.keys, text, s.textRead, g_szIniPath);
+      ini::LookUpText(s.keys, text, s.textRead, funcGetIniPath());
       StoreText(s.id, text);
       return;
     }
     case ini::Kind::kLogoText: {
       char text[256];
-      ini::LookUpText(s.keys, text, sizeof text, g_szIniPath);
+      ini::LookUpText(s.keys, text, sizeof text, funcGetIniPath());
       StoreText(35, text);
       StoreText(112, text);
       return;
@@ -131,7 +124,7 @@ void ReadSetting(const ini::Setting& s, ReadState& st) {
     case ini::Kind::kFontText: {
       char text[256];
       if (RowText(83)[0] == '\0' && RowText(113)[0] == '\0')
-        ini::LookUpText(s.keys, text, sizeof text, g_szIniPath);
+        ini::LookUpText(s.keys, text, sizeof text, funcGetIniPath());
       else
         CopyCut(text, RowText(83)[0] != '\0' ? RowText(83) : RowText(113));
       StoreText(83, text);
@@ -141,31 +134,31 @@ void ReadSetting(const ini::Setting& s, ReadState& st) {
     }
     case ini::Kind::kKivelPath: {
       char text[256];
-      ini::LookUpText(s.keys, text, sizeof text, g_szIniPath);
+      ini::LookUpText(s.keys, text, sizeof text, funcGetIniPath());
       if (text[0] != '\0') StoreText(177, text);
       return;
     }
     case ini::Kind::kExceptions:
-      funcReadExceptionTable(g_szIniPath);
+      funcReadExceptionTable(funcGetIniPath());
       return;
     case ini::Kind::kLogLevel: {
       const int v = IniInt(s.keys[0].section, s.keys[0].key, funcLogLevel());
       funcSetLogLevel(v);
-      QUORSetParam(165, v);
+      funcQUORSetParam(kParamLogLevel, v);
       return;
     }
     case ini::Kind::kLogSwitch:
-      QUORSetParam(166, IniInt(s.keys[0].section, s.keys[0].key, QUORGetParam(166)));
+      funcQUORSetParam(kParamLogMessages, IniInt(s.keys[0].section, s.keys[0].key, funcQUORGetParam(kParamLogMessages)));
       return;
     case ini::Kind::kSpeed:
-      QUORSetParam(163, IniInt(s.keys[0].section, s.keys[0].key, g_iSpeedSetting));
+      funcQUORSetParam(kParamSpeed, IniInt(s.keys[0].section, s.keys[0].key, g_iSpeedSetting));
       return;
     case ini::Kind::kPelvo:
       g_iPelvoJPEG = IniInt(s.keys[0].section, s.keys[0].key, 0);
       return;
     case ini::Kind::kFormat92:
-      if (QUORGetParam(92) != 4) {
-        const int r = QUORSetParam(92, 4);
+      if (funcQUORGetParam(kParamImageFormat) != 4) {
+        const int r = funcQUORSetParam(kParamImageFormat, 4);
         if (r < 0) st.status = r;
       }
       return;
@@ -176,22 +169,7 @@ void PutByte(int* out, int value) {
   if (out != nullptr) *out = value & 0xFF;
 }
 
-// Loads the written RK400 configuration file into the device.
-int LoadRK400Config() {
-  const int target = funcGetParam(102);
-  const int adapter = funcGetParam(103);
-  int r = RKInit(g_szRK400CfgFile, g_szRK400CfgCompanion, static_cast<std::int16_t>(target),
-                 static_cast<std::int16_t>(adapter));
-  if (r == 0) r = RKClearErrors();
-  if (r == 0) r = RKSetConfig(1);
-  if (r != 0) return funcConvertStatus(r);
-  funcGetSCSIInfo(adapter & 0xFF, target & 0xFF);
-  return 0;
-}
-
 }  // namespace
-
-const char* funcGetIniPath() { return g_szIniPath; }
 
 bool funcSetRK400CfgNames(const char* cfgDir) {
   if (!CfgDirGiven(cfgDir)) return false;
@@ -218,14 +196,14 @@ int funcGetSCSISettings(const char* iniPath, const char* cfgDir, int* scannerTyp
   if (adapters > 256) adapters = 256;
 
   int type = 0;
-  const char* typeText = funcGetParamString(158);
+  const char* typeText = funcGetParamString(kParamScannerTypeText);
   if (typeText != nullptr) type = static_cast<int>(std::strtol(typeText, nullptr, 10));
   if (type != 200 && type != 400) type = IniInt("SCANNER", "Type", 400);
   if (scannerType != nullptr) *scannerType = type;
 
-  QUORSetParam(101, adapters);
-  QUORSetParam(103, adapterId);
-  QUORSetParam(102, targetId);
+  funcQUORSetParam(kParamAdapters, adapters);
+  funcQUORSetParam(kParamAdapterId, adapterId);
+  funcQUORSetParam(kParamTargetId, targetId);
   PutByte(adapter, adapterId);
   PutByte(target, targetId);
   return adapters;
@@ -233,23 +211,16 @@ int funcGetSCSISettings(const char* iniPath, const char* cfgDir, int* scannerTyp
 
 void funcRereadSCSISettings() {
   int type = 0, adapter = 0, target = 0;
-  funcGetSCSISettings(g_szIniPath, nullptr, &type, &adapter, &target);
+  funcGetSCSISettings(funcGetIniPath(), nullptr, &type, &adapter, &target);
 }
 
 int funcIniReserved() { return 0; }
 
 void funcResetIniState() {
-  g_szIniPath[0] = '\0';
   g_szCfgDir[0] = '\0';
   g_bHaveCfgDir = false;
-  std::snprintf(g_szRK400CfgFile, sizeof g_szRK400CfgFile, "%s", ".\\RK4CFG.TMP");
-  std::snprintf(g_szRK400CfgCompanion, sizeof g_szRK400CfgCompanion, "%s", ".\\RK4CFG.CFG");
   g_bInkJetLogoPending = false;
   g_bInkJetFontPending = false;
-  ZRNScanExceptionTable& table = funcExceptionTable();
-  delete[] table.rows;
-  table.rows = nullptr;
-  table.count = 0;
 }
 
 int funcRK400GetIniFile(const char* iniPath, const char* cfgDir, int* adapter, int* target) {
@@ -260,7 +231,7 @@ int funcRK400GetIniFile(const char* iniPath, const char* cfgDir, int* adapter, i
   if (CfgDirGiven(cfgDir)) {
     funcSetRK400CfgNames(cfgDir);
     const int fd = win::_open(g_szRK400CfgFile, win::oRdWr | win::oBinary);
-    if (fd < 0) return -558;
+    if (fd < 0) return kStatusNoConfigFile;
     win::_close(fd);
   }
 
@@ -272,27 +243,11 @@ int funcRK400GetIniFile(const char* iniPath, const char* cfgDir, int* adapter, i
     if (st.status < 0) return st.status;
   }
 
-  PutByte(adapter, funcGetParam(103));
-  PutByte(target, funcGetParam(102));
+  PutByte(adapter, funcGetParam(kParamAdapterId));
+  PutByte(target, funcGetParam(kParamTargetId));
 
-  if (funcRK200FamilyConnected()) {
-    std::size_t n = 0;
-    const ini::RK200Setting* rk200 = ini::RK200Settings(&n);
-    for (std::size_t i = 0; i < n; ++i)
-      QUORSetParam(rk200[i].id, IniInt("RK200 CONFIG", rk200[i].key, rk200[i].def));
-    const int r = funcMRVWriteIniFileRK200(g_szRK400CfgFile);
-    if (r < 0) {
-      if (funcLogLevel() != 0) funcApiLogf("Disk Write Error 1 in funcRK400GetIniFile %s", g_szRK400CfgFile);
-      return r;
-    }
-    g_bRK200ConfigLoaded = true;
-  } else {
-    if (funcWriteRK400Config(g_szRK400CfgFile) != 1) {
-      if (funcLogLevel() != 0) funcApiLog("Disk Write Error 2 in funcRK400GetIniFile");
-      return -233;
-    }
-    g_bConfigReloadPending = false;
-    const int r = LoadRK400Config();
+  if (const ScannerBackEnd& backEnd = funcBackEnd(); backEnd.loadConfiguration != nullptr) {
+    const int r = backEnd.loadConfiguration(funcGetIniPath());
     if (r != 0) return r;
   }
 
@@ -300,31 +255,31 @@ int funcRK400GetIniFile(const char* iniPath, const char* cfgDir, int* adapter, i
   // text would switch a configured logo off.
   char print[256];
   const ini::Key printKeys[3] = {{"ACQ. SETUP", "Print string:"}, {"Setup", "Print string:"}, {}};
-  ini::LookUpText(printKeys, print, sizeof print, g_szIniPath);
+  ini::LookUpText(printKeys, print, sizeof print, funcGetIniPath());
   if (print[0] != '\0') funcRK400SetPrint(34, 0, print);
 
   return st.presence ? 1 : 2;
 }
 
 extern "C" int QUORReadConfig(const char* file) {
-  if (funcLogLevel() != 0) funcApiLogf("QUORReadConfig(%s)", file != nullptr ? file : "(null)");
-  if (file == nullptr && !g_bInitialised) return -103;
+  funcTrace("QUORReadConfig(%s)", file != nullptr ? file : "(null)");
+  if (file == nullptr && !g_bInitialised) return kStatusBadFileName;
   char name[256];
   const char* path = nullptr;
   if (file != nullptr) {
-    CleanFileName(file, name);
+    funcCleanFileName(file, name);
     path = name;
   }
-  if (g_iScannerType <= 0) return -125;
+  if (g_iScannerType <= 0) return kStatusScannerMissing;
   int adapter = 0, target = 0;
   return funcRK400GetIniFile(path, g_bHaveCfgDir ? g_szCfgDir : nullptr, &adapter, &target);
 }
 
 extern "C" int QUORWriteConfig(const char* file) {
-  if (funcLogLevel() != 0) funcApiLogf("QUORWriteConfig(%s)", file != nullptr ? file : "(null)");
-  if (file == nullptr) return -103;
+  funcTrace("QUORWriteConfig(%s)", file != nullptr ? file : "(null)");
+  if (file == nullptr) return kStatusBadFileName;
   char name[256];
-  CleanFileName(file, name);
-  if (g_iScannerType <= 0) return -125;
+  funcCleanFileName(file, name);
+  if (g_iScannerType <= 0) return kStatusScannerMissing;
   return funcWriteIniFile(name);
 }

@@ -187,16 +187,6 @@ constexpr Setting kSettings[] = {
     G(Kind::kFormat92, 92, {}),
 };
 
-constexpr RK200Setting kRK200Settings[] = {
-    {119, "FRONT_IMG Color", 0},           {120, "FRONT_IMG RED Intensity", 100},
-    {121, "FRONT_IMG GREEN Intensity", 100}, {122, "FRONT_IMG BLU Intensity", 100},
-    {123, "FRONT_IMG Bottom", 0},          {124, "FRONT_IMG Top", 1100},
-    {125, "FRONT_IMG Contrast", 100},      {126, "REAR_IMG Color", 0},
-    {127, "REAR_IMG RED Intensity", 100},  {128, "REAR_IMG GREEN Intensity", 100},
-    {129, "REAR_IMG BLU Intensity", 100},  {130, "REAR_IMG Bottom", 0},
-    {131, "REAR_IMG Top", 1100},           {132, "REAR_IMG Contrast", 100},
-};
-
 int ReadInt(const Key& k, int def, const char* file) {
   return static_cast<int>(win::GetPrivateProfileIntA(k.section, k.key, def, file));
 }
@@ -206,11 +196,6 @@ int ReadInt(const Key& k, int def, const char* file) {
 const Setting* Settings(std::size_t* count) {
   *count = sizeof kSettings / sizeof kSettings[0];
   return kSettings;
-}
-
-const RK200Setting* RK200Settings(std::size_t* count) {
-  *count = sizeof kRK200Settings / sizeof kRK200Settings[0];
-  return kRK200Settings;
 }
 
 int LookUpInt(const Key* keys, int def, int sentinel, bool lastTakesSentinel, const char* file,

@@ -47,14 +47,6 @@ struct Setting {
 // The settings in reading order.
 const Setting* Settings(std::size_t* count);
 
-// The RK200 family's own settings, read from "RK200 CONFIG" without fallback.
-struct RK200Setting {
-  int id;
-  const char* key;
-  int def;
-};
-const RK200Setting* RK200Settings(std::size_t* count);
-
 // Looks an integer chain up: every key but the last with the sentinel for a
 // missing key, the last with the default (or with the sentinel too when
 // lastTakesSentinel, the default then applying when it comes back).

@@ -3,10 +3,11 @@
 #include <cstdio>
 #include <cstring>
 
-#include "api/apilog.h"
-#include "api/config_seams.h"
-#include "api/quor_params.h"
 #include "api/ini.h"
+#include "core/apilog.h"
+#include "core/param_calls.h"
+#include "core/param_ids.h"
+#include "core/state.h"
 #include "platform/profile.h"
 
 namespace {
@@ -161,11 +162,11 @@ void WriteInt(const Entry& e, int value, const char* file) {
 // The read window must keep its start below its end; a window that does not
 // is reset to 0 and 1000 before it is written.
 void ResetWindowIfBent() {
-  if (static_cast<unsigned>(QUORGetParam(14)) < static_cast<unsigned>(QUORGetParam(71))) return;
-  QUORSetParam(14, 0);
-  QUORSetParam(71, 1000);
+  if (static_cast<unsigned>(funcQUORGetParam(kParamMicrStart)) < static_cast<unsigned>(funcQUORGetParam(kParamMicrEnd))) return;
+  funcQUORSetParam(kParamMicrStart, 0);
+  funcQUORSetParam(kParamMicrEnd, 1000);
   // With an end of 0 the first call could not take the start to 0.
-  if (QUORGetParam(14) != 0) QUORSetParam(14, 0);
+  if (funcQUORGetParam(kParamMicrStart) != 0) funcQUORSetParam(kParamMicrStart, 0);
 }
 
 }  // namespace
@@ -181,17 +182,17 @@ int funcWriteIniFile(const char* path) {
   for (const Entry& e : kEntries) {
     switch (e.kind) {
       case Kind::kInt:
-        WriteInt(e, QUORGetParam(e.id), file);
+        WriteInt(e, funcQUORGetParam(e.id), file);
         break;
       case Kind::kWindow:
         ResetWindowIfBent();
-        WriteInt(e, QUORGetParam(e.id), file);
+        WriteInt(e, funcQUORGetParam(e.id), file);
         break;
       case Kind::kLogLevel:
         WriteInt(e, funcLogLevel(), file);
         break;
       case Kind::kText: {
-        const char* text = QUORGetParamString(e.id);
+        const char* text = funcQUORGetParamString(e.id);
         // Never a NULL value: that would delete the key.
         win::WritePrivateProfileStringA(e.section, e.key, text != nullptr ? text : "", file);
         break;

@@ -4,22 +4,25 @@
 #include <cstdio>
 #include <cstring>
 
-#include "api/apilog.h"
-#include "api/config.h"
-#include "api/identify.h"
 #include "api/ini.h"
-#include "api/init_family.h"
+#include "api/include/quorapi.h"
+#include "api/init.h"
 #include "api/report.h"
 #include "api/statistics.h"
-#include "api/params.h"
-#include "api/quor_init.h"
-#include "api/quor_params.h"
-#include "api/quor_version.h"
-#include "api/state.h"
-#include "api/status.h"
+#include "core/apilog.h"
+#include "core/backend.h"
+#include "core/param_calls.h"
+#include "core/param_ids.h"
+#include "core/param_store.h"
+#include "core/scanner_models.h"
+#include "core/scanner_texts.h"
+#include "core/state.h"
+#include "core/status_codes.h"
+#include "core/version.h"
 #include "devices/rk200/rk200_backend.h"
-#include "devices/rk200/rk200_neighbours.h"
+#include "devices/rk200/rk200_identify.h"
 #include "devices/rk400/rk400_backend.h"
+#include "devices/rk400/rk400_identify.h"
 #include "devices/rk400/rk4dll.h"
 #include "platform/clock.h"
 #include "platform/files.h"
@@ -35,15 +38,6 @@ constexpr const char* kIniName = "rivuzada.ini";
 char g_szIniPath[256] = "";
 char g_szCfgDir[256] = "";
 char g_szDllDir[256] = "";
-
-#define INIT_LOG(...)                                   \
-  do {                                                  \
-    if (funcLogLevel() != 0) funcApiLogf(__VA_ARGS__);  \
-  } while (0)
-#define INIT_DETAIL(...)                                \
-  do {                                                  \
-    if (funcLogLevel() >= 2) funcApiLogf(__VA_ARGS__);  \
-  } while (0)
 
 void CopyParam(char (&out)[256], int id) {
   const char* text = funcGetParamString(id);
@@ -85,7 +79,7 @@ bool FindIni() {
 }
 
 bool MethodIsYD() {
-  const char* method = funcGetParamString(159);
+  const char* method = funcGetParamString(kParamMicrMethod);
   return method != nullptr && std::strncmp(method, "YD", 2) == 0;
 }
 
@@ -95,7 +89,7 @@ int RestartRK200() {
 }
 
 int SwitchToMRVAndRestart() {
-  QUORSetParamString(159, "MRV");
+  funcQUORSetParamString(kParamMicrMethod, "MRV");
   return RestartRK200();
 }
 
@@ -127,12 +121,12 @@ int IniMICRFont() {
 // any model without an E13B font, decode on the device ("MRV"). Answers 0
 // with the back end running, or the failed restart's result.
 int ChooseMICRMethod(int model, bool lookUpFont) {
-  if (MethodIsYD() && (model == 200 || model == 205)) {
+  if (MethodIsYD() && (model == kModelRK200 || model == kModelRK205)) {
     if (const int r = SwitchToMRVAndRestart(); r != 0) return r;
   }
-  if (MethodIsYD() && funcGetParam(2) == 0) {
+  if (MethodIsYD() && funcGetParam(kParamMicrFont) == 0) {
     if (lookUpFont && IniMICRFont() == 1) {
-      QUORSetParam(2, 1);
+      funcQUORSetParam(kParamMicrFont, 1);
     } else if (const int r = SwitchToMRVAndRestart(); r != 0) {
       return r;
     }
@@ -140,35 +134,41 @@ int ChooseMICRMethod(int model, bool lookUpFont) {
   return 0;
 }
 
-// Starts the RK200 back end and settles its "MICR Method". Answers 0 with
-// the back end running, or the failure; a connection left open by a
-// failed start is closed.
+// Starts the RK200 back end, selected from its connection on, and settles
+// its "MICR Method". Answers 0 with the back end running, or the failure;
+// a connection left open by a failed start is closed and the back end
+// deselected.
 int StartRK200(bool lookUpFont, bool* identifyFailed) {
   int r = funcRK200Init(g_szIniPath, g_szCfgDir);
   if (r != 0) {
     funcRK200Disconnect();
     return r;
   }
-  int model = -5;
+  funcSelectBackEnd(&kRK200BackEnd);
+  int model = kTypeUnknownModel;
   r = IdentifyModel(&model);
   if (r < 0) {
     funcRK200Exit();
+    funcSelectBackEnd(nullptr);
     *identifyFailed = true;
     return r;
   }
   r = ChooseMICRMethod(model, lookUpFont);
-  if (r != 0) funcRK200Disconnect();
+  if (r != 0) {
+    funcRK200Disconnect();
+    funcSelectBackEnd(nullptr);
+  }
   return r;
 }
 
 // Statistics and reporting, then the initialised mark.
 int StartServices(bool logKivel) {
-  if (funcGetParam(134) != 0) {
+  if (funcGetParam(kParamStatistics) != 0) {
     const int r = funcStatisticsInit(g_iScannerType);
     if (r < 0) return r;
   }
   const int k = KivelInit();
-  if (logKivel) INIT_DETAIL("KivelInit => %d", k);
+  if (logKivel) funcTraceDetail("KivelInit => %d", k);
   g_bInitialised = true;
   return 1;
 }
@@ -176,22 +176,21 @@ int StartServices(bool logKivel) {
 // The RK200 family connected: settings, status, identity, services. Any
 // failure stops the back end again.
 int FinishRK200(bool logKivel) {
-  g_iBackEnd = kBackEndRK200;
   int adapter = 0, target = 0;
   int r = funcRK400GetIniFile(g_szIniPath, g_szCfgDir, &adapter, &target);
   if (r < 0) {
     funcRK200Exit();
     return r;
   }
-  INIT_DETAIL("After funcRK400GetIniFile");
+  funcTraceDetail("After funcRK400GetIniFile");
   if (funcQuorStatus() < 0) {
-    g_iScannerType = -125;
+    g_iScannerType = kStatusScannerMissing;
     funcRK200Exit();
     return g_iScannerType;
   }
   char serial[kSerialBuffer];
   int counterA = 0, counterB = 0;
-  RK200GetScannerSerialNumber(serial, &counterA, &counterB);
+  funcBackEnd().readIdentity(serial, &counterA, &counterB);
   r = StartServices(logKivel);
   if (r < 0) funcRK200Exit();
   return r;
@@ -200,73 +199,73 @@ int FinishRK200(bool logKivel) {
 // The RK400 path: the device library, the configured address, then every
 // adapter and target until an RK400-family scanner answers.
 void FindRK400(int adapters, int* adapter, int* target) {
-  g_iScannerType = -125;
-  INIT_LOG("Before funcLoadRK4DLL");
-  CopyParam(g_szDllDir, 137);
+  g_iScannerType = kStatusScannerMissing;
+  funcTrace("Before funcLoadRK4DLL");
+  CopyParam(g_szDllDir, kParamDllPath);
   const int loaded = funcLoadRK4DLL(g_szDllDir);
-  INIT_DETAIL("After funcLoadRK4DLL");
+  funcTraceDetail("After funcLoadRK4DLL");
   if (loaded != 1) return;
 
   g_iScannerType = funcGetSCSIInfo(*adapter, *target);
-  INIT_DETAIL("After funcGetSCSIInfo %d", g_iScannerType);
+  funcTraceDetail("After funcGetSCSIInfo %d", g_iScannerType);
   if (g_iScannerType <= 0) {
-    INIT_DETAIL("UnknownScanner Type");
+    funcTraceDetail("UnknownScanner Type");
     bool found = false;
     for (int a = 0; a < adapters && !found; ++a) {
       for (int t = 0; t < 8 && !found; ++t) {
         g_iScannerType = funcGetSCSIInfo(a, t);
-        INIT_DETAIL("funcGetSCSIInfo(%d,%d) => %d", a, t, g_iScannerType);
-        if (g_iScannerType == 400 || g_iScannerType == 300 || g_iScannerType == 314) found = true;
-        if (found || g_iScannerType == 3 || g_iScannerType == 2) {
+        funcTraceDetail("funcGetSCSIInfo(%d,%d) => %d", a, t, g_iScannerType);
+        if (funcIsRK400Type(g_iScannerType)) found = true;
+        if (found || g_iScannerType == kTypeQ1500 || g_iScannerType == kTypeQ1000) {
           *adapter = a;
           *target = t;
         }
       }
     }
   }
-  INIT_DETAIL("Before funcQUORSetAdapterTarget");
+  funcTraceDetail("Before funcQUORSetAdapterTarget");
   funcQUORSetAdapterTarget(g_szIniPath, *adapter, *target);
   g_iScannerType = funcGetSCSIInfo(*adapter, *target);
-  INIT_DETAIL("After funcGetSCSIInfo");
+  funcTraceDetail("After funcGetSCSIInfo");
 }
 
 }  // namespace
 
 int funcQUORSetAdapterTarget(const char*, int adapter, int target) {
-  const int a = funcSetParam(103, adapter & 0xFF);
-  const int t = funcSetParam(102, target & 0xFF);
-  return (a != 0 || t != 0) ? -552 : 0;
+  const int a = funcSetParam(kParamAdapterId, adapter & 0xFF);
+  const int t = funcSetParam(kParamTargetId, target & 0xFF);
+  return (a != 0 || t != 0) ? kStatusInvalid : 0;
 }
 
 extern "C" int QUORInit() {
-  INIT_LOG("QUORInit Version %d", QUORGetAPIVersion());
-  if (g_bInitialised) return -114;
-  CopyParam(g_szIniPath, 135);
-  CopyParam(g_szCfgDir, 136);
-  CopyParam(g_szDllDir, 137);
+  funcTrace("QUORInit Version %d", kApiVersion);
+  if (g_bInitialised) return kStatusAlreadyInitialised;
+  CopyParam(g_szIniPath, kParamIniPath);
+  CopyParam(g_szCfgDir, kParamCfgPath);
+  CopyParam(g_szDllDir, kParamDllPath);
 
-  if (std::strcmp(g_szIniPath, "NOINI") != 0 && !FindIni()) return -557;
-  QUORSetParamString(135, g_szIniPath);
-  INIT_DETAIL("ini %s", g_szIniPath);
-  INIT_DETAIL("Cfg %s", g_szCfgDir);
-  INIT_DETAIL("DLL %s", g_szDllDir);
+  if (std::strcmp(g_szIniPath, "NOINI") != 0 && !FindIni()) return kStatusNoIniFile;
+  funcQUORSetParamString(kParamIniPath, g_szIniPath);
+  funcTraceDetail("ini %s", g_szIniPath);
+  funcTraceDetail("Cfg %s", g_szCfgDir);
+  funcTraceDetail("DLL %s", g_szDllDir);
 
   int adapter = 0, target = 0;
   const int adapters = funcGetSCSISettings(g_szIniPath, g_szCfgDir, &g_iScannerType, &adapter, &target);
   if (adapters < 0) return adapters;
-  INIT_DETAIL("iNumAdapters %d, iScannerType %d", adapters, g_iScannerType);
-  g_iBackEnd = kBackEndNone;
+  funcTraceDetail("iNumAdapters %d, iScannerType %d", adapters, g_iScannerType);
+  funcSelectBackEnd(nullptr);
 
-  if (g_iScannerType == 200 || g_iScannerType == 30) {
+  if (funcIsRK200Type(g_iScannerType)) {
     bool identifyFailed = false;
     const int r = StartRK200(true, &identifyFailed);
     if (identifyFailed) return r;
-    INIT_DETAIL("After funcRK200Init");
+    funcTraceDetail("After funcRK200Init");
     if (r == 0) return FinishRK200(true);
   }
 
   FindRK400(adapters, &adapter, &target);
-  INIT_LOG("Mid iScannerType %d", g_iScannerType);
+  funcTrace("Mid iScannerType %d", g_iScannerType);
 
   if (g_iScannerType < 0) {
     // Nothing on SCSI: the RK200 family after all.
@@ -275,112 +274,105 @@ extern "C" int QUORInit() {
     const int r = StartRK200(false, &identifyFailed);
     if (identifyFailed) return r;
     if (r != 0) {
-      g_iScannerType = -125;
-      return -125;
+      g_iScannerType = kStatusScannerMissing;
+      return kStatusScannerMissing;
     }
-    g_iScannerType = 200;
+    g_iScannerType = kTypeRK200;
     return FinishRK200(false);
   }
 
-  g_iBackEnd = kBackEndRK400;
-  if (funcSetParam(103, adapter) != 0 || funcSetParam(102, target) != 0) return -552;
+  funcSelectBackEnd(&kRK400BackEnd);
+  if (funcSetParam(kParamAdapterId, adapter) != 0 || funcSetParam(kParamTargetId, target) != 0) return kStatusInvalid;
   const int r = funcRK400GetIniFile(g_szIniPath, g_szCfgDir, &adapter, &target);
   if (r < 0) return r;
   char serial[kSerialBuffer];
-  funcGetScannerSerialNumber(serial);
+  int counterA = 0, counterB = 0;
+  funcBackEnd().readIdentity(serial, &counterA, &counterB);
   if (const int s = StartServices(false); s < 0) return s;
-  if (g_iScannerType == 10 || g_iScannerType == 400 || g_iScannerType == 300 || g_iScannerType == 314)
-    QUORSetParamString(159, "MRV");
-  INIT_LOG("Leaving QUORInit");
+  // The RK400 family's device decodes the code line itself.
+  if (g_iScannerType == kTypeRK10 || funcIsRK400Type(g_iScannerType)) funcQUORSetParamString(kParamMicrMethod, "MRV");
+  funcTrace("Leaving QUORInit");
   return 1;
 }
 
 extern "C" int QUORInitPath(const char* dllPath, const char* iniPath, const char* cfgPath) {
-  INIT_LOG("QUORInitPath Called");
+  funcTrace("QUORInitPath Called");
   auto store = [](int id, const char* path) {
-    if (path != nullptr && path[0] != '\0' && std::strlen(path) <= 256) QUORSetParamString(id, path);
+    if (path != nullptr && path[0] != '\0' && std::strlen(path) <= 256) funcQUORSetParamString(id, path);
   };
-  store(135, iniPath);
-  store(136, cfgPath);
-  store(137, dllPath);
+  store(kParamIniPath, iniPath);
+  store(kParamCfgPath, cfgPath);
+  store(kParamDllPath, dllPath);
   return QUORInit();
 }
 
 extern "C" int QUORExit() {
-  INIT_LOG("QUORExit Called");
-  if (!g_bInitialised) return -100;
-  if (g_iScannerModel == 440 && funcGetParam(32) == 1 && funcGetParam(49) == 1) {
-    INIT_LOG("Before ZRNSetPocket");
-    ZRNSetPocket(0);
-    INIT_LOG("after ZRNSetPocket");
+  funcTrace("QUORExit Called");
+  if (!g_bInitialised) return kStatusNotInitialised;
+  const ScannerBackEnd& backEnd = funcBackEnd();
+  if (g_iScannerModel == kModelRK440 && funcGetParam(kParamSorter) == 1 && funcGetParam(kParamSorterInput) == 1) {
+    funcTrace("Before ZRNSetPocket");
+    backEnd.setPocket(0);
+    funcTrace("after ZRNSetPocket");
   }
-  INIT_LOG("before funcRK200Disable()");
-  INIT_LOG("before ZRNScanReleaseMemory");
+  funcTrace("before funcRK200Disable()");
+  funcTrace("before ZRNScanReleaseMemory");
   ZRNScanReleaseMemory();
-  if (funcGetParam(134) != 0) {
+  if (funcGetParam(kParamStatistics) != 0) {
     const int r = funcStatisticsExit(g_iScannerType);
     if (r < 0) return r;
   }
-  INIT_LOG("before KivelExit()");
+  funcTrace("before KivelExit()");
   KivelExit();
-  INIT_LOG("after KivelExit()");
-  INIT_LOG("before funcRK200Exit()");
-  if (funcRK200Connected()) funcRK200Exit();
-  INIT_LOG("before RKCloseScan()");
-  if (g_bRK400ScanOpen) {
-    g_bRK400ScanOpen = false;
-    const int r = RKCloseScan();
-    if (r != 0) return funcConvertStatus(r);
+  funcTrace("after KivelExit()");
+  funcTrace("before funcRK200Exit()");
+  if (backEnd.disconnect != nullptr) backEnd.disconnect();
+  funcTrace("before RKCloseScan()");
+  if (backEnd.closeScan != nullptr) {
+    if (const int r = backEnd.closeScan(); r != 0) return r;
   }
-  INIT_LOG("before funcUnLoadRK4DLL");
-  const int result = funcUnLoadRK4DLL(3);
+  funcTrace("before funcUnLoadRK4DLL");
+  const int result = backEnd.release != nullptr ? backEnd.release() : 1;
   g_bInitialised = false;
-  INIT_LOG("QUORExit -- done");
+  funcTrace("QUORExit -- done");
   funcWriteApiLog("EXIT");
   return result;
 }
 
 int funcQuorStatus() {
-  INIT_LOG("QuorStatus Called");
-  int r = -124;
-  const bool rk200Family = g_iScannerType == 200 || g_iScannerType == 30;
-  const bool rk400Family = g_iScannerType == 400 || g_iScannerType == 300 ||
-                           g_iScannerType == 314 || g_iScannerType == 30;
-  if (rk200Family && funcRK200Connected())
-    r = funcRK200Status();
-  else if (rk400Family && funcRK4DLLLoaded())
-    r = funcRK400StatusCheck();
-  INIT_DETAIL("QuorStatus %d", r);
+  funcTrace("QuorStatus Called");
+  const int r = funcBackEnd().status();
+  funcTraceDetail("QuorStatus %d", r);
   return r;
 }
 
 extern "C" int QuorStatus() {
   if (!g_bInitialised) {
-    INIT_LOG("QuorStatus Called");
-    return -100;
+    funcTrace("QuorStatus Called");
+    return kStatusNotInitialised;
   }
   return funcQuorStatus();
 }
 
 extern "C" int QUOREjectDocument() {
-  INIT_LOG("QUOREjectDocument");
-  return funcRK400Eject(0, 1);
+  funcTrace("QUOREjectDocument");
+  return funcBackEnd().eject(0, 1);
 }
 
 extern "C" int QUOREjectDocumentEx(int mode, int kind) {
-  INIT_LOG("QUOREjectDocument");
-  return funcRK400Eject(mode, kind);
+  funcTrace("QUOREjectDocument");
+  return funcBackEnd().eject(mode, kind);
 }
 
 extern "C" int QUORClearDocument() {
-  INIT_LOG("QUORClearDocument");
-  return funcRK400ClearDocument(0, 1);
+  funcTrace("QUORClearDocument");
+  return funcBackEnd().clearDocument();
 }
 
 extern "C" int QUORShowScannerInfo() {
-  if (!g_bInitialised) return -100;
-  unsigned char adapter = static_cast<unsigned char>(funcGetParam(103) & 0xFF);
-  unsigned char target = static_cast<unsigned char>(funcGetParam(102) & 0xFF);
+  if (!g_bInitialised) return kStatusNotInitialised;
+  unsigned char adapter = static_cast<unsigned char>(funcGetParam(kParamAdapterId) & 0xFF);
+  unsigned char target = static_cast<unsigned char>(funcGetParam(kParamTargetId) & 0xFF);
   char vendor[kScannerTextBuffer], product[kScannerTextBuffer], release[kScannerTextBuffer];
   QUORGetScannerInfo(&adapter, &target, vendor, product, release, 1);
   return 1;

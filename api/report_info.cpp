@@ -7,9 +7,11 @@
 #include <memory>
 #include <new>
 
-#include "api/apilog.h"
-#include "api/params.h"
 #include "api/report.h"
+#include "core/apilog.h"
+#include "core/file_io.h"
+#include "core/param_ids.h"
+#include "core/param_store.h"
 #include "platform/files.h"
 #include "platform/paths.h"
 
@@ -22,15 +24,6 @@ constexpr int kOwnerOnly = win::sIRead | win::sIWrite | win::sIOwnerOnly;
 
 int g_fd = -1;
 
-bool ReadAll(int fd, char* p, std::size_t n) {
-  while (n) {
-    const int r = win::_read(fd, p, static_cast<unsigned>(n));
-    if (r <= 0) return false;
-    p += r;
-    n -= static_cast<std::size_t>(r);
-  }
-  return true;
-}
 
 // Keeps the last `size` bytes from the first start record among them: an
 // 'I' that begins a line. Nothing is kept when there is none.
@@ -47,7 +40,7 @@ void Trim(const char* path, long size) {
   const std::size_t have = static_cast<std::size_t>(size) + 1;
   std::unique_ptr<char[]> buf(new (std::nothrow) char[have]);
   const long from = length - static_cast<long>(have);
-  const bool ok = buf && win::_lseek(in, from, SEEK_SET) == from && ReadAll(in, buf.get(), have);
+  const bool ok = buf && win::_lseek(in, from, SEEK_SET) == from && funcReadAll(in, buf.get(), have);
   win::_close(in);
   if (!ok) return;
   std::size_t start = have;
@@ -67,7 +60,7 @@ int OpenInfoFile() {
   char path[300];
   funcInfoFilePath(path, sizeof path);
   if (!path[0]) return -1;
-  const int size = funcGetParam(188);
+  const int size = funcGetParam(kParamRemoteMonitorLogSize);
   if (size > 0) Trim(path, size);
   int fd = win::_open(path, win::oWrOnly | win::oAppend | win::oText);
   if (fd < 0) fd = win::_open(path, win::oWrOnly | win::oCreat | win::oTrunc | win::oText, kOwnerOnly);

@@ -7,20 +7,22 @@
 #include <cstring>
 #include <string>
 
-#include "api/apilog.h"
-#include "api/params.h"
-#include "api/quor_version.h"
+#include "api/include/quorapi.h"
 #include "api/report.h"
-#include "api/statistics_seams.h"
-#include "api/status.h"
+#include "core/apilog.h"
+#include "core/param_ids.h"
+#include "core/param_store.h"
+#include "core/status.h"
+#include "core/status_codes.h"
+#include "core/version.h"
 #include "devices/kivel/kivel_binding.h"
 #include "platform/clock.h"
 
 namespace {
 
-constexpr int kEmptyFeeder = -212;
-constexpr int kDoubleFeed = -217;
 constexpr int kResults = 32;
+// Room for the identification's texts: 255 characters and a NUL.
+constexpr unsigned kIdentityText = 256;
 
 bool g_loaded = false;   // the monitoring library was started
 
@@ -35,10 +37,10 @@ std::string Format(const char* format, ...) {
 }
 
 void Log(const std::string& text) {
-  if (funcLogLevel() != 0) funcApiLog(text.c_str());
+  funcTrace("%s", text.c_str());
 }
 
-bool ReportToFile() { return funcGetParam(186) != 0; }
+bool ReportToFile() { return funcGetParam(kParamRemoteMonitorLog) != 0; }
 
 struct Identity {
   char serial[kIdentityText] = {};
@@ -48,10 +50,9 @@ struct Identity {
 
 void ReadIdentity(Identity& id) {
   id = Identity{};
-  const ScannerIdentitySource& s = funcScannerIdentity();
-  s.scannerSerial(id.serial, &id.first, &id.second);
+  QUORGetScannerSerialNumber(id.serial, &id.first, &id.second);
   unsigned char adapter = 0, target = 0;
-  s.scannerInfo(&adapter, &target, id.vendor, id.product, id.release, 0);
+  QUORGetScannerInfo(&adapter, &target, id.vendor, id.product, id.release, 0);
   for (char* t : {id.serial, id.vendor, id.product, id.release}) t[kIdentityText - 1] = '\0';
 }
 
@@ -78,8 +79,8 @@ int NonBlank(const char* s) { return s ? static_cast<int>(std::strlen(s)) - Coun
 
 std::string ErrorRecord(int status, const char* codeLine) {
   const long long code = -static_cast<long long>(status);
-  if (status != kDoubleFeed) return Format("E%lld|", code);
-  if (funcGetParam(7) <= 1) return Format("E%lld.1|", code);
+  if (status != kStatusDoubleFeed) return Format("E%lld|", code);
+  if (funcGetParam(kParamDoubleFeed) <= 1) return Format("E%lld.1|", code);
   int kind;
   if (!codeLine || Count(codeLine, '@') >= 2)
     kind = 2;
@@ -104,13 +105,13 @@ int KivelInit() {
     ReadIdentity(id);
     char line[700];
     std::snprintf(line, sizeof line, "I%s|%04d|%02d|%02d|%02d|%02d|%02d|%d|%d|%d|%s|%d|", id.serial,
-                  t.tm_year + 1900, t.tm_mon + 1, t.tm_mday, t.tm_hour, t.tm_min, t.tm_sec, funcGetParam(167),
-                  QUORGetAPIVersion(), funcGetZO2VivVersion(), id.release, id.first);
+                  t.tm_year + 1900, t.tm_mon + 1, t.tm_mday, t.tm_hour, t.tm_min, t.tm_sec, funcGetParam(kParamScannerModel),
+                  kApiVersion, funcGetZO2VivVersion(), id.release, id.first);
     funcWriteInfoFile(line);
   }
-  if (funcGetParam(182) == 0) return 1;
+  if (funcGetParam(kParamKivelEnable) == 0) return 1;
 
-  const char* path = funcGetParamString(177);
+  const char* path = funcGetParamString(kParamKivelPath);
   if (path && *path) {
     Log(path);
   } else {
@@ -123,10 +124,10 @@ int KivelInit() {
   }
   g_loaded = true;
   ReadIdentity(id);
-  funcKivelInitialize(id.vendor, "Vantor Scanner", Format("Rk%d", funcGetParam(167)).c_str());
+  funcKivelInitialize(id.vendor, "Vantor Scanner", Format("Rk%d", funcGetParam(kParamScannerModel)).c_str());
   funcKivelSetSerialNumber(id.serial);
   WriteData("WorkstationID", "ScannerFirmwareVersion", id.release);
-  WriteData("WorkstationID", "ScannerAPIVersion", Format("%d", QUORGetAPIVersion()));
+  WriteData("WorkstationID", "ScannerAPIVersion", Format("%d", kApiVersion));
   WriteData("WorkstationID", "LifetimeDocumentCount", Format("%d", id.first));
   WriteData("WorkstationID", "SecondaryApiVersion", Format("%d", funcGetZO2VivVersion()));
   Log("Kivel initialized");
@@ -145,9 +146,9 @@ int KivelExit() {
 }
 
 int KivelReportError(int status, const char* codeLine) {
-  if (status == kEmptyFeeder) return 0;
+  if (status == kStatusFeederEmpty) return 0;
   const StatusTextRow* row = funcFindStatusRow(status);
-  if (funcLogLevel() >= 2) funcApiLogf("Kivel Error (%d) => %s", status, row ? row->text : "");
+  funcTraceDetail("Kivel Error (%d) => %s", status, row ? row->text : "");
   if (ReportToFile()) funcWriteInfoFile(ErrorRecord(status, codeLine).c_str());
   if (g_loaded) {
     funcKivelBeginDocument();
@@ -186,7 +187,7 @@ int KivelReportDocument(const int* results, int quality, int threshold, const ch
                             quality, threshold, R[11], R[20], R[10], R[25], R[4], R[5], R[6], R[7],
                             R[1], R[31]};
     for (const int v : values) line += std::to_string(v) + "|";
-    const bool texts = (funcGetParam(186) & 2) != 0;
+    const bool texts = (funcGetParam(kParamRemoteMonitorLog) & 2) != 0;
     for (const char* t : {micrLine, ocrLine, ocrConfidences, finalLine}) {
       if (texts && t) line += t;
       line += "|";
@@ -236,11 +237,11 @@ int KivelReportDocument(const int* results, int quality, int threshold, const ch
     WriteData(s, "AboveMaximumCompressedImageSize", "0");
   }
   WriteData(s, "FrontRearImageMismatch", "2");
-  if ((funcGetParam(146) & 0x200000) == 0)
+  if ((funcGetParam(kParamIqaTests) & 0x200000) == 0)
     WriteData(s, "HorizontalStreaks", "0");
   else
     WriteData(s, "HorizontalStreaks", R[20] != 0 ? "1" : "2");
-  WriteData(s, "ImageTooDark", R[10] > funcGetParam(154) ? "1" : "2");
+  WriteData(s, "ImageTooDark", R[10] > funcGetParam(kParamMaxRawDensity) ? "1" : "2");
   if (R[10] < 3) {
     WriteData(s, "ImageTooLight", "1");
     q += 256;
@@ -256,7 +257,7 @@ int KivelReportDocument(const int* results, int quality, int threshold, const ch
     WriteData(s, "ExcessiveDocumentSkew", "2");
   }
   WriteData(s, "TornAndFoldedDocumentEdges", "0");
-  const int maxCorner = funcGetParam(153);
+  const int maxCorner = funcGetParam(kParamMaxBentCorner);
   const int corners[4] = {R[4], R[5], R[6], R[7]};
   if (std::any_of(corners, corners + 4, [&](int c) { return c > maxCorner; })) {
     WriteData(s, "TornAndFoldedDocumentCorners", "1");
@@ -271,7 +272,7 @@ int KivelReportDocument(const int* results, int quality, int threshold, const ch
   } else {
     WriteData(s, "TornAndFoldedDocumentCorners", "2");
   }
-  if (R[1] > funcGetParam(151)) {
+  if (R[1] > funcGetParam(kParamMaxSpeckles)) {
     WriteData(s, "ExcessiveSpotNoise", "1");
     WriteData(s, "ExcessiveSpotNoiseNormalizedSpotNoise", num(R[1]));
   } else {

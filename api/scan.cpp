@@ -4,71 +4,52 @@
 #include <cstring>
 #include <initializer_list>
 
-#include "api/apilog.h"
-#include "api/params.h"
-#include "api/quor_init.h"
-#include "api/quor_version.h"
+#include "api/include/quorapi.h"
 #include "api/scan.h"
-#include "api/scan_neighbours.h"
+#include "api/statistics.h"
+#include "core/apilog.h"
+#include "core/backend.h"
+#include "core/file_names.h"
+#include "core/param_ids.h"
+#include "core/param_store.h"
+#include "core/state.h"
+#include "core/status_codes.h"
+#include "core/version.h"
 #include "imaging/raw_pad.h"
-#include "api/state.h"
-#include "devices/rk200/rk200_capture.h"
 
 namespace {
 
-constexpr int kNotInitialised = -100;
-constexpr int kBadJob = -101;
-constexpr int kScannerMissing = -125;
-constexpr int kDoubleFeed = -217;
 constexpr std::size_t kCodeLineOut = 97;   // the caller's code line holds 97 characters and a NUL
 
-// What one scan call asks for and where its results go.
-struct ScanCall {
-  bool gray;          // RIVUZadaGray / RIVUZadaMemoryGray
-  bool memory;
-  int job;
-  int format;
-  const char* frontFile;
-  const char* rearFile;
-  RawImage* front;
-  RawImage* rear;
-};
+using ScanCall = ScanRequest;
+using ScanResult = ScanOutcome;
 
-struct ScanResult {
-  int frontSize = 0, rearSize = 0, length = 0;
-  char codeLine[256] = "";
-};
-
-bool RK200Family() { return g_iScannerType == 200 || g_iScannerType == 30; }
-
+// The job's set-up, then the connected back end's capture. A back end
+// whose device scans as it is set up for black and white files gets that
+// set-up whatever the call; the capture forms the outputs.
 int Capture(const ScanCall& c, ScanResult& r) {
-  const int grayLevels = funcGetParam(45);
-  if (RK200Family()) {
-    const int setup = funcRK400ScanSetup(1, c.job, c.format, 0, grayLevels);
-    if (setup < 0) return setup;
-    return funcGetImage(c.frontFile, c.rearFile, c.front, c.rear, &r.frontSize, &r.rearSize, r.codeLine, &r.length,
-                        c.format);
-  }
-  if (g_iScannerType <= 0) return kScannerMissing;
-  const int setup = funcRK400ScanSetup(c.gray ? 0 : 1, c.job, c.format, c.memory ? 1 : 0, grayLevels);
+  const ScannerBackEnd& backEnd = funcBackEnd();
+  if (backEnd.scan == nullptr) return kStatusScannerMissing;
+  const int grayLevels = funcGetParam(kParamGray256);
+  const bool asked = backEnd.deviceFormsImage;
+  const int setup = funcRK400ScanSetup(asked && c.gray ? 0 : 1, c.job, c.format, asked && c.memory ? 1 : 0, grayLevels);
   if (setup < 0) return setup;
-  return funcRK400ScanOne(c.job, &r.frontSize, &r.rearSize, r.codeLine, &r.length, c.frontFile, c.rearFile, c.front,
-                          c.rear, c.memory ? 1 : 0, c.format);
+  return backEnd.scan(c, r);
 }
 
 int GrayBits(int colourParam) {
   const int colour = funcGetParam(colourParam);
   if (colour == 1 || colour == 2) return 24;
-  return funcGetParam(45) != 0 ? 8 : 4;
+  return funcGetParam(kParamGray256) != 0 ? 8 : 4;
 }
 
 void CountStatistics(const ScanCall& c, int result) {
-  if (funcGetParam(134) == 0) return;
+  if (funcGetParam(kParamStatistics) == 0) return;
   if (result < 0) {
     funcStatisticsError(result);
     return;
   }
-  const bool frontOnly = funcGetParam(42) != 0, frontRear = funcGetParam(43) != 0;
+  const bool frontOnly = funcGetParam(kParamFrontOnly) != 0, frontRear = funcGetParam(kParamFrontRear) != 0;
   if (!c.gray) {
     if (frontOnly) funcStatisticsImage(1);
     if (frontRear) {
@@ -77,8 +58,8 @@ void CountStatistics(const ScanCall& c, int result) {
     }
     return;
   }
-  if (frontOnly || frontRear) funcStatisticsImage(GrayBits(119));
-  if (frontRear) funcStatisticsImage(GrayBits(126));
+  if (frontOnly || frontRear) funcStatisticsImage(GrayBits(kParamFrontColor));
+  if (frontRear) funcStatisticsImage(GrayBits(kParamRearColor));
 }
 
 // The code line as the caller receives it: whole up to 96 characters,
@@ -99,7 +80,7 @@ int Scan(const ScanCall& c, ScanResult& r) {
     if (c.rear != nullptr) c.rear->bitsPerPixel = 1;
   }
   CountStatistics(c, result);
-  if (result < 0 && !(result == kDoubleFeed && funcGetParam(7) == 2)) {
+  if (result < 0 && !(result == kStatusDoubleFeed && funcGetParam(kParamDoubleFeed) == 2)) {
     r.frontSize = r.rearSize = r.length = 0;
     r.codeLine[0] = '\0';
   }
@@ -109,16 +90,14 @@ int Scan(const ScanCall& c, ScanResult& r) {
 int FileScan(const char* logName, bool gray, int job, const char* frontFile, char* frontSizeText,
              const char* rearFile, char* rearSizeText, char* codeLine, char* codeLineLengthText, int format,
              char (&frontName)[256], char (&rearName)[256]) {
-  if (funcLogLevel() != 0) {
-    if (gray)
-      funcApiLog(logName);
-    else
-      funcApiLogf("%s(%s)", logName, frontFile != nullptr ? frontFile : "(null)");
-  }
-  if (!g_bInitialised) return kNotInitialised;
+  if (gray)
+    funcTrace("%s", logName);
+  else
+    funcTrace("%s(%s)", logName, frontFile != nullptr ? frontFile : "(null)");
+  if (!g_bInitialised) return kStatusNotInitialised;
   if (frontFile != nullptr) funcCleanFileName(frontFile, frontName);
   if (rearFile != nullptr) funcCleanFileName(rearFile, rearName);
-  if (job < 1 || job > 7) return kBadJob;
+  if (job < 1 || job > 7) return kStatusBadJob;
   if (frontSizeText != nullptr) std::strcpy(frontSizeText, "0");
   if (rearSizeText != nullptr) std::strcpy(rearSizeText, "0");
   if (codeLineLengthText != nullptr) std::strcpy(codeLineLengthText, "0");
@@ -141,14 +120,12 @@ int FileScan(const char* logName, bool gray, int job, const char* frontFile, cha
 
 int MemoryScan(bool gray, int job, RawImage* front, int* frontSize, RawImage* rear, int* rearSize, char* codeLine,
                int* codeLineLength, int format) {
-  if (funcLogLevel() != 0) {
-    if (gray)
-      funcApiLogf("RIVUZadaMemoryGray %d", QUORGetAPIVersion());
-    else
-      funcApiLog("RIVUZadaMemory");
-  }
-  if (!g_bInitialised) return kNotInitialised;
-  if (job < 1 || job > 7) return kBadJob;
+  if (gray)
+    funcTrace("RIVUZadaMemoryGray %d", kApiVersion);
+  else
+    funcTrace("RIVUZadaMemory");
+  if (!g_bInitialised) return kStatusNotInitialised;
+  if (job < 1 || job > 7) return kStatusBadJob;
   if (frontSize != nullptr) *frontSize = 0;
   if (rearSize != nullptr) *rearSize = 0;
   if (codeLineLength != nullptr) *codeLineLength = 0;
@@ -160,7 +137,7 @@ int MemoryScan(bool gray, int job, RawImage* front, int* frontSize, RawImage* re
   const int result = Scan(c, r);
   // Gray captures into memory get the white rows of "Pad Top" and "Pad
   // Bottom"; the caller's records must have room for them.
-  if (gray && result >= 0 && (funcGetParam(189) > 0 || funcGetParam(190) > 0)) {
+  if (gray && result >= 0 && (funcGetParam(kParamPadBottom) > 0 || funcGetParam(kParamPadTop) > 0)) {
     if (front != nullptr && r.frontSize > 0) r.frontSize = funcPadImage(front);
     if (rear != nullptr && r.rearSize > 0) r.rearSize = funcPadImage(rear);
   }

@@ -7,10 +7,14 @@
 #include <memory>
 #include <new>
 
-#include "api/ini.h"
-#include "api/quor_version.h"
+#include "api/include/quorapi.h"
 #include "api/statistics_record.h"
-#include "api/statistics_seams.h"
+#include "core/backend.h"
+#include "core/file_io.h"
+#include "core/scanner_models.h"
+#include "core/state.h"
+#include "core/status_codes.h"
+#include "core/version.h"
 #include "platform/clock.h"
 #include "platform/files.h"
 #include "platform/paths.h"
@@ -18,11 +22,13 @@
 
 namespace {
 
-constexpr int kNoSerial = -126;
-constexpr int kOpenFailed = -707;
-constexpr int kShortRead = -708;
-constexpr int kShortWrite = -709;
-constexpr int kNoMemory = -223;
+constexpr int kNoSerial = kStatusNoZrnScanner;
+constexpr int kOpenFailed = kStatusStatisticsOpen;
+constexpr int kShortRead = kStatusStatisticsShortRead;
+constexpr int kShortWrite = kStatusStatisticsShortWrite;
+constexpr int kNoMemory = kStatusMemoryAllocation;
+// Room for the identification's texts: 255 characters and a NUL.
+constexpr unsigned kIdentityText = 256;
 
 constexpr std::size_t kSerialField = sizeof(StatisticsHeader::SerialNumber);   // 68
 constexpr unsigned kPathRoom = 512;
@@ -60,19 +66,13 @@ void StampNow(char (&field)[N]) {
   CopyField(field, text);
 }
 
-// The serial number and counters: the RK200 identification for the RK200
-// family (the ZE30 among it), the RK400 device library for the others.
-int GetIdentity(int scannerType, Identity& id) {
+// The serial number and counters of the connected back end's
+// identification (an RK200 of no known model still has its serial).
+int GetIdentity(Identity& id) {
   char serial[kIdentityText] = {};
   int a = 0, b = 0;
-  bool ok;
-  if (scannerType == 200 || scannerType == 205 || scannerType == 220 || scannerType == 30) {
-    const int r = funcScannerIdentity().rk200Serial(serial, &a, &b);
-    ok = r >= 0 || r == -5;   // -5: no known model, the serial still stands
-  } else {
-    ok = funcScannerIdentity().rk400Serial(serial) == 0;
-    a = b = 0;
-  }
+  const int r = funcBackEnd().readIdentity(serial, &a, &b);
+  const bool ok = r >= 0 || r == kTypeUnknownModel;
   serial[sizeof serial - 1] = '\0';
   if (!ok || serial[0] == '\0') return kNoSerial;
   CopyField(id.serial, serial);
@@ -88,33 +88,9 @@ struct ScannerTexts {
 int GetScannerTexts(ScannerTexts& t) {
   unsigned char adapter = 0, target = 0;
   std::memset(&t, 0, sizeof t);
-  const int r = funcScannerIdentity().scannerInfo(&adapter, &target, t.vendor, t.product, t.release, 0);
+  const int r = QUORGetScannerInfo(&adapter, &target, t.vendor, t.product, t.release, 0);
   t.vendor[kIdentityText - 1] = t.product[kIdentityText - 1] = t.release[kIdentityText - 1] = '\0';
   return r < 0 ? r : 0;
-}
-
-bool ReadAll(int fd, void* buf, std::size_t n) {
-  auto* p = static_cast<unsigned char*>(buf);
-  while (n) {
-    const unsigned chunk = n > (1u << 30) ? (1u << 30) : static_cast<unsigned>(n);
-    const int r = win::_read(fd, p, chunk);
-    if (r <= 0) return false;
-    p += r;
-    n -= static_cast<std::size_t>(r);
-  }
-  return true;
-}
-
-bool WriteAll(int fd, const void* buf, std::size_t n) {
-  const auto* p = static_cast<const unsigned char*>(buf);
-  while (n) {
-    const unsigned chunk = n > (1u << 30) ? (1u << 30) : static_cast<unsigned>(n);
-    const int w = win::_write(fd, p, chunk);
-    if (w <= 0) return false;
-    p += w;
-    n -= static_cast<std::size_t>(w);
-  }
-  return true;
 }
 
 bool Seek(int fd, std::size_t offset) {
@@ -136,16 +112,14 @@ int WriteFreshRecord(int fd, int scannerType, const Identity& id, const ScannerT
   CopyField(g_header.Product, texts.product);
   CopyField(g_header.Release, texts.release);
   StampNow(g_header.InitDate);
-  g_header.ZRNAPIVersion = QUORGetAPIVersion();
-  char date[16] = {};
-  QUORGetAPIDate(date);
-  CopyField(g_header.APIDate, date);
+  g_header.ZRNAPIVersion = kApiVersion;
+  CopyField(g_header.APIDate, kApiDate);
   StampNow(g_total.InitTime);
 
   unsigned char record[kStatRecordSize] = {};
   funcEncodeStatHeader(g_header, record);
   funcEncodeStatBlock(g_total, record + kStatHeaderSize);
-  return WriteAll(fd, record, sizeof record) ? 0 : kShortWrite;
+  return funcWriteAll(fd, record, sizeof record) ? 0 : kShortWrite;
 }
 
 // The "Statistics File" directory of the ini file, "" when none is set.
@@ -237,7 +211,7 @@ int funcStatisticsInit(int scannerType) {
   g_path[0] = '\0';
 
   Identity id{};
-  if (const int r = GetIdentity(scannerType, id); r != 0) return r;
+  if (const int r = GetIdentity(id); r != 0) return r;
 
   bool created = false;
   Closer file{OpenStatisticsFile(id.serial, true, &created)};
@@ -256,10 +230,10 @@ int funcStatisticsInit(int scannerType) {
     if (const int r = WriteFreshRecord(file.fd, scannerType, id, texts); r != 0) return r;
   } else {
     unsigned char head[kStatHeaderSize + kStatBlockSize];
-    if (!ReadAll(file.fd, head, sizeof head)) return kShortRead;
+    if (!funcReadAll(file.fd, head, sizeof head)) return kShortRead;
     funcDecodeStatHeader(head, g_header);
     funcDecodeStatBlock(head + kStatHeaderSize, g_total);
-    if (g_header.ZRNAPIVersion != QUORGetAPIVersion()) {
+    if (g_header.ZRNAPIVersion != kApiVersion) {
       // Another version wrote it: the whole file moves behind a fresh
       // record, and the totals start again.
       ScannerTexts texts;
@@ -268,8 +242,8 @@ int funcStatisticsInit(int scannerType) {
       if (len < 0) return kShortRead;
       std::unique_ptr<unsigned char[]> old(new (std::nothrow) unsigned char[static_cast<std::size_t>(len) + 1]);
       if (!old) return kNoMemory;
-      if (!Seek(file.fd, 0) || !ReadAll(file.fd, old.get(), static_cast<std::size_t>(len))) return kShortRead;
-      if (!Seek(file.fd, kStatRecordSize) || !WriteAll(file.fd, old.get(), static_cast<std::size_t>(len)))
+      if (!Seek(file.fd, 0) || !funcReadAll(file.fd, old.get(), static_cast<std::size_t>(len))) return kShortRead;
+      if (!Seek(file.fd, kStatRecordSize) || !funcWriteAll(file.fd, old.get(), static_cast<std::size_t>(len)))
         return kShortWrite;
       std::memset(&g_session, 0, sizeof g_session);
       if (!Seek(file.fd, 0)) return kShortWrite;
@@ -281,12 +255,12 @@ int funcStatisticsInit(int scannerType) {
   return 0;
 }
 
-int funcStatisticsExit(int scannerType) {
+int funcStatisticsExit(int) {
   // Nothing was opened: there is no session to store, and the file keeps
   // what it holds.
   if (!g_active) return 0;
   Identity id{};
-  if (const int r = GetIdentity(scannerType, id); r != 0) return r;
+  if (const int r = GetIdentity(id); r != 0) return r;
   Closer file{win::_open(g_path, win::oRdWr | win::oBinary)};
   if (file.fd < 0) return kOpenFailed;
   g_active = false;
@@ -295,7 +269,7 @@ int funcStatisticsExit(int scannerType) {
   g_header.RunTime = id.runTime;
   unsigned char head[kStatHeaderSize];
   funcEncodeStatHeader(g_header, head);
-  if (!WriteAll(file.fd, head, sizeof head)) return kShortWrite;
+  if (!funcWriteAll(file.fd, head, sizeof head)) return kShortWrite;
 
   StampNow(g_total.ExitTime);
   StampNow(g_session.ExitTime);
@@ -320,12 +294,12 @@ int funcStatisticsExit(int scannerType) {
 
   unsigned char block[kStatBlockSize];
   funcEncodeStatBlock(t, block);
-  if (!WriteAll(file.fd, block, sizeof block)) return kShortWrite;
+  if (!funcWriteAll(file.fd, block, sizeof block)) return kShortWrite;
 
   // The slot: the first unused one, else the oldest start among those
   // older than this session, else slot 0.
   unsigned char slots[kStatSlots * kStatBlockSize];
-  if (!ReadAll(file.fd, slots, sizeof slots)) return kShortRead;
+  if (!funcReadAll(file.fd, slots, sizeof slots)) return kShortRead;
   int chosen = -1;
   for (int i = 0; i < kStatSlots && chosen < 0; ++i)
     if (slots[i * kStatBlockSize] == 0) chosen = i;
@@ -340,7 +314,7 @@ int funcStatisticsExit(int scannerType) {
   }
   funcEncodeStatBlock(g_session, block);
   if (!Seek(file.fd, kStatSlotOffset + static_cast<std::size_t>(chosen) * kStatBlockSize) ||
-      !WriteAll(file.fd, block, sizeof block))
+      !funcWriteAll(file.fd, block, sizeof block))
     return kShortWrite;
   return 0;
 }
@@ -348,11 +322,11 @@ int funcStatisticsExit(int scannerType) {
 int funcStatisticsError(int status) {
   StatisticsBlock& s = g_session;
   switch (status) {
-    case -216: s.NoFeedErrors = Add(s.NoFeedErrors, 1); break;
-    case -217: s.DoubleFeedErrors = Add(s.DoubleFeedErrors, 1); break;
-    case -220: s.PaperJamErrors = Add(s.PaperJamErrors, 1); break;
-    case -607: s.ImageTooLongErrors = Add(s.ImageTooLongErrors, 1); break;
-    case -212: break;   // an empty feeder is no failure
+    case kStatusMisfeed: s.NoFeedErrors = Add(s.NoFeedErrors, 1); break;
+    case kStatusDoubleFeed: s.DoubleFeedErrors = Add(s.DoubleFeedErrors, 1); break;
+    case kStatusJam: s.PaperJamErrors = Add(s.PaperJamErrors, 1); break;
+    case kStatusDocumentTooLong: s.ImageTooLongErrors = Add(s.ImageTooLongErrors, 1); break;
+    case kStatusFeederEmpty: break;   // an empty feeder is no failure
     default:
       if (status < 0) {
         s.Errors[static_cast<std::uint32_t>(s.OtherErrors) % kStatErrorRing] = status;
@@ -394,7 +368,7 @@ int funcStatisticsEndorse() {
 }
 
 int funcStatisticsDensity(int index) {
-  if (index < 0 || index >= kStatDensityCount) return -102;
+  if (index < 0 || index >= kStatDensityCount) return kStatusBadParameter;
   g_session.Density[index] = Add(g_session.Density[index], 1);
   return 0;
 }

@@ -25,3 +25,9 @@ bool funcStatisticsFileName(const char* directory, const char* serial, char* out
 
 // The file the session was opened on ("" when none is open).
 const char* funcStatisticsPath();
+
+// Appends the line and a newline (CR LF on disk) to the file; a file that
+// cannot be opened or created is skipped.
+void funcWriteStatLine(const char* line, const char* file);
+// The same into "Stat.log" in the current directory.
+void funcWriteStatLog(const char* line);

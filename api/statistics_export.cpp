@@ -2,19 +2,21 @@
 //
 // Both read into buffers of their own, so an export taken while a
 // session is counted leaves the session as it stands.
-#include "api/quor_statistics.h"
-
 #include <cstdarg>
 #include <cstdio>
 #include <cstring>
 #include <string>
 
+#include "api/include/quorapi.h"
+#include "api/statistics.h"
 #include "api/statistics_record.h"
+#include "core/file_io.h"
+#include "core/status_codes.h"
 #include "platform/files.h"
 
 namespace {
 
-constexpr int kShortRead = -708;
+constexpr int kShortRead = kStatusStatisticsShortRead;
 constexpr int kEverybody = win::sIRead | win::sIWrite;
 constexpr std::size_t kBlockPositions[] = {227, 1779, 3331, 4883, 6435};
 
@@ -44,21 +46,12 @@ std::string Field(const char (&f)[N]) {
   return std::string(f, strnlen(f, N));
 }
 
-bool ReadAll(int fd, unsigned char* p, std::size_t n) {
-  while (n) {
-    const int r = win::_read(fd, p, static_cast<unsigned>(n));
-    if (r <= 0) return false;
-    p += r;
-    n -= static_cast<std::size_t>(r);
-  }
-  return true;
-}
 
 // The header at offset, checked: a record shorter than its own parts
 // cannot lead to the next one.
 bool ReadHeader(int fd, long offset, StatisticsHeader& h) {
   unsigned char raw[kStatHeaderSize];
-  if (offset < 0 || win::_lseek(fd, offset, SEEK_SET) != offset || !ReadAll(fd, raw, sizeof raw))
+  if (offset < 0 || win::_lseek(fd, offset, SEEK_SET) != offset || !funcReadAll(fd, raw, sizeof raw))
     return false;
   funcDecodeStatHeader(raw, h);
   return h.StatisticsLength >= static_cast<std::int32_t>(kStatRecordSize);
@@ -66,7 +59,7 @@ bool ReadHeader(int fd, long offset, StatisticsHeader& h) {
 
 bool ReadBlock(int fd, long offset, StatisticsBlock& b) {
   unsigned char raw[kStatBlockSize];
-  if (win::_lseek(fd, offset, SEEK_SET) != offset || !ReadAll(fd, raw, sizeof raw)) return false;
+  if (win::_lseek(fd, offset, SEEK_SET) != offset || !funcReadAll(fd, raw, sizeof raw)) return false;
   funcDecodeStatBlock(raw, b);
   return true;
 }

@@ -3,6 +3,8 @@
 
 #include <cstring>
 
+#include "core/byte_order.h"
+
 namespace {
 
 // Header field offsets.
@@ -15,19 +17,9 @@ constexpr std::size_t bInit = 0, bExit = 24, bColor = 48, bGray8 = 52, bGray4 = 
                       bTooLong = 92, bOther = 96, bErrors = 100, bMICR3 = 240, bMICR2 = 244,
                       bMICR1 = 248, bMICR0 = 252, bDensity = 272, bImageQual = 1296;
 
-void Put(unsigned char* p, std::int32_t v) {
-  const auto u = static_cast<std::uint32_t>(v);
-  p[0] = static_cast<unsigned char>(u);
-  p[1] = static_cast<unsigned char>(u >> 8);
-  p[2] = static_cast<unsigned char>(u >> 16);
-  p[3] = static_cast<unsigned char>(u >> 24);
-}
+void Put(unsigned char* p, std::int32_t v) { funcPutLE32(p, static_cast<std::uint32_t>(v)); }
 
-std::int32_t Get(const unsigned char* p) {
-  const std::uint32_t u = static_cast<std::uint32_t>(p[0]) | static_cast<std::uint32_t>(p[1]) << 8 |
-                          static_cast<std::uint32_t>(p[2]) << 16 | static_cast<std::uint32_t>(p[3]) << 24;
-  return static_cast<std::int32_t>(u);
-}
+std::int32_t Get(const unsigned char* p) { return static_cast<std::int32_t>(funcGetLE32(p)); }
 
 // A text field as stored: the bytes of the field, whatever they hold.
 template <std::size_t N>

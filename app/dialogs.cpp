@@ -6,7 +6,7 @@
 #include <cstdlib>
 #include <string>
 
-#include "app/library_calls.h"
+#include "api/include/quorapi.h"
 #include "app/tarnwell.h"
 #include "platform/profile.h"
 #include "platform/system.h"

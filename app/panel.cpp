@@ -6,7 +6,7 @@
 #include <cstring>
 #include <string>
 
-#include "app/library_calls.h"
+#include "api/include/quorapi.h"
 #include "app/tarnwell.h"
 #include "platform/clock.h"
 #include "platform/files.h"

@@ -16,7 +16,7 @@
 #include <string>
 #include <vector>
 
-#include "bench/codec_bench_rates.h"
+#include "bench/ratio_reporter.h"
 #include "codecs/bilevel/bw_encoder.h"
 #include "codecs/bilevel/bw_view.h"
 #include "tests/codecs/bilevel/bw_fixtures.h"
@@ -194,7 +194,7 @@ BENCHMARK(BM_DecodeLibtiff)->Apply(Sets)->Arg(kHalftone)->Iterations(120);
 int main(int argc, char** argv) {
   benchmark::Initialize(&argc, argv);
   if (!verify(kText) || !verify(kHalftone)) return 1;
-  codec_bench::RateReporter reporter("items_per_second");
+  bench::RatioReporter reporter("items_per_second");
   benchmark::RunSpecifiedBenchmarks(&reporter);
   for (int set : {kText, kHalftone})
     for (const char* way : {"Encode", "Decode"}) {

@@ -7,7 +7,7 @@
 #include <string>
 #include <vector>
 
-#include "api/params.h"
+#include "core/param_store.h"
 #include "imaging/raw_image.h"
 #include "imaging/tiff_g4.h"
 #include "platform/files.h"

@@ -12,7 +12,7 @@
 
 #include <jpeglib.h>
 
-#include "bench/codec_bench_rates.h"
+#include "bench/ratio_reporter.h"
 #include "codecs/multiformat/codec.h"
 #include "codecs/multiformat/codec_block_store.h"
 
@@ -130,7 +130,7 @@ BENCHMARK(Libjpeg)->DenseRange(0, 2)->Unit(benchmark::kMillisecond);
 
 int main(int argc, char** argv) {
   benchmark::Initialize(&argc, argv);
-  codec_bench::RateReporter reporter("items_per_second");
+  bench::RatioReporter reporter("items_per_second");
   benchmark::RunSpecifiedBenchmarks(&reporter);
   benchmark::Shutdown();
   static const char* const kFiles[] = {"colour 4:2:0 1700x800", "gray 1700x800", "colour progressive 1700x800"};

@@ -21,7 +21,7 @@
 #include <string>
 #include <vector>
 
-#include "bench/codec_bench_rates.h"
+#include "bench/ratio_reporter.h"
 #include "codecs/multiformat/codec.h"
 #include "codecs/multiformat/codec_cpu.h"
 #include "platform/system.h"
@@ -191,7 +191,7 @@ int main(int argc, char** argv) {
     benchmark::RegisterBenchmark(("turbo_scalar/" + name).c_str(), BM_Peer, i, false)->Unit(benchmark::kMillisecond);
   }
   benchmark::Initialize(&argc, argv);
-  codec_bench::RateReporter reporter("items_per_second");
+  bench::RatioReporter reporter("items_per_second");
   benchmark::RunSpecifiedBenchmarks(&reporter);
   benchmark::Shutdown();
   std::printf("\n%-24s %12s %12s %12s %12s   %s\n", "image", "plain/scalar", "lanes/simd", "plain/simd",

@@ -2,4 +2,4 @@
 # beside libtiff writing the same two images.
 find_package(TIFF REQUIRED)
 quor_bench(mainroad SOURCES ${CMAKE_CURRENT_SOURCE_DIR}/mainroad_bench.cpp
-  LIBS quor_rk200 quor_api zo2viv quor_synth quor_platform_testing TIFF::TIFF)
+  LIBS quor_api zo2viv quor_synth quor_platform_testing TIFF::TIFF)

@@ -10,10 +10,11 @@
 #include <string>
 #include <vector>
 
-#include "api/params.h"
-#include "api/quor_params.h"
-#include "api/scan.h"
-#include "api/state.h"
+#include "api/include/quorapi.h"
+#include "api/library_reset.h"
+#include "core/backend.h"
+#include "core/param_store.h"
+#include "core/state.h"
 #include "devices/rk200/rk200_backend.h"
 #include "devices/rk200/rk200_callbacks.h"
 #include "devices/rk200/rk200_session.h"
@@ -54,9 +55,7 @@ const Pages& Cheque() {
 // state.range(0): the API log level (0 silent, 2 the level at load).
 void Capture(benchmark::State& state) {
   plat::testing::Sandbox sb;
-  funcResetParamStore();
-  funcResetRK200Session();
-  funcResetCallBacks();
+  funcResetLibraryState();
   zo2viv::DeviceSetup setup;
   setup.model = zo2viv::Model::Rk230;
   zo2viv::Reset(setup);
@@ -67,6 +66,7 @@ void Capture(benchmark::State& state) {
     state.SkipWithError("no device");
     return;
   }
+  funcSelectBackEnd(&kRK200BackEnd);
   g_bInitialised = true;
   QUORSetParam(6, 1);
   QUORSetParam(11, 8);

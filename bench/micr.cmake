@@ -1,4 +1,3 @@
 # Both magnetic decoders on one typical document.
 quor_bench(micr SOURCES ${CMAKE_CURRENT_SOURCE_DIR}/micr_bench.cpp
-           ${PROJECT_SOURCE_DIR}/tests/api/device_fakes.cpp
            LIBS quor_micr quor_synth)

@@ -13,7 +13,7 @@
 #include <string>
 #include <vector>
 
-#include "bench/codec_bench_rates.h"
+#include "bench/ratio_reporter.h"
 #include "codecs/multiformat/codec.h"
 #include "platform/files.h"
 
@@ -278,7 +278,7 @@ BENCHMARK(BM_BmpDecode_Ours);
 
 int main(int argc, char** argv) {
   benchmark::Initialize(&argc, argv);
-  codec_bench::RateReporter reporter("bytes_per_second");
+  bench::RatioReporter reporter("bytes_per_second");
   benchmark::RunSpecifiedBenchmarks(&reporter);
   benchmark::Shutdown();
   static const char* const kPairs[][3] = {{"GIF encode", "BM_GifEncode_Ours", "BM_GifEncode_Giflib"},

@@ -1,6 +1,7 @@
 // Arbitrary bytes as rivuzada.ini, read into the parameter store with its
-// exception-document table and the RK200 configuration written from it
-// (the RK200 family: the store itself writes no file per setting). The
+// exception-document table and the RK200 configuration written from it by
+// the RK200 back end (the RK200 family: the store itself writes no file
+// per setting; no device is connected, so the reload finds none). The
 // files live in a private folder named by full paths, so the fuzzer's own
 // relative corpus and artifact paths stay as they are.
 #include <cstddef>
@@ -11,12 +12,12 @@
 #include <random>
 #include <string>
 
-#include "api/apilog.h"
-#include "api/config.h"
-#include "api/config_rk200.h"
 #include "api/ini.h"
-#include "api/params.h"
-#include "api/state.h"
+#include "api/library_reset.h"
+#include "core/apilog.h"
+#include "core/backend.h"
+#include "core/state.h"
+#include "devices/rk200/rk200_backend.h"
 #include "platform/paths.h"
 
 namespace {
@@ -53,9 +54,8 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
   }
   std::ofstream(folder.host + "/rk4cfg.tmp", std::ios::binary | std::ios::trunc).close();
 
-  funcResetParamStore();
-  funcResetIniState();
-  funcResetRK200Config();
+  funcResetLibraryState();
+  funcSelectBackEnd(&kRK200BackEnd);
   funcSetLogLevel(0);
   g_iScannerModel = 205;
   int type = 0, adapter = 0, target = 0;

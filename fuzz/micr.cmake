@@ -1,4 +1,3 @@
 # Both magnetic decoders on arbitrary device samples.
 quor_fuzzer(micr_decoders SOURCES ${CMAKE_CURRENT_SOURCE_DIR}/micr_decoders_fuzz.cpp
-            ${PROJECT_SOURCE_DIR}/tests/api/device_fakes.cpp
             LIBS quor_micr)

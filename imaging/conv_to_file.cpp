@@ -5,9 +5,9 @@
 #include <memory>
 #include <new>
 
-#include "api/apilog.h"
-#include "api/compress_gray.h"
+#include "core/apilog.h"
 #include "imaging/gray_writers.h"
+#include "imaging/image_files.h"
 #include "imaging/tiff_g4.h"
 #include "platform/files.h"
 #include "platform/memory.h"
@@ -49,7 +49,7 @@ int Write(const RawImage* target, int format, const char* file) {
     return r;
   }
   if (format == 3) return funcCompressImageBMP(file, target, 0);
-  return QUORCompressImageGray(file, target, 4);
+  return funcWriteGrayFile(file, target, 4);
 }
 
 bool Accepts(int bits, int format) {

@@ -5,18 +5,16 @@
 #include <cstdlib>
 #include <cstring>
 
-#include "api/apilog.h"
-#include "api/params.h"
 #include "codecs/bilevel/bw_common.h"
+#include "core/apilog.h"
+#include "core/param_ids.h"
+#include "core/param_store.h"
 #include "imaging/tiff_page.h"
 
 namespace {
 
 constexpr unsigned kII = 0x4949;
 constexpr unsigned kMM = 0x4D4D;
-constexpr int kParamResolution = 6;
-constexpr int kParamCrop = 36;
-constexpr int kParamRotate = 37;
 constexpr int kNotAnImage = -316;
 constexpr int kNotBilevel = -555;
 
@@ -68,6 +66,7 @@ int funcParseMemTIFFHeader(const std::uint8_t* bytes, MemTiffInfo* info, std::si
   if (!Fits(ifd, 2, bufferBytes)) return 1;
   info->bits = 1;
   info->photometric = 0;
+  info->resolutionUnit = 2;
   unsigned n = funcReadTIFFShort(bytes, static_cast<int>(ifd), order);
   if (n > 150) return 1;
   if (!Fits(ifd + 2, 12 * static_cast<std::size_t>(n), bufferBytes)) return 1;
@@ -92,6 +91,7 @@ int funcParseMemTIFFHeader(const std::uint8_t* bytes, MemTiffInfo* info, std::si
         break;
       case 282: info->xResolution = funcReadMemTIFFRational(bytes, value, 0, order, bufferBytes); break;
       case 283: info->yResolution = funcReadMemTIFFRational(bytes, value, 0, order, bufferBytes); break;
+      case 296: info->resolutionUnit = value; break;
       case 322: return 3;
       default: break;
     }
@@ -193,7 +193,7 @@ int funcAddMemTIFFHeader(void* buffer, int mode, long* size, long* offset, int m
     if (funcLogLevel() != 0)
       funcApiLogf("Width = %d, Height = %d, BitPerPixel = %d, ImageSize = %ld", info.width, info.height, info.bits,
                   static_cast<long>(info.stripBytes));
-    if (funcGetParam(kParamCrop) != 0) {
+    if (funcGetParam(kParamCropEnable) != 0) {
       result = funcGetParam(kParamRotate) != 0 ? funcCropBWImageTop(image, minimumKept, 0)
                                                : funcCropBWImageRight(image, minimumKept, 0);
     }

@@ -11,7 +11,8 @@
 constexpr std::size_t kDeviceMemoryImageBytes = 4320000;
 
 // What funcParseMemTIFFHeader reads. Fields whose tag is missing keep the
-// caller's value (bits becomes 1 and photometric 0 when missing).
+// caller's value (bits becomes 1, photometric 0 and the resolution unit 2,
+// inch, when missing).
 struct MemTiffInfo {
   std::int32_t width;
   std::int32_t height;
@@ -21,6 +22,7 @@ struct MemTiffInfo {
   std::int32_t stripOffset;
   std::int32_t stripBytes;
   std::int32_t photometric;
+  std::int32_t resolutionUnit;
 };
 
 // 0 parsed; 1 not a TIFF (byte order, version below 42, more than 150

@@ -5,7 +5,7 @@
 #include <cstdint>
 #include <cstring>
 
-#include "api/apilog.h"
+#include "core/apilog.h"
 #include "imaging/byte_luma.h"
 #include "imaging/dibutil.h"
 

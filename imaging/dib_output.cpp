@@ -9,17 +9,17 @@
 #include <cstring>
 #include <utility>
 
-#include "api/apilog.h"
-#include "api/params.h"
-#include "api/state.h"
 #include "codecs/multiformat/codec.h"
+#include "core/apilog.h"
+#include "core/param_ids.h"
+#include "core/param_store.h"
+#include "core/state.h"
 #include "imaging/dibutil.h"
 #include "imaging/gray_writers.h"
-#include "imaging/tiff_page.h"
 #include "imaging/tiff_g4.h"
+#include "imaging/tiff_page.h"
 #include "platform/files.h"
 #include "platform/memory.h"
-#include "recognition/ocr_verify.h"
 
 #if defined(__SSE2__)
 #include <emmintrin.h>
@@ -27,8 +27,19 @@
 
 namespace {
 
-constexpr int kParamMicrFont = 2;
-constexpr int kParamOcrVerify = 116;
+const CodeLineImageCheck* g_check = nullptr;
+
+// The checks through the installed hook; without one the code line stays
+// as the scanner delivered it.
+void CheckBW(const RawImage* image, char* codeLine) {
+  if (g_check != nullptr && g_check->blackAndWhite != nullptr) g_check->blackAndWhite(image, codeLine);
+}
+void CheckGray(const RawImage* image, char* codeLine) {
+  if (g_check != nullptr && g_check->gray != nullptr) g_check->gray(image, codeLine);
+}
+void CheckDIBBits(const std::uint8_t* rows, int width, int height, int stride, int bits, int dpi, char* codeLine) {
+  if (g_check != nullptr && g_check->dibBits != nullptr) g_check->dibBits(rows, width, height, stride, bits, dpi, codeLine);
+}
 
 constexpr std::uint8_t kEndMask[8] = {0xFF, 0x80, 0xC0, 0xE0, 0xF0, 0xF8, 0xFC, 0xFE};
 
@@ -37,7 +48,7 @@ void Detail(const char* text) {
 }
 
 bool CheckWanted(const char* codeLine, int dpi) {
-  return codeLine && dpi == 200 && funcGetParam(kParamOcrVerify) != 0 && funcGetParam(kParamMicrFont) == 1;
+  return codeLine && dpi == 200 && funcGetParam(kParamOcrMicrVerify) != 0 && funcGetParam(kParamMicrFont) == 1;
 }
 
 struct Dib {
@@ -106,9 +117,9 @@ int CheckOnCopy(const Dib& d, int dpi, char* codeLine) {
   CopyRows(d, copy, rb);
   Detail("Copying Image");
   if (d.bits == 1)
-    funcOCRMICRVerifyBW(copy, codeLine);
+    CheckBW(copy, codeLine);
   else
-    funcOCRMICRVerifyGray(copy, codeLine);
+    CheckGray(copy, codeLine);
   Detail("Done Copying Image");
   std::free(copy);
   return 0;
@@ -134,7 +145,7 @@ int CompressTIFF(const Dib& d, const char* file, int threshold, int dpi, char* c
   }
   if (d.bits == 1) {
     OneBitToRaw(d, bw, dpi, threshold);
-    if (CheckWanted(codeLine, dpi)) funcOCRMICRVerifyBW(bw, codeLine);
+    if (CheckWanted(codeLine, dpi)) CheckBW(bw, codeLine);
   } else {
     funcDIBThresholdToRawImage(d.rows, bw, d.width, d.height, d.bits, static_cast<int>(d.stride), dpi, threshold);
   }
@@ -234,12 +245,12 @@ int funcDIBToRawImage(void* bitmap, RawImage* out, int mode, int, int, int thres
   if (mode == 1) {
     if (d.bits == 1) {
       int size = OneBitToRaw(d, out, dpi, threshold);
-      if (check) funcOCRMICRVerifyBW(out, codeLine);
+      if (check) CheckBW(out, codeLine);
       return size;
     }
     int size = funcDIBThresholdToRawImage(d.rows, out, d.width, d.height, d.bits, static_cast<int>(d.stride), dpi,
                                           threshold);
-    if (check && out->height > 0) funcOCRMICRVerifyBW(out, codeLine);
+    if (check && out->height > 0) CheckBW(out, codeLine);
     return size;
   }
   const std::size_t rb = RawRowBytes(d.width, d.bits);
@@ -255,9 +266,9 @@ int funcDIBToRawImage(void* bitmap, RawImage* out, int mode, int, int, int thres
   CopyRows(d, out, rb);
   Detail("Done Copying Image");
   if (check && d.bits == 1)
-    funcOCRMICRVerifyBW(out, codeLine);
+    CheckBW(out, codeLine);
   else if (check && d.bits != 24)
-    funcOCRMICRVerifyGray(out, codeLine);
+    CheckGray(out, codeLine);
   return static_cast<int>(kRawImageHeader + rb * static_cast<std::size_t>(d.height));
 }
 
@@ -279,7 +290,7 @@ int LengthResult(const char* file) {
 // Mode 3 for 4- and 8-bit bitmaps: the bitmap writer, with the library's
 // mark in the green of colour 0.
 int CompressBMP(const Dib& d, const char* file, int dpi, char* codeLine) {
-  if (CheckWanted(codeLine, dpi)) funcOCRMICRVerifyDIBBits(d.rows, d.width, d.height, static_cast<int>(d.stride), d.bits, dpi, codeLine);
+  if (CheckWanted(codeLine, dpi)) CheckDIBBits(d.rows, d.width, d.height, static_cast<int>(d.stride), d.bits, dpi, codeLine);
   std::uint8_t* table = d.base + 40;
   table[1] = 53;
   int r = funcWriteDIBBMPImage(d.rows, table, file, d.width, d.height, static_cast<int>(d.stride), d.bits, dpi, dpi);
@@ -302,7 +313,7 @@ const char* CodecTag(int mode, int bits) {
 
 int CompressCodec(const Dib& d, const char* file, int mode, int dpi, char* codeLine) {
   if (d.bits != 24 && CheckWanted(codeLine, dpi))
-    funcOCRMICRVerifyDIBBits(d.rows, d.width, d.height, static_cast<int>(d.stride), d.bits, dpi, codeLine);
+    CheckDIBBits(d.rows, d.width, d.height, static_cast<int>(d.stride), d.bits, dpi, codeLine);
   if (!file) return -103;
   CompStruct cs;
   if (funcClearCompStruct(&cs) != 0) return -102;
@@ -380,6 +391,8 @@ int CompressCodec(const Dib& d, const char* file, int mode, int dpi, char* codeL
 }
 
 }  // namespace
+
+void funcSetCodeLineImageCheck(const CodeLineImageCheck* check) { g_check = check; }
 
 int KZ_CompressDIB(void* bitmap, const char* file, int mode, int, int, int threshold, int dpi, char* codeLine) {
   if (funcLogLevel() != 0) funcApiLog("Starting KZ_CompressDIB");

@@ -7,6 +7,20 @@
 
 #include "imaging/raw_image.h"
 
+// The optical check of a captured image's code line against the magnetic
+// one, which may correct the code line in place. Recognition provides the
+// checks and the back end that captures installs them; without them (or
+// with NULL) the code line stays as the scanner delivered it.
+struct CodeLineImageCheck {
+  int (*blackAndWhite)(const RawImage* image, char* codeLine);
+  int (*gray)(const RawImage* image, char* codeLine);
+  // Rows of a locked packed bitmap (bottom-up), 4 or 8 bits; the check
+  // reads no row at or past height.
+  int (*dibBits)(const std::uint8_t* rows, int width, int height, int stride, int bitsPerPixel, int dpi,
+                 char* codeLine);
+};
+void funcSetCodeLineImageCheck(const CodeLineImageCheck* check);
+
 // Writes the bitmap as a file; answers the file's length or a negative
 // status. Modes 0 and 1 write a Group 4 TIFF, a pixel black when its gray
 // value is at most threshold (1-bit bitmaps by the gray of their two

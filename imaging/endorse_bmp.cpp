@@ -2,7 +2,7 @@
 #include <algorithm>
 #include <cstring>
 
-#include "api/apilog.h"
+#include "core/apilog.h"
 #include "imaging/endorse.h"
 #include "platform/files.h"
 #include "platform/memory.h"

@@ -3,7 +3,7 @@
 
 #include <cstring>
 
-#include "api/quor_init.h"
+#include "core/file_names.h"
 
 const char* funcCleanFileName(const char* name) {
   static char clean[256];

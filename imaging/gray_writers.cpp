@@ -8,10 +8,10 @@
 #include <new>
 #include <vector>
 
-#include "api/apilog.h"
-#include "api/params.h"
-#include "api/state.h"
 #include "codecs/multiformat/codec.h"
+#include "core/apilog.h"
+#include "core/param_store.h"
+#include "core/state.h"
 #include "platform/files.h"
 #include "platform/memory.h"
 

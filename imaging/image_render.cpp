@@ -5,10 +5,10 @@
 #include <cstring>
 #include <vector>
 
-#include "api/apilog.h"
 #include "codecs/bilevel/bw_common.h"
 #include "codecs/multiformat/codec.h"
 #include "codecs/multiformat/pixel_services.h"
+#include "core/apilog.h"
 #include "imaging/dibutil.h"
 #include "imaging/image_window.h"
 #include "imaging/tiff_page.h"

@@ -8,7 +8,7 @@
 #include <cstring>
 #include <memory>
 
-#include "api/apilog.h"
+#include "core/apilog.h"
 #include "imaging/file_names.h"
 #include "imaging/tiff_page.h"
 #include "platform/files.h"

@@ -4,15 +4,17 @@
 // bytes, high nibble first; 8-bit rows width bytes, 0 = black; 24-bit rows
 // 3 x width bytes in R, G, B order.
 #pragma once
+#include <stdint.h>
+
 #include <cstddef>
 #include <cstdint>
 
-struct RawImage {
-  std::int16_t width;
-  std::int16_t height;
-  std::int16_t bitsPerPixel;
-  std::int16_t dpi;
-};
+// The public interface (api/include/quor_types.h) defines the same record
+// token for token under the same guard, so either may come first.
+#ifndef QUOR_RAW_IMAGE_RECORD
+#define QUOR_RAW_IMAGE_RECORD
+struct RawImage { int16_t width; int16_t height; int16_t bitsPerPixel; int16_t dpi; };
+#endif
 static_assert(sizeof(RawImage) == 8);
 
 constexpr std::size_t kRawImageHeader = 8;
@@ -33,4 +35,12 @@ inline std::size_t RawRowBytes(long width, int bitsPerPixel) {
 inline std::uint8_t* RawRows(RawImage* image) { return reinterpret_cast<std::uint8_t*>(image) + kRawImageHeader; }
 inline const std::uint8_t* RawRows(const RawImage* image) {
   return reinterpret_cast<const std::uint8_t*>(image) + kRawImageHeader;
+}
+
+// The record's byte size: the header and its rows at the depth (8 for a
+// depth the record does not hold, or no rows); 0 for no record.
+inline std::size_t funcRawImageSize(const RawImage* image) {
+  if (!image) return 0;
+  const std::size_t rows = image->height > 0 ? static_cast<std::size_t>(image->height) : 0;
+  return kRawImageHeader + RawRowBytes(image->width, image->bitsPerPixel) * rows;
 }

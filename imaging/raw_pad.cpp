@@ -3,7 +3,7 @@
 
 #include <cstring>
 
-#include "api/params.h"
+#include "core/param_store.h"
 
 int funcPadImage(RawImage* image, std::size_t capacity) {
   if (!image) return -552;

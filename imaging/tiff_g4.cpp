@@ -6,27 +6,22 @@
 #include <cstring>
 #include <ctime>
 
-#include "api/apilog.h"
-#include "api/params.h"
 #include "codecs/bilevel/bw_file.h"
+#include "core/apilog.h"
+#include "core/param_ids.h"
+#include "core/param_store.h"
+#include "imaging/tiff_ifd.h"
 #include "platform/clock.h"
 #include "platform/files.h"
 #include "platform/memory.h"
 
 namespace {
 
-constexpr int kParamMicrTag = 105;
 constexpr char kSoftware[] = "Corvessantium ZRNAPI [1234]";
 constexpr int kSoftwareBytes = 78;
 
-void Put16(std::uint8_t* p, std::uint32_t v) {
-  p[0] = static_cast<std::uint8_t>(v);
-  p[1] = static_cast<std::uint8_t>(v >> 8);
-}
-void Put32(std::uint8_t* p, std::uint32_t v) {
-  Put16(p, v & 0xFFFF);
-  Put16(p + 2, v >> 16);
-}
+void Put16(std::uint8_t* p, std::uint32_t v) { funcPutTIFFShort(p, 0, v, kTiffII); }
+void Put32(std::uint8_t* p, std::uint32_t v) { funcPutTIFFLong(p, 0, v, kTiffII); }
 
 // One directory entry: tag, type, count, value (a SHORT in the first two
 // bytes of the value field).
@@ -154,7 +149,7 @@ int funcImageCRC16(const RawImage* image) {
 int funcWriteTIFFHeader(const BWEncoder* enc, int crc) {
   if (!enc) return -233;
   std::uint8_t header[kG4HeaderBytes];
-  bool micrTag = funcGetParam(kParamMicrTag) != 0;
+  bool micrTag = funcGetParam(kParamTiffMicrTag) != 0;
   funcBuildG4TiffHeader(header, static_cast<std::uint32_t>(enc->width), static_cast<std::uint32_t>(enc->linesCoded),
                         static_cast<std::uint32_t>(enc->totalBytes), enc->xResolution, crc, micrTag);
   if (std::strcmp(enc->name, kBWMemoryDirect) == 0) {
@@ -205,32 +200,91 @@ int funcCompressImageTIFF(int fd, int /*reserved*/, const RawImage* image) {
   return funcWriteTIFFHeader(&enc, crc);
 }
 
-int funcCompressImageMemTIFF(const char* path, const RawImage* image) {
+namespace {
+
+bool ValidRows(const G4Rows& image) { return image.rows && image.width > 0 && image.height >= 0; }
+
+// Codes every row with a started encoder and ends it: what BWCompEnd answers.
+int CodeRows(BWEncoder* enc, const G4Rows& image) {
+  const std::size_t rowBytes = RawRowBytes(image.width, 1);
+  const std::uint8_t* src = image.rows;
+  for (int y = 0; y < image.height; ++y, src += rowBytes) BWCompLine(enc, src);
+  return BWCompEnd(enc);
+}
+
+void PrepareEncoder(BWEncoder* enc, const G4Rows& image) {
+  enc->compression = 1;
+  enc->width = image.width;
+  enc->xResolution = enc->yResolution = image.resolution;
+  enc->kFactor = 4;
+}
+
+constexpr char kStagingSuffix[] = ".~g4";
+
+}  // namespace
+
+int funcCompressRowsTIFF(const char* name, const G4Rows& image, int crc, std::size_t* codedBytes) {
+  if (!name || !ValidRows(image)) return -552;
+  BWEncoder enc{};
+  const std::size_t length = std::strlen(name);
+  if (length == 0 || length + sizeof kStagingSuffix > sizeof enc.name) return -105;
+  std::memcpy(enc.name, name, length);
+  std::memcpy(enc.name + length, kStagingSuffix, sizeof kStagingSuffix);
+  // A staging file left by an earlier failure goes; whatever stands there
+  // now (a link included) makes the exclusive create fail.
+  win::remove(enc.name);
+  const int fd = win::_open(enc.name, win::oRdWr | win::oCreat | win::oExcl | win::oBinary,
+                            win::sIRead | win::sIWrite | win::sIOwnerOnly);
+  if (fd < 0) return -105;
+  PrepareEncoder(&enc, image);
+  enc.offset = kG4HeaderBytes;
+  enc.fd = fd;
+  const int start = BWCompStartFd(&enc);
+  if (start != 0) {
+    if (start == 1) win::_close(fd);  // the other refusals closed it already
+    win::remove(enc.name);
+    return -105;
+  }
+  int result = CodeRows(&enc, image) == 0 ? 1 : -233;
+  if (result == 1) result = funcWriteTIFFHeader(&enc, crc);
+  if (win::_close(fd) != 0 && result == 1) result = -233;
+  if (result == 1 && win::rename(enc.name, name) != 0) result = -105;
+  if (result != 1) {
+    if (result == -233) LogWriteError("funcCompressRowsTIFF");
+    win::remove(enc.name);
+    return result;
+  }
+  if (codedBytes) *codedBytes = enc.totalBytes;
+  return 1;
+}
+
+int funcCompressRowsMemTIFF(const char* path, const G4Rows& image, int crc, std::size_t* codedBytes) {
   std::uint8_t* base = nullptr;
   std::size_t avail = 0;
   if (plat::ResolveMemoryName(path, &base, &avail) != 0 || avail < static_cast<std::size_t>(kG4HeaderBytes))
     return -552;
-  if (!ValidBWImage(image)) return -552;
+  if (!ValidRows(image)) return -552;
 
   BWEncoder enc{};
   std::strcpy(enc.name, kBWMemoryDirect);
-  enc.compression = 1;
-  enc.width = image->width;
+  PrepareEncoder(&enc, image);
   enc.offset = reinterpret_cast<std::uintptr_t>(base) + kG4HeaderBytes;
   enc.memoryLimit = avail - kG4HeaderBytes;
-  enc.xResolution = enc.yResolution = image->dpi;
-  enc.kFactor = 4;
   enc.fd = -1;
   if (BWCompStart(&enc) != 0) return -105;
-  std::size_t rowBytes = RawRowBytes(image->width, 1);
-  const std::uint8_t* src = RawRows(image);
-  for (int y = 0; y < image->height; ++y, src += rowBytes) BWCompLine(&enc, src);
-  if (BWCompEnd(&enc) != 0) {
+  if (CodeRows(&enc, image) != 0) {
     LogWriteError("funcCompressImageMemTIFF");
     return -233;
   }
   enc.offset = reinterpret_cast<std::uintptr_t>(base);
-  return funcWriteTIFFHeader(&enc, 0);
+  const int result = funcWriteTIFFHeader(&enc, crc);
+  if (result == 1 && codedBytes) *codedBytes = enc.totalBytes;
+  return result;
+}
+
+int funcCompressImageMemTIFF(const char* path, const RawImage* image) {
+  if (!ValidBWImage(image)) return -552;
+  return funcCompressRowsMemTIFF(path, G4Rows{RawRows(image), image->width, image->height, image->dpi}, 0, nullptr);
 }
 
 int funcBuildTIFFHeader256(std::uint8_t* b, int width, int length, int byteCount, int xResolution,

@@ -2,6 +2,7 @@
 // 512-byte little-endian header (the G4TiffHeader) with the private
 // code-line tag reserved empty, the T.6 coded strip from byte 512.
 #pragma once
+#include <cstddef>
 #include <cstdint>
 
 #include "codecs/bilevel/bw_encoder.h"
@@ -28,6 +29,26 @@ int funcCompressImageTIFF(int fd, int reserved, const RawImage* image);
 // bytes or an image it does not take (nothing is written then); -105 the
 // encoder cannot start; -233 the strip did not fit the block.
 int funcCompressImageMemTIFF(const char* path, const RawImage* image);
+
+// A 1-bit image given by its rows alone: (width + 7) / 8 bytes each, top
+// row first, leftmost pixel in the high bit, 1 = black.
+struct G4Rows {
+  const std::uint8_t* rows;
+  int width;
+  int height;
+  int resolution;  // dpi, both directions of the header
+};
+
+// The rows as a whole Group 4 TIFF file. It is written under a name of its
+// own beside `name` (created afresh, never through a link) and renamed over
+// `name` once complete, so a failure leaves what was there before. 1; -552
+// for rows it does not take; -105 the file cannot be created (a name that
+// leaves no room for the staging suffix included); -233 a short write.
+// *codedBytes, when given, gets the strip's byte count.
+int funcCompressRowsTIFF(const char* name, const G4Rows& image, int crc, std::size_t* codedBytes);
+// The same into the memory a "MD:" name gives, bounded by its block, as
+// funcCompressImageMemTIFF.
+int funcCompressRowsMemTIFF(const char* path, const G4Rows& image, int crc, std::size_t* codedBytes);
 
 // After BWCompEnd of an encoder that coded a whole image from data offset
 // 512: fills the header from it (width, rows and bytes coded, resolution,

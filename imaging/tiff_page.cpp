@@ -5,40 +5,23 @@
 #include <cstdlib>
 #include <cstring>
 #include <memory>
-#include <set>
 
-#include "api/apilog.h"
 #include "codecs/multiformat/codec.h"
+#include "core/apilog.h"
 #include "imaging/file_names.h"
+#include "imaging/tiff_ifd.h"
 #include "platform/files.h"
 
 std::uint8_t DisplayPalette[768];
 
 namespace {
 
-constexpr int kBlockSize = 2048;
-constexpr unsigned kII = 0x4949;
-constexpr unsigned kMM = 0x4D4D;
+constexpr unsigned kII = kTiffII;
+constexpr unsigned kMM = kTiffMM;
+constexpr int kBlockSize = kTiffBlockBytes;
 
-// The block holds what was read; bytes past it read as 0.
-struct Block {
-  std::uint8_t bytes[kBlockSize + 8] = {};
-  int filled = 0;
-  std::uint32_t fileOffset = 0;
-};
-
-int ReadBlock(int fd, Block* b, std::uint32_t offset) {
-  std::memset(b->bytes, 0, sizeof b->bytes);
-  b->filled = 0;
-  b->fileOffset = offset;
-  if (win::_lseek(fd, static_cast<long>(offset), SEEK_SET) != static_cast<long>(offset)) return -1;
-  int got = win::_read(fd, b->bytes, kBlockSize);
-  b->filled = got < 0 ? 0 : got;
-  return b->filled;
-}
-
-// Entries that fit in what was read at an IFD (count, then 12 bytes each).
-bool EntriesFit(const Block& b, unsigned n) { return 2 + 12 * static_cast<long>(n) <= b.filled; }
+// What the page reader and the page count take as a directory.
+constexpr TiffDirectoryRules kPageRules{40, 4, 0xFFFF};
 
 }  // namespace
 
@@ -104,7 +87,11 @@ std::uint32_t funcReadTIFFLongAt(const std::uint8_t* block, std::uint32_t offset
   return funcReadTIFFLong(v, 0, byteOrder);
 }
 
-int funcReadTIFFPageInfo(int fd, BWView* view, int page) {
+int funcReadTIFFPageInfo(int fd, BWView* view, int page, TiffPageTags* tags) {
+  TiffPageTags unused;
+  if (!tags) tags = &unused;
+  tags->photometric = 0;
+  tags->resolutionUnit = 2;
   view->source = 0;
   view->imageWidth = view->imageHeight = 0;
   view->compression = view->fillOrder = view->rotation = 0;
@@ -112,31 +99,19 @@ int funcReadTIFFPageInfo(int fd, BWView* view, int page) {
   view->lastRead = 0;
   view->stripBytes = 0;
   if (page < 1) return 1;
-  auto block = std::make_unique<Block>();
-  if (ReadBlock(fd, block.get(), 0) < 8) return 1;
-  unsigned order = funcReadTIFFShort(block->bytes, 0, kII);
-  unsigned version = funcReadTIFFShort(block->bytes, 2, order);
-  if ((order != kII && order != kMM) || version < 42) return 1;
-  std::uint32_t ifd = funcReadTIFFLong(block->bytes, 4, order);
+  auto block = std::make_unique<TiffBlock>();
+  if (funcReadTIFFBlock(fd, block.get(), 0) < 8) return 1;
+  unsigned order = 0;
+  std::uint32_t ifd = 0;
+  if (!funcReadTIFFHeader(*block, &order, &ifd)) return 1;
+  if (static_cast<std::int32_t>(ifd) <= 0) return 1;
   unsigned n = 0;
-  while (page > 0) {
-    if (static_cast<std::int32_t>(ifd) <= 0) return 1;
-    if (ReadBlock(fd, block.get(), ifd) < 40) return 1;
-    n = funcReadTIFFShort(block->bytes, 0, order);
-    if (n < 4 || !EntriesFit(*block, n)) return 1;
-    --page;
-    if (page > 0) {
-      if (2 + 12 * static_cast<long>(n) + 4 > block->filled) return 1;
-      ifd = funcReadTIFFLong(block->bytes, static_cast<int>(2 + 12 * n), order);
-    }
-  }
+  if (!funcFindTIFFPage(fd, order, ifd, page, kPageRules, false, block.get(), &n)) return 1;
+  ifd = block->fileOffset;
   for (unsigned i = 0; i < n; ++i) {
-    int at = static_cast<int>(2 + 12 * i);
-    unsigned tag = funcReadTIFFShort(block->bytes, at, order);
-    unsigned type = funcReadTIFFShort(block->bytes, at + 2, order);
-    std::uint32_t count = funcReadTIFFLong(block->bytes, at + 4, order);
-    std::uint32_t value = count == 1 ? funcReadTIFFValue(block->bytes, at + 8, order, type)
-                                     : funcReadTIFFLong(block->bytes, at + 8, order);
+    const TiffEntry e = funcTIFFEntry(block->bytes, i, order);
+    const unsigned tag = e.tag;
+    const std::uint32_t count = e.count, value = e.value;
     switch (tag) {
       case 256: view->imageWidth = value; break;
       case 257: view->imageHeight = value; break;
@@ -150,6 +125,7 @@ int funcReadTIFFPageInfo(int fd, BWView* view, int page) {
         else if ((value & 0xFFFF) == 32773) view->compression = BWCompPackBits;
         else return 1;
         break;
+      case 262: tags->photometric = value; break;
       case 266: view->fillOrder = value - 1; break;
       case 273:
         if (count != 1) return 1;
@@ -167,6 +143,7 @@ int funcReadTIFFPageInfo(int fd, BWView* view, int page) {
         break;
       case 282: view->imageResX = funcReadTIFFRational(block->bytes, value, ifd, order, fd); break;
       case 283: view->imageResY = funcReadTIFFRational(block->bytes, value, ifd, order, fd); break;
+      case 296: tags->resolutionUnit = value; break;
       case 292:
         if (value == 1) view->compression = BWCompMR;
         else if (value == 4) view->compression = BWCompMHAligned;
@@ -238,28 +215,24 @@ int funcGetTIFFPageCount(const char* name) {
   if (!name) return -105;
   int fd = win::_open(name, win::oRdOnly | win::oBinary);
   if (fd < 0) return -105;
-  std::unique_ptr<Block> block(new (std::nothrow) Block);
+  std::unique_ptr<TiffBlock> block(new (std::nothrow) TiffBlock);
   if (!block) {
     win::_close(fd);
     return -106;
   }
-  ReadBlock(fd, block.get(), 0);
-  unsigned order = funcReadTIFFShort(block->bytes, 0, kII);
-  unsigned version = funcReadTIFFShort(block->bytes, 2, order);
+  funcReadTIFFBlock(fd, block.get(), 0);
+  unsigned order = 0;
+  std::uint32_t ifd = 0;
   int count = 0;
-  if ((order != kII && order != kMM) || version < 42) {
+  if (!funcReadTIFFHeader(*block, &order, &ifd)) {
     count = 1;
   } else {
-    std::uint32_t ifd = funcReadTIFFLong(block->bytes, 4, order);
     // A chain that comes back to a directory already counted ends there.
-    std::set<std::uint32_t> seen;
-    while (ifd != 0 && seen.insert(ifd).second) {
-      if (ReadBlock(fd, block.get(), ifd) < 40) break;
-      unsigned n = funcReadTIFFShort(block->bytes, 0, order);
-      if (n < 4 || 2 + 12 * static_cast<long>(n) + 4 > block->filled) break;
+    TiffChain chain;
+    unsigned n = 0;
+    while (ifd != 0 && chain.Visit(ifd) && funcReadTIFFDirectory(fd, order, ifd, kPageRules, block.get(), &n) &&
+           funcTIFFNextDirectory(*block, n, order, &ifd))
       ++count;
-      ifd = funcReadTIFFLong(block->bytes, static_cast<int>(2 + 12 * n), order);
-    }
   }
   win::_close(fd);
   return count;

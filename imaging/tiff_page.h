@@ -22,9 +22,18 @@ std::uint32_t funcReadTIFFRational(const std::uint8_t* block, std::uint32_t valu
 std::uint32_t funcReadTIFFLongAt(const std::uint8_t* block, std::uint32_t offset, std::uint32_t blockFileOffset,
                                  unsigned byteOrder, int fd);
 
+// Tags of a page that the band decoder does not need, for readers that
+// take the page's pixels and sizes as they are meant.
+struct TiffPageTags {
+  std::uint32_t photometric;     // 262: 0 white is zero (when absent), 1 black is zero
+  std::uint32_t resolutionUnit;  // 296: 2 inch (when absent), 3 centimetre
+};
+
 // 0: page `page` (from 1) is a bilevel single-strip page the band decoder
 // takes, its layout now in `view`; 1 otherwise. The descriptor stays open.
-int funcReadTIFFPageInfo(int fd, BWView* view, int page);
+// The view's resolutions are dots per unit as the file gives them, and its
+// 1 bits are black whatever the photometric; `tags`, when given, tells both.
+int funcReadTIFFPageInfo(int fd, BWView* view, int page, TiffPageTags* tags = nullptr);
 // 0, 2 the reading context could not be prepared, 3 the header is not read.
 int funcReadImageFileInfo(int fd, BWView* view);
 // 0, or 1 when the file cannot be shown; the file is closed again.

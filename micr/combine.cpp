@@ -1,88 +1,23 @@
 // funcCombineMICR and its generic rules: the magnetic line is the base;
 // rejects are filled and known confusions corrected from the optical read
-// where its confidence and the neighbouring characters allow it. Home of
-// MICRVerifyFlags, the six run counters, the difference count and the
-// optical row band.
+// where its confidence and the neighbouring characters allow it.
 #include <algorithm>
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
 #include <string>
 
-#include "api/apilog.h"
-#include "api/params.h"
+#include "core/apilog.h"
+#include "core/param_store.h"
 #include "micr/verify_state.h"
 
-namespace verify {
-
-int g_flags = 0;
-int g_counters[6] = {};
-int g_differences = 0;
-
-namespace {
-int g_firstRow = 0, g_endRow = 0;
-int32_t g_positions[kOpticalPositions] = {};
-MICRDecodeResult g_decodeResult = {};
-}  // namespace
-
-int Rejects(const std::string& s) { return static_cast<int>(std::count(s.begin(), s.end(), '@')); }
-
-int Param(int id) { return funcGetParam(id); }
-
-bool DebugLogOn() { return (Param(kParamVerifyLog) & 2) != 0; }
-
-std::string CountersText() {
-  char text[96];
-  std::snprintf(text, sizeof text, "%5d %5d %5d %5d %5d %5d", g_counters[0], g_counters[1], g_counters[3],
-                g_counters[4], g_counters[5], g_flags);
-  return text;
-}
-
-void LogOutcome(const std::string& ocr, const std::string& conf, const std::string& mag,
-                const std::string& out) {
-  if (funcLogLevel() == 0) return;
-  const int status = funcGetMICRVerifyStatus();
-  funcApiLogf("MICR Verify Status %d", status);
-  if (status < 3) {
-    funcApiLog(ocr.c_str());
-    funcApiLog(conf.c_str());
-    funcApiLog(mag.c_str());
-  }
-  funcApiLogf("MICR Results [%s]", out.c_str());
-}
-
-int BestShift(const std::string& o, long i, const std::string& m, long j, bool skipBlanks, int* count) {
-  int best = -1, bestShift = 0;
-  for (int s = -3; s <= 3; ++s) {
-    int agree = 0;
-    long oi = i + s, mi = j;
-    for (int l = 0; l < 8; ++l, ++oi, ++mi) {
-      if (skipBlanks) {
-        while (oi >= 0 && oi < Len(o) && o[oi] == ' ') ++oi;
-        while (mi < Len(m) && m[mi] == ' ') ++mi;
-      }
-      if (oi >= 0 && oi < Len(o) && mi < Len(m) && o[oi] == m[mi]) ++agree;
-    }
-    if (agree > best || (agree == best && s == 0)) best = agree, bestShift = s;
-  }
-  *count = best;
-  return bestShift;
-}
-
-void Store(char* out, const std::string& s, size_t cap) {
-  const size_t n = std::min(s.size(), cap);
-  std::memcpy(out, s.data(), n);
-  out[n] = '\0';
-}
-
-}  // namespace verify
 
 using namespace verify;
 
 namespace {
 
 bool IsYD() {
-  const char* method = funcGetParamString(kParamMethod);
+  const char* method = funcGetParamString(kParamMicrMethod);
   return method && std::strncmp(method, "YD", 2) == 0;
 }
 
@@ -191,7 +126,7 @@ std::string Generic::Run() {
     return M;
   }
   Flag(earlyFlags);
-  g_counters[4] += earlyFills;
+  Count(5, earlyFills);
   if (shift != 0 && i + shift >= 0) i += shift;
 
   while (j < Len(M)) {
@@ -256,14 +191,14 @@ std::string Generic::Run() {
     Flag(kVerifyRejectFilled), Count(5);
   }
   if (Rejects(out) == 0) {
-    if (g_flags & 0xF) Count(3);
+    if (Flags() & 0xF) Count(3);
   } else {
     Flag(kVerifyNotVerified), Count(6);
   }
   LogOutcome(O, Q, M, out);
   if (DebugLogOn()) {
     funcDebugLog(out.c_str());
-    funcDebugLogf("%s%s", CountersText().c_str(), (g_flags & 0x1F) ? " -- MICR VerEvent" : "");
+    funcDebugLogf("%s%s", CountersText().c_str(), (Flags() & 0x1F) ? " -- MICR VerEvent" : "");
   }
   return out;
 }
@@ -272,9 +207,8 @@ std::string Generic::Run() {
 
 int funcCombineMICR(char* magnetic, const char* ocrText, const char* ocrConf, char* out, int limit) {
   if (limit >= 0 && IsYD()) return funcCombineMICRYD(magnetic, ocrText, ocrConf, out, limit);
-  const int hongKong = Param(kParamHongKong), lowConf = Param(kParamLowConfidence);
-  g_differences = 0;
-  g_flags = 0;
+  const int hongKong = Param(kParamMicrHongKongRules), lowConf = Param(kParamMicrLowConfidence);
+  ClearOutcome();
   if (!magnetic || !ocrText || !ocrConf || !out) return 1;
   if (DebugLogOn()) {
     funcDebugLogf("Combine MagMICR => %s", magnetic);
@@ -294,51 +228,4 @@ int funcCombineMICR(char* magnetic, const char* ocrText, const char* ocrConf, ch
   Generic rules(M, ocrText, ocrConf, hongKong, lowConf);
   Store(out, rules.Run(), M.size() + 2);
   return 0;
-}
-
-int funcGetMICRVerifyStatus() {
-  if (g_flags & kVerifyNotVerified) return 0;
-  if (g_flags & kVerifyEvent) return 1;
-  if ((g_flags & (kVerifyTransitTaken | kVerifyRejectFilled | kVerifyPairCorrected)) || g_flags == 0) return 2;
-  if (g_flags & kVerifyIdentical) return 3;
-  return 0;
-}
-
-int funcGetMICRVerifyCounters(int* reads, int* readFailures, int* corrected, int* pairs, int* fills,
-                              int* notVerified, int* flags) {
-  int* const to[7] = {reads, readFailures, corrected, pairs, fills, notVerified, flags};
-  for (int k = 0; k < 6; ++k)
-    if (to[k]) *to[k] = g_counters[k];
-  if (flags) *flags = g_flags;
-  return 0;
-}
-
-int funcSetOCRMICRRows(int firstRow, int endRow) {
-  g_firstRow = firstRow;
-  g_endRow = endRow;
-  return 0;
-}
-
-void funcGetOCRMICRRows(int* firstRow, int* endRow) {
-  if (firstRow) *firstRow = g_firstRow;
-  if (endRow) *endRow = g_endRow;
-}
-
-void funcCountOCRMICRRead(bool failed) {
-  Count(1);
-  if (failed) Count(2);
-}
-
-int32_t* funcOCRMICRPositions() { return g_positions; }
-MICRDecodeResult& funcMICRDecodeResult() { return g_decodeResult; }
-int funcMICRVerifyFlags() { return g_flags; }
-int funcMICRDifferenceCount() { return g_differences; }
-
-void funcResetMICRVerify() {
-  g_flags = 0;
-  std::memset(g_counters, 0, sizeof g_counters);
-  g_differences = 0;
-  g_firstRow = g_endRow = 0;
-  std::memset(g_positions, 0, sizeof g_positions);
-  std::memset(&g_decodeResult, 0, sizeof g_decodeResult);
 }

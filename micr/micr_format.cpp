@@ -7,8 +7,8 @@
 #include <cstdlib>
 #include <cstring>
 
-#include "api/apilog.h"
-#include "api/params.h"
+#include "core/apilog.h"
+#include "core/param_store.h"
 #include "micr/yd_decoder.h"
 
 namespace {

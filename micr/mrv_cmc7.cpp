@@ -6,6 +6,7 @@
 #include <cstring>
 #include <vector>
 
+#include "micr/cmc7_codes.h"
 #include "micr/mrv_decoder.h"
 
 namespace {
@@ -15,29 +16,18 @@ constexpr int kSentinel = 65535;
 constexpr int kLineChars = 200;
 constexpr int kNoIndex = -100000;
 
-// Codes whose bit k is set when interval k+1 is long; only codes with
-// exactly two long intervals name a character.
-struct CodeRow {
-  int code;
-  char forward, reverse;
-};
-constexpr CodeRow kCodes[] = {
-    {3, '>', '7'},  {5, '=', '3'},  {6, '5', '2'},  {9, '<', '4'},  {10, '6', '9'},
-    {12, '0', '0'}, {17, ';', '1'}, {18, '8', '8'}, {20, '9', '6'}, {24, '2', '5'},
-    {33, ':', ':'}, {34, '1', ';'}, {36, '4', '<'}, {40, '3', '='}, {48, '7', '>'},
-};
-
+// The forward table reads the gaps in waveform order (the first interval
+// is bit 0, as the shared code counts it); the reverse table reads a
+// waveform turned round, the mirrored code.
 struct Tables {
-  char forward[65];
-  char reverse[65];
+  char forward[kCMC7Codes + 1];
+  char reverse[kCMC7Codes + 1];
   Tables() {
-    std::memset(forward, '@', 64);
-    std::memset(reverse, '@', 64);
-    forward[64] = reverse[64] = 0;
-    for (const CodeRow& r : kCodes) {
-      forward[r.code] = r.forward;
-      reverse[r.code] = r.reverse;
+    for (int code = 0; code < kCMC7Codes; ++code) {
+      forward[code] = funcCMC7CodeChar(code);
+      reverse[code] = funcCMC7CodeChar(funcCMC7MirrorCode(code));
     }
+    forward[kCMC7Codes] = reverse[kCMC7Codes] = 0;
   }
 };
 const Tables kTables;

@@ -4,7 +4,7 @@
 #include <cstring>
 #include <string>
 
-#include "api/apilog.h"
+#include "core/apilog.h"
 #include "micr/verify_state.h"
 
 using namespace verify;

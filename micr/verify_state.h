@@ -1,29 +1,29 @@
-// State and helpers shared by the combination rules (generic, YD, walks).
+// State and helpers shared by the combination rules (generic, YD, walks):
+// micr/verify_state.cpp.
 #pragma once
 #include <cstddef>
 #include <cstring>
 #include <string>
 
+#include "core/param_ids.h"
 #include "micr/verify.h"
 
 #include "micr/micr_format.h"
 
 namespace verify {
 
-constexpr int kParamFormat = 107;
-constexpr int kParamHongKong = 142;
-constexpr int kParamLowConfidence = 157;
-constexpr int kParamMethod = 159;
-constexpr int kParamVerifyLog = 117;
-constexpr int kParamSkipDropOut = 187;
 constexpr size_t kMaxOut = 255;
 
-extern int g_flags;
-extern int g_counters[6];   // counters 1..6 at [0]..[5]
-extern int g_differences;
-
-inline void Count(int counter) { ++g_counters[counter - 1]; }
-inline void Flag(int bits) { g_flags |= bits; }
+// The outcome of the combinations (micr/verify_state.cpp keeps it): the
+// run counters 1..6, MICRVerifyFlags, and the difference count the YD
+// rules keep.
+void Count(int counter, int by = 1);
+void Flag(int bits);
+int Flags();
+void AddDifferences(int n = 1);
+int Differences();
+// A new combination: no flags, no differences (the counters run on).
+void ClearOutcome();
 
 // The character at index k, or NUL outside the text: look-aheads past the
 // end (and one behind the start) see a terminator.

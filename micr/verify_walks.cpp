@@ -7,7 +7,7 @@
 #include <string>
 #include <vector>
 
-#include "api/apilog.h"
+#include "core/apilog.h"
 #include "micr/verify_yd.h"
 
 namespace verify {
@@ -156,14 +156,14 @@ std::string CharWalk::Run() {
     }
   }
   if (Rejects(out) == 0) {
-    if (g_flags & 0xF) Count(3);
+    if (Flags() & 0xF) Count(3);
   } else {
     Flag(kVerifyNotVerified), Count(6);
   }
   LogOutcome(O, Q, M, out);
   if (DebugLogOn()) {
     funcDebugLog(out.c_str());
-    funcDebugLogf("%s%s", CountersText().c_str(), (g_flags & 0x1F) ? " -- MICR VerEvent" : "");
+    funcDebugLogf("%s%s", CountersText().c_str(), (Flags() & 0x1F) ? " -- MICR VerEvent" : "");
   }
   return out;
 }
@@ -177,7 +177,7 @@ class PositionWalk {
   // The character for own position a (V at index v when V is used).
   char Decide(long a, long v, bool withV);
   void Correct(char optical, int flag, int counter) {
-    Flag(flag), Count(counter), ++g_differences;
+    Flag(flag), Count(counter), AddDifferences();
     (void)optical;
   }
   void Put(char ch, long own) {
@@ -245,7 +245,7 @@ char PositionWalk::Decide(long a, long v, bool withV) {
     ++n;
     return ch;
   }
-  ++g_differences;
+  AddDifferences();
   if (DebugLogOn() && (c1 < '8' || c2 < '8' || r1 != r2)) {
     if (withV)
       funcDebugLogf("MSync3 %c (%c) %c (%c) %c <== Mag %c", r1, c1, r2, c2, At(c.V, v), At(c.M, a));
@@ -322,31 +322,31 @@ std::string PositionWalk::Run() {
       if (v < Len(V)) ++v;
     }
   }
-  g_differences += static_cast<int>(std::max<long>(0, Len(c.O) - n));
+  AddDifferences(static_cast<int>(std::max<long>(0, Len(c.O) - n)));
 
   const long L = Len(out);
   if (L >= 23 && out[L - 1] != ';' && At(c.C1, L - 1) <= '7' && out[L - 12] == ';' &&
       std::all_of(out.begin() + (L - 11), out.end() - 1, IsDigit)) {
     out[L - 1] = ';';
-    Count(5), ++g_differences;
+    Count(5), AddDifferences();
   } else if (L > 21 && EndsInAmount(out) && out.size() < kMaxOut) {
     Put(';', -1);
-    Count(5), ++g_differences;
+    Count(5), AddDifferences();
   }
   if (Len(out) > 9 && At(c.O, 0) == ':' && IsDigit(out[0]) && IsDigit(out[1]) && IsDigit(out[2]) &&
       IsDigit(out[3]) && (IsDigit(out[4]) || out[4] == '=') && IsDigit(out[5]) && IsDigit(out[6]) &&
       IsDigit(out[7]) && IsDigit(out[8]) && out[9] == ':' && out.size() < kMaxOut) {
     out.insert(out.begin(), ':');
     source.insert(source.begin(), -1);
-    Count(5), ++g_differences;
+    Count(5), AddDifferences();
   }
   RepairPasses();
   if (Rejects(out) > 0) Flag(kVerifyNotVerified), Count(6);
-  else if (g_flags & 0xF) Count(3);
+  else if (Flags() & 0xF) Count(3);
   if (DebugLogOn()) {
     funcDebugLog(out.c_str());
-    funcDebugLogf("%s   (%d)%s", CountersText().c_str(), g_differences,
-                  g_flags ? (c.skip ? "  -- MICR VerEvent" : " -- MICR VerEvent") : "");
+    funcDebugLogf("%s   (%d)%s", CountersText().c_str(), Differences(),
+                  Flags() ? (c.skip ? "  -- MICR VerEvent" : " -- MICR VerEvent") : "");
   }
   return out;
 }

@@ -7,9 +7,9 @@
 #include <cstring>
 #include <string>
 
-#include "api/apilog.h"
-#include "api/params.h"
-#include "api/state.h"
+#include "core/apilog.h"
+#include "core/param_store.h"
+#include "core/state.h"
 #include "micr/verify_yd.h"
 
 namespace verify {
@@ -36,7 +36,7 @@ long YDContext::StartOfReads() const {
   while (a < Len(R1) && Doubtful(*this, a)) ++a;
   const bool kept = At(R1, a) == ':' || At(R2, a) == ':' || At(R1, a + 4) == ':' || At(R2, a + 4) == ':';
   if (!kept) return 0;
-  if (a > 0) Count(5), ++g_differences;
+  if (a > 0) Count(5), AddDifferences();
   return a;
 }
 
@@ -44,7 +44,7 @@ long YDContext::StartInV() const {
   long c = 0;
   while (At(V, c) == '@' || At(V, c) == ' ') ++c;
   if (At(V, c) != ':' && At(V, c + 4) != ':') return 0;
-  if (c > 0) Count(5), ++g_differences;
+  if (c > 0) Count(5), AddDifferences();
   return c;
 }
 
@@ -241,21 +241,21 @@ std::string MagneticOnly(YDContext& c) {
   if (L > 22 && out[L - 1] != ';' && At(c.C1, L - 1) < '8' && out[L - 12] == ';' &&
       std::all_of(out.begin() + (L - 11), out.end() - 1, IsDigit)) {
     out[L - 1] = ';';
-    Count(5), ++g_differences;
+    Count(5), AddDifferences();
   }
   long confident = 0;
   for (long n = 0; n < Len(c.O); ++n)
     if (c.O[n] != ' ' && At(c.Q, n) > '2') ++confident;
-  if (Len(out) < confident && Param(kParamSkipDropOut) == 0) {
+  if (Len(out) < confident && Param(kParamSkipMicrDropOut) == 0) {
     out.resize(std::min<size_t>(static_cast<size_t>(confident), kMaxOut), '@');
     if (DebugLogOn()) funcDebugLog("Possible Magnetic MICR Drop Out");
   }
   if (Rejects(out) > 0) Flag(kVerifyNotVerified), Count(6);
-  else if (g_flags & 0xF) Count(3);
+  else if (Flags() & 0xF) Count(3);
   if (DebugLogOn()) {
     funcDebugLog(out.c_str());
-    funcDebugLogf("%s - NO OCR For Comparsion  (%d)%s", CountersText().c_str(), g_differences,
-                  (g_flags & kVerifyNotVerified) ? " -- MICR VerEvent" : "");
+    funcDebugLogf("%s - NO OCR For Comparsion  (%d)%s", CountersText().c_str(), Differences(),
+                  (Flags() & kVerifyNotVerified) ? " -- MICR VerEvent" : "");
   }
   return out;
 }
@@ -264,9 +264,8 @@ std::string MagneticOnly(YDContext& c) {
 
 int funcCombineMICRYD(char* magnetic, const char* ocrText, const char* ocrConf, char* out, int limit) {
   YDContext c;
-  c.lowConf = Param(kParamLowConfidence) != 0;
-  g_flags = 0;
-  g_differences = 0;
+  c.lowConf = Param(kParamMicrLowConfidence) != 0;
+  ClearOutcome();
   if (!magnetic || !ocrText || !ocrConf || !out) return 1;
   MICRDecodeResult& r = funcMICRDecodeResult();
   c.reads = &r;
@@ -318,7 +317,7 @@ int funcCombineMICRYD(char* magnetic, const char* ocrText, const char* ocrConf, 
     Flag(kVerifyNotVerified), Count(6);
     if (funcLogLevel() > 1) funcWriteApiLog("Too Many Magnetic Errors - Quiting Verify");
     if (DebugLogOn())
-      funcDebugLogf("%s -- Too Many Mag Errors - MICR VerEvent (%d)", CountersText().c_str(), g_differences);
+      funcDebugLogf("%s -- Too Many Mag Errors - MICR VerEvent (%d)", CountersText().c_str(), Differences());
     Finish(out, c.M);
     return 0;
   }

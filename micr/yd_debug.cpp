@@ -5,7 +5,7 @@
 #include <cstring>
 #include <vector>
 
-#include "api/params.h"
+#include "core/param_store.h"
 #include "micr/yd_decoder.h"
 #include "micr/yd_internal.h"
 #include "platform/files.h"
@@ -17,7 +17,7 @@ int g_documentLogBits = -1;
 
 int VerifyLogBits() {
   if (g_documentLogBits >= 0) return g_documentLogBits;
-  const int v = funcGetParam(yd::kParamVerifyLog);
+  const int v = funcGetParam(kParamOcrMicrVerifyLog);
   return v < 0 ? 0 : v;
 }
 

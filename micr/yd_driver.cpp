@@ -6,7 +6,7 @@
 #include <memory>
 #include <new>
 
-#include "api/params.h"
+#include "core/param_store.h"
 #include "micr/mag_signal.h"
 #include "micr/yd_decoder.h"
 #include "micr/yd_internal.h"
@@ -114,7 +114,7 @@ struct Preparation {
 };
 
 Preparation PreparationFor(int model, int kind) {
-  const int front = Param(yd::kParamFrontColor), rear = Param(yd::kParamRearColor);
+  const int front = Param(kParamFrontColor), rear = Param(kParamRearColor);
   const bool colour = front != 0 || rear != 0;
   const bool fullColour = front == 2 || rear == 2;
   Preparation p;
@@ -288,7 +288,7 @@ int funcYDDecodeMICR(uint16_t* samples, int byteCount, char* text, char* confide
   const int prepared = ApplyRateFix(work.get(), kPreparedWords - 1024, samples, n, prep.num, prep.den);
   const uint16_t* s = work.get();
 
-  if (Param(yd::kParamVerifyLog) & 8) DumpRaw(s, prepared);
+  if (Param(kParamOcrMicrVerifyLog) & 8) DumpRaw(s, prepared);
   ++g_rawDumpCounter;
 
   funcYDSegment(s, prepared * 2);

@@ -2,13 +2,12 @@
 #pragma once
 #include <cstdint>
 
+#include "core/param_ids.h"
+
 namespace yd {
 
 // Parameter 117 "OCR MICR Verify Log": bit 2 debug log lines, bit 4 the
 // test and result logs, bit 8 the temp log and the raw dump.
-constexpr int kParamVerifyLog = 117;
-constexpr int kParamFrontColor = 119;
-constexpr int kParamRearColor = 126;
 
 // Counters and flags of the driver.
 unsigned DocumentNumber();

@@ -3,7 +3,7 @@
 #include <algorithm>
 #include <cstring>
 
-#include "api/apilog.h"
+#include "core/apilog.h"
 #include "micr/yd_decoder.h"
 
 namespace {

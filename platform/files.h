@@ -8,7 +8,9 @@
 // read-only. Files in the temporary directory are always 0600 and never
 // opened through a symbolic link.
 #pragma once
+#include <cstdint>
 #include <cstdio>
+#include <string>
 
 #include "platform/wintypes.h"
 
@@ -34,6 +36,7 @@ int _read(int fd, void* buf, unsigned count);
 int _write(int fd, const void* buf, unsigned count);
 long _lseek(int fd, long offset, int origin);   // SEEK_SET/CUR/END
 long _filelength(int fd);
+int _chsize(int fd, long size);                 // cuts or extends to size; 0 or -1
 int _close(int fd);
 int _dup(int fd);
 int _access(const char* path, int mode);        // 0 exists, 2 write, 4 read
@@ -50,5 +53,63 @@ namespace plat {
 // True when both names reach one existing file (the same device and inode,
 // whatever the spelling of the names or the links between them).
 bool SameFile(const char* a, const char* b);
+
+// A descriptor closed when it goes out of scope.
+class ScopedFd {
+ public:
+  explicit ScopedFd(int fd = -1) : fd_(fd) {}
+  ~ScopedFd() {
+    if (fd_ >= 0) win::_close(fd_);
+  }
+  ScopedFd(const ScopedFd&) = delete;
+  ScopedFd& operator=(const ScopedFd&) = delete;
+  int get() const { return fd_; }
+
+ private:
+  int fd_;
+};
+
+// What tells one state of an open file from another: which file it is, its
+// length and the time it last changed.
+struct FileStamp {
+  std::uint64_t device = 0, inode = 0;
+  std::int64_t length = 0, modifiedNs = 0;
+  bool operator==(const FileStamp&) const = default;
+};
+bool StampOf(int fd, FileStamp* out);
+
+// Copies what follows `offset` in the file on `from` to the current
+// position of `to`: 0, 1 a read failed, 2 a write came back short, 3 no
+// memory.
+int CopyToEnd(int from, long offset, int to);
+
+// A file written anew under a temporary name in the folder of its final
+// name, and put in place by Commit only once it is complete: a call that
+// fails leaves the old file (or no file) as it was. Without Commit the
+// temporary file is removed.
+//   - kOutput: the final name is replaced as it stands; a link of that name
+//     is replaced by the file, never written through.
+//   - kRewrite: a file rewritten in place; a link is followed to the file it
+//     names (except in the temporary directory, where the link itself is
+//     replaced).
+// A file that already exists keeps its permissions; a new one gets those of
+// `mode` (the _open modes).
+class StagedFile {
+ public:
+  enum Kind { kOutput, kRewrite };
+  StagedFile(const char* finalName, Kind kind, int mode = win::sIRead | win::sIWrite | win::sIOwnerOnly);
+  ~StagedFile();
+  StagedFile(const StagedFile&) = delete;
+  StagedFile& operator=(const StagedFile&) = delete;
+
+  int fd() const { return fd_; }   // binary, read and write; -1 when not created
+  // Closes the file and renames it over the final name; false (and the
+  // temporary file gone) when anything failed.
+  bool Commit();
+
+ private:
+  std::string final_, temp_;
+  int fd_ = -1;
+};
 
 }  // namespace plat

@@ -1,7 +1,7 @@
 // The best-image scan is not part of this build yet: it answers that the
 // output is not available, so that its callers show a status instead of
 // an image.
-#include "api/apilog.h"
+#include "core/apilog.h"
 
 extern "C" int ZRNScan(char*, char*, char*, char*, char* codeLine, int*, int*, int*) {
   if (funcLogLevel() != 0) funcApiLog("ZRNScan: the best-image scan is not available");

@@ -3,12 +3,24 @@
 # Idempotent: does nothing when everything is there already.
 set -euo pipefail
 packages=(
+  # build
   cmake ninja-build g++ clang-14 libclang-rt-14-dev
   libgtest-dev libgmock-dev libbenchmark-dev
-  libtiff-dev libtiff-tools libjpeg62-turbo-dev libjpeg-turbo-progs
-  libgif-dev giflib-tools netpbm ghostscript imagemagick libxml2-utils
   qt6-base-dev qt6-qpa-plugins xvfb xauth
-  libfreetype-dev libfontconfig-dev fonts-liberation2
+  libfreetype-dev libfontconfig-dev fonts-liberation2 fonts-dejavu-core
+  # oracles and peers, one a line
+  libtiff-dev
+  libtiff-tools
+  libjpeg62-turbo-dev
+  libjpeg-turbo-progs
+  libgif-dev
+  giflib-tools
+  netpbm
+  ghostscript
+  imagemagick
+  libmagickcore-6.q16-dev
+  libxml2-utils
+  python3-pil
 )
 missing=()
 for p in "${packages[@]}"; do

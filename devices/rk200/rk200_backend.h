@@ -1,8 +1,18 @@
-// The RK200-family back end: the operations the rest of the library calls.
+// The RK200-family back end: its table of operations (core/backend.h),
+// which initialisation selects once the RK200 device library connected,
+// and the operations its modules share.
 #pragma once
 #include <cstdint>
 
+#include "core/backend.h"
 #include "platform/wintypes.h"
+
+extern const ScannerBackEnd kRK200BackEnd;
+
+// The back end's own state back to its state at load: the session, the
+// configuration table, the application callbacks and batch printing (a
+// connection is not closed: funcRK200Disconnect first).
+void funcResetRK200BackEnd();
 
 // Connects (firmware names, open, event registration, ready wait): 0, a
 // converted device error, or -125 when no ready device answers.
@@ -12,8 +22,6 @@ int funcRK200Init(const char* iniPath, const char* cfgDir);
 int funcRK200Exit();
 // Closes a connection that funcRK200Init left open after failing.
 void funcRK200Disconnect();
-// True while a connection is open.
-bool funcRK200Connected();
 // Switches scanning off: 1, or -622 with a document in the transport.
 int funcRK200Disable();
 // Flags 0x2 reload the configuration file into the device, 0x1 enable
@@ -28,6 +36,13 @@ int funcGetStatus(win::DWORD device);
 // silent or failing device is read again every 10 ms for up to "Reconnect
 // Delay"); a failed read leaves them zero.
 win::BOOL funcRK200ReadStatusWait(win::DWORD* status, win::DWORD* errors);
+// The condition words' reading, shared by the status check and the
+// status event: the error word's status (first match; 0 when none), a
+// double feed that detection "2" keeps as a warning, and the pause of
+// "Additional Blink Time" (1 to 2000 ms) before errors are cleared.
+int funcRK200MapErrors(win::DWORD errors);
+bool funcRK200DoubleFeedKept(win::DWORD errors);
+void funcRK200SleepBlinkTime(bool withSleep);
 // Document ready (1), none (0) or a negative ApiStatus: for QuorStatus and
 // for parameter 169.
 int funcRK200Status();

@@ -1,9 +1,10 @@
 // stImageCallBack: the application callbacks and their registration.
 #include "devices/rk200/rk200_callbacks.h"
 
-#include "api/state.h"
+#include "core/apilog.h"
+#include "core/state.h"
+#include "core/status_codes.h"
 #include "devices/rk200/rk200_backend.h"
-#include "devices/rk200/rk200_log.h"
 #include "devices/rk200/rk200_session.h"
 #include "platform/clock.h"
 #include "platform/devices/zo2viv/zo2viv.h"
@@ -25,9 +26,9 @@ win::DWORD FiredTick() {
 void CallMask(win::DWORD mask, const char* name) {
   for (int i = 0; i < kCallBackSlots && g_slots[i].function != nullptr; ++i) {
     if (g_slots[i].mask != mask) continue;
-    RK200_DETAIL("Calling %s stImageCallBack[%d]", name, i);
+    funcTraceDetail("Calling %s stImageCallBack[%d]", name, i);
     g_slots[i].function(STAT_MICRRDY);
-    RK200_DETAIL("Back From %s stImageCallBack[%d]", name, i);
+    funcTraceDetail("Back From %s stImageCallBack[%d]", name, i);
   }
 }
 
@@ -49,10 +50,10 @@ void funcCallBackOnStatus(win::DWORD statusFlags) {
       slot.firedTick = 0;
     } else if ((statusFlags & slot.mask) == slot.mask) {
       if (slot.firedTick != 0) continue;
-      RK200_DETAIL("Calling stImageCallBack[%d], dwEvent %x", i, statusFlags);
+      funcTraceDetail("Calling stImageCallBack[%d], dwEvent %x", i, statusFlags);
       slot.firedTick = FiredTick();
       slot.function(statusFlags);
-      RK200_DETAIL("Back From stImageCallBack[%d]", i);
+      funcTraceDetail("Back From stImageCallBack[%d]", i);
     } else {
       slot.firedTick = 0;
     }
@@ -69,7 +70,7 @@ void funcCallBackRearm() {
 }
 
 extern "C" int funcSetUpCallBack(win::DWORD mask, QUORCallBack function) {
-  RK200_LOG("funcSetUpCallBack(%d,%d)", static_cast<int>(mask), function != nullptr ? 1 : 0);
+  funcTrace("funcSetUpCallBack(%d,%d)", static_cast<int>(mask), function != nullptr ? 1 : 0);
   int i = 0;
   for (; i < kCallBackSlots && g_slots[i].function != nullptr; ++i) {
     if (g_slots[i].mask != mask) continue;
@@ -86,20 +87,20 @@ extern "C" int funcSetUpCallBack(win::DWORD mask, QUORCallBack function) {
   }
   // Removing a mask that is not in the table changes nothing.
   if (function == nullptr) return 1;
-  if (i == kCallBackSlots) return -608;
+  if (i == kCallBackSlots) return kStatusTooManyCallBacks;
   g_slots[i].mask = mask;
   g_slots[i].function = function;
 
   // Only a connected RK200-family scanner has scanning to switch on.
   if (!funcRK200Connected()) return 1;
   RK200Session& s = funcRK200Session();
-  RK200_LOG("funcRK200SetCallBack - RK2GetStatus");
+  funcTrace("funcRK200SetCallBack - RK2GetStatus");
   win::DWORD status = 0, errors = 0;
   const win::BOOL ok = RK2GetStatus(s.dwDeviceID, &status, &errors);
   if ((ok & 0xFF) == 0) status = errors = 0;
-  RK200_LOG("9: RK2GetStatus bReturn %d, dwStatusFlag %x, dwErrorFlag %x", ok, status, errors);
+  funcTrace("9: RK2GetStatus bReturn %d, dwStatusFlag %x, dwErrorFlag %x", ok, status, errors);
   if (g_bConfigReloadPending) {
-    RK200_LOG("RK2DisableScan");
+    funcTrace("RK2DisableScan");
     s.iEnableOK = 0;
     RK2DisableScan(s.dwDeviceID);
     s.iEnableScan = 0;
@@ -107,7 +108,7 @@ extern "C" int funcSetUpCallBack(win::DWORD mask, QUORCallBack function) {
     funcRK200Update(0x102);
   }
   if ((s.iEnableScan != 0 && (status & kRK2StArmed)) || g_iScannerModel == 440) return 1;
-  RK200_LOG("RK2EnableScan");
+  funcTrace("RK2EnableScan");
   if ((RK2EnableScan(s.dwDeviceID) & 0xFF) == 0) {
     s.iEnableScan = 0;
     return funcRK200LastError();

@@ -8,8 +8,13 @@
 // The function an application registers; it receives the status flags.
 using QUORCallBack = int (*)(win::DWORD statusFlags);
 
-constexpr win::DWORD STAT_MICRRDY = 0x100000;
-constexpr win::DWORD VBMICR = 0x40000000;
+// The masks of the code-line callbacks; the public interface
+// (api/include/quor_types.h) defines them token for token under the same
+// guard, so either may come first.
+#ifndef QUOR_CALLBACK_MASKS
+#define QUOR_CALLBACK_MASKS
+enum { STAT_MICRRDY = 0x100000, VBMICR = 0x40000000 };
+#endif
 constexpr int kCallBackSlots = 10;
 
 extern "C" {

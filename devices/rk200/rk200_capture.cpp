@@ -6,24 +6,28 @@
 #include <cstring>
 #include <initializer_list>
 
-#include "api/apilog.h"
-#include "api/ini_exceptions.h"
-#include "api/params.h"
-#include "api/quor_params.h"
-#include "api/state.h"
+#include "core/apilog.h"
+#include "core/exception_table.h"
+#include "core/param_calls.h"
+#include "core/param_ids.h"
+#include "core/param_store.h"
+#include "core/state.h"
+#include "core/status_codes.h"
+#include "core/waits.h"
 #include "devices/rk200/rk200_backend.h"
 #include "devices/rk200/rk200_callbacks.h"
 #include "devices/rk200/rk200_capture.h"
-#include "devices/rk200/rk200_log.h"
-#include "devices/rk200/rk200_micr_raw.h"
-#include "devices/rk200/rk200_neighbours.h"
-#include "devices/rk200/rk200_session.h"
+#include "devices/rk200/rk200_controls.h"
 #include "devices/rk200/rk200_device.h"
-#include "platform/clock.h"
+#include "devices/rk200/rk200_micr_raw.h"
+#include "devices/rk200/rk200_print.h"
+#include "devices/rk200/rk200_session.h"
 #include "micr/verify.h"
 #include "micr/yd_decoder.h"
+#include "platform/clock.h"
 #include "platform/devices/zo2viv/zo2viv.h"
 #include "recognition/double_feed_min.h"
+#include "recognition/zrnscan_expect.h"
 
 namespace {
 
@@ -34,43 +38,12 @@ using rk200::IsModel;
 using rk200::Read;
 using rk200::ClearErrorsTwice;
 
-constexpr int kParamMicrEnable = 1;
-constexpr int kParamSorter = 32;
-constexpr int kParamFrontOnly = 42;
-constexpr int kParamFrontRear = 43;
-constexpr int kParamImageWait = 109;
-constexpr int kParamEnableScan = 111;
-constexpr int kParamOcrVerifyLog = 117;
-constexpr int kParamScanBatch = 160;
-constexpr int kParamUSB1 = 168;
-constexpr int kParamAmericanRules = 179;
-constexpr int kParamParseErrorTest = 180;
-constexpr int kParamBlinkTime = 181;
-constexpr int kParamForceEject = 184;
-constexpr int kParamScanMode = 191;
-constexpr int kParamNoLateJamTest = 195;
-constexpr int kParamFrankerMode = 196;
-constexpr int kParamMicrMethod = 159;
-
 constexpr int kImageWaitDefault = 10000;
 constexpr win::DWORD kAvailableWait = 2000;
 constexpr win::DWORD kBatchWait = 500;
 constexpr win::DWORD kTransportWait = 5000;
 constexpr win::DWORD kEarlyScanAfter = 650;
 constexpr win::DWORD kUSB1Wait = 5000;
-
-constexpr int kNoDocument = -212;
-constexpr int kDoubleFeed = -217;
-constexpr int kInterlock = -219;
-constexpr int kJam = -220;
-constexpr int kParseError = -227;
-constexpr int kTooSmall = -607;
-constexpr int kMisfeed = -216;
-
-
-
-
-
 
 bool MethodIsYD() {
   const char* method = funcGetParamString(kParamMicrMethod);
@@ -87,12 +60,6 @@ void ResetEarlyScans() {
   s.iEarlyScansIssued = s.iEarlyScansUsed = s.iBatchCheckAvailable = 0;
 }
 
-void SleepBlinkTime() {
-  const int blink = funcGetParam(kParamBlinkTime);
-  if (blink >= 1 && blink <= 2000) win::Sleep(static_cast<win::DWORD>(blink));
-}
-
-
 // Model 440 sends a double-fed document to pocket 1.
 void PocketOneOn440() {
   if (funcGetParam(kParamSorter) == 1) {
@@ -104,7 +71,7 @@ void PocketOneOn440() {
 
 void EarlyScan(const char* line) {
   RK200Session& s = S();
-  RK200_LOG("%s", line);
+  funcTrace("%s", line);
   funcRK200EarlyScanPrint();
   ++s.iEarlyScansIssued;
   RK2EnableEarlyScan(s.dwDeviceID);
@@ -129,7 +96,7 @@ bool TryEarlyScan(const char* line) {
 }
 
 void DebugLine(const char* text) {
-  if (funcGetParam(kParamOcrVerifyLog) & 2) funcDebugLog(text);
+  if (funcGetParam(kParamOcrMicrVerifyLog) & 2) funcDebugLog(text);
 }
 
 int Count(const char* text, char c) {
@@ -142,36 +109,36 @@ int Count(const char* text, char c) {
 // dismissed (0).
 int ConfirmDoubleFeed(const char* codeLine) {
   RK200Session& s = S();
-  RK200_LOG("RK2ClearErrors 3");
+  funcTrace("RK2ClearErrors 3");
   if (g_iScannerModel == 440) PocketOneOn440();
-  SleepBlinkTime();
+  funcRK200SleepBlinkTime(true);
   ClearErrorsTwice();
-  int result = kDoubleFeed;
+  int result = kStatusDoubleFeed;
   if (g_iScannerModel == 440) {
     win::DWORD status = 0, errors = 0;
     Read(&status, &errors);
-    if (status & kRK2StPhotoJam) result = kJam;
+    if (status & kRK2StPhotoJam) result = kStatusJam;
   }
 
   int count = Count(codeLine, '@');
-  if (count < 2 && On(kParamAmericanRules) && (Count(codeLine, ':') > 2 || Count(codeLine, ';') > 2)) count = 2;
+  if (count < 2 && On(kParamAmericanMicrRules) && (Count(codeLine, ':') > 2 || Count(codeLine, ';') > 2)) count = 2;
 
   const int row = ZRNScanExpectFind(codeLine);
   const ZRNScanExceptionTable& table = funcExceptionTable();
   const int options = row >= 0 && row < table.count ? table.rows[row].options : 0;
   char line[160];
-  if (options & 0x20) return 0;
-  if (options & 0x80) count = 2;
+  if (options & kExpectDismissDoubleFeed) return 0;
+  if (options & kExpectKeepDoubleFeed) count = 2;
   if (count < 2) {
     if (s.pDIBPtrFront != nullptr) {
       const int image = IQAStatusCombTopEdge(s.pDIBPtrFront, codeLine);
       if (image == 0) return 0;
-      RK200_LOG("DFNS Image Error %x", static_cast<unsigned>(image));
+      funcTrace("DFNS Image Error %x", static_cast<unsigned>(image));
       std::snprintf(line, sizeof line, "DFNS Image Error %x", static_cast<unsigned>(image));
       DebugLine(line);
     }
   } else {
-    RK200_LOG("DFNS MICR ERRORS %d (%s)", count, codeLine);
+    funcTrace("DFNS MICR ERRORS %d (%s)", count, codeLine);
     std::snprintf(line, sizeof line, "DFNS MICR ERRORS %d (%s)", count, codeLine);
     DebugLine(line);
   }
@@ -194,14 +161,14 @@ int ZE30PreChecks(bool* goOn) {
   win::DWORD status = 0, errors = 0;
   auto readLogged = [&]() -> bool {
     const win::BOOL ok = Read(&status, &errors);
-    RK200_LOG("ZE30 RK2GetStatus bReturn %d, dwStatusFlag %x, dwErrorFlag %x", ok, status, errors);
+    funcTrace("ZE30 RK2GetStatus bReturn %d, dwStatusFlag %x, dwErrorFlag %x", ok, status, errors);
     if (!Ok(ok)) s.iEnableOK = 0;
     return Ok(ok);
   };
   if (funcGetParam(kParamScanMode) == 0) {
     if (!readLogged()) return funcRK200LastError();
     if ((status & kRK2StScanModeCapable) == 0) {
-      QUORSetParam(kParamScanMode, 1);
+      funcQUORSetParam(kParamScanMode, 1);
       g_bConfigReloadPending = true;
     }
   }
@@ -211,13 +178,13 @@ int ZE30PreChecks(bool* goOn) {
     Read(&status, &errors);
   }
   if (errors != 0 || (funcGetParam(kParamScanMode) == 1 && (status & (kRK2StPhotoJam | kRK2StInTrack)))) {
-    RK200_LOG("FAILING AT TOP OF GET IMAGE");
+    funcTrace("FAILING AT TOP OF GET IMAGE");
     const int r = funcGetStatus(s.dwDeviceID);
-    return r != 0 ? r : kJam;
+    return r != 0 ? r : kStatusJam;
   }
   if (status & (kRK2StPhotoJam | kRK2StHalted)) {
-    RK200_LOG("Error or PhotoJam on ZE30 -- No Scan");
-    return kJam;
+    funcTrace("Error or PhotoJam on ZE30 -- No Scan");
+    return kStatusJam;
   }
   *goOn = true;
   return 0;
@@ -225,23 +192,23 @@ int ZE30PreChecks(bool* goOn) {
 
 // The late jam test of the ZE30 in scan mode 1: 0 or -220.
 int ZE30LateJam() {
-  RK200_LOG("****CHECKING REVERSE MODE*******");
-  if (funcGetParam(kParamScanMode) != 1 || On(kParamNoLateJamTest)) return 0;
+  funcTrace("****CHECKING REVERSE MODE*******");
+  if (funcGetParam(kParamScanMode) != 1 || On(kParamNoLateZE30JamTest)) return 0;
   win::DWORD status = 0, errors = 0;
   Read(&status, &errors);
-  RK200_LOG("*****CHECKING STATUS status = %lx, %lx", static_cast<unsigned long>(status),
+  funcTrace("*****CHECKING STATUS status = %lx, %lx", static_cast<unsigned long>(status),
             static_cast<unsigned long>(errors));
   for (int i = 0; i < 50 && (status & kRK2StInTransport) && errors == 0; ++i) {
     win::Sleep(20);
     Read(&status, &errors);
-    RK200_LOG("*****CHECKING STATUS status = %lx, %lx", static_cast<unsigned long>(status),
+    funcTrace("*****CHECKING STATUS status = %lx, %lx", static_cast<unsigned long>(status),
               static_cast<unsigned long>(errors));
   }
   if (errors != 0) {
-    RK200_LOG("JAM TESTING: dwErrorFlag = %8lx", static_cast<unsigned long>(errors));
-    return kJam;
+    funcTrace("JAM TESTING: dwErrorFlag = %8lx", static_cast<unsigned long>(errors));
+    return kStatusJam;
   }
-  return (status & kRK2StPhotoJam) ? kJam : 0;
+  return (status & kRK2StPhotoJam) ? kStatusJam : 0;
 }
 
 // Disables scanning: 0, or the converted error of a failed disable.
@@ -253,7 +220,7 @@ int Disable() {
 int LeaveDevice(int dwReturn) {
   RK200Session& s = S();
   if (On(kParamEnableScan)) {
-    RK200_LOG("funcGetImage#D: Reenable scan before leaving - 1732");
+    funcTrace("funcGetImage#D: Reenable scan before leaving - 1732");
     s.iEnableOK = 1;
     s.iDocumentStatus = 0;
     if (!Ok(RK2EnableScan(s.dwDeviceID))) {
@@ -264,21 +231,21 @@ int LeaveDevice(int dwReturn) {
     }
     return dwReturn;
   }
-  if (dwReturn == kTooSmall || dwReturn == kJam || dwReturn == kDoubleFeed || dwReturn == kParseError ||
-      dwReturn == kMisfeed) {
+  if (dwReturn == kStatusDocumentTooLong || dwReturn == kStatusJam || dwReturn == kStatusDoubleFeed || dwReturn == kStatusMicrParse ||
+      dwReturn == kStatusMisfeed) {
     s.iEnableScan = 0;
     s.iEnableOK = 0;
-    RK200_LOG("RK2DisableScan");
+    funcTrace("RK2DisableScan");
     if (g_iScannerModel == 220) {
-      RK200_LOG("funcGetImage: iErrorOutStanding = 1");
+      funcTrace("funcGetImage: iErrorOutStanding = 1");
       s.iErrorOutStanding = 1;
     } else {
-      RK200_LOG("RK2DisableScan");
-      if (g_iScannerModel == 440 && dwReturn == kDoubleFeed) PocketOneOn440();
-      const bool forced = On(kParamForceEject) && (dwReturn == kTooSmall || dwReturn == kJam) &&
+      funcTrace("RK2DisableScan");
+      if (g_iScannerModel == 440 && dwReturn == kStatusDoubleFeed) PocketOneOn440();
+      const bool forced = On(kParamForceEject) && (dwReturn == kStatusDocumentTooLong || dwReturn == kStatusJam) &&
                           IsModel({440, 230, 30, 240});
       if (!forced && IsModel({215, 230, 440, 30, 240})) {
-        SleepBlinkTime();
+        funcRK200SleepBlinkTime(true);
         ClearErrorsTwice();
       }
       if (const int r = Disable(); r != 0) dwReturn = r;
@@ -287,10 +254,10 @@ int LeaveDevice(int dwReturn) {
     }
     return dwReturn;
   }
-  if (dwReturn == kNoDocument) {
+  if (dwReturn == kStatusFeederEmpty) {
     s.iEnableScan = 0;
     s.iEnableOK = 0;
-    RK200_LOG("RK2DisableScan");
+    funcTrace("RK2DisableScan");
     if (const int r = Disable(); r != 0) dwReturn = r;
     ResetEarlyScans();
     return dwReturn;
@@ -336,14 +303,14 @@ int funcGetImage(const char* frontFile, const char* rearFile, RawImage* front, R
   // A scan started from a message handler while this one waits is refused
   // before it touches the running scan's state or the device.
   if (s.iScanInProgress != 0) {
-    RK200_LOG("funcGetImage#1:");
-    RK200_LOG("funcGetImage#2:");
-    return kNoDocument;
+    funcTrace("funcGetImage#1:");
+    funcTrace("funcGetImage#2:");
+    return kStatusFeederEmpty;
   }
 
   if (ze30 && funcGetParam(kParamScanMode) == 1) {
     Read(&status, &errors);
-    RK200_LOG("*****START CHECKING STATUS status = %lx, %lx, %d", static_cast<unsigned long>(status),
+    funcTrace("*****START CHECKING STATUS status = %lx, %lx, %d", static_cast<unsigned long>(status),
               static_cast<unsigned long>(errors), s.iEnableScan);
   }
   funcCallBackRearm();
@@ -358,10 +325,10 @@ int funcGetImage(const char* frontFile, const char* rearFile, RawImage* front, R
 
   if (g_bConfigReloadPending) {
     const win::BOOL ok = funcRK200ReadStatusWait(&status, &errors);
-    RK200_LOG("UC RK2GetStatus bReturn %d, dwStatusFlag %x, dwErrorFlag %x", ok, status, errors);
+    funcTrace("UC RK2GetStatus bReturn %d, dwStatusFlag %x, dwErrorFlag %x", ok, status, errors);
     if (!Ok(ok)) s.iEnableOK = 0;
     if (!(s.iEnableScan != 0 && (status & (kRK2StDocAtInput | kRK2StInTransport)))) {
-      RK200_LOG("RK2DisableScan");
+      funcTrace("RK2DisableScan");
       s.iEnableOK = 0;
       RK2DisableScan(s.dwDeviceID);
       s.iEnableScan = 0;
@@ -374,12 +341,12 @@ int funcGetImage(const char* frontFile, const char* rearFile, RawImage* front, R
     }
   }
 
-  RK200_LOG("funcGetImage#1:");
+  funcTrace("funcGetImage#1:");
   // A double feed seen for an earlier document that ended early is not
   // this document's.
   s.DFStatus = 0;
 
-  RK200_LOG("funcGetImage#3:  Before funcGetStatus1");
+  funcTrace("funcGetImage#3:  Before funcGetStatus1");
   if (s.iErrorOutStanding != 0) {
     s.iErrorOutStanding = 0;
     s.iEnableScan = 0;
@@ -388,7 +355,7 @@ int funcGetImage(const char* frontFile, const char* rearFile, RawImage* front, R
     win::Sleep(1);
   }
   const int ready = funcGetStatus(s.dwDeviceID);
-  RK200_LOG("funcGetImage#4:  Before funcGetStatus2");
+  funcTrace("funcGetImage#4:  Before funcGetStatus2");
   if (ready < 0) return ready;
   s.iScanInProgress = 1;
 
@@ -396,16 +363,16 @@ int funcGetImage(const char* frontFile, const char* rearFile, RawImage* front, R
     if (g_iScannerModel == 440) {
       for (int i = 1; i <= 5; ++i) {
         const win::BOOL ok = Read(&status, &errors);
-        RK200_LOG("InterLock(%d) RK2GetStatus bReturn %d, dwStatusFlag %x, dwErrorFlag %x", i, ok, status, errors);
+        funcTrace("InterLock(%d) RK2GetStatus bReturn %d, dwStatusFlag %x, dwErrorFlag %x", i, ok, status, errors);
         if ((status & kRK2StInterlock) == 0 || (status & kRK2StDocAtInput) == 0) break;
         if (i == 5) {
           s.iScanInProgress = 0;
-          return kInterlock;
+          return kStatusResetScanner;
         }
         win::Sleep(100);
       }
     }
-    RK200_LOG("RK2EnableScan");
+    funcTrace("RK2EnableScan");
     s.iEnableOK = 1;
     s.iDocumentStatus = 0;
     if (!Ok(RK2EnableScan(s.dwDeviceID))) {
@@ -416,7 +383,7 @@ int funcGetImage(const char* frontFile, const char* rearFile, RawImage* front, R
     s.iEnableScan = 1;
   }
 
-  RK200_LOG("funcGetImage#1: Scan Enabled");
+  funcTrace("funcGetImage#1: Scan Enabled");
   const int p42 = On(kParamFrontOnly), p43 = On(kParamFrontRear);
   const int expected = (On(kParamMicrEnable) ? kDocCodeline : 0) | ((p42 || p43) ? kDocFront : 0) |
                        (p43 ? kDocRear : 0);
@@ -424,17 +391,17 @@ int funcGetImage(const char* frontFile, const char* rearFile, RawImage* front, R
   // The wait's deadline as an offset from its start (wrap-safe).
   const win::DWORD begin = win::GetTickCount();
   win::DWORD extra = ze30 ? kAvailableWait : kAvailableWait * static_cast<win::DWORD>(s.iCheckAvailable != 0);
-  RK200_DETAIL("1dwClockBeginTime = %ld, CurrentTime = %ld, iDocumentStatus = %d, iDocumentFormat = %d, "
+  funcTraceDetail("1dwClockBeginTime = %ld, CurrentTime = %ld, iDocumentStatus = %d, iDocumentFormat = %d, "
                "iScannerStatus = %d",
                static_cast<long>(begin + extra), static_cast<long>(begin), s.iDocumentStatus, expected,
                s.iScannerStatus);
-  RK200_DETAIL("funcGetImage#1: Starting");
+  funcTraceDetail("funcGetImage#1: Starting");
   if (IsModel({230, 440, 240}) && On(kParamScanBatch)) extra += kBatchWait;
 
   bool firstTransport = true, vbmicrPending = true, earlyMade = false;
   while ((s.iDocumentStatus & expected) != expected && win::GetTickCount() - begin < extra + ImageWait() &&
          s.iScannerStatus >= 0) {
-    if ((s.iDocumentStatus & expected) != expected) funcRK200PumpMessages();
+    if ((s.iDocumentStatus & expected) != expected) funcPumpMessages();
     win::Sleep(1);
     if (firstTransport && (s.iDocumentStatus & kDocInTransport)) {
       firstTransport = false;
@@ -447,12 +414,12 @@ int funcGetImage(const char* frontFile, const char* rearFile, RawImage* front, R
     if (EarlyScanWanted(earlyMade) && win::GetTickCount() - begin > kEarlyScanAfter)
       earlyMade = TryEarlyScan("RK2EnableEarlyScan 2");
   }
-  RK200_LOG("iDocumentStatus = %d, iDocumentFormat = %d, iScannerStatus = %d", s.iDocumentStatus, expected,
+  funcTrace("iDocumentStatus = %d, iDocumentFormat = %d, iScannerStatus = %d", s.iDocumentStatus, expected,
             s.iScannerStatus);
-  RK200_LOG("dwClockBeginTime = %ld, Wait time = %ld, End Time = %ld", static_cast<long>(begin),
+  funcTrace("dwClockBeginTime = %ld, Wait time = %ld, End Time = %ld", static_cast<long>(begin),
             static_cast<long>(extra + ImageWait()), static_cast<long>(win::GetTickCount()));
 
-  if (On(kParamUSB1)) {
+  if (On(kParamUsb1)) {
     Read(&status, &errors);
     if (status & kRK2StInTransport) {
       const win::DWORD start = win::GetTickCount();
@@ -461,7 +428,7 @@ int funcGetImage(const char* frontFile, const char* rearFile, RawImage* front, R
     }
   }
 
-  RK200_LOG("2dwClockEndTime   = %ld, CurrentTime = %ld, iDocumentStatus = %d, iDocumentFormat = %d, "
+  funcTrace("2dwClockEndTime   = %ld, CurrentTime = %ld, iDocumentStatus = %d, iDocumentFormat = %d, "
             "iScannerStatus = %d",
             static_cast<long>(begin + extra + ImageWait()), static_cast<long>(win::GetTickCount()),
             s.iDocumentStatus, expected, s.iScannerStatus);
@@ -469,51 +436,51 @@ int funcGetImage(const char* frontFile, const char* rearFile, RawImage* front, R
 
   if (s.iEnableScan == 0) {
     s.iScanInProgress = 0;
-    RK200_LOG("NO Cheques -- iEnableScan Zero");
+    funcTrace("NO Cheques -- iEnableScan Zero");
     ClearDocument();
-    return kNoDocument;
+    return kStatusFeederEmpty;
   }
   if (EarlyScanWanted(earlyMade)) earlyMade = TryEarlyScan("RK2EnableEarlyScan 3");
 
   int frontStatus = 0, rearStatus = 0, micrStatus = 0, dwReturn = 0, collected = 0;
-  RK200_LOG("funcGetImage#9: Get MICR");
+  funcTrace("funcGetImage#9: Get MICR");
   if ((expected & kDocCodeline) && (s.iDocumentStatus & kDocCodeline)) {
     micrStatus = funcRK200GetMICR(codeLine, kCaptureCodeLineChars + 1);
     *codeLineLength = static_cast<int>(std::strlen(codeLine));
     collected |= kDocCodeline;
   }
-  RK200_LOG("funcGetImage#A: Get Front");
+  funcTrace("funcGetImage#A: Get Front");
   if ((expected & kDocFront) && (s.iDocumentStatus & kDocFront)) {
     frontStatus = funcRK200GetFrontImage(frontFile, front, frontSize, format, codeLine);
     *codeLineLength = static_cast<int>(::strnlen(codeLine, kCaptureCodeLineChars));
     collected |= kDocFront;
   }
-  RK200_LOG("funcGetImage#B: Get Back");
+  funcTrace("funcGetImage#B: Get Back");
   if ((expected & kDocRear) && (s.iDocumentStatus & kDocRear)) {
     rearStatus = funcRK200GetBackImage(rearFile, rear, rearSize, format);
     collected |= kDocRear;
   }
 
   if (collected != expected && s.iScannerStatus >= 0) {
-    RK200_LOG("iLocalDocumentFormat %d, iDocumentFormat %d, iScannerStatus %d", collected, expected,
+    funcTrace("iLocalDocumentFormat %d, iDocumentFormat %d, iScannerStatus %d", collected, expected,
               s.iScannerStatus);
-    RK200_LOG("NO Cheques -- timeout");
+    funcTrace("NO Cheques -- timeout");
     const int r = funcGetStatus(s.dwDeviceID);
-    dwReturn = r < 0 ? r : kNoDocument;
+    dwReturn = r < 0 ? r : kStatusFeederEmpty;
     if (g_iScannerModel == 440) {
       const win::BOOL ok = Read(&status, &errors);
-      RK200_LOG("Timeout? Interlock RK2GetStatus bReturn %d, dwStatusFlag %x, dwErrorFlag %x", ok, status, errors);
-      if ((status & kRK2StInterlock) && (status & kRK2StDocAtInput)) dwReturn = kInterlock;
-      if (status & kRK2StPhotoJam) dwReturn = kJam;
+      funcTrace("Timeout? Interlock RK2GetStatus bReturn %d, dwStatusFlag %x, dwErrorFlag %x", ok, status, errors);
+      if ((status & kRK2StInterlock) && (status & kRK2StDocAtInput)) dwReturn = kStatusResetScanner;
+      if (status & kRK2StPhotoJam) dwReturn = kStatusJam;
     }
   }
 
   if (s.iEnableOK != 0 && s.iEnableScan != 0 && On(kParamScanBatch) && s.iFastFeed != 0 && s.DFStatus == 0 &&
       s.iEarlyScansIssued - s.iEarlyScansUsed < 1) {
     Read(&status, &errors);
-    RK200_LOG("IStream iEnableOK %d, iEnableScan %d, SCANBATCH %d, Fast %d, DFStatus %d", s.iEnableOK,
+    funcTrace("IStream iEnableOK %d, iEnableScan %d, SCANBATCH %d, Fast %d, DFStatus %d", s.iEnableOK,
               s.iEnableScan, funcGetParam(kParamScanBatch), s.iFastFeed, s.DFStatus);
-    RK200_LOG("RDY %x, iScanDif %d, Photo %x", status & kRK2StReadyForNext, s.iEarlyScansIssued - s.iEarlyScansUsed,
+    funcTrace("RDY %x, iScanDif %d, Photo %x", status & kRK2StReadyForNext, s.iEarlyScansIssued - s.iEarlyScansUsed,
               status & kRK2StDocAtInput);
     if ((status & kRK2StReadyForNext) && (status & kRK2StDocAtInput)) EarlyScan("RK2EnableEarlyScan");
   }
@@ -526,15 +493,15 @@ int funcGetImage(const char* frontFile, const char* rearFile, RawImage* front, R
       if ((status & (kRK2StDocAtInput | kRK2StInTrack)) ||
           ((status & kRK2StInTransport) && IsModel({230, 240})))
         ++s.iBatchCheckAvailable;
-      RK200_LOG("ScanEarly3 Status %08x, Error %08x, Check Available %d", status, errors, s.iBatchCheckAvailable);
+      funcTrace("ScanEarly3 Status %08x, Error %08x, Check Available %d", status, errors, s.iBatchCheckAvailable);
     } else {
       ResetEarlyScans();
       funcRK200EarlyScanPrint();
     }
   }
-  RK200_LOG("funcGetImage#C: Done");
+  funcTrace("funcGetImage#C: Done");
 
-  if (IsModel({230, 220, 440, 240}) && s.DFStatus == kDoubleFeed) dwReturn = ConfirmDoubleFeed(codeLine);
+  if (IsModel({230, 220, 440, 240}) && s.DFStatus == kStatusDoubleFeed) dwReturn = ConfirmDoubleFeed(codeLine);
   s.DFStatus = 0;
 
   if (g_bConfigReloadPending && !On(kParamForceEject) && !ze30) {
@@ -549,14 +516,14 @@ int funcGetImage(const char* frontFile, const char* rearFile, RawImage* front, R
   s.iScanInProgress = 0;
   s.iErrorOutStanding = 0;
   if (s.iScannerStatus < 0) {
-    RK200_LOG("Setting dwReturn %d with iScannerStatus", s.iScannerStatus);
+    funcTrace("Setting dwReturn %d with iScannerStatus", s.iScannerStatus);
     dwReturn = s.iScannerStatus;
   }
   if (g_iSpeedSetting == 35) win::Sleep(300);
 
-  if (dwReturn >= 0 && funcGetParam(kParamParseErrorTest) == 1 &&
+  if (dwReturn >= 0 && funcGetParam(kParamMicrParseErrorTest) == 1 &&
       (Count(codeLine, ':') > 2 || Count(codeLine, ';') > 2))
-    dwReturn = kParseError;
+    dwReturn = kStatusMicrParse;
 
   if (ze30 && dwReturn == 0) dwReturn = ZE30LateJam();
 
@@ -566,35 +533,35 @@ int funcGetImage(const char* frontFile, const char* rearFile, RawImage* front, R
   if (s.iErrorStatus != 0) {
     const int r = s.iErrorStatus;
     s.iErrorStatus = 0;
-    RK200_LOG("1iErrorStatus = %d", r);
+    funcTrace("1iErrorStatus = %d", r);
     ResetEarlyScans();
     return r;
   }
   if (frontStatus != 0 || rearStatus != 0 || micrStatus != 0) {
     if (frontStatus != 0)
-      RK200_LOG("1iStatusFront = %d", frontStatus);
+      funcTrace("1iStatusFront = %d", frontStatus);
     else if (rearStatus != 0)
-      RK200_LOG("1iStatusBack = %d", rearStatus);
+      funcTrace("1iStatusBack = %d", rearStatus);
     else
-      RK200_LOG("1iStatusMICR = %d", micrStatus);
+      funcTrace("1iStatusMICR = %d", micrStatus);
     ResetEarlyScans();
     return frontStatus != 0 ? frontStatus : rearStatus != 0 ? rearStatus : micrStatus;
   }
   if (dwReturn != 0) {
-    RK200_LOG("19dwReturn = %ld", static_cast<long>(dwReturn));
+    funcTrace("19dwReturn = %ld", static_cast<long>(dwReturn));
     ResetEarlyScans();
-    if (dwReturn == kDoubleFeed && MethodIsYD()) FillDecodeResult();
+    if (dwReturn == kStatusDoubleFeed && MethodIsYD()) FillDecodeResult();
     return dwReturn;
   }
   if (s.iScannerStatus < 0) {
-    RK200_LOG("1.1dwReturn = %ld", static_cast<long>(s.iScannerStatus));
+    funcTrace("1.1dwReturn = %ld", static_cast<long>(s.iScannerStatus));
     ResetEarlyScans();
     return s.iScannerStatus;
   }
   if (MethodIsYD()) FillDecodeResult();
   if (IsModel({240, 440}) && On(kParamScanBatch) && funcGetParam(kParamFrankerMode) == 0 &&
       funcGetParam(kParamSorter) == 0) {
-    RK200_LOG("Enabled RK240/RK440 Early Next Scan");
+    funcTrace("Enabled RK240/RK440 Early Next Scan");
     s.iEnableOK = 1;
     s.iDocumentStatus = 0;
     s.iEnableScan = 1;
@@ -603,6 +570,6 @@ int funcGetImage(const char* frontFile, const char* rearFile, RawImage* front, R
         s.iEarlyScansIssued - s.iEarlyScansUsed < 1)
       EarlyScan("RK2EnableEarlyScan 1");
   }
-  RK200_LOG("funcGetImage#E Returning");
+  funcTrace("funcGetImage#E Returning");
   return 0;
 }

@@ -2,9 +2,11 @@
 // bitmap to the compression services.
 #include <cstring>
 
-#include "api/params.h"
+#include "core/apilog.h"
+#include "core/param_ids.h"
+#include "core/param_store.h"
+#include "core/status_codes.h"
 #include "devices/rk200/rk200_capture.h"
-#include "devices/rk200/rk200_log.h"
 #include "devices/rk200/rk200_session.h"
 #include "imaging/dib_crop.h"
 #include "imaging/dib_output.h"
@@ -12,12 +14,6 @@
 
 namespace {
 
-constexpr int kParamGray256 = 45;
-constexpr int kParamCropEnable = 36;
-constexpr int kParamCropThreshold = 108;
-constexpr int kParamFrontThreshold = 11;
-constexpr int kParamRearThreshold = 12;
-constexpr int kParamResolution = 6;
 constexpr int kMinWidth = 200;
 constexpr int kMinHeight = 132;
 
@@ -67,26 +63,26 @@ extern "C" int funcRK200GetMICR(char* buffer, int size) {
     std::memcpy(buffer, s.RK200CodeLine, n);
     buffer[n] = '\0';
   }
-  RK200_LOG("End funcRK200GetMICR: iStatus = %d, psMICR = %s", 0, buffer != nullptr ? buffer : "");
+  funcTrace("End funcRK200GetMICR: iStatus = %d, psMICR = %s", 0, buffer != nullptr ? buffer : "");
   return 0;
 }
 
 int funcRK200GetFrontImage(const char* frontFile, RawImage* front, int* size, int format, char* codeLine) {
-  RK200_LOG("Start funcRK200GetFrontImage:");
+  funcTrace("Start funcRK200GetFrontImage:");
   RK200Session& s = funcRK200Session();
   if (s.pDIBPtrFront == nullptr) return 0;
   auto* dib = const_cast<win::BYTE*>(s.pDIBPtrFront);
   MarkHeader(dib);
   const int threshold = (16 - funcGetParam(kParamFrontThreshold)) * 16;
-  RK200_LOG("pDIBPtrFront = %ld", static_cast<long>(reinterpret_cast<std::uintptr_t>(dib)));
+  funcTrace("pDIBPtrFront = %ld", static_cast<long>(reinterpret_cast<std::uintptr_t>(dib)));
   const std::int32_t width = Field32(dib, 4), height = Field32(dib, 8);
-  RK200_DETAIL("pDIBPtrFront:  %ld %ld %ld %d %d %ld %ld", static_cast<long>(Field32(dib, 0)),
+  funcTraceDetail("pDIBPtrFront:  %ld %ld %ld %d %d %ld %ld", static_cast<long>(Field32(dib, 0)),
                static_cast<long>(width), static_cast<long>(height), Field16(dib, 12), Field16(dib, 14),
                static_cast<long>(Field32(dib, 16)), static_cast<long>(Field32(dib, 20)));
   int status = 0;
   if (width < kMinWidth || height < kMinHeight) {
     if (size != nullptr) *size = 0;
-    status = -607;
+    status = kStatusDocumentTooLong;
   } else {
     DIBCrop(funcGetParam(kParamCropEnable), funcGetParam(kParamCropThreshold), dib, 1);
     int n = Deliver(dib, frontFile, front, format, threshold, codeLine);
@@ -96,16 +92,16 @@ int funcRK200GetFrontImage(const char* frontFile, RawImage* front, int* size, in
     }
     if (size != nullptr) *size = n;
   }
-  RK200_LOG("End funcRK200GetFrontImage: iStatus = %d, *plFileSize = %ld", status,
+  funcTrace("End funcRK200GetFrontImage: iStatus = %d, *plFileSize = %ld", status,
             static_cast<long>(size != nullptr ? *size : 0));
   return status;
 }
 
 int funcRK200GetBackImage(const char* rearFile, RawImage* rear, int* size, int format) {
-  RK200_LOG("Start funcRK200GetBackImage#1:");
+  funcTrace("Start funcRK200GetBackImage#1:");
   RK200Session& s = funcRK200Session();
   if (s.pDIBPtrBack == nullptr) {
-    RK200_LOG("Back Image WAITING not NULL");
+    funcTrace("Back Image WAITING not NULL");
     win::Sleep(10);
     if (s.pDIBPtrBack == nullptr) return 0;
   }
@@ -113,16 +109,16 @@ int funcRK200GetBackImage(const char* rearFile, RawImage* rear, int* size, int f
   MarkHeader(dib);
   const int threshold = (16 - funcGetParam(kParamRearThreshold)) * 16;
   DIBCrop(funcGetParam(kParamCropEnable), funcGetParam(kParamCropThreshold), dib, 0);
-  RK200_LOG("BACK: Starting compression");
-  RK200_LOG("BACK: Start compression");
+  funcTrace("BACK: Starting compression");
+  funcTrace("BACK: Start compression");
   int status = 0;
   int n = Deliver(dib, rearFile, rear, format, threshold, nullptr);
-  RK200_LOG("BACK:  Done compression");
+  funcTrace("BACK:  Done compression");
   if (n < 0) {
     status = n;
     n = 0;
   }
   if (size != nullptr) *size = n;
-  RK200_LOG("End funcRK200GetBackImage#2: iStatus = %d, *plFileSize = %ld", status, static_cast<long>(n));
+  funcTrace("End funcRK200GetBackImage#2: iStatus = %d, *plFileSize = %ld", status, static_cast<long>(n));
   return status;
 }

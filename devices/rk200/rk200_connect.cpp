@@ -3,29 +3,36 @@
 #include <cstdio>
 #include <cstring>
 
-#include "api/config_rk200.h"
-#include "api/params.h"
-#include "api/quor_params.h"
-#include "api/status.h"
+#include "core/apilog.h"
+#include "core/param_ids.h"
+#include "core/param_store.h"
+#include "core/status.h"
+#include "core/status_codes.h"
+#include "core/waits.h"
 #include "devices/rk200/rk200_backend.h"
-#include "devices/rk200/rk200_log.h"
+#include "devices/rk200/rk200_config.h"
+#include "devices/rk200/rk200_device.h"
 #include "devices/rk200/rk200_micr_raw.h"
 #include "devices/rk200/rk200_session.h"
+#include "imaging/dib_output.h"
 #include "platform/clock.h"
 #include "platform/devices/zo2viv/zo2viv.h"
-#include "platform/messages.h"
 #include "platform/paths.h"
 #include "platform/profile.h"
+#include "recognition/ocr_verify.h"
 
 namespace {
 
-RK200Session g_session;
+using rk200::S;
 
 constexpr win::DWORD kReadyWait = 15000;
 constexpr win::DWORD kReadyPoll = 10;
 constexpr int kImageWaitDefault = 10000;
 constexpr const char* kDriverSection = "RK220 DRIVER";
 constexpr std::size_t kMaxStringRows = 20;
+
+// The captured images' code lines are checked optically by recognition.
+constexpr CodeLineImageCheck kImageCheck = {funcOCRMICRVerifyBW, funcOCRMICRVerifyGray, funcOCRMICRVerifyDIBBits};
 
 void CopyCut(char* dst, std::size_t size, const char* src) {
   std::size_t n = std::strlen(src);
@@ -63,13 +70,13 @@ void ConfigureFirmware(const char* iniPath, const char* cfgDir) {
   RK200ConfigStringRow* rows = funcRK200ConfigStringRows();
   for (std::size_t i = 0; i < kMaxStringRows && rows[i].id != -1; ++i) {
     RK200ConfigStringRow& row = rows[i];
-    if (row.id != 138) continue;
+    if (row.id != kParamFirmwareFile) continue;
     char def[256];
     if (std::strlen(base) + std::strlen(row.def) >= sizeof def) continue;
     std::memcpy(def, base, std::strlen(base) + 1);
     std::strcat(def, row.def);
     char name[256];
-    const ParamStringRow* param = funcFindParamStringRow(138);
+    const ParamStringRow* param = funcFindParamStringRow(kParamFirmwareFile);
     if (param != nullptr && param->value[0] != '\0') {
       CopyCut(name, sizeof name, param->value);
     } else {
@@ -88,68 +95,44 @@ void ConfigureFirmware(const char* iniPath, const char* cfgDir) {
 }
 
 bool MethodIsYD() {
-  const ParamStringRow* row = funcFindParamStringRow(159);
+  const ParamStringRow* row = funcFindParamStringRow(kParamMicrMethod);
   return row != nullptr && std::strncmp(row->value, "YD", 2) == 0;
 }
 
 // Registers one event; a failure becomes the pending status.
 void Register(int event, RK2EventFunction fn, int* pending) {
-  if (RK2SetEventFunctions(g_session.dwDeviceID, event, fn) <= 0) *pending = funcRK200LastError();
+  if (RK2SetEventFunctions(S().dwDeviceID, event, fn) <= 0) *pending = funcRK200LastError();
 }
 
 void CloseConnection() {
-  for (int e = 0; e < kRK2EventCount; ++e) RK2SetEventFunctions(g_session.dwDeviceID, e, nullptr);
-  RK2CloseConnection(g_session.dwDeviceID);
-  g_session.bConnected = false;
-  g_session.iEnableScan = 0;
-}
-
-// Switches scanning off when this library or the device has it on.
-bool DisableWhenOn(win::DWORD status) {
-  if (g_session.iEnableScan == 0 && (status & kRK2StArmed) == 0) return false;
-  RK200_DETAIL("RK2DisableScan");
-  g_session.iEnableOK = 0;
-  RK2DisableScan(g_session.dwDeviceID);
-  g_session.iEnableScan = 0;
-  return true;
+  for (int e = 0; e < kRK2EventCount; ++e) RK2SetEventFunctions(S().dwDeviceID, e, nullptr);
+  RK2CloseConnection(S().dwDeviceID);
+  S().bConnected = false;
+  S().iEnableScan = 0;
 }
 
 }  // namespace
 
-RK200Session& funcRK200Session() { return g_session; }
-void funcResetRK200Session() { g_session = RK200Session{}; }
-
-int funcRK200LastError() { return funcRK2ConvertYDStatus(RK2GetLastError()); }
-
-void funcRK200PumpMessages() {
-  win::MSG msg;
-  while (win::PeekMessageA(&msg, nullptr, 0, 0, win::PM_REMOVE)) {
-    win::TranslateMessage(&msg);
-    win::DispatchMessageA(&msg);
-  }
-}
-
-bool funcRK200Connected() { return g_session.bConnected; }
-
-void cbDeviceReady(std::uintptr_t, std::uintptr_t) { g_session.iInitStatus = 1; }
-void cbDeviceNotReady(std::uintptr_t, std::uintptr_t) { g_session.iInitStatus = 0; }
+void cbDeviceReady(std::uintptr_t, std::uintptr_t) { S().iInitStatus = 1; }
+void cbDeviceNotReady(std::uintptr_t, std::uintptr_t) { S().iInitStatus = 0; }
 
 int funcRK200Init(const char* iniPath, const char* cfgDir) {
-  RK200_LOG("funcRK200Init");
+  funcTrace("funcRK200Init");
   int pending = 0;
   win::DWORD status = 0, errors = 0;
 
   ConfigureFirmware(iniPath, cfgDir);
 
-  RK200_LOG("Before RK2OpenConnection");
-  g_session.dwDeviceID = RK2OpenConnection(1, 0, 0);
-  RK200_LOG("After RK2OpenConnection");
-  RK200_LOG("dwDevice ID = %d", static_cast<int>(g_session.dwDeviceID));
-  if (g_session.dwDeviceID == 0) return funcRK200LastError();
-  g_session.bConnected = true;
+  funcTrace("Before RK2OpenConnection");
+  S().dwDeviceID = RK2OpenConnection(1, 0, 0);
+  funcTrace("After RK2OpenConnection");
+  funcTrace("dwDevice ID = %d", static_cast<int>(S().dwDeviceID));
+  if (S().dwDeviceID == 0) return funcRK200LastError();
+  S().bConnected = true;
   funcRK200InstallMICRReaders();
-  g_session.iInitStatus = 0;
-  g_session.iEnableScan = 0;
+  funcSetCodeLineImageCheck(&kImageCheck);
+  S().iInitStatus = 0;
+  S().iEnableScan = 0;
 
   Register(kRK2EventDeviceReady, cbDeviceReady, &pending);
   Register(kRK2EventDeviceNotReady, cbDeviceNotReady, &pending);
@@ -162,110 +145,67 @@ int funcRK200Init(const char* iniPath, const char* cfgDir) {
   Register(kRK2EventRearImage, cbRearImage, &pending);
 
   const win::DWORD start = win::GetTickCount();
-  while (g_session.iInitStatus == 0 && win::GetTickCount() - start < kReadyWait) {
-    funcRK200PumpMessages();
+  while (S().iInitStatus == 0 && win::GetTickCount() - start < kReadyWait) {
+    funcPumpMessages();
     win::Sleep(kReadyPoll);
-    RK200_DETAIL("RK2GetStatus");
-    const win::BOOL ok = RK2GetStatus(g_session.dwDeviceID, &status, &errors);
-    RK200_DETAIL("5: RK2GetStatus bReturn %d, dwStatusFlag %x, dwErrorFlag %x, TickCount = %ld",
+    funcTraceDetail("RK2GetStatus");
+    const win::BOOL ok = RK2GetStatus(S().dwDeviceID, &status, &errors);
+    funcTraceDetail("5: RK2GetStatus bReturn %d, dwStatusFlag %x, dwErrorFlag %x, TickCount = %ld",
                  ok, status, errors, static_cast<long>(win::GetTickCount()));
     if ((ok & 0xFF) == 0)
       pending = funcRK200LastError();
     else if (status & kRK2StDeviceReady)
-      g_session.iInitStatus = 1;
+      S().iInitStatus = 1;
   }
-  RK200_LOG("Initialized");
-  RK200_LOG("iInitStatus = %d, iStatus = %d", g_session.iInitStatus, pending);
-  if (g_session.iInitStatus != 0 || pending != 0) return pending;
+  funcTrace("Initialized");
+  funcTrace("iInitStatus = %d, iStatus = %d", S().iInitStatus, pending);
+  if (S().iInitStatus != 0 || pending != 0) return pending;
 
-  if (funcGetStatus(g_session.dwDeviceID) < 0) {
+  if (funcGetStatus(S().dwDeviceID) < 0) {
     CloseConnection();
-    return -125;
+    return kStatusScannerMissing;
   }
-  const win::BOOL ok = RK2GetStatus(g_session.dwDeviceID, &status, &errors);
-  RK200_LOG("6: RK2GetStatus bReturn %d, dwStatusFlag %x, dwErrorFlag %x", ok, status, errors);
+  const win::BOOL ok = RK2GetStatus(S().dwDeviceID, &status, &errors);
+  funcTrace("6: RK2GetStatus bReturn %d, dwStatusFlag %x, dwErrorFlag %x", ok, status, errors);
   if ((ok & 0xFF) == 0) {
     CloseConnection();
-    return -125;
+    return kStatusScannerMissing;
   }
   if (status & kRK2StDeviceReady) {
-    g_session.iInitStatus = 1;
+    S().iInitStatus = 1;
     return 0;
   }
-  return -125;
+  return kStatusScannerMissing;
 }
 
 void funcRK200Disconnect() {
-  if (g_session.bConnected) funcRK200Exit();
+  if (S().bConnected) funcRK200Exit();
 }
 
 int funcRK200Exit() {
-  RK200_DETAIL("funcRK200Exit");
-  int imageWait = funcGetParam(109);
+  funcTraceDetail("funcRK200Exit");
+  int imageWait = funcGetParam(kParamImageWait);
   if (imageWait <= 0) imageWait = kImageWaitDefault;
   const win::DWORD start = win::GetTickCount();
-  while (g_session.iScanInProgress != 0 &&
+  while (S().iScanInProgress != 0 &&
          win::GetTickCount() - start < static_cast<win::DWORD>(imageWait))
     win::Sleep(1);
-  RK200_DETAIL("funcRK200Exit After Wait");
-  if (!g_session.bConnected) return 0;
+  funcTraceDetail("funcRK200Exit After Wait");
+  if (!S().bConnected) return 0;
 
   int result = 0;
-  if (g_session.iEnableScan != 0) {
-    RK200_DETAIL("RK2DisableScan");
-    g_session.iEnableOK = 0;
-    if ((RK2DisableScan(g_session.dwDeviceID) & 0xFF) == 0) result = funcRK200LastError();
-    g_session.iEnableScan = 0;
+  if (S().iEnableScan != 0) {
+    funcTraceDetail("RK2DisableScan");
+    S().iEnableOK = 0;
+    if ((RK2DisableScan(S().dwDeviceID) & 0xFF) == 0) result = funcRK200LastError();
+    S().iEnableScan = 0;
   }
-  RK200_DETAIL("RK2SetEventFunctions to NULL");
+  funcTraceDetail("RK2SetEventFunctions to NULL");
   for (int e = 0; e < kRK2EventCount; ++e)
-    if (RK2SetEventFunctions(g_session.dwDeviceID, e, nullptr) <= 0) result = funcRK200LastError();
-  RK200_DETAIL("RK2CloseConnection");
-  if ((RK2CloseConnection(g_session.dwDeviceID) & 0xFF) == 0) result = funcRK200LastError();
-  g_session.bConnected = false;
+    if (RK2SetEventFunctions(S().dwDeviceID, e, nullptr) <= 0) result = funcRK200LastError();
+  funcTraceDetail("RK2CloseConnection");
+  if ((RK2CloseConnection(S().dwDeviceID) & 0xFF) == 0) result = funcRK200LastError();
+  S().bConnected = false;
   win::Sleep(10);
   return result;
-}
-
-int funcRK200Disable() {
-  RK200_LOG("funcRK200Disable");
-  win::DWORD status = 0, errors = 0;
-  const win::BOOL ok = RK2GetStatus(g_session.dwDeviceID, &status, &errors);
-  RK200_DETAIL("RK2GetStatus bReturn %d, dwStatusFlag %x, dwErrorFlag %x", ok, status, errors);
-  if ((ok & 0xFF) == 0) status = errors = 0;
-  if (status & kRK2StInTransport) return -622;
-  DisableWhenOn(status);
-  return 1;
-}
-
-int funcRK200Update(int flags) {
-  RK200_LOG("funcRK200Update#1:");
-  int kept = 0;
-  win::DWORD status = 0, errors = 0;
-  const win::BOOL ok = RK2GetStatus(g_session.dwDeviceID, &status, &errors);
-  RK200_DETAIL("RK2GetStatus bReturn %d, dwStatusFlag %x, dwErrorFlag %x", ok, status, errors);
-  if ((ok & 0xFF) == 0) {
-    kept = funcRK200LastError();
-    status = errors = 0;
-  }
-  if (status & kRK2StInTransport) return -622;
-  if (DisableWhenOn(status) && (flags & 0x100)) flags |= 0x1;
-  if (flags & 0x2) {
-    RK200_LOG("RK2InitDeviceFromFile");
-    SetConfigData();
-    if ((RK2InitDeviceFromFile(g_session.dwDeviceID, funcGetRK200ConfigFile(), "RK200 CONFIG") &
-         0xFF) == 0)
-      return funcRK200LastError();
-  }
-  if (flags & 0x1) {
-    RK200_LOG("RK2EnableScan");
-    if ((RK2EnableScan(g_session.dwDeviceID) & 0xFF) == 0) {
-      g_session.iEnableScan = 0;
-      return funcRK200LastError();
-    }
-    g_session.iEnableScan = 1;
-    g_session.iEnableOK = 1;
-  }
-  RK200_LOG("funcRK200Update#2:");
-  return kept < 0 ? kept : 1;
 }

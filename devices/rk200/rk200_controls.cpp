@@ -7,14 +7,17 @@
 #include <cstring>
 #include <initializer_list>
 
-#include "api/config_rk200.h"
-#include "api/params.h"
-#include "api/state.h"
+#include "core/apilog.h"
+#include "core/param_ids.h"
+#include "core/param_store.h"
+#include "core/state.h"
+#include "core/status_codes.h"
+#include "core/waits.h"
 #include "devices/rk200/rk200_backend.h"
-#include "devices/rk200/rk200_log.h"
+#include "devices/rk200/rk200_config.h"
+#include "devices/rk200/rk200_device.h"
 #include "devices/rk200/rk200_print.h"
 #include "devices/rk200/rk200_session.h"
-#include "devices/rk200/rk200_device.h"
 #include "platform/clock.h"
 #include "platform/devices/zo2viv/zo2viv.h"
 #include "platform/profile.h"
@@ -28,36 +31,14 @@ using rk200::IsModel;
 using rk200::Read;
 using rk200::ClearErrorsTwice;
 
-constexpr int kParamMicrEnable = 1;
-constexpr int kParamSorter = 32;
-constexpr int kParamFrontOnly = 42;
-constexpr int kParamFrontRear = 43;
-constexpr int kParamImageWait = 109;
-constexpr int kParamScanBatch = 160;
-constexpr int kParamLateJamTest = 185;
-constexpr int kParamScanMode = 191;
-constexpr int kParamMicrGain = 193;
-constexpr int kParamMicrAgc = 194;
-constexpr int kParamFrankerMode = 196;
-
-constexpr int kBadArgument = -102;
-constexpr int kBadModel = -552;
-constexpr int kNoDocument = -212;
-constexpr int kDoubleFeed = -217;
-constexpr int kJam = -220;
-constexpr int kMisfeed = -216;
-constexpr int kTooSmall = -607;
 constexpr win::DWORD kPocketGap = 600;
 constexpr win::DWORD kAvailableWait = 2000;
 constexpr win::DWORD kBatchWait = 500;
-
-
 
 void ResetEarlyScans() {
   RK200Session& s = S();
   s.iEarlyScansIssued = s.iEarlyScansUsed = s.iBatchCheckAvailable = 0;
 }
-
 
 int Enable() {
   RK200Session& s = S();
@@ -82,13 +63,12 @@ int Restart() {
   return Enable();
 }
 
-
 // The ZE30's mode-3 eject: the document runs out through scan mode 3.
 int EjectMode3() {
   RK200Session& s = S();
   win::DWORD status = 0, errors = 0;
   Read(&status, &errors);
-  if (funcGetParam(kParamScanMode) != 2 || (status & kRK2StScanModeCapable) == 0) return kBadArgument;
+  if (funcGetParam(kParamScanMode) != 2 || (status & kRK2StScanModeCapable) == 0) return kStatusBadParameter;
   funcSetParam(kParamScanMode, 3);
   const bool wasEnabled = s.iEnableScan != 0;
   int r = wasEnabled ? Restart() : Enable();
@@ -96,7 +76,7 @@ int EjectMode3() {
     bool seen = false;
     for (int i = 0; i < 50; ++i) {
       Read(&status, &errors);
-      RK200_LOG("*****EJECT DOCUMENT MODE 3 status = %lx, %lx, %d", static_cast<unsigned long>(status),
+      funcTrace("*****EJECT DOCUMENT MODE 3 status = %lx, %lx, %d", static_cast<unsigned long>(status),
                 static_cast<unsigned long>(errors), s.iEnableScan);
       if (status & kRK2StInTransport) seen = true;
       else if (seen) break;
@@ -133,7 +113,7 @@ int RunDocumentOut() {
       return r;
     }
   }
-  RK200_LOG("funcClearDocument#1: Scan Enabled");
+  funcTrace("funcClearDocument#1: Scan Enabled");
   const bool p42 = On(kParamFrontOnly), p43 = On(kParamFrontRear);
   const int expected = (On(kParamMicrEnable) ? kDocCodeline : 0) | ((p42 || p43) ? kDocFront : 0) |
                        (p43 ? kDocRear : 0);
@@ -142,33 +122,33 @@ int RunDocumentOut() {
   if (IsModel({230, 440, 240}) && On(kParamScanBatch)) wait += kBatchWait;
   const int imageWait = funcGetParam(kParamImageWait);
   wait += static_cast<win::DWORD>(imageWait > 0 ? imageWait : 10000);
-  RK200_LOG("funcClearDocument#1: Starting");
+  funcTrace("funcClearDocument#1: Starting");
   while ((s.iDocumentStatus & expected) != expected && win::GetTickCount() - begin < wait && s.iScannerStatus >= 0) {
-    funcRK200PumpMessages();
+    funcPumpMessages();
     win::Sleep(1);
   }
-  RK200_LOG("funcClearDocument#1: Done scan, get information");
+  funcTrace("funcClearDocument#1: Done scan, get information");
   if (s.iEnableScan == 0) {
     s.iScanInProgress = 0;
-    RK200_LOG("NO Cheques -- iEnableScan Zero");
+    funcTrace("NO Cheques -- iEnableScan Zero");
     s.RK200CodeLine[0] = '\0';
     s.pDIBPtrFront = s.pDIBPtrBack = nullptr;
-    return kNoDocument;
+    return kStatusFeederEmpty;
   }
   int result = 0;
   if ((s.iDocumentStatus & expected) != expected && s.iScannerStatus >= 0) {
-    RK200_LOG("NO Cheques -- timeout");
+    funcTrace("NO Cheques -- timeout");
     const int st = funcGetStatus(s.dwDeviceID);
-    result = st < 0 ? st : kNoDocument;
+    result = st < 0 ? st : kStatusFeederEmpty;
   } else if ((s.iDocumentStatus & expected) == expected) {
     if (s.iEarlyScansIssued > s.iEarlyScansUsed) ++s.iEarlyScansUsed;
     else if (funcBatchPrintState().mode != 0) BatchPrintString(1);
   }
-  RK200_LOG("funcClearDocument#C: Done");
-  if (s.DFStatus == kDoubleFeed) {
-    RK200_LOG("RK2ClearErrors 3");
+  funcTrace("funcClearDocument#C: Done");
+  if (s.DFStatus == kStatusDoubleFeed) {
+    funcTrace("RK2ClearErrors 3");
     ClearErrorsTwice();
-    result = kDoubleFeed;
+    result = kStatusDoubleFeed;
   }
   s.DFStatus = 0;
   s.iDocumentStatus = 0;
@@ -181,9 +161,9 @@ int RunDocumentOut() {
 }  // namespace
 
 extern "C" int ZRNCleanMode(int on) {
-  RK200_LOG("ZRNCleanMode(%d)", on);
-  if (on != 0 && on != 1) return kBadArgument;
-  if (!IsModel({230, 440, 240, 215})) return kBadModel;
+  funcTrace("ZRNCleanMode(%d)", on);
+  if (on != 0 && on != 1) return kStatusBadParameter;
+  if (!IsModel({230, 440, 240, 215})) return kStatusInvalid;
   RK200Session& s = S();
   if (!Ok(RK2SetCleaningMode(s.dwDeviceID, on))) return funcRK200LastError();
   if (on == 0) {
@@ -195,13 +175,13 @@ extern "C" int ZRNCleanMode(int on) {
 
 int funcRK200Eject(int mode) {
   RK200Session& s = S();
-  RK200_LOG("funcRK200Eject(%d)", mode);
+  funcTrace("funcRK200Eject(%d)", mode);
   s.iDocumentInTrack = 0;
   ResetEarlyScans();
   if (mode == 3 && g_iScannerModel == 30) return EjectMode3();
   if (!Ok(RK2EjectDocument(s.dwDeviceID, mode))) return funcRK200LastError();
   if (IsModel({230, 215, 240, 440, 30})) {
-    RK200_LOG("RK2ClearErrors 6");
+    funcTrace("RK2ClearErrors 6");
     ClearErrorsTwice();
     win::Sleep(3000);
     const int r = s.iEnableScan != 0 ? Restart() : Disable();
@@ -220,12 +200,12 @@ int funcRK200ClearDocument() {
   const int ready = funcRK200StatusCheck();
   s.iDocumentInTrack = 0;
   ScanBatchOff batch;
-  RK200_LOG("funcRK200ClearDocument#1:");
+  funcTrace("funcRK200ClearDocument#1:");
   if (s.iScanInProgress != 0) {
-    RK200_LOG("funcRK200ClearDocument#2:");
-    return kNoDocument;
+    funcTrace("funcRK200ClearDocument#2:");
+    return kStatusFeederEmpty;
   }
-  RK200_LOG("funcRK200ClearDocument#3:  Before funcGetStatus1");
+  funcTrace("funcRK200ClearDocument#3:  Before funcGetStatus1");
   if (s.iErrorOutStanding != 0) {
     s.iErrorOutStanding = 0;
     s.iEnableOK = 0;
@@ -233,49 +213,49 @@ int funcRK200ClearDocument() {
     win::Sleep(1);
   }
   const int st = funcGetStatus(s.dwDeviceID);
-  RK200_LOG("funcClearDocument#4:  Before funcGetStatus2");
+  funcTrace("funcClearDocument#4:  Before funcGetStatus2");
   if (st < 0) return st;
   if (ready != 1) {
-    RK200_LOG("QUORClearDocument - No Document - Disabling");
+    funcTrace("QUORClearDocument - No Document - Disabling");
     ClearErrorsTwice();
     if (s.iEnableScan != 0 && batch.wasOn()) {
       if (const int r = Disable(); r != 0) return r;
       win::Sleep(2);
     }
-    return kNoDocument;
+    return kStatusFeederEmpty;
   }
   int result = RunDocumentOut();
-  if (result == kTooSmall || result == kJam || result == kDoubleFeed || result == kMisfeed ||
-      result == kNoDocument) {
+  if (result == kStatusDocumentTooLong || result == kStatusJam || result == kStatusDoubleFeed || result == kStatusMisfeed ||
+      result == kStatusFeederEmpty) {
     s.iEnableOK = 0;
-    if (IsModel({215, 230, 440, 30, 240}) && result != kNoDocument) ClearErrorsTwice();
+    if (IsModel({215, 230, 440, 30, 240}) && result != kStatusFeederEmpty) ClearErrorsTwice();
     if (const int r = Disable(); r != 0) result = r;
     ResetEarlyScans();
     BatchPrintOff();
   } else {
-    RK200_LOG("RK2DisableScan - cea2");
+    funcTrace("RK2DisableScan - cea2");
     s.iEnableOK = 0;
     Disable();
   }
   if (s.iErrorStatus != 0) {
-    RK200_LOG("1iErrorStatus = %d", s.iErrorStatus);
+    funcTrace("1iErrorStatus = %d", s.iErrorStatus);
     ResetEarlyScans();
     return s.iErrorStatus;
   }
   if (result != 0) {
-    RK200_LOG("17dwReturn = %ld", static_cast<long>(result));
+    funcTrace("17dwReturn = %ld", static_cast<long>(result));
     ResetEarlyScans();
     BatchPrintOff();
     return result;
   }
   if (s.iScannerStatus < 0) {
-    RK200_LOG("1.1dwReturn = %ld", static_cast<long>(s.iScannerStatus));
+    funcTrace("1.1dwReturn = %ld", static_cast<long>(s.iScannerStatus));
     ResetEarlyScans();
     BatchPrintOff();
     return s.iScannerStatus;
   }
-  RK200_LOG("iStatusFront = %d", 0);
-  return kDoubleFeed;
+  funcTrace("iStatusFront = %d", 0);
+  return kStatusDoubleFeed;
 }
 
 extern "C" int ZRNSetPocket(int pocket) {
@@ -284,15 +264,15 @@ extern "C" int ZRNSetPocket(int pocket) {
   if (g_iScannerModel == 440 && On(kParamLateJamTest)) {
     const win::DWORD since = win::GetTickCount() - s.dwPocketTick;
     if (since < kPocketGap) {
-      RK200_LOG("Pocket Sleeping!!!!!");
+      funcTrace("Pocket Sleeping!!!!!");
       win::Sleep(kPocketGap - since);
     }
   }
   win::DWORD status = 0, errors = 0;
   const win::BOOL ok = Read(&status, &errors);
-  RK200_LOG("SetPocketStatus bReturn %d, dwStatusFlag %x, dwErrorFlag %x, Wait %d", ok,
+  funcTrace("SetPocketStatus bReturn %d, dwStatusFlag %x, dwErrorFlag %x, Wait %d", ok,
             static_cast<unsigned>(status), static_cast<unsigned>(errors), 0);
-  return (errors & 0x80) ? kJam : 1;
+  return (errors & 0x80) ? kStatusJam : 1;
 }
 
 extern "C" int ZRNFrankDocument(int a, int b, int c) {

@@ -4,8 +4,9 @@
 #pragma once
 #include <initializer_list>
 
-#include "api/params.h"
-#include "api/state.h"
+#include "core/param_store.h"
+#include "core/scanner_models.h"
+#include "core/state.h"
 #include "devices/rk200/rk200_session.h"
 #include "platform/devices/zo2viv/zo2viv.h"
 
@@ -18,11 +19,7 @@ inline bool Ok(win::BOOL b) { return (b & 0xFF) != 0; }
 
 inline bool On(int id) { return funcGetParam(id) != 0; }
 
-inline bool IsModel(std::initializer_list<int> models) {
-  for (int m : models)
-    if (g_iScannerModel == m) return true;
-  return false;
-}
+inline bool IsModel(std::initializer_list<int> models) { return funcIsModel(g_iScannerModel, models); }
 
 // Reads both status words; a failed read leaves them zero.
 inline win::BOOL Read(win::DWORD* status, win::DWORD* errors) {

@@ -11,14 +11,14 @@
 #include <memory>
 #include <new>
 
-#include "api/apilog.h"
-#include "api/params.h"
-#include "api/state.h"
+#include "core/apilog.h"
+#include "core/param_ids.h"
+#include "core/param_store.h"
+#include "core/state.h"
 #include "devices/rk200/rk200_backend.h"
 #include "devices/rk200/rk200_callbacks.h"
-#include "devices/rk200/rk200_log.h"
-#include "devices/rk200/rk200_neighbours.h"
 #include "devices/rk200/rk200_session.h"
+#include "micr/micr_format.h"
 #include "micr/mrv_decoder.h"
 #include "micr/yd_decoder.h"
 #include "platform/devices/zo2viv/zo2viv.h"
@@ -27,8 +27,6 @@ int MICRAutoFontE13B = 1;
 
 namespace {
 
-constexpr int kParamFont = 2;
-constexpr int kParamVerifyLog = 117;
 constexpr size_t kLine = 256;
 constexpr size_t kSpareWords = 512;   // 1024 spare bytes behind each copy
 
@@ -122,7 +120,7 @@ bool funcTakeMergedReads(char* own, const char* second) {
   int repaired = 0, left = 0;
   funcMergeMICRReads(own, second, merged, &repaired, &left);
   const bool use = repaired < 3 && left == 0;
-  if (funcGetParam(kParamVerifyLog) & 2) {
+  if (funcGetParam(kParamOcrMicrVerifyLog) & 2) {
     if (repaired || left) funcDebugLogf("Magnetic MICR Event, Repaired %d, Left %d", repaired, left);
     else funcDebugLog("Magnetic MICR Review");
     funcDebugLogf("YD Combined => %s", own);
@@ -134,16 +132,16 @@ bool funcTakeMergedReads(char* own, const char* second) {
 }
 
 void cbMICRRaw(std::uintptr_t, std::uintptr_t waveform) {
-  RK200_LOG("cbMICRRaw Start");
+  funcTrace("cbMICRRaw Start");
   RK200Session& s = funcRK200Session();
   char own[kLine] = "", ownConf[kLine] = "";
   s.RK200CodeLine[0] = '\0';
   if (waveform == 0) {
-    RK200_DETAIL("BAD_VALUE in cbMICRRaw");
+    funcTraceDetail("BAD_VALUE in cbMICRRaw");
     return;
   }
   const MICRWaveform* record = reinterpret_cast<const MICRWaveform*>(waveform);
-  RK200_DETAIL("cbMICRRaw buffer %" PRIuPTR ", Size %d", waveform, static_cast<int>(record->size));
+  funcTraceDetail("cbMICRRaw buffer %" PRIuPTR ", Size %d", waveform, static_cast<int>(record->size));
   const int size = record->size > 0 && record->size <= 0x7FFFFFFEu ? static_cast<int>(record->size & ~1u) : 0;
   std::memset(g_internalMRV, 0, sizeof g_internalMRV);
 
@@ -159,7 +157,7 @@ void cbMICRRaw(std::uintptr_t, std::uintptr_t waveform) {
     else std::memcpy(first.get(), record->samples, count * 2);
 
     funcYDDecodeMICR(second.get(), size, own, ownConf);
-    const int font = funcGetParam(kParamFont);
+    const int font = funcGetParam(kParamMicrFont);
     if (font == 1 || font == 2) MRVMICRSetFormat(3, 0, 0, 255, SecondRate(), 1, 0, 0);
     if (font == 1) {
       MRVMICRDecode(first.get(), static_cast<int>(count), 2, 0, 0);
@@ -187,9 +185,9 @@ void cbMICRRaw(std::uintptr_t, std::uintptr_t waveform) {
     funcTakeMergedReads(own, g_internalMRV);
   }
   std::snprintf(s.RK200CodeLine, sizeof s.RK200CodeLine, "%s", own);
-  RK200_DETAIL("Done with MICR Pointer");
+  funcTraceDetail("Done with MICR Pointer");
   funcFormatMICR(s.RK200CodeLine, sizeof s.RK200CodeLine);
   s.iDocumentStatus |= kDocCodeline;
   funcCallBackMICRReady();
-  RK200_DETAIL("cbMICRRaw End");
+  funcTraceDetail("cbMICRRaw End");
 }

@@ -5,40 +5,35 @@
 #include <cstdint>
 #include <cstring>
 
-#include "api/params.h"
-#include "api/quor_params.h"
-#include "api/state.h"
+#include "core/apilog.h"
+#include "core/byte_order.h"
+#include "core/param_ids.h"
+#include "core/param_store.h"
+#include "core/state.h"
+#include "core/status_codes.h"
 #include "devices/rk200/rk200_backend.h"
-#include "devices/rk200/rk200_log.h"
-#include "devices/rk200/rk200_neighbours.h"
-#include "devices/rk200/rk200_session.h"
 #include "devices/rk200/rk200_device.h"
+#include "devices/rk200/rk200_session.h"
 #include "imaging/endorse.h"
+#include "imaging/endorse_format.h"
+#include "imaging/image_window.h"
 #include "platform/devices/zo2viv/zo2viv.h"
 #include "platform/files.h"
 #include "platform/memory.h"
+#include "platform/paths.h"
 
 namespace {
 
 using rk200::Ok;
 
-constexpr int kParamFileNamesTerminated = 104;
 constexpr int kLogoBytes = 8196;
 constexpr int kPositionOffset = 200;
 constexpr int kDoubleWidth = 0x1234;
 constexpr int kEndorsementWidth = 1200;
-constexpr int kNoFile = -120;
-constexpr int kNothingRead = -107;
 
 BatchPrintState g_batch;
 
 win::DWORD Device() { return funcRK200Session().dwDeviceID; }
-
-std::uint32_t Le16(const std::uint8_t* p) { return p[0] | (p[1] << 8); }
-std::uint32_t Le32(const std::uint8_t* p) {
-  return static_cast<std::uint32_t>(p[0]) | (static_cast<std::uint32_t>(p[1]) << 8) |
-         (static_cast<std::uint32_t>(p[2]) << 16) | (static_cast<std::uint32_t>(p[3]) << 24);
-}
 
 // The logo file's name: up to its first blank unless names are taken whole.
 void LogoName(const char* file, char* out, std::size_t size) {
@@ -55,19 +50,19 @@ void LogoName(const char* file, char* out, std::size_t size) {
 // this path does not print (depth, size, pixels past what was read).
 bool LogoLayout(const std::uint8_t* b, int read, std::size_t* pixels, int* width, int* height) {
   if (read < 26) return false;
-  const std::uint32_t header = Le32(b + 14);
+  const std::uint32_t header = funcGetLE32(b + 14);
   long w = 0, h = 0, bits = 0;
   std::size_t start = 0;
   if (header == 40) {
     if (read < 54) return false;
-    w = static_cast<std::int32_t>(Le32(b + 18));
-    h = static_cast<std::int32_t>(Le32(b + 22));
-    bits = Le16(b + 28);
+    w = static_cast<std::int32_t>(funcGetLE32(b + 18));
+    h = static_cast<std::int32_t>(funcGetLE32(b + 22));
+    bits = funcGetLE16(b + 28);
     start = 54;
   } else if (header == 12) {
-    w = Le16(b + 18);
-    h = Le16(b + 20);
-    bits = Le16(b + 24);
+    w = funcGetLE16(b + 18);
+    h = funcGetLE16(b + 20);
+    bits = funcGetLE16(b + 24);
     start = 26;
   } else {
     return false;
@@ -94,14 +89,14 @@ int PrintRendered(const char* text) {
                        g_batch.fontName, text);
   if (g_batch.italic == kDoubleWidth) CheckEndorsementDoubleWidth(0);
   win::HGLOBAL dib = CheckEndorsementEndhDIB(model);
-  if (dib == nullptr) return -106;
+  if (dib == nullptr) return kStatusNoMemory;
   const auto* p = static_cast<const std::uint8_t*>(win::GlobalLock(dib));
   int result = 1;
   if (p == nullptr) {
-    result = -106;
+    result = kStatusNoMemory;
   } else {
-    const int width = static_cast<std::int16_t>(Le16(p + 4));
-    const int height = static_cast<std::int16_t>(Le16(p + 8));
+    const int width = static_cast<std::int16_t>(funcGetLE16(p + 4));
+    const int height = static_cast<std::int16_t>(funcGetLE16(p + 8));
     if (!Ok(RK2PrintBitmap(Device(), p + 48, width, height, g_batch.position, g_batch.flags)))
       result = funcRK200LastError();
     win::GlobalUnlock(dib);
@@ -125,15 +120,15 @@ int funcRK200PrintLogo(const char* file, int position, int flags) {
   char name[257];
   LogoName(file, name, sizeof name);
   const int fd = win::_open(name, win::oRdOnly | win::oBinary);
-  if (fd < 0) return kNoFile;
+  if (fd < 0) return kStatusBmpOpen;
   static std::uint8_t bytes[kLogoBytes];
   const int read = win::_read(fd, bytes, kLogoBytes);
   win::_close(fd);
-  if (read <= 0) return kNothingRead;
-  if (read < 2 || bytes[0] != 'B' || bytes[1] != 'M') return kNoFile;
+  if (read <= 0) return kStatusFileReadWrite;
+  if (read < 2 || bytes[0] != 'B' || bytes[1] != 'M') return kStatusBmpOpen;
   std::size_t pixels = 0;
   int width = 0, height = 0;
-  if (!LogoLayout(bytes, read, &pixels, &width, &height)) return kNoFile;
+  if (!LogoLayout(bytes, read, &pixels, &width, &height)) return kStatusBmpOpen;
   if (!Ok(RK2PrintBitmap(Device(), bytes + pixels, width, height, position + kPositionOffset, flags | 1)))
     return funcRK200LastError();
   return 1;
@@ -157,7 +152,7 @@ int BatchPrintString(int direction) {
   char text[256];
   g_batch.lastCounter = g_batch.counter;
   funcFormatPrintText(g_batch.format, g_batch.counter, text, sizeof text);
-  RK200_DETAIL("BatchPrintString %s", text);
+  funcTraceDetail("BatchPrintString %s", text);
   if (direction == 1) {
     g_batch.counter += g_batch.step;
     if (g_batch.wrapOn) {
@@ -216,8 +211,8 @@ extern "C" int ZRNBatchPrint(const char* format, int position, int flags, int co
 
 extern "C" int ZRNBatchPrintBMP(const char* format, int position, int flags, int counterStart, int step,
                                 int textHeight, int xOffset, int yOffset, int bold, int italic, const char* fontName) {
-  RK200_LOG("ZRNBatchPrintBMP(%s,%d,%d,%d,%d)", format ? format : "(null)", position, flags, counterStart, step);
-  RK200_DETAIL("TextHeight %d, Off %d,%d, Bold %d, Italic %d, Font %s", textHeight, xOffset, yOffset, bold, italic,
+  funcTrace("ZRNBatchPrintBMP(%s,%d,%d,%d,%d)", format ? format : "(null)", position, flags, counterStart, step);
+  funcTraceDetail("TextHeight %d, Off %d,%d, Bold %d, Italic %d, Font %s", textHeight, xOffset, yOffset, bold, italic,
                fontName ? fontName : "(null)");
   int result = 0;
   if (!BatchStart(format, position, flags, counterStart, step, &result)) return result;
@@ -242,3 +237,22 @@ extern "C" int ZRNBatchPrintWrap(int limit, int reset) {
 }
 
 extern "C" int ZRNBatchPrintCounter() { return static_cast<int>(g_batch.lastCounter); }
+
+int funcRK200InstallAsciiFont(const char* file) {
+  static constexpr const char* kAsciiFont = "\\RK200_IJAsciiFont.bin";
+  char target[300];
+  const win::UINT n = win::GetWindowsDirectoryA(target, 256);
+  if (n == 0 || n >= 256) return kStatusFontOpen;
+  std::strcat(target, kAsciiFont);
+  if (win::_access(target, 0) == 0) return 0;
+  // A name ending in ".bin" is the font itself; any other is its folder.
+  const std::size_t len = std::strlen(file);
+  const char* e = len >= 4 ? file + len - 4 : nullptr;
+  const bool bin = e != nullptr && e[0] == '.' && (e[1] | 0x20) == 'b' && (e[2] | 0x20) == 'i' && (e[3] | 0x20) == 'n';
+  char source[600];
+  std::strncpy(source, file, 255);
+  source[255] = '\0';
+  if (!bin) std::strcat(source, kAsciiFont);
+  const int r = funcCopyFile(source, target);
+  return r < 0 ? r : 0;
+}

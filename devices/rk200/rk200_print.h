@@ -22,18 +22,21 @@ struct BatchPrintState {
 BatchPrintState& funcBatchPrintState();
 void funcResetBatchPrint();
 
-// Formats a user-typed print text: "%%" and at most one integer
-// conversion (d, i or u with flags, a width up to 64 and an optional l)
-// take the counter; every other '%' is printed as it stands. The result
-// is cut to size - 1 characters. Answers its length.
-std::size_t funcFormatPrintText(const char* format, long counter, char* out, std::size_t size);
-
 // Non-zero on success, 0 after a clear, or a negative ApiStatus.
 int funcRK200PrintLogo(const char* file, int position, int flags);
 int funcRK200PrintText(const char* text, int position, int flags);
 // Prints the next batch text; direction 1 steps the counter forward, -1
 // back, anything else leaves it.
 int BatchPrintString(int direction);
+// Prints the batch text for a document fed by an early scan, when batch
+// printing is on.
+void funcRK200EarlyScanPrint();
+
+// The RK200 ink-jet ASCII font installed as "RK200_IJAsciiFont.bin" in the
+// Windows directory, copied from file (a name ending in ".bin") or from
+// the folder file names. 0 (also when it is there already), -600 without
+// a Windows directory, or funcCopyFile's failure.
+int funcRK200InstallAsciiFont(const char* file);
 
 extern "C" {
 int ZRNBatchPrint(const char* format, int position, int flags, int counterStart, int step);

@@ -30,6 +30,10 @@ struct RK200Session {
 };
 
 RK200Session& funcRK200Session();
+// True while a connection is open.
+bool funcRK200Connected();
+// The device library's last error as an ApiStatus (funcRK2ConvertYDStatus).
+int funcRK200LastError();
 // Back to the state at load (tests, and before a fresh connection).
 void funcResetRK200Session();
 

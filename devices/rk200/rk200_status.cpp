@@ -1,16 +1,17 @@
-// RK200 status: the device events for status changes, the decoded code
-// line and the images; the full status check; the document-ready status.
+// RK200 status: the full status check every operation runs first, the
+// document-ready status, and the reading of the device's condition words.
 #include <cstring>
 
-#include "api/params.h"
-#include "api/state.h"
-#include "api/status.h"
+#include "core/apilog.h"
+#include "core/param_ids.h"
+#include "core/param_store.h"
+#include "core/state.h"
+#include "core/status.h"
+#include "core/status_codes.h"
 #include "devices/rk200/rk200_backend.h"
 #include "devices/rk200/rk200_callbacks.h"
-#include "devices/rk200/rk200_log.h"
-#include "devices/rk200/rk200_neighbours.h"
-#include "devices/rk200/rk200_session.h"
 #include "devices/rk200/rk200_device.h"
+#include "devices/rk200/rk200_session.h"
 #include "platform/clock.h"
 #include "platform/devices/zo2viv/zo2viv.h"
 #include "platform/system.h"
@@ -25,18 +26,13 @@ using rk200::ClearErrorsTwice;
 
 constexpr int kReconnectDefault = 8000;
 constexpr win::DWORD kReconnectPoll = 10;
-constexpr win::DWORD kBeepAfter = 200;
-
-
-
-
 
 // Reads again every 10 ms while the device is silent or failing, for at
 // most "Reconnect Delay" milliseconds.
 win::BOOL ReconnectWait(win::BOOL ok, win::DWORD* status, win::DWORD* errors) {
   if (Ok(ok) && (*status != 0 || *errors != 0)) return ok;
-  RK200_LOG("Waiting for RK2GetStatus to come on line.");
-  int delay = funcGetParam(139);
+  funcTrace("Waiting for RK2GetStatus to come on line.");
+  int delay = funcGetParam(kParamReconnectDelay);
   if (delay <= 0) delay = kReconnectDefault;
   const win::DWORD start = win::GetTickCount();
   while (!(Ok(ok) && (*status != 0 || *errors != 0)) &&
@@ -47,45 +43,23 @@ win::BOOL ReconnectWait(win::BOOL ok, win::DWORD* status, win::DWORD* errors) {
   return ok;
 }
 
-void SleepBlinkTime(bool withSleep) {
-  const int blink = funcGetParam(181);
-  if (withSleep && blink >= 1 && blink <= 2000) win::Sleep(static_cast<win::DWORD>(blink));
-}
-
-
-bool DoubleFeedDetectOff(win::DWORD errors) {
-  return (errors & kRK2ErDoubleFeed) && funcGetParam(7) == 2;
-}
-
-// The error word's code, first match in the map's order; 0 when none.
-// The condition bit 0x100 maps to -644 as well.
-int MapErrors(win::DWORD errors) {
-  if (errors & kRK2ErCommand) return -614;
-  if (errors & kRK2ErMisfeed) return -216;
-  if (errors & kRK2ErTooLong) return -607;
-  if ((errors & kRK2ErDoubleFeed) && funcGetParam(7) != 2) return -217;
-  if (errors & kRK2ErJam) return -220;
-  if (errors & kRK2ErCondition) return -644;
-  return 0;
-}
-
 // The power-on flag: cleared, the configuration reloaded, the status read
 // again. Answers -618 when the device then shows nothing at all.
 int PowerOn(win::DWORD* status, win::DWORD* errors, bool documentReady) {
   if ((*status & kRK2StPowerOn) == 0) return 0;
-  RK200_LOG("RK2ClearPowerOnFlag");
+  funcTrace("RK2ClearPowerOnFlag");
   RK2ClearPowerOnFlag(S().dwDeviceID);
-  if (documentReady) RK200_LOG("funcRK200Update");
+  if (documentReady) funcTrace("funcRK200Update");
   funcRK200Update(0x102);
-  RK200_LOG(documentReady ? "funcRK200Status2" : "funcGetStatus2");
+  funcTrace(documentReady ? "funcRK200Status2" : "funcGetStatus2");
   const win::BOOL ok = Read(status, errors);
   if (documentReady)
-    RK200_LOG("8: RK2GetStatus iStatus %d, dwStatusFlag %x, dwErrorFlag %x", ok, *status, *errors);
+    funcTrace("8: RK2GetStatus iStatus %d, dwStatusFlag %x, dwErrorFlag %x", ok, *status, *errors);
   else
-    RK200_LOG("RK2GetStatus bReturn %d, dwStatusFlag %x, dwErrorFlag %x", ok, *status, *errors);
+    funcTrace("RK2GetStatus bReturn %d, dwStatusFlag %x, dwErrorFlag %x", ok, *status, *errors);
   if (*status == 0 && *errors == 0) {
     g_bConfigReloadPending = true;
-    return -618;
+    return kStatusNoOpenDevice;
   }
   return 0;
 }
@@ -95,7 +69,7 @@ int PowerOn(win::DWORD* status, win::DWORD* errors, bool documentReady) {
 int DocumentReady(bool check) {
   RK200Session& s = S();
   // Without a connection there is no device to ask (and none to wait for).
-  if (!s.bConnected) return -125;
+  if (!s.bConnected) return kStatusScannerMissing;
   if (s.iErrorOutStanding != 0) {
     s.iErrorOutStanding = 0;
     const bool wasOn = s.iEnableScan != 0;
@@ -112,7 +86,7 @@ int DocumentReady(bool check) {
 
   win::DWORD status = 0, errors = 0;
   win::BOOL ok = Read(&status, &errors);
-  RK200_LOG(check ? "7Check: RK2GetStatus iStatus %d, dwRk2Status %x, dwRk2Errs %x"
+  funcTrace(check ? "7Check: RK2GetStatus iStatus %d, dwRk2Status %x, dwRk2Errs %x"
                   : "7: RK2GetStatus iStatus %d, dwRk2Status %x, dwRk2Errs %x",
             ok, status, errors);
   ok = ReconnectWait(ok, &status, &errors);
@@ -124,12 +98,12 @@ int DocumentReady(bool check) {
   if (g_iScannerModel == 440 && s.iEnableScan == 0) {
     for (int i = 1; i <= 5; ++i) {
       ok = Read(&status, &errors);
-      RK200_LOG("InterLock2(%d) RK2GetStatus bReturn %d, dwRk2Status %x, dwRk2Errs %x", i, ok,
+      funcTrace("InterLock2(%d) RK2GetStatus bReturn %d, dwRk2Status %x, dwRk2Errs %x", i, ok,
                 status, errors);
       if ((status & kRK2StInterlock) == 0 || (status & kRK2StDocAtInput) == 0) break;
       if (i == 5) {
         s.iScanInProgress = 0;
-        return -219;
+        return kStatusResetScanner;
       }
       win::Sleep(100);
     }
@@ -139,31 +113,31 @@ int DocumentReady(bool check) {
     return r;
 
   if (IsModel({230, 215, 440, 30, 240}) && errors != 0) {
-    const bool forced = funcGetParam(184) != 0 && (errors & kRK2ErJam) && IsModel({440, 230, 30, 240});
-    if (!forced && !DoubleFeedDetectOff(errors)) {
-      RK200_LOG("RK2ClearErrors 5");
-      SleepBlinkTime(!check);
+    const bool forced = funcGetParam(kParamForceEject) != 0 && (errors & kRK2ErJam) && IsModel({440, 230, 30, 240});
+    if (!forced && !funcRK200DoubleFeedKept(errors)) {
+      funcTrace("RK2ClearErrors 5");
+      funcRK200SleepBlinkTime(!check);
       ClearErrorsTwice();
     }
   }
 
-  if ((status & kRK2StCartridge) == 0 && funcGetParam(31) != 0 && funcGetParam(164) != 0)
-    return -553;
+  if ((status & kRK2StCartridge) == 0 && funcGetParam(kParamInkJet) != 0 && funcGetParam(164) != 0)
+    return kStatusNoInkJetHead;
 
-  if (const int code = MapErrors(errors); code != 0) {
+  if (const int code = funcRK200MapErrors(errors); code != 0) {
     g_bConfigReloadPending = true;
-    if (code == -644) {
-      s.iScannerStatus = -644;
+    if (code == kStatusDeviceCondition) {
+      s.iScannerStatus = kStatusDeviceCondition;
       return 0;
     }
     return code;
   }
 
-  if (funcGetParam(111) != 0) {
+  if (funcGetParam(kParamEnableScan) != 0) {
     const win::DWORD mask = check ? 0x700004u : 0x700014u;
     return (status & mask) ? 1 : 0;
   }
-  if (IsModel({230, 440, 240}) && funcGetParam(160) != 0) {
+  if (IsModel({230, 440, 240}) && funcGetParam(kParamScanBatch) != 0) {
     const bool transport = (status & kRK2StInTransport) && IsModel({230, 240});
     const bool present = (!check && (status & kRK2StDocAtInput)) || (status & kRK2StInTrack) ||
                          transport || s.iDocumentInTrack != 0;
@@ -182,131 +156,32 @@ int DocumentReady(bool check) {
 
 }  // namespace
 
-void cbStatusChange(std::uintptr_t value1, std::uintptr_t value2) {
-  RK200Session& s = S();
-  RK200_DETAIL("Start cbStatusChange(%d,%d)", static_cast<int>(value1), static_cast<int>(value2));
-  win::DWORD status = 0, errors = 0;
-  const win::BOOL ok = Read(&status, &errors);
-  if (status & kRK2StInTrack) s.iDocumentInTrack = 1;
-  RK200_LOG("RK2GetStatus bReturn %d, dwStatusFlag %x, dwErrorFlag %x", ok, status, errors);
-
-  if (!Ok(ok)) {
-    g_bConfigReloadPending = true;
-  } else {
-    if (IsModel({230, 220, 440, 240}) && errors != 0) {
-      if (funcGetParam(184) != 0 && (errors & kRK2ErJam) && IsModel({440, 230, 240})) {
-        s.iScannerStatus = -220;
-      } else if (DoubleFeedDetectOff(errors)) {
-        RK200_LOG("DF5: bR = %5d, ST = %5d, SF = %x, EF = %x = DF", ok, g_iScannerModel, status,
-                  errors);
-        s.DFStatus = -217;
-      } else {
-        RK200_LOG("RK2ClearErrors 1");
-        SleepBlinkTime(true);
-        ClearErrorsTwice();
-        s.DFStatus = -220;
-      }
-    }
-    if (const int code = MapErrors(errors); code != 0) {
-      s.iScannerStatus = code;
-      g_bConfigReloadPending = true;
-    } else {
-      if (status & kRK2StHalted) s.iEnableOK = 0;
-      if (s.iEnableOK != 0 && s.iEnableScan != 0 && funcGetParam(160) != 0 && s.iFastFeed != 0 &&
-          s.DFStatus == 0 && (status & kRK2StReadyForNext) && (status & kRK2StDocAtInput) &&
-          (status & kRK2StEarlyArmed) == 0 && s.iEarlyScansIssued - s.iEarlyScansUsed < 1) {
-        RK200_LOG("RK2EnableEarlyScan STChg");
-        funcRK200EarlyScanPrint();
-        ++s.iEarlyScansIssued;
-        RK2EnableEarlyScan(s.dwDeviceID);
-      }
-    }
-  }
-
-  if (status & kRK2StInTransport) s.iDocumentStatus |= kDocInTransport;
-
-  if (funcGetParam(183) != 0) {
-    const win::DWORD now = win::GetTickCount();
-    if ((status & kRK2StDocAtInput) == 0) {
-      if (s.dwFeederTick == 0) s.dwFeederTick = now;
-    } else if (s.dwFeederTick != 0) {
-      // The tick starts at 1, so the first document seen beeps too.
-      if (now - s.dwFeederTick > kBeepAfter) win::MessageBeep(1);
-      s.dwFeederTick = 0;
-    }
-  }
-
-  if (status & kRK2StInPocket) {
-    if (s.dwPocketTick == 0) s.dwPocketTick = win::GetTickCount();
-  } else {
-    s.dwPocketTick = 0;
-  }
-
-  funcCallBackOnStatus(status);
-  RK200_DETAIL("End cbStatusChange");
+void funcRK200SleepBlinkTime(bool withSleep) {
+  const int blink = funcGetParam(kParamBlinkTime);
+  if (withSleep && blink >= 1 && blink <= 2000) win::Sleep(static_cast<win::DWORD>(blink));
 }
 
-void cbMICR(std::uintptr_t, std::uintptr_t) {
-  RK200Session& s = S();
-  RK200_LOG("cbMICR Start");
-  const char* text = RK2GetCodeline(s.dwDeviceID);
-  RK200_LOG("cbMICR#1: pcMICR(%ld) = %s", static_cast<long>(reinterpret_cast<std::uintptr_t>(text)),
-            text != nullptr ? text : "(null)");
-  if (text == nullptr) {
-    s.RK200CodeLine[0] = '\0';
-    s.iErrorStatus = funcRK200LastError();
-    return;
-  }
-  std::size_t n = ::strnlen(text, sizeof s.RK200CodeLine - 1);
-  std::memcpy(s.RK200CodeLine, text, n);
-  s.RK200CodeLine[n] = '\0';
-  RK200_DETAIL("Done with MICR Pointer");
-  funcFormatMICR(s.RK200CodeLine, sizeof s.RK200CodeLine);
-  s.iDocumentStatus |= kDocCodeline;
-  funcCallBackMICRReady();
-  RK200_LOG("cbMICR End");
+bool funcRK200DoubleFeedKept(win::DWORD errors) {
+  return (errors & kRK2ErDoubleFeed) && funcGetParam(kParamDoubleFeed) == 2;
 }
 
-void cbFrontImage(std::uintptr_t, std::uintptr_t) {
-  RK200Session& s = S();
-  RK200_DETAIL("cbFrontImage Start");
-  s.iDocumentInTrack = 0;
-  s.pDIBPtrFront = RK2GetFrontImage(s.dwDeviceID);
-  const auto addr = reinterpret_cast<std::uintptr_t>(s.pDIBPtrFront);
-  RK200_DETAIL("cbFrontImage#1: pDIBPtrFront = %ld, 0x%lx", static_cast<long>(addr),
-               static_cast<unsigned long>(addr));
-  if (s.pDIBPtrFront == nullptr) {
-    RK200_LOG("DIBPtr Front is NULL");
-    s.iErrorStatus = funcRK200LastError();
-  }
-  s.iDocumentStatus |= kDocFront;
-  RK200_DETAIL("cbFrontImage End");
-}
-
-void cbRearImage(std::uintptr_t, std::uintptr_t) {
-  RK200Session& s = S();
-  RK200_DETAIL("cbRearImage Start");
-  s.iDocumentInTrack = 0;
-  s.pDIBPtrBack = RK2GetRearImage(s.dwDeviceID);
-  const auto addr = reinterpret_cast<std::uintptr_t>(s.pDIBPtrBack);
-  RK200_DETAIL("cbRearImage#1: pDIBPtrBack = %ld, 0x%lx", static_cast<long>(addr),
-               static_cast<unsigned long>(addr));
-  if (s.pDIBPtrBack == nullptr) {
-    RK200_LOG("DIBPtr Back is NULL");
-    s.iErrorStatus = funcRK200LastError();
-    RK200_LOG("pDIBPtrBack = %ld, dwReturn = %ld iErrorStatus %d", 0L, 0L, s.iErrorStatus);
-  }
-  s.iDocumentStatus |= kDocRear;
-  RK200_DETAIL("cbBackImage End");
+int funcRK200MapErrors(win::DWORD errors) {
+  if (errors & kRK2ErCommand) return kStatusPostMessage;
+  if (errors & kRK2ErMisfeed) return kStatusMisfeed;
+  if (errors & kRK2ErTooLong) return kStatusDocumentTooLong;
+  if ((errors & kRK2ErDoubleFeed) && funcGetParam(kParamDoubleFeed) != 2) return kStatusDoubleFeed;
+  if (errors & kRK2ErJam) return kStatusJam;
+  if (errors & kRK2ErCondition) return kStatusDeviceCondition;
+  return 0;
 }
 
 int funcGetStatus(win::DWORD) {
   RK200Session& s = S();
-  RK200_LOG("Start funcGetStatus");
+  funcTrace("Start funcGetStatus");
   s.iCheckAvailable = 0;
   win::DWORD status = 0, errors = 0;
   win::BOOL ok = Read(&status, &errors);
-  RK200_LOG("3: RK2GetStatus: bReturn = %d, dwStatusFlag = 0x%lx, dwErrorFlag = 0x%lx", ok,
+  funcTrace("3: RK2GetStatus: bReturn = %d, dwStatusFlag = 0x%lx, dwErrorFlag = 0x%lx", ok,
             static_cast<unsigned long>(status), static_cast<unsigned long>(errors));
   ok = ReconnectWait(ok, &status, &errors);
   if (!Ok(ok)) {
@@ -316,35 +191,35 @@ int funcGetStatus(win::DWORD) {
   if (status & kRK2StHalted) s.iEnableOK = 0;
   if (status == 0 && errors == 0) {
     g_bConfigReloadPending = true;
-    return -618;
+    return kStatusNoOpenDevice;
   }
   if (const int r = PowerOn(&status, &errors, false); r < 0) return r;
 
   if (IsModel({230, 220, 440, 240}) && errors != 0) {
-    if (funcGetParam(184) != 0 && (errors & kRK2ErJam) && IsModel({440, 230, 240})) {
-      s.iScannerStatus = -220;
-    } else if (DoubleFeedDetectOff(errors)) {
-      RK200_LOG("2:DFStat = DF, dwEF = %lx", static_cast<unsigned long>(errors));
-      s.DFStatus = -217;
+    if (funcGetParam(kParamForceEject) != 0 && (errors & kRK2ErJam) && IsModel({440, 230, 240})) {
+      s.iScannerStatus = kStatusJam;
+    } else if (funcRK200DoubleFeedKept(errors)) {
+      funcTrace("2:DFStat = DF, dwEF = %lx", static_cast<unsigned long>(errors));
+      s.DFStatus = kStatusDoubleFeed;
     } else {
-      RK200_LOG("RK2ClearErrors 2");
-      SleepBlinkTime(true);
+      funcTrace("RK2ClearErrors 2");
+      funcRK200SleepBlinkTime(true);
       ClearErrorsTwice();
-      s.DFStatus = -217;
+      s.DFStatus = kStatusDoubleFeed;
     }
   }
 
-  if (const int code = MapErrors(errors); code != 0) {
+  if (const int code = funcRK200MapErrors(errors); code != 0) {
     g_bConfigReloadPending = true;
-    if (code != -644) return code;
-    s.iScannerStatus = -644;
+    if (code != kStatusDeviceCondition) return code;
+    s.iScannerStatus = kStatusDeviceCondition;
   }
   if (status & (kRK2StInTransport | kRK2StDocAtInput)) {
     s.iCheckAvailable = 1;
-    RK200_LOG("A Check is Available or Ready");
+    funcTrace("A Check is Available or Ready");
   }
-  if ((status & kRK2StCartridge) == 0 && funcGetParam(31) != 0) return -553;
-  RK200_LOG("End funcGetStatus: bReturn = %d, dwStatusFlag = 0x%lx, dwErrorFlag = 0x%lx", ok,
+  if ((status & kRK2StCartridge) == 0 && funcGetParam(kParamInkJet) != 0) return kStatusNoInkJetHead;
+  funcTrace("End funcGetStatus: bReturn = %d, dwStatusFlag = 0x%lx, dwErrorFlag = 0x%lx", ok,
             static_cast<unsigned long>(status), static_cast<unsigned long>(errors));
   return 0;
 }
@@ -352,7 +227,7 @@ int funcGetStatus(win::DWORD) {
 int funcRK200Status() { return DocumentReady(false); }
 
 int funcRK200StatusCheck() {
-  RK200_LOG("funcRK200StatusCheck");
+  funcTrace("funcRK200StatusCheck");
   return DocumentReady(true);
 }
 

@@ -1,18 +1,17 @@
-// The RK400-family back end: the operations initialisation, exit and the
-// status and eject calls reach.
+// The RK400-family back end: its table of operations (core/backend.h),
+// which initialisation selects once the RK400 device library found a
+// scanner on SCSI.
 #pragma once
+#include "core/backend.h"
 
-// True while an RK400 scan session is open (RKOpenScan without
-// RKCloseScan yet).
-extern bool g_bRK400ScanOpen;
+extern const ScannerBackEnd kRK400BackEnd;
 
-// 1 a document is ready, 0 none, or a negative ApiStatus.
-int funcRK400StatusCheck();
-// Ejects through the connected back end: 0 or -542.
-int funcRK400Eject(int pocket, int mode);
-// The clear-document run (models 230, 440 and 240), else 0.
-int funcRK400ClearDocument(int a, int b);
-extern "C" {
-// The run counters: 0 or a converted error. A public call.
-int funcRK400GetScannerRunInfo(int* runTime, int* documents);
-}
+// The back end's own state back to its state at load: the scan session
+// and the ink-jet print data (the device library stays bound:
+// funcUnLoadRK4DLL first).
+void funcResetRK400BackEnd();
+
+// The RK400 image-format code of an output: rotate + 3 for black and
+// white, rotate + 1 with 256 gray levels, otherwise rotate + 1 for a BMP
+// file and rotate + 3 for the rest.
+short funcImageFormatCode(int format, int memory, int blackAndWhite, int grayLevels, int rotate);

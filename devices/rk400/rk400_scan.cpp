@@ -6,90 +6,41 @@
 #include <cstdio>
 #include <cstring>
 
-#include "api/apilog.h"
-#include "api/compress_gray.h"
-#include "api/params.h"
-#include "api/quor_params.h"
-#include "api/scan.h"
-#include "api/state.h"
-#include "api/status.h"
-#include "devices/rk200/rk200_backend.h"
-#include "devices/rk400/rk400_backend.h"
+#include "core/apilog.h"
+#include "core/param_calls.h"
+#include "core/param_ids.h"
+#include "core/param_store.h"
+#include "core/state.h"
+#include "core/status_codes.h"
+#include "core/waits.h"
+#include "devices/rk400/rk400_config.h"
+#include "devices/rk400/rk400_print.h"
 #include "devices/rk400/rk4dll.h"
 #include "imaging/devmem.h"
+#include "imaging/image_files.h"
 #include "micr/micr_format.h"
 #include "platform/clock.h"
 #include "platform/files.h"
 #include "platform/memory.h"
-#include "platform/messages.h"
 #include "recognition/ocr_verify.h"
-
-// The optical check of a front image file belongs to the recognition
-// modules; until it is in the build the check does nothing.
-__attribute__((weak)) int funcOCRMICRVerifyFile(const char*, char*) { return 0; }
-
-bool g_bRK400ScanOpen = false;
 
 namespace {
 
-constexpr int kParamMicrEnable = 1;
-constexpr int kParamMicrFont = 2;
-constexpr int kParamResolution = 6;
-constexpr int kParamDoubleFeed = 7;
-constexpr int kParamInkJet = 31;
-constexpr int kParamSorter = 32;
-constexpr int kParamPrintBmp = 33;
-constexpr int kParamFrontOnly = 42;
-constexpr int kParamFrontRear = 43;
-constexpr int kParamGray256 = 45;
-constexpr int kParamSorterInput = 49;
-constexpr int kParamManualFeed = 51;
-constexpr int kParamEjectPocket = 82;
-constexpr int kParamImageFormat = 92;
-constexpr int kParamTarget = 102;
-constexpr int kParamAdapter = 103;
-constexpr int kParamBmpLoadOnce = 106;
-constexpr int kParamOcrVerify = 116;
-
 constexpr int kCodeLineSize = 70;
-constexpr int kNoDocument = -212;
-constexpr int kNotInitialised = -124;
 constexpr win::DWORD kManualFeedWait = 10000;
 
 RK400ScanSession g_scan;
 
-int P(int id) { return QUORGetParam(id); }
-bool On(int id) { return QUORGetParam(id) != 0; }
-
-#define RK400_LOG(...)                                  \
-  do {                                                  \
-    if (funcLogLevel() != 0) funcApiLogf(__VA_ARGS__);  \
-  } while (0)
-#define RK400_DETAIL(...)                               \
-  do {                                                  \
-    if (funcLogLevel() >= 2) funcApiLogf(__VA_ARGS__);  \
-  } while (0)
-
-// A pause on the tick count that also lets a virtual clock move.
-void Wait(win::DWORD ms) {
-  const win::DWORD begin = win::GetTickCount();
-  while (win::GetTickCount() - begin < ms) win::Sleep(1);
-}
-
-void PumpMessages() {
-  win::MSG msg;
-  while (win::PeekMessageA(&msg, nullptr, 0, 0, win::PM_REMOVE)) {
-    win::TranslateMessage(&msg);
-    win::DispatchMessageA(&msg);
-  }
-}
+// Settings are read in the caller's terms (resolution code, gray flag).
+int P(int id) { return funcQUORGetParam(id); }
+bool On(int id) { return funcQUORGetParam(id) != 0; }
 
 // The reload and second read of the status check.
 int ReloadAndRead(std::uint32_t* status, std::uint32_t* errors, std::uint32_t wantSet, std::uint32_t wantClear) {
   funcRK400LoadConfig(nullptr, nullptr);
   const int r = funcRK400GetStatus(status, errors);
   if (r != 0) return r;
-  if ((*status & wantSet) != wantSet || (*status & wantClear) != 0) return kNotInitialised;
+  if ((*status & wantSet) != wantSet || (*status & wantClear) != 0) return kStatusQuorNotInitialised;
   return 0;
 }
 
@@ -103,13 +54,11 @@ void RecordSettings() {
 // stays closed after a failure).
 int Reopen() {
   g_scan.open = 0;
-  g_bRK400ScanOpen = false;
   int r = RKCloseScan();
-  if (r != 0) return funcConvertStatus(r);
+  if (r != 0) return funcRK4Status(r);
   r = RKOpenScan();
-  if (r != 0) return funcConvertStatus(r);
+  if (r != 0) return funcRK4Status(r);
   g_scan.open = 1;
-  g_bRK400ScanOpen = true;
   return 0;
 }
 
@@ -132,11 +81,12 @@ int Convert(RawImage* image, int* size, int* hint) {
   return r;
 }
 
-bool OpticalCheck() { return P(kParamOcrVerify) != 0 && P(kParamMicrFont) == 1; }
+bool OpticalCheck() { return P(kParamOcrMicrVerify) != 0 && P(kParamMicrFont) == 1; }
 
+// The combined line goes into the code-line buffer the device fills.
 void VerifyImage(const RawImage* image, char* codeLine) {
-  if (image->bitsPerPixel > 1) funcOCRMICRVerifyGray(image, codeLine);
-  else funcOCRMICRVerifyBW(image, codeLine);
+  if (image->bitsPerPixel > 1) funcOCRMICRVerifyGray(image, codeLine, kCodeLineSize);
+  else funcOCRMICRVerifyBW(image, codeLine, kCodeLineSize);
 }
 
 // The length of a written file, or -105 when it cannot be opened.
@@ -144,7 +94,7 @@ int FileSize(const char* name, int* size) {
   const int fd = name != nullptr ? win::_open(name, win::oRdOnly | win::oBinary) : -1;
   if (fd < 0) {
     if (size != nullptr) *size = 0;
-    return -105;
+    return kStatusFileOpen;
   }
   const long n = win::_filelength(fd);
   win::_close(fd);
@@ -154,18 +104,18 @@ int FileSize(const char* name, int* size) {
 
 int RouteMemory(int* frontSize, int* rearSize, char* codeLine, RawImage* front, RawImage* rear) {
   const bool rearOn = On(kParamFrontRear), frontOn = rearOn || On(kParamFrontOnly);
-  if (front == nullptr || (rearOn && rear == nullptr)) return -102;
+  if (front == nullptr || (rearOn && rear == nullptr)) return kStatusBadParameter;
   int status = RKScanDocToMem(front, rear, static_cast<int>(kDeviceMemoryImageBytes), codeLine, kCodeLineSize, 0);
-  if (status != 0) return funcConvertStatus(status);
+  if (status != 0) return funcRK4Status(status);
   int hint = 0;
   if (rearOn) {
     status = Convert(rear, rearSize, &hint);
-    RK400_DETAIL("ScanRead: iMemory, funcAddMemHeaderToTIFFBACK, iStatus = %d", status);
+    funcTraceDetail("ScanRead: iMemory, funcAddMemHeaderToTIFFBACK, iStatus = %d", status);
   }
   if (status >= 0 && frontOn) {
     status = Convert(front, frontSize, &hint);
-    RK400_DETAIL("ScanRead: iMemory, funcAddMemHeaderToTIFFFRONT, iStatus = %d", status);
-    RK400_DETAIL("iImageFormat = %d, iGray256Level = %d", P(kParamImageFormat), P(kParamGray256));
+    funcTraceDetail("ScanRead: iMemory, funcAddMemHeaderToTIFFFRONT, iStatus = %d", status);
+    funcTraceDetail("iImageFormat = %d, iGray256Level = %d", P(kParamImageFormat), P(kParamGray256));
     if (status >= 0 && OpticalCheck()) VerifyImage(front, codeLine);
   }
   return status;
@@ -173,7 +123,7 @@ int RouteMemory(int* frontSize, int* rearSize, char* codeLine, RawImage* front, 
 
 // Writes a converted side to its file: the writer's status.
 int WriteSide(const char* file, const RawImage* image, int format) {
-  const int r = format == 1 ? QUORCompressImage(file, image) : QUORCompressImageGray(file, image, format);
+  const int r = format == 1 ? funcWriteG4File(file, image) : funcWriteGrayFile(file, image, format);
   return r < 0 ? r : 0;
 }
 
@@ -181,8 +131,8 @@ int RouteFiles(int* frontSize, int* rearSize, char* codeLine, const char* frontF
                int format, bool* early) {
   const bool rearOn = On(kParamFrontRear), frontOn = rearOn || On(kParamFrontOnly);
   int status = 0;
-  RK400_DETAIL("1ScanRead: iFile, iStatus = %d", status);
-  RK400_DETAIL("iImageFormat = %d, iGray256Level = %d", P(kParamImageFormat), P(kParamGray256));
+  funcTraceDetail("1ScanRead: iFile, iStatus = %d", status);
+  funcTraceDetail("iImageFormat = %d, iGray256Level = %d", P(kParamImageFormat), P(kParamGray256));
   win::HGLOBAL frontBlock = frontOn ? win::GlobalAlloc(win::GMEM_FIXED, kDeviceMemoryImageBytes) : nullptr;
   win::HGLOBAL rearBlock = rearOn ? win::GlobalAlloc(win::GMEM_FIXED, kDeviceMemoryImageBytes) : nullptr;
   auto freeBlocks = [&] {
@@ -192,18 +142,18 @@ int RouteFiles(int* frontSize, int* rearSize, char* codeLine, const char* frontF
   if ((frontOn && frontBlock == nullptr) || (rearOn && rearBlock == nullptr)) {
     freeBlocks();
     *early = true;
-    return -106;
+    return kStatusNoMemory;
   }
   // A fixed block's handle is its address.
   auto* frontImage = static_cast<RawImage*>(frontBlock != nullptr ? win::GlobalLock(frontBlock) : nullptr);
   auto* rearImage = static_cast<RawImage*>(rearBlock != nullptr ? win::GlobalLock(rearBlock) : nullptr);
   status = RKScanDocToMem(frontImage, rearImage, static_cast<int>(kDeviceMemoryImageBytes), codeLine, kCodeLineSize,
                           0);
-  RK400_DETAIL("ScanRead: iFile, iStatus = %d", status);
+  funcTraceDetail("ScanRead: iFile, iStatus = %d", status);
   if (status != 0) {
     freeBlocks();
     *early = true;
-    return funcConvertStatus(status);
+    return funcRK4Status(status);
   }
   int hint = 0;
   if (rearOn) {
@@ -212,63 +162,53 @@ int RouteFiles(int* frontSize, int* rearSize, char* codeLine, const char* frontF
   }
   if (frontOn && status >= 0) {
     status = Convert(frontImage, frontSize, &hint);
-    if (BmpForm()) RK400_DETAIL("funcAddMemHeaderToBMP, iStatus = %d, iScannerFormat %d", status, P(kParamImageFormat));
-    else RK400_DETAIL("funcAddMemHeaderToTIFF, iStatus = %d, iScannerFormat %d", status, P(kParamImageFormat));
+    if (BmpForm()) funcTraceDetail("funcAddMemHeaderToBMP, iStatus = %d, iScannerFormat %d", status, P(kParamImageFormat));
+    else funcTraceDetail("funcAddMemHeaderToTIFF, iStatus = %d, iScannerFormat %d", status, P(kParamImageFormat));
     if (status >= 0) {
       status = WriteSide(frontFile, frontImage, format);
-      RK400_DETAIL("ScanRead: compression, iStatus = %d", status);
+      funcTraceDetail("ScanRead: compression, iStatus = %d", status);
       if (status >= 0 && OpticalCheck() && (format == 1 || frontImage->bitsPerPixel > 1))
         VerifyImage(frontImage, codeLine);
     }
   }
   freeBlocks();
   // The sizes are those of the files as written.
-  if (status >= 0 && rearOn && FileSize(rearFile, rearSize) != 0) status = -105;
-  if (status >= 0 && frontOn && FileSize(frontFile, frontSize) != 0) status = -105;
+  if (status >= 0 && rearOn && FileSize(rearFile, rearSize) != 0) status = kStatusFileOpen;
+  if (status >= 0 && frontOn && FileSize(frontFile, frontSize) != 0) status = kStatusFileOpen;
   return status;
 }
 
 int RouteDirect(int* frontSize, int* rearSize, char* codeLine, const char* frontFile, const char* rearFile) {
   const bool rearOn = On(kParamFrontRear), frontOn = rearOn || On(kParamFrontOnly);
   int status = RKScanDoc(frontFile, rearFile, codeLine, kCodeLineSize, 0);
-  if (status != 0) return funcConvertStatus(status);
+  if (status != 0) return funcRK4Status(status);
   if (frontOn) {
-    if (FileSize(frontFile, frontSize) != 0) status = -105;
-    else if (OpticalCheck()) funcOCRMICRVerifyFile(frontFile, codeLine);
+    if (FileSize(frontFile, frontSize) != 0) status = kStatusFileOpen;
+    else if (OpticalCheck()) funcOCRMICRVerifyFile(frontFile, codeLine, kCodeLineSize);
   }
-  if (rearOn && status >= 0 && FileSize(rearFile, rearSize) != 0) status = -105;
+  if (rearOn && status >= 0 && FileSize(rearFile, rearSize) != 0) status = kStatusFileOpen;
   return status;
 }
 
 }  // namespace
 
 RK400ScanSession& funcRK400Session() { return g_scan; }
-void funcResetRK400Scan() {
-  g_scan = RK400ScanSession{};
-  g_bRK400ScanOpen = false;
+void funcResetRK400Scan() { g_scan = RK400ScanSession{}; }
+
+int funcRK400CloseScanSession() {
+  if (g_scan.open == 0) return 0;
+  g_scan.open = 0;
+  const int r = RKCloseScan();
+  return r != 0 ? funcRK4Status(r) : 0;
 }
 
 int funcRK400GetStatus(std::uint32_t* status, std::uint32_t* errors) {
   *status = *errors = 0;
   const int r = RKGetStatus(status, errors);
-  return r != 0 ? funcConvertStatus(r) : 0;
+  return r != 0 ? funcRK4Status(r) : 0;
 }
-
-int funcRK400LoadConfig(const char* tmpFile, const char* deviceFile) {
-  const char* tmp = g_szRK400CfgFile[0] != '\0' ? g_szRK400CfgFile : ".\\RK4CFG.TMP";
-  const char* dev = g_szRK400CfgCompanion[0] != '\0' ? g_szRK400CfgCompanion : ".\\RK4CFG.CFG";
-  if (tmpFile != nullptr && tmpFile[0] != '\0') {
-    tmp = tmpFile;
-    if (deviceFile != nullptr && deviceFile[0] != '\0') dev = deviceFile;
-  }
-  const int r = RKInit(tmp, dev, static_cast<std::int16_t>(P(kParamTarget)), static_cast<std::int16_t>(P(kParamAdapter)));
-  return r != 0 ? funcConvertStatus(r) : 0;
-}
-
-int funcRK400LoadConfig() { return funcRK400LoadConfig(nullptr, nullptr); }
 
 int funcRK400StatusCheck() {
-  if (g_iScannerType == 200) return funcRK200Status();
   std::uint32_t status = 0, errors = 0;
   // A failed read leaves what the device wrote; the words start at zero.
   const int read = RKGetStatus(&status, &errors);
@@ -284,9 +224,13 @@ int funcRK400StatusCheck() {
     if (const int r = ReloadAndRead(&status, &errors, 0x400, 0); r != 0) return r;
   }
   struct Condition { bool hit; int result; } conditions[] = {
-      {(errors & 0x1) && doubleFeed, -217}, {(status & 0x80) && inkJet, -553}, {(errors & 0x2) != 0, -216},
-      {(errors & 0x4) != 0, -215},          {(errors & 0x8) != 0, -521},       {(errors & 0x40) != 0, -524},
-      {(errors & 0x80) != 0, -602},
+      {(errors & 0x1) && doubleFeed, kStatusDoubleFeed},
+      {(status & 0x80) && inkJet, kStatusNoInkJetHead},
+      {(errors & 0x2) != 0, kStatusMisfeed},
+      {(errors & 0x4) != 0, kStatusDocumentInTrack},
+      {(errors & 0x8) != 0, kStatusMicrRead},
+      {(errors & 0x40) != 0, -524},
+      {(errors & 0x80) != 0, kStatusPocketTimeout},
   };
   for (const auto& c : conditions) {
     if (c.hit) {
@@ -298,26 +242,25 @@ int funcRK400StatusCheck() {
 }
 
 int funcRK400ScanReadInit() {
-  RK400_LOG("funcRK400ScanReadInit");
+  funcTrace("funcRK400ScanReadInit");
   int status = 0;
   if (g_scan.open == 0) {
     status = funcRK400StatusCheck();
     if (status < 0) return status;
-    RK400_DETAIL("funcRK400ScanReadInit - RKOpenScan");
+    funcTraceDetail("funcRK400ScanReadInit - RKOpenScan");
     const int r = RKOpenScan();
-    if (r != 0) return funcConvertStatus(r);
+    if (r != 0) return funcRK4Status(r);
     g_scan.open = 1;
-    g_bRK400ScanOpen = true;
     RecordSettings();
-    Wait(1000);
-    Wait(1000);
+    funcWaitTicks(1000);
+    funcWaitTicks(1000);
   } else if (g_scan.resolution == P(kParamResolution) && g_scan.micrEnable == P(kParamMicrEnable) &&
              g_scan.grayLevel == P(kParamGray256)) {
     if (On(kParamInkJet)) {
       status = funcRK400StatusCheck();
       if (status < 0) return status;
       if (funcRK400PrintPending() || P(kParamBmpLoadOnce) == 0) {
-        RK400_DETAIL("funcRK400ScanReadInit Before PRINTBMP");
+        funcTraceDetail("funcRK400ScanReadInit Before PRINTBMP");
         if (On(kParamPrintBmp)) {
           funcRK400ClearPrintPending();
           if (const int r = Reopen(); r != 0) return r;
@@ -326,16 +269,16 @@ int funcRK400ScanReadInit() {
     } else {
       status = funcRK400StatusCheck();
       if (status < 0) return status;
-      if (status != 1) return kNoDocument;
+      if (status != 1) return kStatusFeederEmpty;
     }
   } else {
-    RK400_LOG("funcRK400ScanReadInit -- Updating Res or GrayLevel");
+    funcTrace("funcRK400ScanReadInit -- Updating Res or GrayLevel");
     status = funcRK400StatusCheck();
     if (status < 0) return status;
     RecordSettings();
     if (const int r = Reopen(); r != 0) return r;
-    Wait(1000);
-    Wait(1000);
+    funcWaitTicks(1000);
+    funcWaitTicks(1000);
   }
   if (status >= 0 && On(kParamInkJet)) {
     status = funcRK400StatusCheck();
@@ -343,13 +286,13 @@ int funcRK400ScanReadInit() {
     const int r = funcRK400PreparePrinter();
     if (r < 0) return r;
   }
-  RK400_DETAIL("funcRK400ScanReadInit - Exiting");
+  funcTraceDetail("funcRK400ScanReadInit - Exiting");
   return status;
 }
 
 int funcRK400ScanRead(int, int* frontSize, int* rearSize, char* codeLine, int* codeLineLength, const char* frontFile,
                       const char* rearFile, RawImage* front, RawImage* rear, int memory, int format) {
-  RK400_LOG("funcRK400ScanRead");
+  funcTrace("funcRK400ScanRead");
   char scratch[kCodeLineSize + 1] = "";
   if (codeLine == nullptr) codeLine = scratch;
   codeLine[0] = '\0';
@@ -363,17 +306,17 @@ int funcRK400ScanRead(int, int* frontSize, int* rearSize, char* codeLine, int* c
   if (codeLineLength != nullptr) *codeLineLength = static_cast<int>(std::strlen(codeLine));
   funcFormatMICR(codeLine, kCodeLineSize);
   if (codeLineLength != nullptr) *codeLineLength = static_cast<int>(std::strlen(codeLine));
-  g_scan.failedRead = status < 0 && status != kNoDocument ? 1 : 0;
+  g_scan.failedRead = status < 0 && status != kStatusFeederEmpty ? 1 : 0;
   if (status < 0 && On(kParamSorter) && On(kParamSorterInput))
     RKSetDestinationPocket(P(kParamEjectPocket) != 0 ? 1 : 0);
-  PumpMessages();
+  funcPumpMessages();
   return status;
 }
 
 int funcRK400ScanOne(int job, int* frontSize, int* rearSize, char* codeLine, int* codeLineLength,
                      const char* frontFile, const char* rearFile, RawImage* front, RawImage* rear, int memory,
                      int format) {
-  RK400_LOG("funcRK400ScanOne");
+  funcTrace("funcRK400ScanOne");
   int r = funcRK400ScanReadInit();
   if (r < 0) return r;
   r = funcRK400ScanRead(job, frontSize, rearSize, codeLine, codeLineLength, frontFile, rearFile, front, rear, memory,
@@ -389,7 +332,7 @@ int funcRK400WaitAndScanOne(int job, int* frontSize, int* rearSize, char* codeLi
     const int r = funcRK400StatusCheck();
     if (r < 0) return r;
     if (r == 1) break;
-    if (!On(kParamManualFeed) || win::GetTickCount() - begin > kManualFeedWait) return kNoDocument;
+    if (!On(kParamManualFeed) || win::GetTickCount() - begin > kManualFeedWait) return kStatusFeederEmpty;
     win::Sleep(1);
   }
   if (frontSize != nullptr) *frontSize = 0;
@@ -403,22 +346,21 @@ int funcRK400WaitAndScanOne(int job, int* frontSize, int* rearSize, char* codeLi
 int funcRK400CloseAndEject() {
   if (g_scan.failedRead == 0) return 0;
   g_scan.open = 0;
-  g_bRK400ScanOpen = false;
   RKCloseScan();
   const int r = RKEject(0, static_cast<std::int16_t>(P(kParamEjectPocket)));
-  return r != 0 ? funcConvertStatus(r) : 0;
+  return r != 0 ? funcRK4Status(r) : 0;
 }
 
 int funcCheckCodeLine(const char* text, std::int16_t length) {
-  if (text == nullptr || length <= 1) return -525;
+  if (text == nullptr || length <= 1) return kStatusBadMicr;
   for (int i = 0; i < length && text[i] != '\0'; ++i)
-    if (text[i] == '@') return -525;
+    if (text[i] == '@') return kStatusBadMicr;
   return 0;
 }
 
 int funcWriteMagneticLine(const char* first, const char* second) {
   int fd = win::_open("MAGNMICR.mcr", win::oWrOnly | win::oAppend | win::oCreat | win::oText);
-  if (fd < 0) return -105;
+  if (fd < 0) return kStatusFileOpen;
   char line[600];
   const int n = std::snprintf(line, sizeof line, "%s => %s\n", first ? first : "", second ? second : "");
   win::_write(fd, line, static_cast<unsigned>(n < static_cast<int>(sizeof line) ? n : sizeof line - 1));

@@ -6,7 +6,7 @@
 #include "imaging/raw_image.h"
 
 struct RK400ScanSession {
-  int open = 0;          // mirrors g_bRK400ScanOpen
+  int open = 0;          // an RKOpenScan session is open
   int resolution = 0;    // parameters 6, 1 and 45 when the session was opened
   int micrEnable = 0;
   int grayLevel = 0;
@@ -15,10 +15,11 @@ struct RK400ScanSession {
 
 RK400ScanSession& funcRK400Session();
 void funcResetRK400Scan();
-
-// Either name may be NULL or empty: the RK400 configuration files.
-int funcRK400LoadConfig(const char* tmpFile, const char* deviceFile);
-int funcRK400LoadConfig();
+// Closes an open scan session (marked closed first): 0, or the converted
+// error of RKCloseScan. Nothing to do answers 0.
+int funcRK400CloseScanSession();
+// 1 a document is ready, 0 none, or a negative ApiStatus.
+int funcRK400StatusCheck();
 
 int funcRK400ScanReadInit();
 int funcRK400ScanRead(int job, int* frontSize, int* rearSize, char* codeLine, int* codeLineLength,
@@ -39,8 +40,3 @@ int funcRK400GetStatus(std::uint32_t* status, std::uint32_t* errors);
 int funcCheckCodeLine(const char* text, std::int16_t length);
 // Appends "%s => %s\n" to "MAGNMICR.mcr" in the current directory.
 int funcWriteMagneticLine(const char* first, const char* second);
-
-// Sends the pending print data before a document (the print module).
-int funcRK400PreparePrinter();
-bool funcRK400PrintPending();
-void funcRK400ClearPrintPending();

@@ -5,7 +5,11 @@
 #include <cstdio>
 #include <cstring>
 
-#include "api/apilog.h"
+#include "core/apilog.h"
+#include "core/scanner_models.h"
+#include "core/state.h"
+#include "core/status.h"
+#include "core/status_codes.h"
 #include "platform/files.h"
 #include "platform/modules.h"
 #include "platform/paths.h"
@@ -166,19 +170,19 @@ int funcLoadRK4DLL(const char* directory) {
   if (g_dll.hASPI == nullptr) {
     if (const int r = LoadAspi(); r < 0) return r;
   }
-  if (g_dll.hRK4 != nullptr) return HandleOk(g_dll.hRK4) ? 1 : -643;
+  if (g_dll.hRK4 != nullptr) return HandleOk(g_dll.hRK4) ? 1 : kStatusNoDeviceLibrary;
 
   char found[kProbePath + 1];
   if (!Find(directory, kRK4Name, found)) {
     if (funcLogLevel() >= 1) funcApiLogf("Cound Not Find %s", kRK4Name);
     g_dll.hRK4 = nullptr;
-    return -643;
+    return kStatusNoDeviceLibrary;
   }
   g_dll.hRK4 = win::LoadLibraryA(found);
   if (!HandleOk(g_dll.hRK4)) {
     g_dll.hRK4 = nullptr;
     funcUnLoadRK4DLL(3);
-    return -643;
+    return kStatusNoDeviceLibrary;
   }
   ClearRK4Slots();
   bool bound = true;
@@ -187,7 +191,7 @@ int funcLoadRK4DLL(const char* directory) {
 #undef RK4_BIND
   if (!bound) {
     funcUnLoadRK4DLL(3);
-    return -643;
+    return kStatusNoDeviceLibrary;
   }
   return 1;
 }
@@ -209,14 +213,19 @@ int funcUnLoadRK4DLL(int flags) {
 
 bool funcRK4DLLLoaded() { return g_dll.hRK4 != nullptr; }
 
+int funcRK4Status(int deviceCode) {
+  if (funcIsRK200Type(g_iScannerType)) return funcRK4ConvertStatus(deviceCode);
+  return funcConvertStatus(deviceCode);
+}
+
 int GetASPI32SupportInfo() {
-  if (g_dll.GetASPI32SupportInfo == nullptr) return kRK4NotLoaded;
+  if (g_dll.GetASPI32SupportInfo == nullptr) return kStatusNoDeviceLibrary;
   return static_cast<int>(g_dll.GetASPI32SupportInfo() & 0xFFFF);
 }
 
 #define RK4_CALL(name, params, args)                     \
   int name params {                                      \
-    if (g_dll.name == nullptr) return kRK4NotLoaded;     \
+    if (g_dll.name == nullptr) return kStatusNoDeviceLibrary;     \
     return g_dll.name args;                              \
   }
 RK4_EXPORTS(RK4_CALL)

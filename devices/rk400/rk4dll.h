@@ -3,12 +3,9 @@
 //
 // Each call operation passes its arguments, narrowed where the device
 // library takes 16 or 8 bits, and answers the export's 32-bit result. A
-// call whose library is not loaded answers kRK4NotLoaded.
+// call whose library is not loaded answers -643 (kStatusNoDeviceLibrary).
 #pragma once
 #include <cstdint>
-
-// What a call through an empty slot answers: the device library missing.
-constexpr int kRK4NotLoaded = -643;
 
 // 1 both libraries bound; -5 the ASPI manager is missing or incomplete;
 // -643 the device library is missing or incomplete. directory: the
@@ -18,6 +15,12 @@ int funcLoadRK4DLL(const char* directory);
 int funcUnLoadRK4DLL(int flags);
 // True while the device library is bound.
 bool funcRK4DLLLoaded();
+
+// A non-zero result of the device library as an ApiStatus. The library
+// speaks the RK400 family's codes whatever scanner answers through it, so
+// a ZE30 or an RK200-family scanner on SCSI is answered by the RK400 map
+// too; other families as funcConvertStatus (core/status.h) gives them.
+int funcRK4Status(int deviceCode);
 
 // The text of an ASPI request status (its low byte counts), copied into
 // buffer (room for 32 characters); answers buffer.

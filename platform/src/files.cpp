@@ -7,8 +7,11 @@
 
 #include <cerrno>
 #include <climits>
+#include <cstdlib>
 #include <cstring>
 #include <map>
+#include <memory>
+#include <new>
 #include <string>
 #include <vector>
 
@@ -114,6 +117,9 @@ int ModeBits(int mode, const std::string& host) {
 
 }  // namespace
 
+int ModeBitsFor(int mode, const std::string& host) { return ModeBits(mode, host); }
+void RegisterBinaryFd(int fd) { gFds[fd] = Describe(fd, false); }
+
 int _open(const char* path, int flags, int mode) {
   if (!path || !*path) {
     errno = ENOENT;
@@ -199,6 +205,17 @@ long _filelength(int fd) {
   struct stat st;
   if (fstat(fd, &st) != 0) return -1;
   return static_cast<long>(st.st_size);
+}
+
+int _chsize(int fd, long size) {
+  if (size < 0) {
+    errno = EINVAL;
+    return -1;
+  }
+  int r;
+  do r = ::ftruncate(fd, static_cast<off_t>(size));
+  while (r < 0 && errno == EINTR);
+  return r == 0 ? 0 : -1;
 }
 
 int _close(int fd) {
@@ -301,6 +318,89 @@ bool SameFile(const char* a, const char* b) {
   struct stat sa, sb;
   if (::stat(TranslatePath(a).c_str(), &sa) != 0 || ::stat(TranslatePath(b).c_str(), &sb) != 0) return false;
   return sa.st_dev == sb.st_dev && sa.st_ino == sb.st_ino;
+}
+
+bool StampOf(int fd, FileStamp* out) {
+  struct stat st;
+  if (!out || fstat(fd, &st) != 0) return false;
+  out->device = st.st_dev;
+  out->inode = st.st_ino;
+  out->length = st.st_size;
+  out->modifiedNs = static_cast<std::int64_t>(st.st_mtim.tv_sec) * 1000000000 + st.st_mtim.tv_nsec;
+  return true;
+}
+
+int CopyToEnd(int from, long offset, int to) {
+  constexpr unsigned kChunk = 64 * 1024;
+  std::unique_ptr<char[]> buf(new (std::nothrow) char[kChunk]);
+  if (!buf) return 3;
+  if (win::_lseek(from, offset, SEEK_SET) != offset) return 1;
+  for (;;) {
+    const int got = win::_read(from, buf.get(), kChunk);
+    if (got < 0) return 1;
+    if (got == 0) return 0;
+    if (win::_write(to, buf.get(), static_cast<unsigned>(got)) != got) return 2;
+  }
+}
+
+StagedFile::StagedFile(const char* finalName, Kind kind, int mode) {
+  if (!finalName || !*finalName) return;
+  final_ = TranslatePath(finalName);
+  if (kind == kRewrite && !detail::InTempDir(final_)) {
+    if (char* real = ::realpath(final_.c_str(), nullptr)) {
+      final_ = real;
+      std::free(real);
+    }
+  }
+  std::string::size_type slash = final_.rfind('/');
+  std::string dir = slash == std::string::npos ? std::string(".") : final_.substr(0, slash + 1);
+  std::string base = slash == std::string::npos ? final_ : final_.substr(slash + 1);
+  if (base.empty()) return;
+  temp_ = (slash == std::string::npos ? std::string() : dir) + "." + base + ".XXXXXX";
+  fd_ = ::mkstemp(temp_.data());
+  if (fd_ < 0) {
+    temp_.clear();
+    return;
+  }
+  // An existing file keeps its permissions; a new one gets the mode asked.
+  mode_t bits;
+  struct stat st;
+  if (::stat(final_.c_str(), &st) == 0 && S_ISREG(st.st_mode)) {
+    bits = st.st_mode & 07777;
+  } else {
+    bits = static_cast<mode_t>(win::ModeBitsFor(mode, final_));
+    if (bits & 0022) {
+      mode_t mask = ::umask(0);
+      ::umask(mask);
+      bits &= ~mask;
+    }
+  }
+  if (::fchmod(fd_, bits) != 0) {
+    ::close(fd_);
+    ::unlink(temp_.c_str());
+    fd_ = -1;
+    temp_.clear();
+    return;
+  }
+  win::RegisterBinaryFd(fd_);
+}
+
+StagedFile::~StagedFile() {
+  if (fd_ >= 0) win::_close(fd_);
+  if (!temp_.empty()) ::unlink(temp_.c_str());
+}
+
+bool StagedFile::Commit() {
+  if (fd_ < 0) return false;
+  bool ok = win::_close(fd_) == 0;
+  fd_ = -1;
+  if (ok && ::rename(temp_.c_str(), final_.c_str()) == 0) {
+    temp_.clear();
+    return true;
+  }
+  ::unlink(temp_.c_str());
+  temp_.clear();
+  return false;
 }
 
 }  // namespace plat

@@ -117,6 +117,7 @@ Deck DefaultDeck(std::uint32_t seed, int count) {
     d.wave.jitter = rng.Uniform(0.01, 0.02);
     d.wave.snrDb = rng.Uniform(28, 36);
     d.wave.dcOffset = 32768 + rng.Uniform(-2000, 2000);
+    d.fields = ChequeFields(d, ContentFor(d));
     deck.docs.push_back(d);
   }
   return deck;

@@ -1,8 +1,9 @@
 // Rendering of the document images.
 //
-// The page is described as ink quads in inches (code line, printed text,
-// lines, a signature, stray spots) and paper holes (voids). Each pixel's
-// coverage is sampled on a 4 x 4 grid, which anti-aliases at any
+// The page is a scene (scene.h) in inches: ink quads (rules, pen strokes,
+// stray spots, the built-in code line glyphs), ink polygons (glyph
+// outlines), the light background print, and paper holes (voids). Each
+// pixel's coverage is sampled on a 4 x 4 grid, which anti-aliases at any
 // resolution; the optics then blur, the sensor adds noise, and the result
 // is quantised to the requested depth.
 #include <algorithm>
@@ -12,43 +13,33 @@
 #include <cstring>
 #include <fstream>
 
-#include "platform/synth/glyphs.h"
+#include "platform/synth/print.h"
 #include "platform/synth/random.h"
+#include "platform/synth/scene.h"
 #include "platform/synth/synth.h"
 
 namespace synth {
 namespace {
 
-struct Pt { double x, y; };
-struct Quad { std::array<Pt, 4> p; };  // corners in order, page inches, y down
-
-Quad Box(double x0, double y0, double x1, double y1) {
-  return Quad{{{{x0, y0}, {x1, y0}, {x1, y1}, {x0, y1}}}};
-}
-
-// A stroke of width w from a to b.
-Quad Segment(Pt a, Pt b, double w) {
-  const double dx = b.x - a.x, dy = b.y - a.y;
-  const double len = std::max(1e-9, std::hypot(dx, dy));
-  const double nx = -dy / len * w / 2, ny = dx / len * w / 2;
-  return Quad{{{{a.x + nx, a.y + ny}, {b.x + nx, b.y + ny}, {b.x - nx, b.y - ny}, {a.x - nx, a.y - ny}}}};
-}
-
-struct Scene {
-  std::vector<Quad> ink;
-  std::vector<Quad> holes;  // voids in the ink
-  Quad paper;
-};
-
 void AddCodeLine(const DocumentSpec& doc, double spread, Scene& s) {
-  for (const CharBox& box : CodeLineLayout(doc)) {
-    const glyphs::Shape* shape = glyphs::Find(doc.font, box.ch);
-    for (std::size_t r = 0; r < shape->count; ++r) {
-      const glyphs::Rect& g = shape->rects[r];
+  for (const print::Char& c : print::Line(doc, spread)) {
+    const CharBox& box = c.box;
+    if (c.glyph) {
+      Polygon poly;
+      for (const outline::Contour& contour : c.glyph->contours) {
+        poly.emplace_back();
+        for (const outline::Point& p : contour)
+          poly.back().push_back({c.originIn + p.x * c.emIn, doc.heightIn - box.baselineIn - p.y * c.emIn});
+      }
+      s.ink.polygons.push_back(std::move(poly));
+      continue;
+    }
+    for (std::size_t r = 0; r < c.shape->count; ++r) {
+      const glyphs::Rect& g = c.shape->rects[r];
       const double x0 = box.xIn + g.x0 - spread, x1 = box.xIn + g.x1 + spread;
       const double top = doc.heightIn - box.baselineIn - g.y1 - spread;
       const double bottom = doc.heightIn - box.baselineIn - g.y0 + spread;
-      s.ink.push_back(Box(x0, top, x1, bottom));
+      s.ink.quads.push_back(Box(x0, top, x1, bottom));
     }
   }
 }
@@ -62,10 +53,10 @@ void AddText(Rng& rng, double x, double y, double xEnd, double size, Scene& s) {
       const double h = size * (rng.Chance(0.2) ? 1.0 : 0.72);
       const double stem = size * 0.12;
       // a letter: two stems and a bar, or a bowl-like box
-      s.ink.push_back(Box(x, y - h, x + stem, y));
-      if (rng.Chance(0.6)) s.ink.push_back(Box(x + w - stem, y - h * 0.72, x + w, y));
-      s.ink.push_back(Box(x, y - stem, x + w, y));
-      if (rng.Chance(0.5)) s.ink.push_back(Box(x, y - h * 0.72, x + w, y - h * 0.72 + stem));
+      s.ink.quads.push_back(Box(x, y - h, x + stem, y));
+      if (rng.Chance(0.6)) s.ink.quads.push_back(Box(x + w - stem, y - h * 0.72, x + w, y));
+      s.ink.quads.push_back(Box(x, y - stem, x + w, y));
+      if (rng.Chance(0.5)) s.ink.quads.push_back(Box(x, y - h * 0.72, x + w, y - h * 0.72 + stem));
       x += w + size * 0.15;
     }
     x += size * 0.5;
@@ -78,39 +69,29 @@ void AddDecorations(const DocumentSpec& doc, bool rear, Rng& rng, Scene& s) {
     // an endorsement stamp and a few lines of text at the left
     const double x = rng.Uniform(0.4, 1.2), y = rng.Uniform(0.4, 0.8);
     for (int i = 0; i < 4; ++i) AddText(rng, x, y + i * 0.16, x + rng.Uniform(1.0, 1.8), 0.09, s);
-    s.ink.push_back(Segment({x - 0.1, y - 0.15}, {x + 2.0, y - 0.15}, 0.01));
-    s.ink.push_back(Segment({x - 0.1, y + 0.55}, {x + 2.0, y + 0.55}, 0.01));
+    s.ink.quads.push_back(Segment({x - 0.1, y - 0.15}, {x + 2.0, y - 0.15}, 0.01));
+    s.ink.quads.push_back(Segment({x - 0.1, y + 0.55}, {x + 2.0, y + 0.55}, 0.01));
     return;
   }
   AddText(rng, 0.3, 0.35, 2.4, 0.12, s);                  // drawer's name and address
   AddText(rng, 0.3, 0.52, 2.0, 0.09, s);
   AddText(rng, W - 1.6, 0.35, W - 0.3, 0.1, s);           // cheque number, date
-  s.ink.push_back(Segment({W - 1.7, 0.62}, {W - 0.3, 0.62}, 0.008));
+  s.ink.quads.push_back(Segment({W - 1.7, 0.62}, {W - 0.3, 0.62}, 0.008));
   AddText(rng, 0.3, 1.05, 1.0, 0.08, s);                  // "Pay to the order of"
-  s.ink.push_back(Segment({1.05, 1.08}, {W - 1.6, 1.08}, 0.008));
-  s.ink.push_back(Box(W - 1.45, 0.86, W - 0.3, 0.87));    // amount box
-  s.ink.push_back(Box(W - 1.45, 1.12, W - 0.3, 1.13));
-  s.ink.push_back(Box(W - 1.45, 0.86, W - 1.44, 1.13));
-  s.ink.push_back(Box(W - 0.31, 0.86, W - 0.3, 1.13));
+  s.ink.quads.push_back(Segment({1.05, 1.08}, {W - 1.6, 1.08}, 0.008));
+  s.ink.quads.push_back(Box(W - 1.45, 0.86, W - 0.3, 0.87));    // amount box
+  s.ink.quads.push_back(Box(W - 1.45, 1.12, W - 0.3, 1.13));
+  s.ink.quads.push_back(Box(W - 1.45, 0.86, W - 1.44, 1.13));
+  s.ink.quads.push_back(Box(W - 0.31, 0.86, W - 0.3, 1.13));
   AddText(rng, W - 1.35, 1.06, W - 0.5, 0.12, s);         // amount in figures
   AddText(rng, 0.4, 1.38, W - 2.2, 0.1, s);               // amount in words
-  s.ink.push_back(Segment({0.3, 1.42}, {W - 1.0, 1.42}, 0.008));
+  s.ink.quads.push_back(Segment({0.3, 1.42}, {W - 1.0, 1.42}, 0.008));
   AddText(rng, 0.3, 1.95, 1.6, 0.08, s);                  // memo
-  s.ink.push_back(Segment({0.6, 1.98}, {2.6, 1.98}, 0.008));
-  s.ink.push_back(Segment({W - 2.6, 1.98}, {W - 0.3, 1.98}, 0.008));  // signature line
-  // the signature: a pen path with loops of varying size drifting right
-  Pt p{W - 2.5 + rng.Uniform(0, 0.3), 1.85};
-  double heading = rng.Uniform(-0.5, 0.5), turn = 0;
-  const double end = W - rng.Uniform(0.4, 0.9);
-  for (int i = 0; i < 400 && p.x < end; ++i) {
-    if (i % 12 == 0) turn = rng.Uniform(-0.9, 0.9);
-    heading += turn + rng.Uniform(-0.15, 0.15);
-    // pull back towards the signature line and keep moving right on the whole
-    const double pull = (1.84 - p.y) * 2.5;
-    Pt q{p.x + 0.012 * std::cos(heading) + 0.004, p.y + 0.012 * std::sin(heading) + 0.01 * pull};
-    s.ink.push_back(Segment(p, q, rng.Uniform(0.008, 0.014)));
-    p = q;
-  }
+  s.ink.quads.push_back(Segment({0.6, 1.98}, {2.6, 1.98}, 0.008));
+  s.ink.quads.push_back(Segment({W - 2.6, 1.98}, {W - 0.3, 1.98}, 0.008));  // signature line
+  // the signature
+  for (const PenStroke& p : PenPath(rng, {W - 2.5, 1.85, 1.84, W, 0.4, 0.9}))
+    s.ink.quads.push_back(Segment({p.x0, p.y0}, {p.x1, p.y1}, p.widthIn));
 }
 
 // Point in convex quad (either winding).
@@ -162,15 +143,49 @@ void Raster(const Quad& q, double scale, int w, int h, std::vector<std::uint16_t
     }
 }
 
+// ORs the sub-sample mask of a polygon into mask: a sample is inside where
+// the contours wind around it (nonzero rule), at the same sample points as
+// Raster's.
+void RasterPolygon(const Polygon& poly, double scale, int w, int h, std::vector<std::uint16_t>& mask) {
+  struct Edge { double x0, y0, x1, y1; int dir; };
+  std::vector<Edge> edges;
+  double miny = 1e18, maxy = -1e18;
+  for (const auto& contour : poly)
+    for (std::size_t i = 0; i < contour.size(); ++i) {
+      const Pt a = contour[i], b = contour[(i + 1) % contour.size()];
+      const double ay = a.y * scale, by = b.y * scale;
+      if (ay == by) continue;
+      edges.push_back(ay < by ? Edge{a.x * scale, ay, b.x * scale, by, 1} : Edge{b.x * scale, by, a.x * scale, ay, -1});
+      miny = std::min(miny, std::min(ay, by));
+      maxy = std::max(maxy, std::max(ay, by));
+    }
+  if (edges.empty()) return;
+  const int y0 = std::max(0, static_cast<int>(std::floor(miny)));
+  const int y1 = std::min(h - 1, static_cast<int>(std::floor(maxy)));
+  std::vector<std::pair<double, int>> cross;
+  for (int y = y0; y <= y1; ++y)
+    for (int sy = 0; sy < kSub; ++sy) {
+      const double py = y + (sy + 0.5) / kSub;
+      cross.clear();
+      for (const Edge& e : edges)
+        if (py >= e.y0 && py < e.y1) cross.emplace_back(e.x0 + (py - e.y0) * (e.x1 - e.x0) / (e.y1 - e.y0), e.dir);
+      std::sort(cross.begin(), cross.end());
+      int wind = 0;
+      for (std::size_t i = 0; i + 1 < cross.size(); ++i) {
+        wind += cross[i].second;
+        if (wind == 0) continue;
+        // samples at (k + 0.5) / kSub with cross[i] <= x < cross[i + 1]
+        const long k0 = std::max(0L, static_cast<long>(std::ceil(cross[i].first * kSub - 0.5)));
+        const long k1 = std::min(static_cast<long>(w) * kSub, static_cast<long>(std::ceil(cross[i + 1].first * kSub - 0.5)));
+        std::uint16_t* row = mask.data() + static_cast<std::size_t>(y) * static_cast<std::size_t>(w);
+        for (long k = k0; k < k1; ++k)
+          row[k / kSub] = static_cast<std::uint16_t>(row[k / kSub] | (1u << (sy * kSub + static_cast<int>(k % kSub))));
+      }
+    }
+}
+
 double Coverage(std::uint16_t bits) { return std::popcount(bits) / double(kSub * kSub); }
 
-void Rotate(Quad& q, Pt c, double rad) {
-  const double cs = std::cos(rad), sn = std::sin(rad);
-  for (Pt& p : q.p) {
-    const double dx = p.x - c.x, dy = p.y - c.y;
-    p = {c.x + dx * cs - dy * sn, c.y + dx * sn + dy * cs};
-  }
-}
 
 void GaussianBlur(std::vector<float>& img, int w, int h, double sigma) {
   if (sigma < 0.05) return;
@@ -229,28 +244,81 @@ DocumentSpec Bounded(const DocumentSpec& in) {
   return d;
 }
 
+// Where the side lands in its image: the resolution, the image size, and
+// document inches to image inches (skew about the centre, then the track).
+struct Placement {
+  int dpi = 0, w = 0, h = 0;
+  double track = 0, rad = 0, cs = 1, sn = 0;
+  Pt centre{0, 0};
+  bool turned = false;
+
+  Placement(const DocumentSpec& doc, const ImageSettings& st) {
+    // at most about 12 million pixels in all
+    const double inches2 = (doc.widthIn + 0.24) * (doc.heightIn + 0.24);
+    dpi = std::min(std::clamp(st.dpi, 50, 600), static_cast<int>(std::sqrt(12e6 / inches2)));
+    track = st.darkTrack ? 0.12 : 0.0;  // inches of track on every side
+    w = std::max(1, static_cast<int>(std::lround((doc.widthIn + 2 * track) * dpi)));
+    h = std::max(1, static_cast<int>(std::lround((doc.heightIn + 2 * track) * dpi)));
+    centre = {doc.widthIn / 2, doc.heightIn / 2};
+    rad = st.skewDeg * 3.14159265358979 / 180.0;
+    cs = std::cos(rad);
+    sn = std::sin(rad);
+    turned = st.rotate180;
+  }
+  void Place(Pt& p) const {
+    const double dx = p.x - centre.x, dy = p.y - centre.y;
+    p = {centre.x + dx * cs - dy * sn + track, centre.y + dx * sn + dy * cs + track};
+  }
+  void Place(Quad& q) const {
+    for (Pt& p : q.p) Place(p);
+  }
+  void Place(Layer& layer) const {
+    for (Quad& q : layer.quads) Place(q);
+    for (Polygon& poly : layer.polygons)
+      for (auto& contour : poly)
+        for (Pt& p : contour) Place(p);
+  }
+  // a document point to image pixels, the turn included
+  ImagePoint Pixel(Pt p) const {
+    Place(p);
+    ImagePoint q{p.x * dpi, p.y * dpi};
+    return turned ? ImagePoint{w - q.x, h - q.y} : q;
+  }
+};
+
+void RasterLayer(const Layer& layer, double scale, int w, int h, std::vector<std::uint16_t>& mask) {
+  for (const Quad& q : layer.quads) Raster(q, scale, w, h, mask);
+  for (const Polygon& poly : layer.polygons) RasterPolygon(poly, scale, w, h, mask);
+}
+
+// The light background ink: how much of the way from the paper to the ink
+// a fully covered pixel goes, per channel (a pale blue-green that any
+// sensible black-and-white conversion drops), and a flat tint's share of it.
+constexpr std::array<double, 3> kBackgroundInk = {0.30, 0.17, 0.10};
+constexpr double kTintShare = 0.35;
+
 Picture Render(const DocumentSpec& given, bool rear) {
   const DocumentSpec doc = Bounded(given);
   const ImageSettings& st = rear ? doc.rear : doc.front;
   Rng rng = StreamOf(doc.seed, rear ? Stream::Rear : Stream::Front);
-  // at most about 12 million pixels in all
-  const double inches2 = (doc.widthIn + 0.24) * (doc.heightIn + 0.24);
-  const int dpi = std::min(std::clamp(st.dpi, 50, 600), static_cast<int>(std::sqrt(12e6 / inches2)));
-  const double track = st.darkTrack ? 0.12 : 0.0;  // inches of track on every side
-  const double pageW = doc.widthIn + 2 * track, pageH = doc.heightIn + 2 * track;
+  const Placement at(doc, st);
+  const int dpi = at.dpi;
   Picture pic;
   pic.dpi = dpi;
-  pic.w = std::max(1, static_cast<int>(std::lround(pageW * dpi)));
-  pic.h = std::max(1, static_cast<int>(std::lround(pageH * dpi)));
+  pic.w = at.w;
+  pic.h = at.h;
 
   Scene s;
   if (!rear) AddCodeLine(doc, st.inkSpread, s);
-  if (st.decorations) AddDecorations(doc, rear, rng, s);
+  if (st.decorations) {
+    if (!rear && !doc.fields.empty()) AddFields(doc, st.inkSpread, s);
+    else AddDecorations(doc, rear, rng, s);
+  }
   const double area = doc.widthIn * doc.heightIn;
   const int spots = Count(st.spots * area, 100000);
   for (int i = 0; i < spots; ++i) {
     const double x = rng.Uniform(0, doc.widthIn), y = rng.Uniform(0, doc.heightIn), r = rng.Uniform(0.003, 0.012);
-    s.ink.push_back(Box(x - r, y - r, x + r, y + r));
+    s.ink.quads.push_back(Box(x - r, y - r, x + r, y + r));
   }
   if (st.voids > 0) {
     // holes concentrated on the code line band, where the ink is dense
@@ -264,23 +332,35 @@ Picture Render(const DocumentSpec& given, bool rear) {
   }
   s.paper = Box(0, 0, doc.widthIn, doc.heightIn);
 
-  // document coordinates -> image coordinates: skew about the centre, then the track offset
-  const Pt centre{doc.widthIn / 2, doc.heightIn / 2};
-  const double rad = st.skewDeg * 3.14159265358979 / 180.0;
-  auto place = [&](Quad& q) {
-    Rotate(q, centre, rad);
-    for (Pt& p : q.p) { p.x += track; p.y += track; }
-  };
-  for (Quad& q : s.ink) place(q);
-  for (Quad& q : s.holes) place(q);
-  place(s.paper);
+  at.Place(s.ink);
+  at.Place(s.background);
+  at.Place(s.tintArea);
+  for (Quad& q : s.holes) at.Place(q);
+  at.Place(s.paper);
+  // Strokes in other inks, each ink in a coverage mask of its own.
+  std::vector<std::vector<std::uint16_t>> colourMasks;
+  for (const ColourInk& c : rear ? std::vector<ColourInk>{} : doc.colourInk) {
+    colourMasks.emplace_back(static_cast<std::size_t>(pic.w) * static_cast<std::size_t>(pic.h), 0);
+    for (const PenStroke& l : c.strokes) {
+      Quad q = Segment({l.x0, l.y0}, {l.x1, l.y1}, l.widthIn);
+      at.Place(q);
+      Raster(q, dpi, pic.w, pic.h, colourMasks.back());
+    }
+  }
 
   const std::size_t n = static_cast<std::size_t>(pic.w) * static_cast<std::size_t>(pic.h);
-  std::vector<std::uint16_t> inkMask(n, 0), holeMask(n, 0), paperMask(n, 0);
-  for (const Quad& q : s.ink) Raster(q, dpi, pic.w, pic.h, inkMask);
+  std::vector<std::uint16_t> inkMask(n, 0), holeMask(n, 0), paperMask(n, 0), backMask, tintMask;
+  RasterLayer(s.ink, dpi, pic.w, pic.h, inkMask);
   for (const Quad& q : s.holes) Raster(q, dpi, pic.w, pic.h, holeMask);
-  if (track > 0 || rad != 0) Raster(s.paper, dpi, pic.w, pic.h, paperMask);
+  if (at.track > 0 || at.rad != 0) Raster(s.paper, dpi, pic.w, pic.h, paperMask);
   else std::fill(paperMask.begin(), paperMask.end(), 0xFFFF);
+  const bool background = !s.background.quads.empty() || !s.background.polygons.empty() || s.backgroundTint > 0;
+  if (background) {
+    backMask.assign(n, 0);
+    tintMask.assign(n, 0);
+    RasterLayer(s.background, dpi, pic.w, pic.h, backMask);
+    if (s.backgroundTint > 0) Raster(s.tintArea, dpi, pic.w, pic.h, tintMask);
+  }
 
   // colour renders three channels; the gray depths one, of the same
   // luminance the colour picture would have
@@ -292,18 +372,35 @@ Picture Render(const DocumentSpec& given, bool rear) {
   for (int c = 0; c < (colour ? 3 : 1); ++c) {
     auto& img = pic.ch[static_cast<std::size_t>(c)];
     img.resize(n);
-    double paper = 0, ink = 0;
+    double paper = 0, ink = 0, printed = 0;
     for (std::size_t k = 0; k < 3; ++k) {
       if (colour && k != static_cast<std::size_t>(c)) continue;
       const double weight = colour ? 1.0 : luma[k];
-      paper += weight * std::clamp(st.paper * tint[k], 0.0, 1.0);
-      ink += weight * std::clamp(st.ink * inkTone[k], 0.0, 1.0);
+      const double pk = std::clamp(st.paper * tint[k], 0.0, 1.0), ik = std::clamp(st.ink * inkTone[k], 0.0, 1.0);
+      paper += weight * pk;
+      ink += weight * ik;
+      printed += weight * (pk - kBackgroundInk[k] * (pk - ik));  // paper under full background ink
     }
     for (std::size_t i = 0; i < n; ++i) {
       const std::uint16_t inkBits = static_cast<std::uint16_t>(inkMask[i] & ~holeMask[i] & paperMask[i]);
       const double p = Coverage(paperMask[i]), k = Coverage(inkBits);
-      const double base = p * paper + (1 - p) * trackLevel;
+      double sheet = paper;
+      if (background) {
+        const double b = std::max(Coverage(static_cast<std::uint16_t>(backMask[i] & paperMask[i])),
+                                  kTintShare * s.backgroundTint * Coverage(static_cast<std::uint16_t>(tintMask[i] & paperMask[i])));
+        sheet = paper + b * (printed - paper);
+      }
+      const double base = p * sheet + (1 - p) * trackLevel;
       img[i] = static_cast<float>(base * (1 - k) + k * ink);
+    }
+    for (std::size_t m = 0; m < colourMasks.size(); ++m) {
+      const ColourInk& ci = doc.colourInk[m];
+      const std::array<double, 3> rgb = {ci.r, ci.g, ci.b};
+      const double tone = colour ? rgb[static_cast<std::size_t>(c)] : luma[0] * rgb[0] + luma[1] * rgb[1] + luma[2] * rgb[2];
+      for (std::size_t i = 0; i < n; ++i) {
+        const double k = Coverage(static_cast<std::uint16_t>(colourMasks[m][i] & paperMask[i]));
+        if (k > 0) img[i] = static_cast<float>(img[i] * (1 - k) + k * tone);
+      }
     }
     GaussianBlur(img, pic.w, pic.h, st.blurSigma);
   }
@@ -370,6 +467,32 @@ void Put32(std::vector<std::uint8_t>& v, std::size_t at, std::uint32_t x) {
 }
 
 }  // namespace
+
+int ImageDpi(const DocumentSpec& doc, bool rear) {
+  const DocumentSpec d = Bounded(doc);
+  return Placement(d, rear ? d.rear : d.front).dpi;
+}
+
+ImagePoint ToImage(const DocumentSpec& doc, bool rear, double xIn, double yIn) {
+  const DocumentSpec d = Bounded(doc);
+  return Placement(d, rear ? d.rear : d.front).Pixel({xIn, yIn});
+}
+
+PixelBox ToImage(const DocumentSpec& doc, bool rear, const Rect& r) {
+  const DocumentSpec d = Bounded(doc);
+  const Placement at(d, rear ? d.rear : d.front);
+  double x0 = 1e18, y0 = 1e18, x1 = -1e18, y1 = -1e18;
+  for (const Pt& corner : {Pt{r.x0, r.y0}, Pt{r.x1, r.y0}, Pt{r.x0, r.y1}, Pt{r.x1, r.y1}}) {
+    const ImagePoint p = at.Pixel(corner);
+    x0 = std::min(x0, p.x);
+    y0 = std::min(y0, p.y);
+    x1 = std::max(x1, p.x);
+    y1 = std::max(y1, p.y);
+  }
+  auto clampTo = [](double v, int most) { return static_cast<int>(std::clamp(v, 0.0, static_cast<double>(most))); };
+  return {clampTo(std::floor(x0), at.w), clampTo(std::floor(y0), at.h), clampTo(std::ceil(x1), at.w),
+          clampTo(std::ceil(y1), at.h)};
+}
 
 std::vector<std::uint8_t> RenderPackedDib(const DocumentSpec& doc, bool rear) {
   const ImageSettings& st = rear ? doc.rear : doc.front;

@@ -1,15 +1,19 @@
 // Synthetic cheques for the simulated scanners and for decoder tests.
 //
 // A document is a seeded description: the code line that was printed (the
-// truth), its font, how the scanner's cameras see the front and the rear,
-// and how the magnetic read head sees the ink. From it come the images (as
-// the packed bitmaps the RK200 device hands out, or as the library's raw
-// image records) and the raw magnetic waveform in the order and sample form
-// the given scanner model delivers. Everything is deterministic in the seed.
+// truth), its font, the cheque's printed fields with where each one's ink
+// lies (the truth of the content), how the scanner's cameras see the front
+// and the rear, and how the magnetic read head sees the ink. From it come
+// the images (as the packed bitmaps the RK200 device hands out, or as the
+// library's raw image records) and the raw magnetic waveform in the order
+// and sample form the given scanner model delivers. Everything is
+// deterministic in the seed.
 //
 // The synthesiser knows nothing of the decoders: glyphs come from the
-// character geometry of the E13B and CMC7 standards (glyphs.h), the waveform
-// from a read-head model of that same ink.
+// character geometry of the E13B and CMC7 standards (glyphs.h) or from an
+// outline font file, the printed text from the outlines of the faces
+// fontconfig finds, the waveform from a read-head model of the code line's
+// ink.
 #pragma once
 
 #include <cstddef>
@@ -41,7 +45,7 @@ struct ImageSettings {
   double spots = 0.0;      // stray ink spots per square inch of paper
   double speckles = 0.0;   // single-pixel speckles per square inch
   int scratches = 0;       // thin vertical scratches across the image
-  bool decorations = true; // printed text, lines and a signature
+  bool decorations = true; // the front's printed fields (or word-like stand-ins), the rear's endorsement
 };
 
 // How the magnetic read head and its electronics see the code line.
@@ -71,10 +75,104 @@ struct WaveformSettings {
   std::size_t maxSamples = 0; // 0: the device's own cap; larger values exercise caps
 };
 
+// A rectangle on one side of the document: inches from its left and top
+// edges (y runs down, as the image rows do); x0 <= x1, y0 <= y1.
+struct Rect {
+  double x0 = 0, y0 = 0, x1 = 0, y1 = 0;
+  bool Empty() const { return !(x1 > x0 && y1 > y0); }
+};
+
+// A face for printed text, matched through fontconfig: the cheques use
+// Liberation Sans, Serif and Mono, and DejaVu Sans, Serif and Sans Mono.
+struct TextFace {
+  std::string family = "Liberation Sans";
+  bool bold = false;
+  bool italic = false;
+  double sizePt = 10;
+};
+
+// What a printed field of the cheque is.
+enum class FieldKind {
+  Background,       // the light security print behind the fields
+  Drawer,           // the account holder (person or company)
+  DrawerAddress,    // one line of the holder's address
+  BankName,
+  BankAddress,
+  ChequeNumber,     // top right; the code line's serial number when it has one
+  Fraction,         // the routing number's fractional form, under the cheque number
+  DateLabel,        // "DATE"
+  Date,
+  DateLine,
+  PayeeLabel,       // "PAY TO THE" / "ORDER OF": one field per printed line
+  Payee,
+  PayeeLine,
+  DollarSign,       // the '$' before the amount box
+  AmountBox,
+  CourtesyAmount,   // the amount in figures: "1,234.56"
+  LegalAmount,      // the amount in words: "One thousand two hundred thirty-four and 56/100"
+  LegalAmountLine,
+  DollarsLabel,     // "DOLLARS" at the end of the legal amount's line
+  MemoLabel,        // "MEMO"
+  Memo,
+  MemoLine,
+  Signature,        // the drawer's handwritten signature
+  SignatureLine,
+  SignatureLabel,   // "AUTHORIZED SIGNATURE" under a business cheque's line
+};
+
+// How a field is drawn.
+enum class Mark {
+  Text,     // text in the face, its pen starting at (xIn, baselineIn)
+  Rule,     // box filled: a printed line
+  Frame,    // box outlined, strokes strokeIn wide inside it
+  Scrawl,   // the pen strokes
+  Pattern,  // fine guilloche waves over box, from seed, in the light background ink
+  Tint,     // box filled with the light background ink
+};
+
+// One stroke of a pen, inches on the side (y down).
+struct PenStroke {
+  double x0, y0, x1, y1, widthIn;
+};
+
+// Pen strokes in an ink of another colour than the printing ink (a red
+// pen's amount, a stamp), drawn on the front over everything else, before
+// the optics blur and the sensor adds noise (colour_ink.h makes some).
+struct ColourInk {
+  double r = 0, g = 0, b = 0;   // the ink's reflectance per channel, 0..1
+  std::vector<PenStroke> strokes;
+};
+
+// A field as printed on the front: its meaning, what was drawn and where.
+// Positions are inches from the document's left and top edges, before the
+// scanner's skew, blur and ink spread.
+struct Field {
+  FieldKind kind = FieldKind::Background;
+  Mark mark = Mark::Text;
+  std::string text;               // Text: what is printed (UTF-8)
+  TextFace face;                  // Text
+  double xIn = 0, baselineIn = 0; // Text: the pen's start on the baseline
+  double strokeIn = 0;            // Frame: stroke width
+  std::vector<PenStroke> pen;     // Scrawl
+  std::uint32_t seed = 0;         // Pattern
+  Rect box;                       // the extent of the ink: the text's outlines, the rule, the frame's outer edge,
+                                  // the pen's strokes, the area of a background (empty: nothing was inked)
+  std::vector<Rect> glyphs;       // Text: each character's ink in text order (empty for a blank)
+};
+
 struct DocumentSpec {
   std::uint32_t seed = 1;
   std::string codeLine;    // as printed: E13B '0'-'9' ':' ';' '<' '='; CMC7 also '>'; ' ' a gap
   Font font = Font::E13B;
+  // Where the code line's glyphs come from: empty, the built-in geometry of
+  // the standards; otherwise the path of a TrueType or OpenType MICR font,
+  // its outlines scaled so that the digits stand at the standard height
+  // (E13B 0.117 in, CMC7 2.85 mm) and each glyph's ink ending on its
+  // position's grid line at the standard pitch. The symbols the keyboard
+  // lacks are taken from where MICR fonts put them: E13B transit, amount,
+  // on-us and dash on 'A' to 'D', CMC7's five on '[' ']' '{' '|' '&'. A
+  // file that cannot be read prints no code line at all.
+  std::string codeLineFontFile;
   double widthIn = 6.0;    // images: 0.5 to 12 in, waveforms: up to 40 in
   double heightIn = 2.75;  // 0.5 to 6 in
   // Printing of the code line (shared by the images and the magnetic ink).
@@ -82,19 +180,86 @@ struct DocumentSpec {
   double rightMarginIn = 5.0 / 16;  // right edge of the document to the right end of position 1
   double charJitterIn = 0.0;        // per-character position jitter (sigma)
   ImageSettings front, rear;
+  // The cheque's printed fields on the front, drawn in order while
+  // front.decorations is set. Empty: word-like blocks, rules and a
+  // signature stand in for them (the decoders' corpora).
+  std::vector<Field> fields;
   WaveformSettings wave;
   std::vector<std::string> faults;  // opaque to the synthesiser: for the scanner stand-in
+  std::vector<ColourInk> colourInk; // strokes in other inks on the front
 };
 
 // Where the code line's characters were printed: x from the document's
-// left edge to the glyph's left end, baseline up from the bottom edge.
-// Position 1 is the rightmost; blanks occupy a position but get no box.
+// left edge to the glyph's left end, baseline up from the bottom edge,
+// the height of the ink above it. Position 1 is the rightmost; blanks
+// (and characters the glyph source lacks) occupy a position but get no box.
 struct CharBox {
   char ch;
   int position;
   double xIn, widthIn, baselineIn, heightIn;
 };
 std::vector<CharBox> CodeLineLayout(const DocumentSpec& doc);
+
+// What a cheque says, for ChequeFields.
+struct ChequeContent {
+  bool business = false;         // a wide business cheque, else a personal one
+  bool dejaVu = false;           // DejaVu faces, else Liberation ones
+  std::string fillFamily;        // the face the drawer's printer fills in with ("Liberation Mono", ...)
+  std::string drawer;
+  std::vector<std::string> drawerAddress;
+  std::string bank, bankAddress;
+  std::string number;            // cheque number
+  std::string fraction;          // "12-3456/7890"
+  std::string date, payee, memo;
+  std::int64_t amountCents = 0;
+  int background = 0;            // 0 none, 1 guilloche pattern, 2 tint
+};
+
+// Content drawn at random for the document (seeded by doc.seed, a stream
+// of its own), agreeing with its code line: the cheque number is the
+// auxiliary on-us field's or the on-us serial number when the line has
+// one, the amount the amount field's when it has one.
+ChequeContent ContentFor(const DocumentSpec& doc);
+
+// The fields of the content laid out on the document's front at the places
+// of a US personal or business cheque: drawer top left, cheque number top
+// right, date line, payee line with the '$' and the amount box at its right
+// end, the legal amount's line below it, bank, memo and signature lines
+// above the code line's clear band (the bottom 5/8 in stays clear). Text
+// too long for its place is set smaller.
+std::vector<Field> ChequeFields(const DocumentSpec& doc, const ChequeContent& content);
+
+// A text field measured: its box and glyph boxes filled from the face's
+// outlines (empty when fontconfig finds no face).
+Field TextField(FieldKind kind, const TextFace& face, const std::string& text, double xIn, double baselineIn);
+
+// The first field of the kind, or nullptr.
+const Field* FindField(const DocumentSpec& doc, FieldKind kind);
+
+// Amounts as cheques print them: "1,234.56"; "One thousand two hundred
+// thirty-four and 56/100".
+std::string AmountInFigures(std::int64_t cents);
+std::string AmountInWords(std::int64_t cents);
+
+// Where a point of a side (inches from its left and top edges) lands in
+// that side's image: pixel column and row from the top-left corner of the
+// image (pixel i spans i to i + 1), after the resolution bound, the dark
+// track, the skew and the 180-degree turn.
+struct ImagePoint {
+  double x, y;
+};
+ImagePoint ToImage(const DocumentSpec& doc, bool rear, double xIn, double yIn);
+
+// The resolution a side is rendered at (the requested one, lowered for
+// pages past 12 Mpixel).
+int ImageDpi(const DocumentSpec& doc, bool rear);
+
+// The pixels a rectangle of the side covers in its image: the bounding box
+// of its four corners, [x0, x1) x [y0, y1), clipped to the image.
+struct PixelBox {
+  int x0 = 0, y0 = 0, x1 = 0, y1 = 0;
+};
+PixelBox ToImage(const DocumentSpec& doc, bool rear, const Rect& r);
 
 // A packed device-independent bitmap: 40-byte info header, colour table
 // (2, 16 or 256 entries; none for 24 bits), rows bottom-up, each padded to
@@ -132,7 +297,8 @@ struct Deck {
 };
 
 // Realistic cheques for the demonstration: valid routing numbers, account
-// and cheque numbers, amounts on some.
+// and cheque numbers, amounts on some; every front carries the printed
+// fields of ChequeFields(ContentFor), the rear an endorsement block.
 Deck DefaultDeck(std::uint32_t seed, int count);
 
 // Code lines for decoder tests, waveform settings for the model, moderate

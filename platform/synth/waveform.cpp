@@ -5,12 +5,14 @@
 // flux: one isolated-transition pulse (Lorentzian, width PW50) at every
 // vertical ink edge, its height the change of ink height across the edge,
 // positive where the ink grows in the direction the head meets it. The
-// head meets the document's right end first. The electronics add a low-pass,
-// noise, hum, drift and a DC rest level; the converter quantises.
+// head meets the document's right end first. A glyph from a font file is
+// seen as the profile of its ink height across the track, a step at every
+// change of it. The electronics add a low-pass, noise, hum, drift and a DC
+// rest level; the converter quantises.
 #include <algorithm>
 #include <cmath>
 
-#include "platform/synth/glyphs.h"
+#include "platform/synth/print.h"
 #include "platform/synth/random.h"
 #include "platform/synth/synth.h"
 
@@ -25,19 +27,64 @@ struct Edge {
   double step;   // change of ink height going left to right, in full glyph heights
 };
 
+// Column pitch at which an outline's ink height is sampled: a twelfth of
+// the narrowest read-head pulse, so the steps add up to the smooth profile.
+constexpr double kProfileStepIn = 0.0005;
+
+// Steps of the ink height of an outline glyph across the track, its x
+// sheared by slant per inch of height above the bottom edge.
+void OutlineEdges(const print::Char& c, double slant, double scale, std::vector<Edge>& edges) {
+  struct Seg { double x0, y0, x1, y1; int dir; };
+  std::vector<Seg> segs;
+  double lo = 1e18, hi = -1e18;
+  for (const outline::Contour& contour : c.glyph->contours)
+    for (std::size_t i = 0; i < contour.size(); ++i) {
+      const outline::Point a = contour[i], b = contour[(i + 1) % contour.size()];
+      const double ay = c.box.baselineIn + a.y * c.emIn, by = c.box.baselineIn + b.y * c.emIn;
+      const double ax = c.originIn + a.x * c.emIn + slant * ay, bx = c.originIn + b.x * c.emIn + slant * by;
+      lo = std::min(lo, std::min(ax, bx));
+      hi = std::max(hi, std::max(ax, bx));
+      if (ax == bx) continue;
+      segs.push_back(ax < bx ? Seg{ax, ay, bx, by, 1} : Seg{bx, by, ax, ay, -1});
+    }
+  if (segs.empty()) return;
+  std::vector<std::pair<double, int>> cross;
+  double before = 0;
+  for (double x = lo + kProfileStepIn / 2; x < hi + kProfileStepIn; x += kProfileStepIn) {
+    cross.clear();
+    for (const Seg& g : segs)
+      if (x >= g.x0 && x < g.x1) cross.emplace_back(g.y0 + (x - g.x0) * (g.y1 - g.y0) / (g.x1 - g.x0), g.dir);
+    std::sort(cross.begin(), cross.end());
+    double height = 0;
+    int wind = 0;
+    for (std::size_t i = 0; i + 1 < cross.size(); ++i) {
+      wind += cross[i].second;
+      if (wind != 0) height += cross[i + 1].first - cross[i].first;
+    }
+    if (height != before) edges.push_back({x - kProfileStepIn / 2, (height - before) * scale});
+    before = height;
+  }
+}
+
 std::vector<Edge> EdgesOf(const DocumentSpec& doc) {
   std::vector<Edge> edges;
   const WaveformSettings& w = doc.wave;
   const double full = glyphs::HeightIn(doc.font);
   const double slant = std::tan(w.skewDeg * kPi / 180.0);
-  const std::vector<CharBox> boxes = CodeLineLayout(doc);
+  const std::vector<print::Char> line = print::Line(doc, 0);
+  std::vector<CharBox> boxes;
+  for (const print::Char& c : line) boxes.push_back(c.box);
   for (std::size_t k = 0; k < boxes.size(); ++k) {
     const CharBox& box = boxes[k];
-    const glyphs::Shape* shape = glyphs::Find(doc.font, box.ch);
     // index of this character in the printed line, for its own strength
     std::size_t index = doc.codeLine.size() - static_cast<std::size_t>(box.position);
     double strength = w.inkStrength;
     if (index < w.charStrength.size()) strength *= w.charStrength[index];
+    if (line[k].glyph) {
+      OutlineEdges(line[k], slant, strength / full, edges);
+      continue;
+    }
+    const glyphs::Shape* shape = line[k].shape;
     for (std::size_t r = 0; r < shape->count; ++r) {
       const glyphs::Rect& g = shape->rects[r];
       // a slanted line: the rectangle in horizontal slices, each shifted

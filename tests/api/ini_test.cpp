@@ -3,13 +3,16 @@
 // the device configuration of each family and the writer's round trip.
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <cctype>
+#include <filesystem>
 #include <string>
 #include <vector>
 
-#include "api/config.h"
-#include "api/ini_exceptions.h"
-#include "api/status.h"
-#include "tests/api/config_fixture.h"
+#include "core/exception_table.h"
+#include "devices/rk200/rk200_backend.h"
+#include "platform/devices/zo2viv/zo2viv_sim.h"
+#include "tests/api/ini_fixture.h"
 
 namespace cfgtest {
 namespace {
@@ -240,42 +243,38 @@ TEST_F(IniReadTest, ExceptionTableRowsAndClamps) {
 }
 
 TEST_F(IniReadTest, PrintStringGoesToThePrinterOnlyWhenSet) {
+  g_bInitialised = true;   // the print call answers -124 before initialisation
   Read("[Setup]\nPrint string:=PAID\n");
-  EXPECT_EQ(cfgfakes::Device().prints, 1);
-  EXPECT_EQ(cfgfakes::Device().lastPrintKind, 34);
-  EXPECT_EQ(cfgfakes::Device().lastPrintPosition, 0);
-  EXPECT_EQ(cfgfakes::Device().lastPrintText, "PAID");
+  EXPECT_EQ(Device().prints, 1);
+  EXPECT_EQ(Device().lastPrintKind, 34);
+  EXPECT_EQ(Device().lastPrintPosition, 0);
+  EXPECT_EQ(Device().lastPrintText, "PAID");
   Read("[ACQ. SETUP]\nPrint file:=1\n");
-  EXPECT_EQ(cfgfakes::Device().prints, 1);
+  EXPECT_EQ(Device().prints, 1);
 }
 
-TEST_F(IniReadTest, RK400FamilyWritesLoadsAndIdentifies) {
-  QUORSetParam(103, 1);
-  QUORSetParam(102, 3);
-  g_bConfigReloadPending = true;
-  cfgfakes::Reset();
+TEST_F(IniReadTest, TheBackEndWritesAndLoadsItsConfigurationLast) {
+  funcSetParam(103, 1);
+  funcSetParam(102, 3);
+  g_bInitialised = true;
   WriteFile(".\\rk4cfg.tmp", "");
   WriteFile(".\\test.ini", "[ACQ. SETUP]\nManual Feed=1\nPrint string:=X\n");
   int adapter = -1, target = -1;
   EXPECT_EQ(funcRK400GetIniFile(".\\test.ini", ".\\", &adapter, &target), 2);
   EXPECT_EQ(adapter, 1);
   EXPECT_EQ(target, 3);
-  EXPECT_EQ(cfgfakes::Device().trace,
-            "RKInit(.\\rk4cfg.tmp,.\\rk4cfg.cfg,3,1) RKClearErrors RKSetConfig(1) "
-            "funcGetSCSIInfo(1,3) funcRK400SetPrint");
-  EXPECT_FALSE(g_bConfigReloadPending);
-  EXPECT_EQ(Value(Parse(".\\rk4cfg.tmp"), "MISCELLANEOUS", "Manual Feed"), "1");
+  // Every setting is stored before the device configuration is loaded,
+  // and the print string goes to the printer after it.
+  EXPECT_EQ(Device().trace, "loadConfiguration setPrint");
+  EXPECT_EQ(Device().lastLoadIni, ".\\test.ini");
+  EXPECT_EQ(QUORGetParam(51), 1);
 }
 
-TEST_F(IniReadTest, RK400DeviceErrorEndsTheRead) {
-  QUORSetParam(103, 0);
-  QUORSetParam(102, 2);
-  WriteFile(".\\rk4cfg.tmp", "");
-  WriteFile(".\\test.ini", "[ACQ. SETUP]\nPrint string:=X\n");
-  cfgfakes::Device().rkClearErrorsResult = 62001;
-  int adapter = 0, target = 0;
-  EXPECT_EQ(funcRK400GetIniFile(".\\test.ini", ".\\", &adapter, &target), funcConvertStatus(62001));
-  EXPECT_EQ(cfgfakes::Device().trace, "RKInit(.\\rk4cfg.tmp,.\\rk4cfg.cfg,2,0) RKClearErrors");
+TEST_F(IniReadTest, TheBackEndsFailureEndsTheRead) {
+  Device().loadResult = -622;
+  g_bInitialised = true;
+  EXPECT_EQ(Read("[Setup]\nPrint string:=X\n"), -622);
+  EXPECT_EQ(Device().prints, 0);
 }
 
 TEST_F(IniReadTest, MissingRK400FileInTheConfigurationDirectory) {
@@ -283,46 +282,28 @@ TEST_F(IniReadTest, MissingRK400FileInTheConfigurationDirectory) {
   int adapter = 0, target = 0;
   EXPECT_EQ(funcRK400GetIniFile(".\\test.ini", "cfg", &adapter, &target), -558);
   EXPECT_EQ(QUORGetParam(51), 0);  // nothing read
-  EXPECT_EQ(cfgfakes::Device().trace, "");
+  EXPECT_EQ(Device().trace, "");
   EXPECT_STREQ(g_szRK400CfgFile, "cfg\\rk4cfg.tmp");
   EXPECT_STREQ(g_szRK400CfgCompanion, "cfg\\rk4cfg.cfg");
 }
 
-struct RK200Case {
-  int id;
-  const char* key;
-  int value;
-};
-const RK200Case kRK200Keys[] = {
-    {119, "FRONT_IMG Color", 1},           {120, "FRONT_IMG RED Intensity", 21},
-    {121, "FRONT_IMG GREEN Intensity", 22}, {122, "FRONT_IMG BLU Intensity", 23},
-    {123, "FRONT_IMG Bottom", 24},         {124, "FRONT_IMG Top", 900},
-    {125, "FRONT_IMG Contrast", 26},       {126, "REAR_IMG Color", 1},
-    {127, "REAR_IMG RED Intensity", 31},   {128, "REAR_IMG GREEN Intensity", 32},
-    {129, "REAR_IMG BLU Intensity", 33},   {130, "REAR_IMG Bottom", 34},
-    {131, "REAR_IMG Top", 950},            {132, "REAR_IMG Contrast", 36},
-};
-
-TEST_F(IniReadTest, RK200FamilyReadsItsSectionAndRegenerates) {
-  g_iScannerType = 200;
-  std::string ini = "[RK200 CONFIG]\n";
-  for (const RK200Case& c : kRK200Keys) ini += std::string(c.key) + "=" + std::to_string(c.value) + "\n";
-  EXPECT_EQ(Read(ini), 2);
-  for (const RK200Case& c : kRK200Keys) EXPECT_EQ(QUORGetParam(c.id), c.value) << c.key;
-  EXPECT_TRUE(g_bRK200ConfigLoaded);
-  EXPECT_EQ(cfgfakes::Device().updates, 1);
-  EXPECT_EQ(cfgfakes::Device().lastUpdateFlags, 0x102);
-  EXPECT_STREQ(funcGetRK200ConfigFile(), g_szRK400CfgFile);
-  EXPECT_EQ(Value(Parse(g_szRK400CfgFile), "RK200 CONFIG", "FRONT_IMG Top"), "900");
-  EXPECT_EQ(cfgfakes::Device().trace.find("RKInit"), std::string::npos);
-}
-
-TEST_F(IniReadTest, RK200ReloadFailureKeepsItsOwnStatus) {
-  g_iScannerType = 30;
-  cfgfakes::Device().updateResult = -622;
-  EXPECT_EQ(Read("[Setup]\nPrint string:=X\n"), -622);
-  EXPECT_FALSE(g_bRK200ConfigLoaded);
-  EXPECT_EQ(cfgfakes::Device().prints, 0);
+TEST_F(IniReadTest, NameVariantsResolveToOneFile) {
+  // The store writes single keys into ".\RK4CFG.TMP" (the name at load);
+  // the reader then names ".\rk4cfg.tmp" from the configuration directory.
+  QUORSetParam(51, 1);
+  WriteFile(".\\rivuzada.ini", "[ACQ. SETUP]\nMICR: Format=3\n");
+  int adapter = 0, target = 0;
+  ASSERT_EQ(funcRK400GetIniFile(".\\RIVUZADA.INI", ".\\", &adapter, &target), 2);
+  int files = 0;
+  for (const auto& e : std::filesystem::directory_iterator(plat::TranslatePath(".\\"))) {
+    std::string name = e.path().filename().string();
+    std::transform(name.begin(), name.end(), name.begin(), [](unsigned char c) { return std::tolower(c); });
+    if (name == "rk4cfg.tmp") ++files;
+  }
+  EXPECT_EQ(files, 1);
+  const std::vector<Entry> entries = Parse(".\\RK4CFG.TMP");
+  EXPECT_EQ(Value(entries, "ACQ. SETUP", "MICR: Format"), "3");
+  EXPECT_EQ(QUORGetParam(107), 3);
 }
 
 class ReadConfigTest : public ConfigTest {};
@@ -499,12 +480,20 @@ TEST_F(IniWriteTest, RoundTripKeepsEverySharedKeyInTheFixedOrder) {
   g_iScannerModel = 205;
   funcSetLogLevel(0);
   EXPECT_EQ(funcGetSCSISettings(".\\rt.ini", nullptr, &g_iScannerType, nullptr, nullptr), 3);
+  g_bInitialised = true;   // the print string reaches the printer once initialised
   EXPECT_EQ(funcRK400GetIniFile(".\\rt.ini", nullptr, nullptr, nullptr), 1);
-  // The RK400 family does not read the "RK200 CONFIG" section back.
+  // A back end other than the RK200 family's does not read the "RK200
+  // CONFIG" section back; the RK200 back end, connected, does.
   EXPECT_EQ(QUORGetParam(124), 0);
+  zo2viv::Reset({});
+  ASSERT_EQ(funcRK200Init("rivuzada.ini", nullptr), 0);
+  funcSelectBackEnd(&kRK200BackEnd);
   g_iScannerType = 200;
   EXPECT_EQ(funcRK400GetIniFile(".\\rt.ini", nullptr, nullptr, nullptr), 1);
-  for (const auto& [id, value] : kRoundTrip) EXPECT_EQ(QUORGetParam(id), value) << id;
+  funcRK200Disconnect();
+  // The print string read last switches "Print BMP file" (33) off, as a
+  // print string handed to the printer does.
+  for (const auto& [id, value] : kRoundTrip) EXPECT_EQ(QUORGetParam(id), id == 33 ? 0 : value) << id;
   EXPECT_EQ(Text(40), "S1");
   EXPECT_EQ(Text(41), "S2");
   EXPECT_EQ(Text(83), "font.fnt");
@@ -512,7 +501,7 @@ TEST_F(IniWriteTest, RoundTripKeepsEverySharedKeyInTheFixedOrder) {
   // "Print filename:"; the print string reaches the printer, not the store.
   EXPECT_EQ(Text(35), "");
   EXPECT_EQ(Text(34), "");
-  EXPECT_EQ(cfgfakes::Device().lastPrintText, "ENDORSED");
+  EXPECT_EQ(Device().lastPrintText, "ENDORSED");
   EXPECT_EQ(QUORGetParam(93), 1);  // "RS232: Mode" default
 }
 

@@ -8,16 +8,18 @@
 #include <string>
 #include <vector>
 
-#include "api/apilog.h"
-#include "api/config_rk200.h"
+#include "api/include/quorapi.h"
 #include "api/ini.h"
-#include "api/params.h"
-#include "api/quor_init.h"
-#include "api/quor_params.h"
-#include "api/state.h"
+#include "api/library_reset.h"
+#include "core/apilog.h"
+#include "core/param_store.h"
+#include "core/scanner_texts.h"
+#include "core/state.h"
 #include "devices/rk200/rk200_backend.h"
-#include "devices/rk200/rk200_callbacks.h"
+#include "devices/rk200/rk200_identify.h"
 #include "devices/rk200/rk200_session.h"
+#include "devices/rk400/rk400_backend.h"
+#include "devices/rk400/rk400_identify.h"
 #include "devices/rk400/rk4dll.h"
 #include "platform/devices/zo2viv/zo2viv_sim.h"
 #include "platform/testing/sandbox.h"
@@ -31,14 +33,7 @@ class InitTest : public ::testing::Test {
     if (g_bInitialised) QUORExit();
     funcRK200Disconnect();
     funcUnLoadRK4DLL(3);
-    funcResetParamStore();
-    funcResetIniState();
-    funcResetRK200Config();
-    funcResetRK200Session();
-    funcResetCallBacks();
-    g_bInitialised = false;
-    g_iScannerType = -1;
-    g_iIdentifiedScannerType = -1;
+    funcResetLibraryState();
     zo2viv::Reset({});
     // The RK400 configuration file must exist before the ini file is read.
     sandbox_.writeFile(".\\rk4cfg.tmp", "");

@@ -5,8 +5,6 @@
 #include <cstring>
 #include <string>
 
-#include "api/identify.h"
-#include "api/quor_scanner.h"
 #include "platform/devices/zo2viv/zo2viv.h"
 #include "tests/api/init_fixture.h"
 
@@ -24,6 +22,7 @@ class IdentifyTest : public InitTest {
     zo2viv::Reset(setup);
     g_iScannerType = 200;
     ASSERT_EQ(funcRK200Init("rivuzada.ini", nullptr), 0);
+    funcSelectBackEnd(&kRK200BackEnd);
   }
   void Device(Model model) {
     zo2viv::DeviceSetup setup;
@@ -197,6 +196,7 @@ class ScsiTest : public InitTest {
     InitTest::SetUp();
     InstallRK400();
     ASSERT_EQ(funcLoadRK4DLL(nullptr), 1);
+    funcSelectBackEnd(&kRK400BackEnd);
   }
   static ScsiInquiryRecord Record(const char* vendor, const char* product) {
     ScsiInquiryRecord r{};

@@ -6,7 +6,7 @@
 #include <string>
 #include <vector>
 
-#include "api/identify.h"
+#include "core/file_names.h"
 #include "recognition/zrnscan_buffers.h"
 #include "platform/clock.h"
 #include "platform/paths.h"

@@ -8,14 +8,15 @@
 #include <string>
 #include <vector>
 
-#include "api/apilog.h"
-#include "api/params.h"
+#include "api/library_reset.h"
 #include "api/report.h"
+#include "core/apilog.h"
+#include "core/param_store.h"
 #include "platform/clock.h"
 #include "platform/modules.h"
 #include "platform/paths.h"
 #include "platform/testing/sandbox.h"
-#include "tests/api/statistics_fakes.h"
+#include "tests/support/fake_backend.h"
 
 namespace {
 
@@ -50,10 +51,10 @@ std::time_t Moment() {
 class ReportTest : public ::testing::Test {
  protected:
   void SetUp() override {
-    funcResetParamStore();
+    funcResetLibraryState();
     funcSetLogLevel(0);
     funcWriteInfoFile("EXIT");
-    statfakes::Install();
+    fakeback::Install();
     plat::SetLocalTime(Moment());
     funcSetParam(167, 230);
     ASSERT_NE(journal.m, nullptr);
@@ -62,9 +63,8 @@ class ReportTest : public ::testing::Test {
   void TearDown() override {
     KivelExit();
     funcWriteInfoFile("EXIT");
-    statfakes::Uninstall();
     plat::ClearLocalTime();
-    funcResetParamStore();
+    funcResetLibraryState();
   }
   std::string InfoHost() const {
     char path[300];

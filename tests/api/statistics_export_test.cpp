@@ -7,13 +7,14 @@
 #include <cstdlib>
 #include <string>
 
-#include "api/apilog.h"
-#include "api/params.h"
-#include "api/quor_statistics.h"
+#include "api/include/quorapi.h"
+#include "api/library_reset.h"
 #include "api/statistics.h"
+#include "core/apilog.h"
+#include "core/param_store.h"
 #include "platform/clock.h"
 #include "platform/testing/sandbox.h"
-#include "tests/api/statistics_fakes.h"
+#include "tests/support/fake_backend.h"
 
 namespace {
 
@@ -134,7 +135,7 @@ std::string El(const std::string& tabs, const std::string& name, const std::stri
 class StatisticsExportTest : public ::testing::Test {
  protected:
   void SetUp() override {
-    funcResetParamStore();
+    funcResetLibraryState();
     funcSetLogLevel(0);
   }
   void Put(const std::string& bytes) const { sb.writeFile("C:\\cwd\\stat.zrn", bytes); }
@@ -253,7 +254,7 @@ TEST_F(StatisticsExportTest, XmlIsByteExactEscapedAndReadByXmllint) {
 }
 
 TEST_F(StatisticsExportTest, ExportDuringASessionLeavesItsCounts) {
-  statfakes::Install();
+  fakeback::Install();
   ASSERT_EQ(funcStatisticsInit(200), 0);
   funcStatisticsImage(24);
   funcStatisticsError(-217);
@@ -261,7 +262,7 @@ TEST_F(StatisticsExportTest, ExportDuringASessionLeavesItsCounts) {
   EXPECT_EQ(QUORStatisticsText(file.c_str(), 0, ".\\during.txt"), 7987);
   EXPECT_EQ(QUORStatisticsXML(file.c_str(), ".\\during.xml"), 7987);
   ASSERT_EQ(funcStatisticsExit(200), 0);
-  statfakes::Uninstall();
+  funcSelectBackEnd(nullptr);
 
   ASSERT_EQ(QUORStatisticsText(file.c_str(), 0, ".\\after.txt"), 7987);
   const std::string after = sb.readFile("C:\\cwd\\after.txt");

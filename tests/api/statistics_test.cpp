@@ -10,15 +10,16 @@
 #include <string>
 #include <vector>
 
-#include "api/apilog.h"
 #include "api/ini.h"
-#include "api/params.h"
-#include "api/state.h"
+#include "api/library_reset.h"
 #include "api/statistics.h"
+#include "core/apilog.h"
+#include "core/param_store.h"
+#include "core/state.h"
 #include "platform/clock.h"
 #include "platform/paths.h"
 #include "platform/testing/sandbox.h"
-#include "tests/api/statistics_fakes.h"
+#include "tests/support/fake_backend.h"
 
 namespace {
 
@@ -76,16 +77,14 @@ std::string StampOf(std::time_t when) {
 class StatisticsTest : public ::testing::Test {
  protected:
   void SetUp() override {
-    funcResetParamStore();
-    funcResetIniState();
+    funcResetLibraryState();
     funcSetLogLevel(0);
-    statfakes::Install();
+    fakeback::Install();
     plat::SetLocalTime(Moment());
   }
   void TearDown() override {
-    statfakes::Uninstall();
     plat::ClearLocalTime();
-    funcResetIniState();
+    funcResetLibraryState();
   }
 
   std::string SysFile(const std::string& serial = "RK23012345") const {
@@ -247,43 +246,41 @@ TEST_F(StatisticsTest, OtherVersionMovesWholeFileBehindAFreshRecord) {
   EXPECT_EQ(Read(SysFile()).bytes, r.bytes);
 }
 
-TEST_F(StatisticsTest, SerialComesFromTheFamilysOwnCall) {
+TEST_F(StatisticsTest, SerialComesFromTheConnectedBackEndsIdentification) {
   struct Case {
-    int type;
-    int rk200Result, rk400Result;
+    int identity;   // what the back end's identification answers
     int expect;
-    int rk200Calls, rk400Calls;
   } cases[] = {
-      {200, 200, -605, 0, 1, 0},
-      {200, -5, -605, 0, 1, 0},     // no known model: the serial stands
-      {30, 200, -605, 0, 1, 0},     // the ZE30 is an RK200-family scanner
-      {200, -213, 0, -126, 1, 0},
-      {400, 200, 0, 0, 0, 1},
-      {314, -213, -605, -126, 0, 1},
+      {200, 0},
+      {-5, 0},      // an RK200 of no known model: the serial stands
+      {0, 0},       // the RK400 library's serial call
+      {-213, -126},
+      {-605, -126},
   };
   for (const Case& c : cases) {
-    SCOPED_TRACE(c.type * 1000 + c.rk200Result);
-    statfakes::Install();
-    statfakes::Scanner().rk200Result = c.rk200Result;
-    statfakes::Scanner().rk400Result = c.rk400Result;
-    EXPECT_EQ(funcStatisticsInit(c.type), c.expect);
-    EXPECT_EQ(statfakes::Scanner().rk200Calls, c.rk200Calls);
-    EXPECT_EQ(statfakes::Scanner().rk400Calls, c.rk400Calls);
+    SCOPED_TRACE(c.identity);
+    fakeback::Install();
+    fakeback::Recorded().identityResult = c.identity;
+    EXPECT_EQ(funcStatisticsInit(200), c.expect);
+    EXPECT_EQ(fakeback::Recorded().identityCalls, 1);
   }
   // An empty serial names no file.
-  statfakes::Install();
-  statfakes::Scanner().serial = "";
+  fakeback::Install();
+  fakeback::Recorded().serial = "";
+  EXPECT_EQ(funcStatisticsInit(200), -126);
+  // Without a back end there is no serial.
+  funcSelectBackEnd(nullptr);
   EXPECT_EQ(funcStatisticsInit(200), -126);
 }
 
 TEST_F(StatisticsTest, SerialIsBoundedAndNamesAFileInTheDirectoryOnly) {
-  statfakes::Scanner().serial = "..\\..\\evil/x:y...z.q";
+  fakeback::Recorded().serial = "..\\..\\evil/x:y...z.q";
   ASSERT_EQ(funcStatisticsInit(200), 0);
   EXPECT_TRUE(fs::exists(SysFile("______evil_x_y___z.q")));
   EXPECT_EQ(Read(SysFile("______evil_x_y___z.q")).Text(143, 68), "..\\..\\evil/x:y...z.q");
 
   const std::string longSerial(255, 'S');
-  statfakes::Scanner().serial = longSerial;
+  fakeback::Recorded().serial = longSerial;
   ASSERT_EQ(funcStatisticsInit(200), 0);
   const Raw r = Read(SysFile(std::string(67, 'S')));
   ASSERT_EQ(r.bytes.size(), 7987u);
@@ -308,10 +305,10 @@ TEST_F(StatisticsTest, FileFailures) {
 
   // The scanner's texts fail: their error, and no empty file left behind
   // to fail every later start.
-  statfakes::Scanner().infoResult = -125;
+  fakeback::Recorded().infoResult = -125;
   EXPECT_EQ(funcStatisticsInit(200), -125);
   EXPECT_FALSE(fs::exists(SysFile()));
-  statfakes::Scanner().infoResult = 200;
+  fakeback::Recorded().infoResult = 200;
 
   // Exit: the file gone since the start.
   ASSERT_EQ(funcStatisticsInit(200), 0);
@@ -321,7 +318,7 @@ TEST_F(StatisticsTest, FileFailures) {
 
   // Exit without a serial.
   ASSERT_EQ(funcStatisticsInit(200), 0);
-  statfakes::Scanner().rk200Result = -213;
+  fakeback::Recorded().identityResult = -213;
   EXPECT_EQ(funcStatisticsExit(200), -126);
 }
 
@@ -345,7 +342,7 @@ TEST_F(StatisticsTest, ConfiguredDirectoryIsTriedFirst) {
   EXPECT_FALSE(fs::exists(SysFile()));
 
   // A scanner whose file is in the system directory keeps it there.
-  statfakes::Scanner().serial = "OLDSCANNER";
+  fakeback::Recorded().serial = "OLDSCANNER";
   ASSERT_EQ(funcStatisticsInit(400), 0);
   fs::rename(sb.hostPath("C:\\stats\\OLDSCANNER.ZRN"), SysFile("OLDSCANNER"));
   ASSERT_EQ(funcStatisticsInit(400), 0);

@@ -6,7 +6,7 @@
 #include <string>
 #include <vector>
 
-#include "app/library_calls.h"
+#include "api/include/quorapi.h"
 #include "app/tarnwell.h"
 #include "platform/devices/zo2viv/zo2viv_sim.h"
 #include "platform/profile.h"

@@ -8,7 +8,7 @@
 #include <string>
 #include <vector>
 
-#include "api/params.h"
+#include "core/param_store.h"
 #include "imaging/devmem.h"
 #include "imaging_support.h"
 #include "platform/testing/sandbox.h"

@@ -4,7 +4,7 @@
 
 #include <cstring>
 
-#include "api/apilog.h"
+#include "core/apilog.h"
 #include "imaging/byte_luma.h"
 #include "imaging/dib_crop.h"
 #include "imaging/dibutil.h"

@@ -7,8 +7,8 @@
 
 #include <cstring>
 
-#include "api/apilog.h"
-#include "api/params.h"
+#include "core/apilog.h"
+#include "core/param_store.h"
 #include "imaging/dib_output.h"
 #include "imaging/dibutil.h"
 #include "platform/memory.h"

@@ -11,7 +11,7 @@
 #include <string>
 #include <vector>
 
-#include "api/apilog.h"
+#include "core/apilog.h"
 #include "imaging/endorse.h"
 #include "imaging/endorse_text.h"
 #include "platform/memory.h"

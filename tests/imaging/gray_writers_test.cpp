@@ -8,7 +8,7 @@
 #include <string>
 #include <vector>
 
-#include "api/compress_gray.h"
+#include "imaging/image_files.h"
 #include "imaging/gray_writers.h"
 #include "imaging_support.h"
 #include "platform/memory.h"
@@ -139,9 +139,9 @@ TEST_F(GrayWriters, PackedBitmapRowsAreWrittenAsStoredWithTheirMark) {
 TEST_F(GrayWriters, GrayCompressionChoosesItsWriter) {
   auto g8 = Raw(20, 10, 8, 200, &Pattern);
   // Format 3: our own BMP writer.
-  ASSERT_EQ(QUORCompressImageGray("own.bmp", AsRaw(g8), 3), 1);
+  ASSERT_EQ(funcWriteGrayFile("own.bmp", AsRaw(g8), 3), 1);
   // Format 5 with an 8-bit image: the codec's BMP writer.
-  ASSERT_EQ(QUORCompressImageGray("codec.bmp", AsRaw(g8), 5), 1);
+  ASSERT_EQ(funcWriteGrayFile("codec.bmp", AsRaw(g8), 5), 1);
   for (const char* name : {"own.bmp", "codec.bmp"}) {
     std::vector<int> v = PnmValues(box.hostPath(name));
     ASSERT_EQ(v.size(), 200u) << name;
@@ -149,10 +149,10 @@ TEST_F(GrayWriters, GrayCompressionChoosesItsWriter) {
   }
   // A 1-bit image is refused and leaves the created file empty.
   auto bw = Raw(8, 8, 1, 200, &Checker);
-  EXPECT_EQ(QUORCompressImageGray("bw.bmp", AsRaw(bw), 3), -104);
+  EXPECT_EQ(funcWriteGrayFile("bw.bmp", AsRaw(bw), 3), -104);
   EXPECT_TRUE(box.exists("bw.bmp"));
   EXPECT_EQ(box.readFile("bw.bmp"), "");
-  EXPECT_EQ(QUORCompressImageGray(nullptr, AsRaw(g8), 3), -103);
+  EXPECT_EQ(funcWriteGrayFile(nullptr, AsRaw(g8), 3), -103);
 }
 
 TEST_F(GrayWriters, MemoryImagesStayInsideTheirBlock) {
@@ -263,11 +263,11 @@ std::uint8_t Smooth(int x, int y, int c) { return static_cast<std::uint8_t>(40 +
 
 TEST_F(GrayWriters, GrayAndColourJpegFiles) {
   auto g8 = Raw(64, 48, 8, 200, &Smooth);
-  ASSERT_EQ(QUORCompressImageGray("g8.jpg", AsRaw(g8), 4), 1);
+  ASSERT_EQ(funcWriteGrayFile("g8.jpg", AsRaw(g8), 4), 1);
   auto c24 = Raw(64, 48, 24, 200, &Smooth);
-  ASSERT_EQ(QUORCompressImageGray("c24.jpg", AsRaw(c24), 4), 1);
+  ASSERT_EQ(funcWriteGrayFile("c24.jpg", AsRaw(c24), 4), 1);
   auto g4 = Raw(21, 9, 4, 200, &Nibbles);
-  ASSERT_EQ(QUORCompressImageGray("g4.jpg", AsRaw(g4), 4), 1);
+  ASSERT_EQ(funcWriteGrayFile("g4.jpg", AsRaw(g4), 4), 1);
   std::vector<std::uint8_t> want8(RawRows(AsRaw(g8)), RawRows(AsRaw(g8)) + 64 * 48);
   std::vector<std::uint8_t> want24(RawRows(AsRaw(c24)), RawRows(AsRaw(c24)) + 64 * 48 * 3);
   std::vector<std::uint8_t> want4;
@@ -284,7 +284,7 @@ TEST_F(GrayWriters, GrayAndColourJpegFiles) {
   auto* at = static_cast<std::uint8_t*>(win::GlobalLock(block));
   char name[40];
   plat::FormatMemoryName(at, name, sizeof name);
-  EXPECT_EQ(QUORCompressImageGray(name, AsRaw(g8), 4), 0);
+  EXPECT_EQ(funcWriteGrayFile(name, AsRaw(g8), 4), 0);
   EXPECT_EQ(at[0], 0xFF);
   EXPECT_EQ(at[1], 0xD8);
   bool untouched = true;

@@ -1,8 +1,17 @@
 #include "tests/imaging/imaging_support.h"
 
-#include <tiffio.h>
+#include "imaging/tiff_g4.h"
+#include "platform/files.h"
 
+#include <signal.h>
+#include <sys/resource.h>
+#include <sys/wait.h>
+#include <tiffio.h>
+#include <unistd.h>
+
+#include <algorithm>
 #include <array>
+#include <cstdarg>
 #include <cstdio>
 #include <cstring>
 #include <fstream>
@@ -46,31 +55,56 @@ std::vector<std::uint8_t> MakeDib(int width, int height, int bits,
   return d;
 }
 
-std::vector<std::uint8_t> RandomBW(int width, int height, int dpi, std::uint32_t seed) {
-  const std::size_t rb = (static_cast<std::size_t>(width) + 7) / 8;
-  std::vector<std::uint8_t> b(8 + rb * height);
+std::vector<std::uint8_t> MakeRaw(int width, int height, int bits, int dpi,
+                                  const std::function<std::uint32_t(int, int)>& value) {
+  const std::size_t rb = RawRowBytes(width, bits);
+  std::vector<std::uint8_t> b(kRawImageHeader + rb * static_cast<std::size_t>(std::max(height, 0)), 0);
   RawImage* r = AsRaw(b);
-  r->width = static_cast<std::int16_t>(width);
-  r->height = static_cast<std::int16_t>(height);
-  r->bitsPerPixel = 1;
-  r->dpi = static_cast<std::int16_t>(dpi);
-  std::mt19937 rng(seed);
-  // Runs of black and white, as text on paper, not pure noise.
-  bool black = false;
+  *r = RawImage{static_cast<std::int16_t>(width), static_cast<std::int16_t>(height), static_cast<std::int16_t>(bits),
+                static_cast<std::int16_t>(dpi)};
   for (int y = 0; y < height; ++y) {
-    std::uint8_t* row = b.data() + 8 + rb * y;
+    std::uint8_t* p = RawRows(r) + rb * static_cast<std::size_t>(y);
     for (int x = 0; x < width; ++x) {
-      if (rng() % 23 == 0) black = !black;
-      if (black) row[x / 8] |= static_cast<std::uint8_t>(0x80 >> (x % 8));
+      const std::uint32_t v = value(x, y);
+      switch (bits) {
+        case 1: if (v & 1) p[x / 8] |= static_cast<std::uint8_t>(0x80 >> (x % 8)); break;
+        case 4: p[x / 2] |= static_cast<std::uint8_t>((v & 15) << ((x & 1) ? 0 : 4)); break;
+        case 8: p[x] = static_cast<std::uint8_t>(v); break;
+        default:
+          p[3 * x] = static_cast<std::uint8_t>(v >> 16);
+          p[3 * x + 1] = static_cast<std::uint8_t>(v >> 8);
+          p[3 * x + 2] = static_cast<std::uint8_t>(v);
+          break;
+      }
     }
   }
   return b;
 }
 
-TiffInfo ReadTiff(const std::string& hostPath) {
+std::uint32_t RawPixel(const RawImage* image, int x, int y) {
+  const std::uint8_t* p = RawRows(image) + RawRowBytes(image->width, image->bitsPerPixel) * static_cast<std::size_t>(y);
+  switch (image->bitsPerPixel) {
+    case 1: return (p[x / 8] >> (7 - x % 8)) & 1;
+    case 4: return (x & 1) ? p[x / 2] & 15 : p[x / 2] >> 4;
+    case 8: return p[x];
+    default: return (static_cast<std::uint32_t>(p[3 * x]) << 16) | (p[3 * x + 1] << 8) | p[3 * x + 2];
+  }
+}
+
+std::vector<std::uint8_t> RandomBW(int width, int height, int dpi, std::uint32_t seed) {
+  std::mt19937 rng(seed);
+  // Runs of black and white, as text on paper, not pure noise.
+  bool black = false;
+  return MakeBW(width, height, dpi, [&](int, int) {
+    if (rng() % 23 == 0) black = !black;
+    return black;
+  });
+}
+
+namespace {
+
+TiffInfo ReadOpenTiff(TIFF* t) {
   TiffInfo info;
-  TIFFSetWarningHandler(nullptr);
-  TIFF* t = TIFFOpen(hostPath.c_str(), "r");
   if (!t) return info;
   TIFFGetField(t, TIFFTAG_IMAGEWIDTH, &info.width);
   TIFFGetField(t, TIFFTAG_IMAGELENGTH, &info.length);
@@ -101,6 +135,44 @@ TiffInfo ReadTiff(const std::string& hostPath) {
   return info;
 }
 
+// A read-only memory file for TIFFClientOpen.
+struct MemoryFile {
+  const std::uint8_t* data;
+  std::size_t size, pos;
+};
+tmsize_t MemRead(thandle_t h, void* buf, tmsize_t n) {
+  auto* f = static_cast<MemoryFile*>(h);
+  const std::size_t k = f->pos >= f->size ? 0 : std::min(static_cast<std::size_t>(n), f->size - f->pos);
+  if (k) std::memcpy(buf, f->data + f->pos, k);
+  f->pos += k;
+  return static_cast<tmsize_t>(k);
+}
+tmsize_t MemWrite(thandle_t, void*, tmsize_t) { return 0; }
+toff_t MemSeek(thandle_t h, toff_t off, int whence) {
+  auto* f = static_cast<MemoryFile*>(h);
+  const toff_t base = whence == SEEK_SET ? 0 : whence == SEEK_CUR ? f->pos : f->size;
+  f->pos = static_cast<std::size_t>(base + off);
+  return f->pos;
+}
+int MemClose(thandle_t) { return 0; }
+toff_t MemSize(thandle_t h) { return static_cast<MemoryFile*>(h)->size; }
+int MemMap(thandle_t, void**, toff_t*) { return 0; }
+void MemUnmap(thandle_t, void*, toff_t) {}
+
+}  // namespace
+
+TiffInfo ReadTiff(const std::string& hostPath) {
+  TIFFSetWarningHandler(nullptr);
+  return ReadOpenTiff(TIFFOpen(hostPath.c_str(), "r"));
+}
+
+TiffInfo ReadTiffMemory(const std::uint8_t* data, std::size_t size) {
+  TIFFSetWarningHandler(nullptr);
+  MemoryFile f{data, size, 0};
+  return ReadOpenTiff(
+      TIFFClientOpen("memory", "rm", &f, MemRead, MemWrite, MemSeek, MemClose, MemSize, MemMap, MemUnmap));
+}
+
 std::string ReadHostFile(const std::string& hostPath) {
   std::ifstream f(hostPath, std::ios::binary);
   std::stringstream ss;
@@ -111,6 +183,19 @@ std::string ReadHostFile(const std::string& hostPath) {
 void WriteHostFile(const std::string& hostPath, const std::string& bytes) {
   std::ofstream f(hostPath, std::ios::binary);
   f << bytes;
+}
+
+int ScanLastLine(const std::vector<std::string>& lines, const char* key, const char* format, ...) {
+  for (auto it = lines.rbegin(); it != lines.rend(); ++it) {
+    const auto at = it->find(key);
+    if (at == std::string::npos) continue;
+    va_list args;
+    va_start(args, format);
+    const int n = std::vsscanf(it->c_str() + at, format, args);
+    va_end(args);
+    return n;
+  }
+  return 0;
 }
 
 std::string RunTool(const std::string& command, int* status) {
@@ -132,6 +217,85 @@ std::string ToPbm(const RawImage* image) {
   std::string s = "P4\n" + std::to_string(image->width) + " " + std::to_string(image->height) + "\n";
   s.append(reinterpret_cast<const char*>(RawRows(image)), RawRowBytes(image->width, 1) * image->height);
   return s;
+}
+
+std::string ToPgm(const RawImage* image) {
+  std::string s = "P5\n" + std::to_string(image->width) + " " + std::to_string(image->height) + "\n255\n";
+  s.append(reinterpret_cast<const char*>(RawRows(image)), RawRowBytes(image->width, 8) * image->height);
+  return s;
+}
+
+std::vector<std::uint8_t> FromPnm(const std::string& pnm, int dpi) {
+  std::istringstream in(pnm);
+  std::string magic;
+  int w = 0, h = 0, max = 1;
+  in >> magic >> w >> h;
+  if (magic == "P5") in >> max;
+  if ((magic != "P4" && magic != "P5") || w <= 0 || h <= 0 || max != (magic == "P5" ? 255 : 1)) return {};
+  in.get();  // the single white space before the rows
+  const int bits = magic == "P4" ? 1 : 8;
+  const std::size_t rows = RawRowBytes(w, bits) * static_cast<std::size_t>(h);
+  std::vector<std::uint8_t> b(kRawImageHeader + rows);
+  *AsRaw(b) = RawImage{static_cast<std::int16_t>(w), static_cast<std::int16_t>(h), static_cast<std::int16_t>(bits),
+                       static_cast<std::int16_t>(dpi)};
+  in.read(reinterpret_cast<char*>(b.data() + kRawImageHeader), static_cast<std::streamsize>(rows));
+  if (static_cast<std::size_t>(in.gcount()) != rows) return {};
+  return b;
+}
+
+std::vector<std::uint8_t> MakeBW(int width, int height, int dpi, const std::function<bool(int, int)>& black) {
+  return MakeRaw(width, height, 1, dpi, [&](int x, int y) { return black(x, y) ? 1u : 0u; });
+}
+
+int WriteG4(const char* winName, const RawImage* image) {
+  int fd = win::_open(winName, win::oWrOnly | win::oCreat | win::oTrunc | win::oBinary,
+                      win::sIRead | win::sIWrite | win::sIOwnerOnly);
+  if (fd < 0) return -105;
+  int r = funcCompressImageTIFF(fd, 0, image);
+  win::_close(fd);
+  return r;
+}
+
+std::string RunPython(const std::string& script, const std::string& args, int* status) {
+  std::string quoted;
+  for (char c : script) quoted += c == '\'' ? std::string("'\\''") : std::string(1, c);
+  return RunTool("/usr/bin/python3 -c '" + quoted + "' " + args + " 2>&1", status);
+}
+
+int WithFileSizeLimit(long bytes, const std::function<int()>& fn) {
+  int fds[2];
+  if (pipe(fds) != 0) return -1000;
+  pid_t pid = fork();
+  if (pid == 0) {
+    close(fds[0]);
+    signal(SIGXFSZ, SIG_IGN);
+    rlimit lim{static_cast<rlim_t>(bytes), static_cast<rlim_t>(bytes)};
+    setrlimit(RLIMIT_FSIZE, &lim);
+    int r = fn();
+    if (write(fds[1], &r, sizeof r) != sizeof r) _exit(2);
+    _exit(0);
+  }
+  close(fds[1]);
+  int r = -1000;
+  if (read(fds[0], &r, sizeof r) != sizeof r) r = -1000;
+  close(fds[0]);
+  int st = 0;
+  waitpid(pid, &st, 0);
+  return r;
+}
+
+std::uint32_t Get(const std::string& s, std::size_t at, int bytes, bool bigEndian) {
+  std::uint32_t v = 0;
+  for (int i = 0; i < bytes; ++i) {
+    const auto b = static_cast<std::uint8_t>(s.at(at + i));
+    v |= static_cast<std::uint32_t>(b) << (8 * (bigEndian ? bytes - 1 - i : i));
+  }
+  return v;
+}
+
+void Put(std::string& s, std::size_t at, int bytes, std::uint32_t value, bool bigEndian) {
+  for (int i = 0; i < bytes; ++i)
+    s.at(at + i) = static_cast<char>(value >> (8 * (bigEndian ? bytes - 1 - i : i)));
 }
 
 }  // namespace imaging_test

@@ -6,8 +6,8 @@
 #include <random>
 #include <string>
 
-#include "api/apilog.h"
-#include "api/params.h"
+#include "core/apilog.h"
+#include "core/param_store.h"
 #include "codecs/bilevel/bw_encoder.h"
 #include "imaging/tiff_g4.h"
 #include "platform/clock.h"

@@ -7,7 +7,7 @@
 #include <cstring>
 #include <string>
 
-#include "api/params.h"
+#include "core/param_store.h"
 #include "micr/verify.h"
 #include "platform/testing/sandbox.h"
 #include "tests/micr/verify_support.h"

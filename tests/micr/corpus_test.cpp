@@ -9,7 +9,7 @@
 #include <string>
 #include <vector>
 
-#include "api/params.h"
+#include "core/param_store.h"
 #include "micr/mrv_decoder.h"
 #include "micr/yd_decoder.h"
 #include "platform/synth/synth.h"

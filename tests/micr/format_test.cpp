@@ -6,7 +6,7 @@
 #include <string>
 #include <vector>
 
-#include "api/params.h"
+#include "core/param_store.h"
 #include "micr/micr_format.h"
 
 namespace {

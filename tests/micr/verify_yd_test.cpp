@@ -10,8 +10,8 @@
 #include <string>
 #include <vector>
 
-#include "api/params.h"
-#include "api/state.h"
+#include "core/param_store.h"
+#include "core/state.h"
 #include "micr/verify.h"
 #include "tests/micr/verify_support.h"
 

@@ -7,7 +7,7 @@
 #include <vector>
 
 #include "micr/yd_decoder.h"
-#include "api/params.h"
+#include "core/param_store.h"
 #include "platform/paths.h"
 #include <filesystem>
 #include "tests/micr/wave_fixtures.h"

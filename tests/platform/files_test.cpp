@@ -156,3 +156,75 @@ TEST(LowLevelFiles, NoLinkIsFollowedInTheTemporaryDirectory) {
 }
 
 }  // namespace
+
+// Output written anew: nothing is in place before Commit, a file that is
+// not committed leaves no trace, links are replaced or followed by kind.
+TEST(StagedFiles, CommitPutsTheWholeFileInPlaceAndNothingElseRemains) {
+  Sandbox sb;
+  sb.writeFile("Out.bin", "old");
+  ::chmod(sb.hostPath("Out.bin").c_str(), 0640);
+  {
+    plat::StagedFile f("out.BIN", plat::StagedFile::kOutput);
+    ASSERT_GE(f.fd(), 0);
+    EXPECT_EQ(win::_write(f.fd(), "new content", 11), 11);
+    EXPECT_EQ(sb.readFile("Out.bin"), "old");   // not yet in place
+    EXPECT_TRUE(f.Commit());
+  }
+  EXPECT_EQ(sb.readFile("Out.bin"), "new content");
+  EXPECT_EQ(ModeOf(sb.hostPath("Out.bin")), 0640u);   // an existing file keeps its permissions
+  {
+    plat::StagedFile f("fresh.bin", plat::StagedFile::kOutput);
+    EXPECT_EQ(win::_write(f.fd(), "x", 1), 1);
+  }   // never committed
+  EXPECT_FALSE(sb.exists("fresh.bin"));
+  {
+    plat::StagedFile f("new.bin", plat::StagedFile::kOutput);
+    EXPECT_TRUE(f.Commit());
+  }
+  EXPECT_EQ(ModeOf(sb.hostPath("new.bin")), 0600u);
+  std::size_t entries = 0;
+  for (const auto& e : fs::directory_iterator(sb.cwd())) entries += e.path().filename().string()[0] == '.';
+  EXPECT_EQ(entries, 0u);   // no temporary file left behind
+  plat::StagedFile none("missing\\folder\\x.bin", plat::StagedFile::kOutput);
+  EXPECT_LT(none.fd(), 0);
+  EXPECT_FALSE(none.Commit());
+}
+
+TEST(StagedFiles, OutputReplacesALinkAndARewriteFollowsIt) {
+  Sandbox sb;
+  sb.writeFile("target.bin", "target");
+  ASSERT_EQ(::symlink(sb.hostPath("target.bin").c_str(), (sb.cwd() + "/link.bin").c_str()), 0);
+  {
+    plat::StagedFile f("link.bin", plat::StagedFile::kRewrite);
+    EXPECT_EQ(win::_write(f.fd(), "rewritten", 9), 9);
+    EXPECT_TRUE(f.Commit());
+  }
+  EXPECT_EQ(sb.readFile("target.bin"), "rewritten");
+  EXPECT_TRUE(fs::is_symlink(sb.cwd() + "/link.bin"));
+  {
+    plat::StagedFile f("link.bin", plat::StagedFile::kOutput);
+    EXPECT_EQ(win::_write(f.fd(), "output", 6), 6);
+    EXPECT_TRUE(f.Commit());
+  }
+  EXPECT_EQ(sb.readFile("target.bin"), "rewritten");   // never written through the link
+  EXPECT_FALSE(fs::is_symlink(sb.cwd() + "/link.bin"));
+  EXPECT_EQ(sb.readFile("link.bin"), "output");
+}
+
+TEST(LowLevelFiles, ChsizeAndStamps) {
+  Sandbox sb;
+  sb.writeFile("a.bin", "0123456789");
+  int fd = win::_open("a.bin", win::oRdWr | win::oBinary);
+  ASSERT_GE(fd, 0);
+  plat::FileStamp before, after;
+  ASSERT_TRUE(plat::StampOf(fd, &before));
+  EXPECT_EQ(before.length, 10);
+  EXPECT_EQ(win::_chsize(fd, 4), 0);
+  EXPECT_EQ(win::_chsize(fd, -1), -1);
+  ASSERT_TRUE(plat::StampOf(fd, &after));
+  EXPECT_EQ(after.length, 4);
+  EXPECT_EQ(after.inode, before.inode);
+  EXPECT_FALSE(after == before);
+  win::_close(fd);
+  EXPECT_EQ(sb.readFile("a.bin"), "0123");
+}

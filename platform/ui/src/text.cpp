@@ -1,19 +1,19 @@
 // Text into surfaces and bitmaps: fontconfig finds the face for a logical
-// font, FreeType renders it 1-bit. Sizes follow GDI: a negative height is
-// the character (em) height, a positive one the cell height (ascent plus
-// descent of the face's Windows metrics), 0 a default of 16 pixels.
-#include <fontconfig/fontconfig.h>
+// font (platform/fonts), FreeType renders it 1-bit. Sizes follow GDI: a
+// negative height is the character (em) height, a positive one the cell
+// height (ascent plus descent of the face's Windows metrics), 0 a default
+// of 16 pixels.
 #include <ft2build.h>
 #include FT_FREETYPE_H
 #include FT_TRUETYPE_TABLES_H
 
 #include <algorithm>
-#include <cstdlib>
 #include <cstring>
 #include <map>
 #include <string>
 #include <tuple>
 
+#include "platform/fonts/fonts.h"
 #include "platform/ui/src/internal.h"
 
 namespace win {
@@ -45,37 +45,20 @@ FT_Library Library() {
 // pitch and family.
 bool FindFaceFile(const std::string& family, bool bold, bool italic, bool fixed, int generic, std::string* file,
                   int* index) {
-  static bool once = [] {
-    FcInit();
-    std::atexit([] { FcFini(); });
-    return true;
-  }();
-  (void)once;
-  FcPattern* pat = FcPatternCreate();
-  if (!pat) return false;
-  const char* fallback = fixed || generic == FF_MODERN ? "Liberation Mono"
-                         : generic == FF_ROMAN          ? "Liberation Serif"
-                                                        : "Liberation Sans";
-  if (!family.empty()) FcPatternAddString(pat, FC_FAMILY, reinterpret_cast<const FcChar8*>(family.c_str()));
-  if (family.empty() || fixed) FcPatternAddString(pat, FC_FAMILY, reinterpret_cast<const FcChar8*>(fallback));
-  if (fixed) FcPatternAddInteger(pat, FC_SPACING, FC_MONO);
-  FcPatternAddInteger(pat, FC_WEIGHT, bold ? FC_WEIGHT_BOLD : FC_WEIGHT_REGULAR);
-  FcPatternAddInteger(pat, FC_SLANT, italic ? FC_SLANT_ITALIC : FC_SLANT_ROMAN);
-  FcPatternAddBool(pat, FC_SCALABLE, FcTrue);
-  FcConfigSubstitute(nullptr, pat, FcMatchPattern);
-  FcDefaultSubstitute(pat);
-  FcResult res;
-  FcPattern* match = FcFontMatch(nullptr, pat, &res);
-  FcPatternDestroy(pat);
-  if (!match) return false;
-  FcChar8* path = nullptr;
-  bool ok = FcPatternGetString(match, FC_FILE, 0, &path) == FcResultMatch && path;
-  if (ok) {
-    *file = reinterpret_cast<const char*>(path);
-    if (FcPatternGetInteger(match, FC_INDEX, 0, index) != FcResultMatch) *index = 0;
-  }
-  FcPatternDestroy(match);
-  return ok;
+  fonts::FaceQuery query;
+  query.family = family;
+  if (family.empty() || fixed)
+    query.fallback = fixed || generic == FF_MODERN ? "Liberation Mono"
+                     : generic == FF_ROMAN         ? "Liberation Serif"
+                                                   : "Liberation Sans";
+  query.bold = bold;
+  query.italic = italic;
+  query.monospace = fixed;
+  fonts::FaceFile found;
+  if (!fonts::Find(query, &found)) return false;
+  *file = found.path;
+  *index = found.index;
+  return true;
 }
 
 // Pixel sizes are kept to a range FreeType renders in reasonable time.

@@ -4,9 +4,9 @@
 #include <ostream>
 #include <string>
 
-#include "api/config.h"
-#include "api/quor_params.h"
-#include "api/status.h"
+#include "devices/rk200/rk200_config.h"
+#include "core/param_calls.h"
+#include "core/status.h"
 #include "platform/profile.h"
 #include "tests/devices/rk200/rk200_fixture.h"
 

@@ -1,19 +1,17 @@
 // The RK200 back end against the simulated scanner, in a sandbox on the
-// virtual clock, with the parameter store and the back end at their
-// state at load.
+// virtual clock, with the core and the back end at their state at load.
 #pragma once
 #include <gtest/gtest.h>
 
 #include <string>
 
-#include "api/apilog.h"
-#include "api/config.h"
-#include "api/status.h"
-#include "api/config_rk200.h"
-#include "api/ini.h"
-#include "api/params.h"
-#include "api/state.h"
+#include "core/apilog.h"
+#include "core/param_calls.h"
+#include "core/param_store.h"
+#include "core/state.h"
+#include "core/status.h"
 #include "devices/rk200/rk200_backend.h"
+#include "devices/rk200/rk200_config.h"
 #include "devices/rk200/rk200_callbacks.h"
 #include "devices/rk200/rk200_session.h"
 #include "platform/clock.h"
@@ -32,15 +30,14 @@ class BackEndTest : public ::testing::Test {
     funcResetCallBacks();
   }
 
+  // The core and the back end at their state at load, the back end
+  // selected for an RK200-family scanner of model 230.
   void Fresh(const zo2viv::DeviceSetup& setup) {
-    funcResetParamStore();
-    funcResetIniState();
-    funcResetRK200Config();
-    funcResetRK200Session();
-    funcResetCallBacks();
+    funcResetCoreState();
+    funcResetRK200BackEnd();
+    funcSelectBackEnd(&kRK200BackEnd);
     g_iScannerType = 200;
     g_iScannerModel = 230;
-    g_bInitialised = false;
     zo2viv::Reset(setup);
   }
 

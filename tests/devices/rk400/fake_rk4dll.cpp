@@ -20,7 +20,7 @@ constexpr const char* kVariant = "no RKTracer";
 constexpr const char* kVariant = "full";
 #endif
 
-FakeRK4State g_state = {kVariant, {}, 0, 0, "SN0001", 0, {120, 3456}, 0, 0, ""};
+FakeRK4State g_state = {kVariant, {}, 0, 0, "SN0001", 0, {120, 3456}, 0, 0, 0, 0, ""};
 
 void Trace(const char* format, ...) __attribute__((format(printf, 1, 2)));
 void Trace(const char* format, ...) {
@@ -57,11 +57,11 @@ EXPORT int RKInit(const char* tmp, const char* cfg, S16 target, S16 adapter) {
 }
 EXPORT int RKSetConfig(S16 v) {
   Trace("RKSetConfig(%d)", v);
-  return 0;
+  return g_state.setConfigResult;
 }
 EXPORT int RKClearErrors() {
   Trace("RKClearErrors");
-  return 0;
+  return g_state.clearErrorsResult;
 }
 EXPORT int RKGetParam(int which) {
   Trace("RKGetParam(%d)", which);

@@ -19,6 +19,8 @@ struct FakeRK4State {
   int counters[2];
   int initResult;
   int statusResult;
+  int clearErrorsResult;        // what RKClearErrors answers
+  int setConfigResult;          // what RKSetConfig answers
   char trace[4096];             // "RKInit(file,cfg,2,0) RKClearErrors ..."
 };
 

@@ -9,10 +9,11 @@
 #include <string>
 #include <vector>
 
-#include "api/config_rk400.h"
-#include "api/params.h"
-#include "api/state.h"
+#include "core/param_store.h"
+#include "core/state.h"
 #include "devices/rk400/rk400_backend.h"
+#include "devices/rk400/rk400_config.h"
+#include "devices/rk400/rk400_controls.h"
 #include "devices/rk400/rk400_print.h"
 #include "devices/rk400/rk400_scan.h"
 #include "devices/rk400/rk4dll.h"
@@ -24,9 +25,6 @@
 #include "platform/testing/sandbox.h"
 #include "tests/imaging/imaging_support.h"
 
-extern "C" int funcRK400SetSorter(int algorithm, const char* string1, const char* string2);
-extern "C" int RK400SetPocket(int pocket);
-
 namespace {
 
 const std::string g_builtDir = plat::ModuleDir();
@@ -34,9 +32,9 @@ const std::string g_builtDir = plat::ModuleDir();
 class RK400Test : public ::testing::Test {
  protected:
   void SetUp() override {
-    funcResetParamStore();
-    funcResetRK400Scan();
-    funcResetInkJetPrint();
+    funcResetCoreState();
+    funcResetRK400BackEnd();
+    funcSelectBackEnd(&kRK400BackEnd);
     rk4dll::Reset();
     wnaspi32::Reset();
     rk4dll::Attach(0, 2, rk4dll::Model::Rk400Pvn);
@@ -57,10 +55,7 @@ class RK400Test : public ::testing::Test {
   void TearDown() override {
     funcUnLoadRK4DLL(3);
     rk4dll::Reset();
-    g_bInitialised = false;
-    g_iScannerType = -1;
-    g_bRK400ScanOpen = false;
-    g_szRK400CfgFile[0] = g_szRK400CfgCompanion[0] = '\0';
+    funcResetCoreState();
   }
 
   static void Set(std::initializer_list<std::pair<int, int>> values) {
@@ -225,26 +220,25 @@ TEST_F(RK400Test, PrintDataReachesTheDeviceBeforeTheDocument) {
   Reload();
   Deck(2);
   std::string longText(300, 'A');
-  EXPECT_EQ(funcRK400SetPrint(34, 7, longText.c_str()), 1);
+  EXPECT_EQ(funcRK400SetPrintData(34, 7, longText.c_str(), false), 1);
   ASSERT_EQ(ScanMemory(), 0);
   EXPECT_EQ(rk4dll::PrinterText(), std::string(255, 'A'));
   EXPECT_EQ(rk4dll::PrinterTextPosition(), 7);
-  // A logo switches bitmap mode on and reloads; the next text switches it off.
+  // A logo or a text that changed the print mode reloads the configuration;
+  // the same kind again does not.
   imaging_test::WriteHostFile(sandbox_.cwd() + "/logo.pbm", std::string("P4\n64 8\n") + std::string(64, '\x0F'));
   int status = -1;
   imaging_test::RunTool("convert " + sandbox_.cwd() + "/logo.pbm -monochrome BMP3:" + sandbox_.cwd() + "/logo.bmp", &status);
   ASSERT_EQ(status, 0);
   const std::size_t loads = rk4dll::ConfigLoads().size();
-  EXPECT_EQ(funcRK400SetPrint(35, 5, "logo.bmp"), 0);
-  EXPECT_EQ(funcGetParam(33), 1);
+  EXPECT_EQ(funcRK400SetPrintData(35, 5, "logo.bmp", true), 0);
   EXPECT_EQ(rk4dll::ConfigLoads().size(), loads + 1);
-  EXPECT_EQ(funcRK400SetPrint(34, 5, "TEXT"), 0);
-  EXPECT_EQ(funcGetParam(33), 0);
+  EXPECT_EQ(funcRK400SetPrintData(34, 5, "TEXT", true), 0);
   EXPECT_EQ(rk4dll::ConfigLoads().size(), loads + 2);
-  EXPECT_EQ(funcRK400SetPrint(34, 5, "TEXT"), 1);
+  EXPECT_EQ(funcRK400SetPrintData(34, 5, "TEXT", false), 1);
   EXPECT_EQ(rk4dll::ConfigLoads().size(), loads + 2);
-  EXPECT_EQ(funcRK400SetPrint(35, 5, "missing.bmp"), -120);
-  EXPECT_EQ(funcRK400SetPrint(99, 0, "x"), -102);
+  EXPECT_EQ(funcRK400SetPrintData(35, 5, "missing.bmp", false), -120);
+  EXPECT_EQ(funcRK400SetPrintData(99, 0, "x", false), -102);
 }
 
 TEST_F(RK400Test, PrinterFontOnlyCountsWhenDownloaded) {
@@ -262,21 +256,36 @@ TEST_F(RK400Test, PrinterFontOnlyCountsWhenDownloaded) {
 }
 
 TEST_F(RK400Test, SorterPocketEjectAndCounters) {
-  EXPECT_EQ(funcRK400SetSorter(10, "a", "b"), -102);
-  EXPECT_EQ(funcRK400SetSorter(-1, nullptr, nullptr), -102);
-  EXPECT_GE(funcRK400SetSorter(9, "a", "b"), 0);
+  EXPECT_EQ(funcRK400SetSorterParams(10, "a", "b"), -102);
+  EXPECT_EQ(funcRK400SetSorterParams(-1, nullptr, nullptr), -102);
+  EXPECT_GE(funcRK400SetSorterParams(9, "a", "b"), 0);
   EXPECT_EQ(funcGetParam(39), 9);
   EXPECT_STREQ(funcGetParamString(40), "a");
-  EXPECT_EQ(RK400SetPocket(1), 1);
+  EXPECT_EQ(funcRK400SetPocket(1), 1);
   EXPECT_EQ(rk4dll::DestinationPocket(), 1);
   EXPECT_EQ(funcRK400Eject(0, 1), 0);
   int run = 0, docs = 0;
-  EXPECT_EQ(funcRK400GetScannerRunInfo(&run, &docs), 0);
+  EXPECT_EQ(funcRK400ReadRunInfo(&run, &docs), 0);
   EXPECT_EQ(run, 1234);
   EXPECT_EQ(docs, 56789);
   EXPECT_EQ(funcCheckCodeLine("1@3", 3), -525);
   EXPECT_EQ(funcCheckCodeLine("1", 1), -525);
   EXPECT_EQ(funcCheckCodeLine("123@", 3), 0);
+}
+
+TEST(ImageFormatCode, ByOutput) {
+  struct {
+    int format, memory, blackAndWhite, grayLevels, rotate;
+    short code;
+  } cases[] = {
+      {1, 0, 1, 0, 0, 3}, {4, 1, 1, 1, 2, 5},   // black and white: rotate + 3
+      {4, 0, 0, 1, 0, 1}, {3, 1, 0, 1, 1, 2},   // gray levels: rotate + 1
+      {3, 0, 0, 0, 0, 1}, {3, 1, 0, 0, 0, 3},   // BMP files rotate + 1, else rotate + 3
+      {4, 0, 0, 0, 2, 5},
+  };
+  for (const auto& c : cases)
+    EXPECT_EQ(funcImageFormatCode(c.format, c.memory, c.blackAndWhite, c.grayLevels, c.rotate), c.code)
+        << c.format << c.memory << c.blackAndWhite << c.grayLevels << c.rotate;
 }
 
 }  // namespace

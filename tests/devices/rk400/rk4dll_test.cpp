@@ -7,7 +7,9 @@
 #include <ostream>
 #include <string>
 
-#include "api/apilog.h"
+#include "core/apilog.h"
+#include "core/status_codes.h"
+#include "core/status_codes.h"
 #include "devices/rk400/rk4dll.h"
 #include "platform/modules.h"
 #include "platform/testing/sandbox.h"
@@ -49,8 +51,8 @@ TEST_F(RK4DLLTest, LoadsBothFromTheWindowsDirectoryAndCallsThrough) {
 
   EXPECT_EQ(funcUnLoadRK4DLL(3), 1);
   EXPECT_FALSE(funcRK4DLLLoaded());
-  EXPECT_EQ(RKInit("a", "b", 0, 0), kRK4NotLoaded);
-  EXPECT_EQ(GetASPI32SupportInfo(), kRK4NotLoaded);
+  EXPECT_EQ(RKInit("a", "b", 0, 0), kStatusNoDeviceLibrary);
+  EXPECT_EQ(GetASPI32SupportInfo(), kStatusNoDeviceLibrary);
 }
 
 // The probe order and that the load takes the very file the probe found,
@@ -101,15 +103,15 @@ TEST_F(RK4DLLTest, MissingOrIncompleteLibraries) {
   // An ASPI manager without SendASPI32Command: -5, and it is freed.
   Install(sandbox_, rk4test::kAspiNoSend, "C:\\WINDOWS\\WNASPI32.DLL");
   EXPECT_EQ(funcLoadRK4DLL(nullptr), -5);
-  EXPECT_EQ(GetASPI32SupportInfo(), kRK4NotLoaded);
+  EXPECT_EQ(GetASPI32SupportInfo(), kStatusNoDeviceLibrary);
 
   // A device library lacking RKTracer (the last bound): -643, both freed.
   Install(sandbox_, rk4test::kAspi, "C:\\WINDOWS\\WNASPI32.DLL");
   Install(sandbox_, rk4test::kDeviceNoTracer, "C:\\WINDOWS\\RK4DLL.DLL");
   EXPECT_EQ(funcLoadRK4DLL(nullptr), -643);
   EXPECT_FALSE(funcRK4DLLLoaded());
-  EXPECT_EQ(GetASPI32SupportInfo(), kRK4NotLoaded);
-  EXPECT_EQ(RKGetParam(0), kRK4NotLoaded);
+  EXPECT_EQ(GetASPI32SupportInfo(), kStatusNoDeviceLibrary);
+  EXPECT_EQ(RKGetParam(0), kStatusNoDeviceLibrary);
 
   // No device library at all: -643.
   sandbox_.writeFile("C:\\WINDOWS\\RK4DLL.DLL", "");

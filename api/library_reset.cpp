@@ -1,0 +1,16 @@
+// The library's state at load, layer by layer.
+#include "api/library_reset.h"
+
+#include "api/ini.h"
+#include "core/state.h"
+#include "devices/rk200/rk200_backend.h"
+#include "devices/rk400/rk400_backend.h"
+#include "micr/verify.h"
+
+void funcResetLibraryState() {
+  funcResetCoreState();
+  funcResetMICRVerify();
+  funcResetRK200BackEnd();
+  funcResetRK400BackEnd();
+  funcResetIniState();
+}

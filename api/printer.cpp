@@ -1,0 +1,53 @@
+// The ink-jet printer and sorter calls: their checks and the print-mode
+// switch here, the rest in the connected back end.
+#include "api/include/quorapi.h"
+#include "core/apilog.h"
+#include "core/backend.h"
+#include "core/param_calls.h"
+#include "core/param_ids.h"
+#include "core/state.h"
+#include "core/status_codes.h"
+
+namespace {
+
+// Parameter 33 ("Print BMP file") brought to the kind of print data: off
+// for a print string, on for a logo. Answers whether it changed.
+bool SwitchPrintMode(int kind) {
+  const int wanted = kind == 35 ? 1 : 0;
+  const bool change = kind == 35 ? funcQUORGetParam(kParamPrintBmp) != 1 : funcQUORGetParam(kParamPrintBmp) != 0;
+  if (change) funcQUORSetParam(kParamPrintBmp, wanted);
+  return change;
+}
+
+}  // namespace
+
+extern "C" int funcRK400SetPrint(int kind, int position, const char* text) {
+  funcTrace("funcRK400SetPrint(%d,%d,%s)", kind, position, text ? text : "(null)");
+  if (!g_bInitialised) return kStatusQuorNotInitialised;
+  if (kind != 34 && kind != 35 && kind != 60) return kStatusBadParameter;
+  const bool modeChanged = kind != 60 && SwitchPrintMode(kind);
+  const ScannerBackEnd& backEnd = funcBackEnd();
+  return backEnd.setPrint != nullptr ? backEnd.setPrint(kind, position, text, modeChanged) : kStatusScannerMissing;
+}
+
+extern "C" int funcRK400ClearPrint(int a, int b) {
+  funcTrace("funcRK400ClearPrint(%d,%d)", a, b);
+  if (!g_bInitialised) return kStatusQuorNotInitialised;
+  const ScannerBackEnd& backEnd = funcBackEnd();
+  return backEnd.clearPrint != nullptr ? backEnd.clearPrint(a, b) : kStatusScannerMissing;
+}
+
+extern "C" int funcRK400SetLoadFont(int a, int b, const char* file) {
+  funcTrace("funcRK400SetLoadFont(%d,%d,%s)", a, b, file ? file : "(null)");
+  if (!g_bInitialised) return kStatusQuorNotInitialised;
+  if (file == nullptr || file[0] == '\0') return 1;
+  const ScannerBackEnd& backEnd = funcBackEnd();
+  return backEnd.setLoadFont != nullptr ? backEnd.setLoadFont(file) : kStatusScannerMissing;
+}
+
+extern "C" int funcRK400SetSorter(int algorithm, const char* string1, const char* string2) {
+  funcTrace("funcRK400SetSorter(%d,%s,%s)", algorithm, string1 ? string1 : "(null)", string2 ? string2 : "(null)");
+  if (!g_bInitialised) return kStatusQuorNotInitialised;
+  const ScannerBackEnd& backEnd = funcBackEnd();
+  return backEnd.setSorter != nullptr ? backEnd.setSorter(algorithm, string1, string2) : kStatusScannerMissing;
+}

@@ -1,0 +1,65 @@
+// The selected back end, and the table that answers while no scanner is
+// connected: the answers the calls give without a device.
+#include "core/backend.h"
+
+#include "core/state.h"
+#include "core/status.h"
+#include "core/status_codes.h"
+
+namespace {
+
+// Without a device library bound, a device call reports it as missing.
+int NoScanner() { return kStatusScannerMissing; }
+
+int Status() { return kStatusQuorNotInitialised; }
+int Eject(int, int) { return kStatusEjectFailed; }
+int Clear() { return 0; }
+int Pocket(int) { return 1; }
+int Firmware(const char*) { return 0; }
+int RunInfo(int*, int*) { return funcConvertStatus(kStatusNoDeviceLibrary); }
+int Info(unsigned char*, unsigned char*, char*, char*, char*, int) { return NoScanner(); }
+int Serial(char*, int*, int*) { return NoScanner(); }
+int Identity(char* serial, int*, int*) {
+  if (serial != nullptr) serial[0] = '\0';
+  return NoScanner();
+}
+
+const ScannerBackEnd kNoScanner = {
+    .name = "none",
+    .deviceFormsImage = false,
+    .configChanged = nullptr,
+    .deviceSetting = nullptr,
+    .disableScanning = nullptr,
+    .documentStatus = nullptr,
+    .restart = nullptr,
+    .loadConfiguration = nullptr,
+    .readIdentity = Identity,
+    .disconnect = nullptr,
+    .closeScan = nullptr,
+    .release = nullptr,
+    .status = Status,
+    .prepareScan = nullptr,
+    .finishScanSetup = nullptr,
+    .scan = nullptr,
+    .eject = Eject,
+    .clearDocument = Clear,
+    .setPocket = Pocket,
+    .downloadFirmware = Firmware,
+    .runInfo = RunInfo,
+    .scannerInfo = Info,
+    .serialNumber = Serial,
+    .setPrint = nullptr,
+    .clearPrint = nullptr,
+    .setLoadFont = nullptr,
+    .setSorter = nullptr,
+};
+
+const ScannerBackEnd* g_backEnd = &kNoScanner;
+
+}  // namespace
+
+void funcSelectBackEnd(const ScannerBackEnd* backEnd) { g_backEnd = backEnd != nullptr ? backEnd : &kNoScanner; }
+
+const ScannerBackEnd& funcBackEnd() { return *g_backEnd; }
+
+bool funcBackEndSelected() { return g_backEnd != &kNoScanner; }

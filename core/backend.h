@@ -1,0 +1,116 @@
+// ScannerBackEnd: the table of operations through which the entry points
+// and the parameter store reach the device family that is connected. Each
+// back end (devices/rk200, devices/rk400) defines one; initialisation
+// selects the one it connected, and the selection stays until the next
+// initialisation (exit keeps it, as it keeps ScannerType). Before any
+// selection the table of no scanner answers.
+//
+// An operation left nullptr means the back end has nothing to do for it;
+// the caller then answers as the comment beside it says.
+#pragma once
+
+struct RawImage;
+
+// One scan call as the back end receives it: the job, the outputs asked
+// for (file names for the file calls, RawImage buffers for the memory
+// calls; either may be NULL) and the output format.
+struct ScanRequest {
+  bool gray = false;     // a gray call (RIVUZadaGray, RIVUZadaMemoryGray)
+  bool memory = false;   // a memory call
+  int job = 0;           // ScanJob
+  int format = 1;        // 1 black and white, 3 BMP, 4 JPEG
+  const char* frontFile = nullptr;
+  const char* rearFile = nullptr;
+  RawImage* front = nullptr;
+  RawImage* rear = nullptr;
+};
+
+// What the capture hands back: the sizes, the code line and its length.
+struct ScanOutcome {
+  int frontSize = 0;
+  int rearSize = 0;
+  int length = 0;
+  char codeLine[256] = "";
+};
+
+struct ScannerBackEnd {
+  const char* name;
+
+  // The device itself forms the image a call asks for (gray or black and
+  // white, into memory or into a file), so the scan set-up brings those
+  // settings to the call. Otherwise the device always scans as set up
+  // for black and white files and the capture forms the outputs.
+  bool deviceFormsImage;
+
+  // --- The parameter store (RK200 family, ScannerType 200) ---
+  // A row with the RK200 flag, or a text, changed while the RK200
+  // configuration is loaded: regenerate it into cfgFile and reload it.
+  // nullptr: nothing to regenerate (result 0).
+  int (*configChanged)(const char* cfgFile);
+  // "SCAN Mode", "MICR Gain" or "MICR AGC" changed: send it to the device
+  // at once and note it in cfgFile. nullptr: result 0.
+  int (*deviceSetting)(const char* cfgFile, int id, int value);
+
+  // --- The parameter calls ---
+  // Parameter 178 above 0: switch scanning off. nullptr: 1.
+  int (*disableScanning)();
+  // Parameter 169: the document status. nullptr: 169 is read as any id.
+  int (*documentStatus)();
+  // "MICR Method" changed with the font: stop and start the back end so
+  // that it takes the code line the new way. nullptr: nothing to restart.
+  void (*restart)();
+
+  // --- Initialisation and exit ---
+  // The ini reader's last step: write the device configuration file from
+  // the parameters (reading the family's own ini section first, from
+  // iniPath) and load it. 0 or a negative ApiStatus. nullptr: nothing.
+  int (*loadConfiguration)(const char* iniPath);
+  // The scanner's serial number (256 bytes) and two counters: the
+  // identification's result (negative when no serial could be read).
+  int (*readIdentity)(char* serial, int* counterA, int* counterB);
+  // Exit: close the connection (its result is not used). nullptr: none.
+  void (*disconnect)();
+  // Exit, next: close an open scan session. 0, or an error QUORExit
+  // returns at once. nullptr: 0.
+  int (*closeScan)();
+  // Exit, last: release the device libraries. Their result (1).
+  // nullptr: 1.
+  int (*release)();
+
+  // --- Status and documents ---
+  // QuorStatus: 1 a document is ready, 0 none, a negative status.
+  int (*status)();
+  // The scan set-up's family steps: before the job's settings (a negative
+  // result ends the set-up; *changed notes a parameter change), and after
+  // them, taking the set-up's result so far and answering the final one.
+  // nullptr: nothing to do.
+  int (*prepareScan)(int blackAndWhite, int grayLevels, bool* changed);
+  int (*finishScanSetup)(bool changed, int result, int format, int memory, int blackAndWhite, int grayLevels);
+  // One document: 0 or more, or a negative ApiStatus. nullptr: no scanner.
+  int (*scan)(const ScanRequest& request, ScanOutcome& outcome);
+  int (*eject)(int pocket, int mode);
+  int (*clearDocument)();
+  int (*setPocket)(int pocket);
+  int (*downloadFirmware)(const char* file);
+  int (*runInfo)(int* runTime, int* documents);
+  // QUORGetScannerInfo: the family, or a negative status; the texts take
+  // up to 31 characters each.
+  int (*scannerInfo)(unsigned char* adapter, unsigned char* target, char* vendor, char* product, char* release,
+                     int showBox);
+  // QUORGetScannerSerialNumber, after the outputs were cleared.
+  int (*serialNumber)(char* serial, int* counterA, int* counterB);
+
+  // --- The ink-jet printer and the sorter ---
+  // funcRK400SetPrint after its mode switch (kinds 34, 35 and 60).
+  int (*setPrint)(int kind, int position, const char* text, bool modeChanged);
+  int (*clearPrint)(int a, int b);
+  int (*setLoadFont)(const char* file);
+  int (*setSorter)(int algorithm, const char* string1, const char* string2);
+};
+
+// Selects the back end the entry points reach; nullptr selects no scanner.
+void funcSelectBackEnd(const ScannerBackEnd* backEnd);
+// The selected back end (the table of no scanner before any selection).
+const ScannerBackEnd& funcBackEnd();
+// Whether a back end other than no scanner is selected.
+bool funcBackEndSelected();

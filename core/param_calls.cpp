@@ -1,0 +1,150 @@
+// The parameter calls: the setter's per-model rules in the caller's terms,
+// the ids that act at once, and the read-back mapping.
+#include "core/param_calls.h"
+
+#include <cstring>
+#include <initializer_list>
+
+#include "core/apilog.h"
+#include "core/backend.h"
+#include "core/param_ids.h"
+#include "core/param_store.h"
+#include "core/scanner_models.h"
+#include "core/state.h"
+#include "core/status_codes.h"
+
+namespace {
+
+// Stored resolution code for the caller's code 0 to 4.
+constexpr int kResolutionToStored[5] = {0, 2, 3, 3, 4};
+// Caller's code for the stored code 0 to 4.
+constexpr int kResolutionFromStored[5] = {0, 3, 1, 3, 4};
+
+bool IsModel(std::initializer_list<int> models) { return funcIsModel(g_iScannerModel, models); }
+
+void SetMICRMethod(const char* method) {
+  if (ParamStringRow* row = funcFindParamStringRow(kParamMicrMethod)) {
+    std::strncpy(row->value, method, sizeof row->value - 1);
+    row->value[sizeof row->value - 1] = '\0';
+  }
+}
+
+// "MICR Method" follows the font: YD needs an E13B or automatic font, and
+// a model whose device delivers the raw waveform.
+void FollowFont(int value) {
+  const char* method = funcGetParamString(kParamMicrMethod);
+  const char* next = nullptr;
+  if (method && std::strncmp(method, "YD", 2) == 0 && value == 0) {
+    next = "MRV";
+  } else if (method && std::strncmp(method, "MRV", 3) == 0 && (value == 1 || value == 2) &&
+             IsModel({kModelRK230, kModelRK220, kModelZE30, kModelRK240, kModelRK440})) {
+    next = "YD";
+  }
+  if (next == nullptr) return;
+  SetMICRMethod(next);
+  if (funcBackEnd().restart != nullptr) funcBackEnd().restart();
+}
+
+}  // namespace
+
+int funcQUORSetParam(int id, int value) {
+  if (id == kParamLogLevel) funcSetLogLevel(value);   // this very call is logged by the new level
+  funcTrace("QUORSetParam(%d,%d)", id, value);
+  if (g_iScannerType <= 0) return kStatusScannerMissing;
+  if (id == kParamDisableScanning && value > 0) {
+    const ScannerBackEnd& backEnd = funcBackEnd();
+    return backEnd.disableScanning != nullptr ? backEnd.disableScanning() : 1;
+  }
+
+  if (value == funcQUORGetParam(id)) return value;
+
+  switch (id) {
+    case kParamResolution:
+      if (value < 0 || value > 4) return kStatusBadParameter;
+      value = kResolutionToStored[value];
+      break;
+    case kParamBlackWhite:   // the caller's gray flag is stored as the black-and-white flag
+      value = value == 0 ? 1 : 0;
+      break;
+    case kParamDoubleFeed:
+    case kParamDoubleFeedAlias:
+      id = kParamDoubleFeed;
+      if (value == 2 && !IsModel({kModelRK230, kModelRK220, kModelRK440, kModelRK240})) value = 1;
+      if (IsModel({kModelRK215, kModelZE30})) value = 0;
+      break;
+    case kParamFrontColor:
+    case kParamRearColor:
+      if (value == 2 && !IsModel({kModelRK230, kModelRK440, kModelRK240})) value = 1;
+      break;
+    case kParamGray256:
+      if (IsModel({kModelRK230, kModelRK220, kModelRK440, kModelRK240, kModelZE30})) value = 1;
+      break;
+    case kParamFrontThreshold:
+    case kParamRearThreshold:
+      value = ~value & 0xF;
+      break;
+    case kParamScanBatch:
+      if (!IsModel({kModelRK230, kModelRK440, kModelRK240})) return 0;
+      if (value == 1) {
+        if (g_iSpeedSetting == 35)
+          value = 0;
+        else
+          funcSetParam(kParamEnableScan, 0);
+      }
+      break;
+    case kParamSpeed:
+      if (value == 35) funcSetParam(kParamScanBatch, 0);
+      break;
+    case kParamSorter:
+      if (IsModel({kModelRK230, kModelRK220, kModelRK200, kModelRK240, kModelZE30})) value = 0;
+      break;
+    default:
+      break;
+  }
+
+  if (id == kParamMicrFont) FollowFont(value);
+  return funcSetParam(id, value);
+}
+
+int funcQUORGetParam(int id) {
+  if (id == kParamDocumentStatus && g_iScannerType >= kTypeZE30 && g_iScannerType <= kTypeRK300 &&
+      funcBackEnd().documentStatus != nullptr)
+    return funcBackEnd().documentStatus();
+  if (g_iScannerType <= 0) return kStatusScannerMissing;
+  if (id == kParamLogMessages) return funcLogToFile();
+
+  if (!funcIsParam(id)) return kStatusBadParameter;
+  int value = funcGetParam(id);
+  switch (id) {
+    case kParamBlackWhite:
+      return value == 0 ? 1 : 0;
+    case kParamResolution:
+      return (value >= 0 && value <= 4) ? kResolutionFromStored[value] : value;
+    case kParamFrontThreshold:
+    case kParamRearThreshold:
+      return ~value & 0xF;
+    default:
+      return value;
+  }
+}
+
+int funcQUORSetParamString(int id, const char* text) {
+  funcTrace("QUORSetParamString(%d,%s)", id, text ? text : "(null)");
+  return funcSetParamString(id, text);
+}
+
+const char* funcQUORGetParamString(int id) {
+  funcTrace("QUORGetParamString(%d)", id);
+  return funcGetParamString(id);
+}
+
+int funcSetParamChecked(int id, int value) {
+  if (g_iScannerType <= 0) return kStatusScannerMissing;
+  return funcQUORSetParam(id, value);
+}
+
+bool funcBringParam(int id, int wanted, int* result) {
+  if (funcQUORGetParam(id) == wanted) return false;
+  *result = funcSetParamChecked(id, wanted);
+  return true;
+}

@@ -1,0 +1,40 @@
+// The scanner families (ScannerType, IdentifiedScannerType) and the exact
+// models (ScannerModel) the library knows, with the family and model
+// tests the per-family and per-model rules use.
+#pragma once
+#include <initializer_list>
+
+// ScannerType, and the families an identification can find.
+constexpr int kTypeQ1000 = 2;
+constexpr int kTypeQ1500 = 3;
+constexpr int kTypeRK10 = 10;        // an old RK400-family type, named by the ini reader's rules only
+constexpr int kTypeZE30 = 30;
+constexpr int kTypeRK200 = 200;
+constexpr int kTypeRK230 = 230;      // identified only: an RK230 answering on SCSI
+constexpr int kTypeRK300 = 300;      // RK300/RK410, counted as RK400 family
+constexpr int kTypeRK314 = 314;      // RK300 with the 12-dot printer head
+constexpr int kTypeRK400 = 400;
+constexpr int kTypeRK440 = 440;      // identified only: an RK440 answering on SCSI
+constexpr int kTypeUnknownModel = -5;  // RK200 identification texts of no known model
+
+// ScannerModel.
+constexpr int kModelZE30 = 30;
+constexpr int kModelRK200 = 200;
+constexpr int kModelRK205 = 205;
+constexpr int kModelRK215 = 215;
+constexpr int kModelRK220 = 220;
+constexpr int kModelRK230 = 230;
+constexpr int kModelRK240 = 240;
+constexpr int kModelRK440 = 440;
+
+// The RK200 family: 200, and the ZE30.
+inline bool funcIsRK200Type(int type) { return type == kTypeRK200 || type == kTypeZE30; }
+// The RK400 family: 400, 300 and 314.
+inline bool funcIsRK400Type(int type) { return type == kTypeRK400 || type == kTypeRK300 || type == kTypeRK314; }
+
+// Whether model is one of models.
+inline bool funcIsModel(int model, std::initializer_list<int> models) {
+  for (int m : models)
+    if (model == m) return true;
+  return false;
+}

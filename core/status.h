@@ -1,0 +1,30 @@
+// Status codes: the texts and severities of the library's own codes, and
+// the maps that turn the device libraries' error numbers into them.
+#pragma once
+
+// One row of the status text table.
+struct StatusTextRow {
+  int code;
+  int severity;   // 1, 3, 5 or 10
+  const char* text;
+};
+
+// An RK200 device-library error number as a status; -213 when the number
+// is not in the map. Logs the match (or its absence) at log level 1 and up.
+int funcRK2ConvertYDStatus(int deviceError);
+
+// An RK400 device-library result code as a status by the RK400 map; -211
+// when the code is not in it.
+int funcRK4ConvertStatus(int deviceCode);
+
+// A device code as a status for the connected family: the RK400 map
+// (-211 when missing) for 400, 300 and 314, funcRK2ConvertYDStatus for 200
+// and 30, -211 for any other family.
+int funcConvertStatus(int deviceCode);
+
+// The row of a status among the 90 codes, or nullptr.
+const StatusTextRow* funcFindStatusRow(int status);
+// Its text and severity: "Unknown Error" and 10 for a code without a row
+// (0 too).
+const char* funcStatusText(int status);
+int funcStatusSeverity(int status);

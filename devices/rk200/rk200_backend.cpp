@@ -1,0 +1,134 @@
+// The RK200 back end's table: the family's operations as the entry points
+// and the parameter store reach them.
+#include "devices/rk200/rk200_backend.h"
+
+#include "core/param_ids.h"
+#include "core/param_store.h"
+#include "core/scanner_models.h"
+#include "core/state.h"
+#include "core/status_codes.h"
+#include "devices/rk200/rk200_callbacks.h"
+#include "devices/rk200/rk200_capture.h"
+#include "devices/rk200/rk200_config.h"
+#include "devices/rk200/rk200_controls.h"
+#include "devices/rk200/rk200_identify.h"
+#include "devices/rk200/rk200_print.h"
+#include "devices/rk200/rk200_session.h"
+
+namespace {
+
+// "MICR Method" decides which code-line event the connection registers.
+void Restart() {
+  funcRK200Exit();
+  funcRK200Init(funcGetParamString(kParamIniPath), funcGetParamString(kParamCfgPath));
+}
+
+void Disconnect() {
+  if (funcRK200Connected()) funcRK200Exit();
+}
+
+int Status() { return funcRK200Connected() ? funcRK200Status() : kStatusQuorNotInitialised; }
+
+// The device scans with its configuration; a changed one is written and
+// loaded at once, and reloaded before the scan when that fails.
+int FinishScanSetup(bool changed, int result, int, int, int, int) {
+  if (changed && funcMRVWriteIniFileRK200(g_szRK400CfgFile) < 0) g_bConfigReloadPending = true;
+  return result;
+}
+
+int Scan(const ScanRequest& q, ScanOutcome& o) {
+  return funcGetImage(q.frontFile, q.rearFile, q.front, q.rear, &o.frontSize, &o.rearSize, o.codeLine, &o.length,
+                      q.format);
+}
+
+int Eject(int, int mode) {
+  funcRK200Eject(mode);
+  return 0;
+}
+
+// The clear-document run exists on the models with a track to clear.
+int ClearDocument() {
+  if (funcIsModel(g_iScannerModel, {kModelRK230, kModelRK440, kModelRK240})) return funcRK200ClearDocument();
+  return 0;
+}
+
+int SetPocket(int pocket) { return g_iScannerModel == kModelRK440 ? ZRNSetPocket(pocket) : 1; }
+
+int DownloadFirmware(const char* file) {
+  const int r = funcRK200DownloadFirmware(file);
+  return r < 0 ? r : 1;
+}
+
+// The counters come with the identification texts.
+int RunInfo(int* runTime, int* documents) {
+  char serial[256];
+  int docs = 0, run = 0;
+  RK200GetScannerSerialNumber(serial, &docs, &run);
+  if (runTime != nullptr) *runTime = run;
+  if (documents != nullptr) *documents = docs;
+  return 0;
+}
+
+int ScannerInfo(unsigned char* adapter, unsigned char* target, char* vendor, char* product, char* release,
+                int showBox) {
+  RK200GetScannerInfo(adapter, target, vendor, product, release, showBox);
+  return g_iScannerType == kTypeZE30 ? kTypeZE30 : kTypeRK200;
+}
+
+// A scanner of no known model has no serial call to answer.
+int SerialNumber(char* serial, int* counterA, int* counterB) {
+  if (g_iIdentifiedScannerType != kTypeRK200) return kStatusUnsupported;
+  return RK200GetScannerSerialNumber(serial, counterA, counterB);
+}
+
+int SetPrint(int kind, int position, const char* text, bool) {
+  switch (kind) {
+    case 34: return funcRK200PrintText(text, position, 0);
+    case 35: return funcRK200PrintLogo(text, position, 0);
+    default: return 1;   // no printer font on this family
+  }
+}
+
+int ClearPrint(int a, int) { return funcRK200PrintText(nullptr, a, 0); }
+
+// The sorter of this family is set through its pockets.
+int SetSorter(int, const char*, const char*) { return 0; }
+
+}  // namespace
+
+const ScannerBackEnd kRK200BackEnd = {
+    .name = "RK200",
+    .deviceFormsImage = false,
+    .configChanged = funcMRVWriteIniFileRK200,
+    .deviceSetting = funcRK200SetMICRParam,
+    .disableScanning = funcRK200Disable,
+    .documentStatus = funcRK200StatusCheck,
+    .restart = Restart,
+    .loadConfiguration = funcRK200LoadIniConfig,
+    .readIdentity = RK200GetScannerSerialNumber,
+    .disconnect = Disconnect,
+    .closeScan = nullptr,
+    .release = nullptr,
+    .status = Status,
+    .prepareScan = nullptr,
+    .finishScanSetup = FinishScanSetup,
+    .scan = Scan,
+    .eject = Eject,
+    .clearDocument = ClearDocument,
+    .setPocket = SetPocket,
+    .downloadFirmware = DownloadFirmware,
+    .runInfo = RunInfo,
+    .scannerInfo = ScannerInfo,
+    .serialNumber = SerialNumber,
+    .setPrint = SetPrint,
+    .clearPrint = ClearPrint,
+    .setLoadFont = funcRK200InstallAsciiFont,
+    .setSorter = SetSorter,
+};
+
+void funcResetRK200BackEnd() {
+  funcResetRK200Session();
+  funcResetRK200Config();
+  funcResetCallBacks();
+  funcResetBatchPrint();
+}

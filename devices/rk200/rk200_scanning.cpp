@@ -1,0 +1,69 @@
+// RK200 scanning switched on and off, and the configuration reloaded
+// into the device, with the checks that a document in the transport
+// refuses both.
+#include "core/apilog.h"
+#include "core/status_codes.h"
+#include "devices/rk200/rk200_backend.h"
+#include "devices/rk200/rk200_config.h"
+#include "devices/rk200/rk200_device.h"
+#include "devices/rk200/rk200_session.h"
+#include "platform/devices/zo2viv/zo2viv.h"
+
+namespace {
+
+using rk200::S;
+
+// Switches scanning off when this library or the device has it on.
+bool DisableWhenOn(win::DWORD status) {
+  if (S().iEnableScan == 0 && (status & kRK2StArmed) == 0) return false;
+  funcTraceDetail("RK2DisableScan");
+  S().iEnableOK = 0;
+  RK2DisableScan(S().dwDeviceID);
+  S().iEnableScan = 0;
+  return true;
+}
+
+}  // namespace
+
+int funcRK200Disable() {
+  funcTrace("funcRK200Disable");
+  win::DWORD status = 0, errors = 0;
+  const win::BOOL ok = RK2GetStatus(S().dwDeviceID, &status, &errors);
+  funcTraceDetail("RK2GetStatus bReturn %d, dwStatusFlag %x, dwErrorFlag %x", ok, status, errors);
+  if ((ok & 0xFF) == 0) status = errors = 0;
+  if (status & kRK2StInTransport) return kStatusDocumentInTransport;
+  DisableWhenOn(status);
+  return 1;
+}
+
+int funcRK200Update(int flags) {
+  funcTrace("funcRK200Update#1:");
+  int kept = 0;
+  win::DWORD status = 0, errors = 0;
+  const win::BOOL ok = RK2GetStatus(S().dwDeviceID, &status, &errors);
+  funcTraceDetail("RK2GetStatus bReturn %d, dwStatusFlag %x, dwErrorFlag %x", ok, status, errors);
+  if ((ok & 0xFF) == 0) {
+    kept = funcRK200LastError();
+    status = errors = 0;
+  }
+  if (status & kRK2StInTransport) return kStatusDocumentInTransport;
+  if (DisableWhenOn(status) && (flags & 0x100)) flags |= 0x1;
+  if (flags & 0x2) {
+    funcTrace("RK2InitDeviceFromFile");
+    SetConfigData();
+    if ((RK2InitDeviceFromFile(S().dwDeviceID, funcGetRK200ConfigFile(), "RK200 CONFIG") &
+         0xFF) == 0)
+      return funcRK200LastError();
+  }
+  if (flags & 0x1) {
+    funcTrace("RK2EnableScan");
+    if ((RK2EnableScan(S().dwDeviceID) & 0xFF) == 0) {
+      S().iEnableScan = 0;
+      return funcRK200LastError();
+    }
+    S().iEnableScan = 1;
+    S().iEnableOK = 1;
+  }
+  funcTrace("funcRK200Update#2:");
+  return kept < 0 ? kept : 1;
+}

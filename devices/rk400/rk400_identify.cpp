@@ -1,0 +1,155 @@
+// RK400-family identification: the SCSI inquiry texts matched against the
+// known scanners, the serial number and the scanner information.
+#include "devices/rk400/rk400_identify.h"
+
+#include <cstdio>
+#include <cstring>
+
+#include "core/apilog.h"
+#include "core/param_ids.h"
+#include "core/param_store.h"
+#include "core/scanner_models.h"
+#include "core/scanner_texts.h"
+#include "core/state.h"
+#include "core/status_codes.h"
+#include "devices/rk400/rk4dll.h"
+#include "platform/system.h"
+
+namespace {
+
+// A 32-byte SCSI text, terminated or not, as a string.
+void Bounded(char (&out)[33], const char (&text)[32]) {
+  const std::size_t n = ::strnlen(text, sizeof text);
+  std::memcpy(out, text, n);
+  out[n] = '\0';
+}
+
+void Empty(char* s) {
+  if (s != nullptr) s[0] = '\0';
+}
+
+void ShowAddressBox(const char* format, int adapter, int target) {
+  char text[160];
+  std::snprintf(text, sizeof text, format, adapter, target);
+  win::MessageBoxA(nullptr, text, "SCSI Information", win::MB_OK);
+}
+
+void LogInquiry(const char* vendor, const char* product) {
+  if (funcLogLevel() == 0) return;
+  funcApiLog("funcGetScannerType");
+  funcApiLog("Vendor:");
+  funcApiLog(vendor);
+  funcApiLog("Product:");
+  funcApiLog(product);
+}
+
+}  // namespace
+
+int funcGetScannerType(const ScsiInquiryRecord* record) {
+  if (record == nullptr) return kStatusScannerMissing;
+  // Each text is bounded by its 32 bytes, terminated or not.
+  char v[33], p[33];
+  Bounded(v, record->vendor);
+  Bounded(p, record->product);
+  LogInquiry(v, p);
+
+  int result = kStatusScannerMissing, identified = kStatusScannerMissing;
+  auto both = [&](int r, int i) {
+    result = r;
+    identified = i;
+  };
+  auto pair = [&](const char* vv, const char* pp) {
+    return funcTextContains(v, vv) != 0 && funcTextContains(p, pp) != 0;
+  };
+  if (pair("QUOR SpA", "Scanner Q1000")) {
+    both(2, 2);
+  } else if (pair("QEV SpA ", "Scanner Q1500")) {
+    both(3, 3);
+  } else if (pair("ZRN Corp.", "Vantor Scanner LQ 30")) {
+    both(30, 30);
+  } else if (pair("PVN SpA ", "Scanner RK400") || pair("MRV srl ", "Scanner RK400")) {
+    both(400, 400);
+  } else if (pair("PVN SpA ", "Scanner RK200") || pair("MRV srl ", "Scanner Rk200") ||
+             pair("ZRN", "Vantor Scanner Rk205")) {
+    both(200, 200);
+  } else if (pair("ZRN Corporation", "Vantor Scanner Rk230")) {
+    both(200, 230);
+  } else if (pair("ZRN Corporation", "Vantor Scanner Rk440")) {
+    both(200, 440);
+  } else if (pair("PVN SpA ", "Scanner RK410")) {
+    both(400, 300);
+  } else if (pair("PVN SpA ", "Scanner RK300") || pair("PVN SpA ", "RK300/350/400ES") ||
+             pair("ZRN", "RK300/350/400ES")) {
+    if (RKGetParam(0) == 1)
+      both(314, 314);
+    else
+      both(400, 300);
+  } else {
+    return kStatusScannerMissing;
+  }
+  g_iIdentifiedScannerType = identified;
+  LogInquiry(v, p);
+  return result;
+}
+
+int funcGetSCSIInfo(int adapter, int target) {
+  funcTrace("%s", "funcGetSCSIInfo");
+  ScsiInquiryRecord record{};
+  record.adapter = static_cast<std::uint8_t>(adapter);
+  record.target = static_cast<std::uint8_t>(target);
+  if (RKScsiIdGetInfo(&record) < 0) return kStatusNotInitialised;
+  const int type = funcGetScannerType(&record);
+  return type < 0 ? kStatusScannerMissing : type;
+}
+
+int funcGetScannerSerialNumber(char* serial) {
+  funcTrace("%s", "funcGetScannerSerialNumber");
+  char sn[kSerialBuffer + 64] = {};
+  const int r = RKReadSN(sn);
+  sn[sizeof sn - 1] = '\0';
+  if (r != 0) {
+    Empty(serial);
+    return kStatusUnsupported;
+  }
+  funcCopyScannerText(serial, kSerialBuffer, sn);
+  return 0;
+}
+
+int funcRK400GetScannerInfo(unsigned char* adapter, unsigned char* target, char* vendor, char* product,
+                            char* release, int showBox) {
+  if (g_iScannerType <= 0) return kStatusScannerMissing;
+  const int a = funcGetParam(kParamAdapterId) & 0xFF;
+  const int t = funcGetParam(kParamTargetId) & 0xFF;
+  if (adapter != nullptr) *adapter = static_cast<unsigned char>(a);
+  if (target != nullptr) *target = static_cast<unsigned char>(t);
+  ScsiInquiryRecord record{};
+  record.adapter = static_cast<std::uint8_t>(a);
+  record.target = static_cast<std::uint8_t>(t);
+  if (RKScsiIdGetInfo(&record) != 0) {
+    Empty(vendor);
+    Empty(product);
+    Empty(release);
+    if (showBox != 0) ShowAddressBox("Unable to initialize Scanner\n at Adapter = %d, Target = %d", a, t);
+    return kStatusNotInitialised;
+  }
+  const int type = funcGetScannerType(&record);
+  if (type < 0) {
+    Empty(vendor);
+    Empty(product);
+    Empty(release);
+    if (showBox != 0) ShowAddressBox("Unable to find Scanner\n at Adapter = %d, Target = %d", a, t);
+    return kStatusScannerMissing;
+  }
+  char v[9], p[17], r[7];
+  std::memcpy(v, record.vendor, 8);
+  v[8] = '\0';
+  std::memcpy(p, record.product, 16);
+  p[16] = '\0';
+  std::memcpy(r, record.release, 6);
+  r[6] = '\0';
+  funcCopyScannerText(vendor, sizeof v, v);
+  funcCopyScannerText(product, sizeof p, p);
+  funcCopyScannerText(release, sizeof r, r);
+  if (showBox != 0) funcShowScannerInfoBox(record.adapter, record.target, v, p, r);
+  return type;
+}

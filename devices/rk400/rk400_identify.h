@@ -1,0 +1,29 @@
+// RK400-family identification: the family from a SCSI inquiry, the serial
+// number, and the scanner information of the RK400 device library.
+#pragma once
+#include <cstdint>
+
+// The record RKScsiIdGetInfo fills: the ids first, then three 32-byte
+// texts (vendor at byte 2, product at 34, release at 66).
+struct ScsiInquiryRecord {
+  std::uint8_t adapter;
+  std::uint8_t target;
+  char vendor[32];
+  char product[32];
+  char release[32];
+};
+static_assert(sizeof(ScsiInquiryRecord) == 98);
+
+// The family of an inquiry record, or -125; sets IdentifiedScannerType
+// when the texts name a known scanner.
+int funcGetScannerType(const ScsiInquiryRecord* record);
+// The scanner type at an SCSI address: the family, -100 when the inquiry
+// fails, -125 when no known scanner answers.
+int funcGetSCSIInfo(int adapter, int target);
+// RKReadSN into serial (kSerialBuffer bytes): 0, or -605 when it fails.
+int funcGetScannerSerialNumber(char* serial);
+// The address of parameters 103 and 102 asked again: the family, -100
+// when the inquiry fails, -125 when no scanner or no known one answers;
+// vendor (8), product (16) and release (6 characters) of the inquiry.
+int funcRK400GetScannerInfo(unsigned char* adapter, unsigned char* target, char* vendor, char* product,
+                            char* release, int showBox);

@@ -1,0 +1,18 @@
+// Multi-page TIFF files: the first page of one TIFF file appended to
+// another as its new last page, the new directory in the target's byte
+// order. A small cache lets page after page be appended to one target
+// without walking its whole chain each time.
+#pragma once
+
+extern "C" {
+// 0 page appended; -103 a file does not open, or both names reach one
+// file; -104 page 1 of either file is not a bilevel single-strip page, the
+// target's chain is broken (a loop, a directory outside the file or larger
+// than 2048 bytes) or the source's directory does not fit 4096 bytes;
+// -106 no memory; -107 fewer than 64 bytes at the start of either file;
+// -233 a write failed (the target is then cut back to what it was).
+short QUORCombineTIFFS(const char* target, const char* source);
+}
+
+// Forgets the cached last directory (for tests).
+void funcResetCombineCache();

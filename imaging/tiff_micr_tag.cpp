@@ -1,0 +1,115 @@
+// The code-line tag calls.
+#include "imaging/tiff_micr_tag.h"
+
+#include <algorithm>
+#include <cstring>
+#include <string>
+
+#include "imaging/file_names.h"
+#include "imaging/tiff_g4.h"
+#include "imaging/tiff_ifd.h"
+#include "imaging/tiff_page.h"
+#include "imaging/tiff_tags.h"
+#include "platform/files.h"
+
+namespace {
+
+constexpr short kBadFileName = -103;
+constexpr short kNoMemory = -106;
+constexpr short kReadWriteError = -107;
+constexpr short kMicrTagNotFound = -315;
+constexpr short kNotTiff = -316;
+constexpr short kMicrTagNotSet = -317;
+constexpr short kCopyToItself = -318;
+constexpr short kMicrTagNotWritten = -319;
+
+// The file-name rule into a string of its own: the rule answers one static
+// buffer, which the next name would overwrite.
+std::string Clean(const char* name) { return funcCleanFileName(name); }
+
+// The eight bytes that tell the library's own header: StripOffsets with
+// 512 and the code-line tag with its value area at 328.
+bool IsLibraryHeader(const std::uint8_t* h) {
+  return funcReadTIFFShort(h, kG4StripOffsetEntry, kTiffII) == kTagStripOffsets &&
+         funcReadTIFFShort(h, kG4StripOffsetEntry + 8, kTiffII) == kG4HeaderBytes &&
+         funcReadTIFFShort(h, kG4MicrTagEntry, kTiffII) == kMicrTag &&
+         funcReadTIFFShort(h, kG4MicrTagEntry + 8, kTiffII) == kG4MicrTagValue;
+}
+
+// The text's first `length` bytes, the bytes behind a shorter string 0
+// (never read past the caller's string).
+std::string TextBytes(const char* text, int length) {
+  std::string s(static_cast<std::size_t>(length), '\0');
+  if (text) std::memcpy(s.data(), text, strnlen(text, static_cast<std::size_t>(length)));
+  return s;
+}
+
+}  // namespace
+
+extern "C" short QUORGetMicrTag(const char* file, short page, char* buffer, short length) {
+  if (!buffer || length <= 0) return kMicrTagNotFound;
+  std::memset(buffer, 0, static_cast<std::size_t>(length));
+  const std::string name = Clean(file);
+  if (funcGetTIFFTag(name.c_str(), page, kMicrTag, buffer, static_cast<unsigned>(length)) != 0) {
+    std::memset(buffer, 0, static_cast<std::size_t>(length));
+    return kMicrTagNotFound;
+  }
+  buffer[length - 1] = 0;
+  return 0;
+}
+
+extern "C" short QUORSetMicrTag(const char* file, short page, const char* text, short length, const char* output) {
+  const std::string in = Clean(file);
+  const std::string out = Clean(output);
+  if (in == out || plat::SameFile(in.c_str(), out.c_str())) return kCopyToItself;
+  if (funcLoadTIFFTags(in.c_str(), page) != 0) return kNotTiff;
+
+  int set = 5;
+  if (length >= 0 && (text || length == 0)) {
+    // A text of up to 4 characters stands in the entry's value field.
+    const std::string bytes = TextBytes(text, length);
+    std::uint8_t field[4] = {};
+    std::memcpy(field, bytes.data(), std::min<std::size_t>(bytes.size(), 4));
+    const int inlineValue = static_cast<int>(funcReadTIFFLong(field, 0, kTiffII));
+    set = funcInsertTIFFTag(kMicrTag, kTiffAscii, length, inlineValue, bytes.data());
+    if (set != 0) set = funcModifyTIFFTag(kMicrTag, kTiffAscii, length, inlineValue, bytes.data());
+  }
+  const int written = funcWriteTIFFTagsII(out.c_str());
+  if (set != 0) return kMicrTagNotSet;
+  return written == 0 ? 1 : kMicrTagNotWritten;
+}
+
+extern "C" short QUORPatchMicrTag(const char* file, const char* text, short length) {
+  const std::string name = Clean(file);
+  const int fd = win::_open(name.c_str(), win::oRdOnly | win::oBinary);
+  if (fd < 0) return kBadFileName;
+  std::uint8_t header[kG4HeaderBytes];
+  if (win::_read(fd, header, kG4HeaderBytes) != kG4HeaderBytes) {
+    win::_close(fd);
+    return kReadWriteError;
+  }
+  if (!IsLibraryHeader(header) || length < 0 || length >= kG4MicrTagBytes || (!text && length > 0)) {
+    win::_close(fd);
+    return 0;
+  }
+  // A value of 4 bytes or less is read from the entry itself, so a text of
+  // 1 to 4 characters keeps its terminating NUL to stay in the value area.
+  const int count = length > 0 && length <= 4 ? length + 1 : length;
+  funcPutTIFFShort(header, kG4MicrTagEntry + 4, static_cast<unsigned>(count), kTiffII);
+  const std::string bytes = TextBytes(text, count);
+  std::memcpy(header + kG4MicrTagValue, bytes.data(), bytes.size());
+
+  // The whole file is written anew and put in place only when complete.
+  short result = 0;
+  plat::StagedFile staged(name.c_str(), plat::StagedFile::kRewrite);
+  if (staged.fd() < 0) result = kReadWriteError;
+  else if (win::_write(staged.fd(), header, kG4HeaderBytes) != kG4HeaderBytes) result = kReadWriteError;
+  else {
+    const int copied = plat::CopyToEnd(fd, kG4HeaderBytes, staged.fd());
+    if (copied == 3) result = kNoMemory;
+    else if (copied != 0) result = kReadWriteError;
+  }
+  win::_close(fd);
+  if (result == 0 && !staged.Commit()) result = kReadWriteError;
+  return result;
+}

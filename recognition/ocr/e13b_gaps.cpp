@@ -1,0 +1,107 @@
+// The E13B reader's gap search.
+#include "recognition/ocr/e13b_gaps.h"
+
+#include <algorithm>
+
+#include "recognition/ocr/e13b_image.h"
+#include "recognition/ocr/e13b_probe.h"
+
+namespace {
+
+// Two boxes closer than this leave no gap between them.
+constexpr int kGapPixels = 25;
+constexpr int kWindowWidth = 24;   // columns wx .. wx + 23
+constexpr int kWindowHalfRows = 15;
+constexpr int kBlankWidth = 20;
+constexpr int kFewInk = 75;        // up to this many black pixels: blank
+constexpr int kTooMuchInk = 550;   // from this many: a blank of no confidence
+constexpr int kNoInk = 24;         // up to this many: a confident blank
+constexpr int kSymbolWidth = 19;
+constexpr int kCharHeight = 24;
+
+// Reads the window of columns wx .. wx + 23 beside the cell. With
+// leftward, a weak read near the left edge and the cell's own character
+// found again count for nothing.
+int Look(OCRCharBox* cell, int acceptWeak, int wx, bool leftward) {
+  const OCRWorkImage& image = funcOCRWorkImage();
+  const int l0 = cell->left;
+  const int cy = (cell->top + cell->bottom) / 2;
+  int n = 0, minX = wx + kWindowWidth, maxX = wx - 1, minY = cy + kWindowHalfRows + 1, maxY = cy - kWindowHalfRows - 1;
+  for (int y = cy - kWindowHalfRows; y <= cy + kWindowHalfRows; ++y)
+    for (int x = wx; x < wx + kWindowWidth; ++x)
+      if (OCRIsBlack(image, x, y)) {
+        ++n;
+        minX = std::min(minX, x);
+        maxX = std::max(maxX, x);
+        minY = std::min(minY, y);
+        maxY = std::max(maxY, y);
+      }
+  if (n <= kFewInk || n >= kTooMuchInk) {
+    cell->ch = ' ';
+    cell->left = wx;
+    cell->right = wx + kBlankWidth;
+    cell->confidence = n >= kTooMuchInk ? 0 : n <= kNoInk ? 3 : 2;
+  } else {
+    cell->confidence = 0;
+    cell->ch = ' ';
+    // Short ink (a symbol of small pieces) is read in a cell of character height.
+    if (maxY - minY < 19) maxY += 7;
+    if (maxY - minY < 19) minY -= 7;
+    cell->left = minX;
+    cell->right = maxX;
+    cell->top = minY;
+    cell->bottom = maxY;
+    funcOCRProbeClassify(cell);
+    const OCRPoint best = funcOCRBestOrigin();
+    if (leftward) {
+      if (cell->confidence == 1 && l0 < 30) cell->confidence = 0;
+      else if (cell->confidence > 1 && l0 - best.x < 10) cell->confidence = 0;  // the same character again
+    }
+    if (cell->confidence >= 2) {
+      const bool digit = cell->ch >= '0' && cell->ch <= '9';
+      cell->left = best.x;
+      cell->top = best.y;
+      cell->right = best.x + (digit ? E13BDigitWidths[cell->ch - '0'] : kSymbolWidth);
+      cell->bottom = best.y + kCharHeight;
+    } else if (cell->confidence == 1) {
+      cell->left = wx;
+      cell->right = wx + kBlankWidth;
+      cell->top = cy - 12;
+      cell->bottom = cy + 12;
+    }
+  }
+  return cell->confidence >= 2 || (cell->confidence == 1 && acceptWeak) ? 1 : 0;
+}
+
+}  // namespace
+
+int funcOCRLookLeft(OCRCharBox* cell, int acceptWeak) {
+  if (cell->left < 20) return 0;
+  const int wx = std::max((cell->left + cell->right) / 2 - 39, 2);
+  return Look(cell, acceptWeak, wx, true);
+}
+
+int funcOCRLookRight(OCRCharBox* cell, int acceptWeak) {
+  if (funcOCRWorkImage().width - cell->right < 30) return 0;
+  return Look(cell, acceptWeak, cell->right + 5, false);
+}
+
+int funcOCRSearchGaps(int acceptWeak) {
+  OCRCharBoxList& list = funcOCRBoxList();
+  const int start = std::clamp(list.count, 0, kOCRMaxBoxes);
+  // Both passes look beside the boxes as they stood at the start; what
+  // they find goes behind them while the list has room.
+  for (int i = 0; i < start; ++i) {
+    OCRCharBox cell = list.boxes[i];
+    while (!(i > 0 && cell.left - kGapPixels <= list.boxes[i - 1].right) &&
+           funcOCRLookLeft(&cell, acceptWeak) && funcOCRAppendBox(cell)) {
+    }
+  }
+  for (int i = 0; i < start; ++i) {
+    OCRCharBox cell = list.boxes[i];
+    while (!(i + 1 < start && cell.right + kGapPixels >= list.boxes[i + 1].left) &&
+           funcOCRLookRight(&cell, acceptWeak) && funcOCRAppendBox(cell)) {
+    }
+  }
+  return list.count;
+}

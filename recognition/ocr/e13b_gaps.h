@@ -1,0 +1,17 @@
+// The E13B reader's gap search: windows beside each box searched for a
+// character that the box search missed, or found blank. What it finds is
+// appended behind the boxes (the list is sorted afterwards).
+#pragma once
+
+#include "recognition/ocr/e13b_boxes.h"
+
+// Looks left of and right of every box of the list as it stands; appends
+// what it finds while the list has room. The new box count.
+int funcOCRSearchGaps(int acceptWeak);
+
+// The window to the left (or right) of the cell: the cell becomes what was
+// found there (a blank, or a character read by the probe-line classifier).
+// 1 when it holds something to append (confidence 2 or more, or 1 with
+// acceptWeak), else 0.
+int funcOCRLookLeft(OCRCharBox* cell, int acceptWeak);
+int funcOCRLookRight(OCRCharBox* cell, int acceptWeak);

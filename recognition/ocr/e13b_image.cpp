@@ -1,0 +1,109 @@
+// The E13B reader's working image, its band and speck removal.
+#include <algorithm>
+#include <cstdlib>
+#include <new>
+
+#include "micr/verify.h"
+#include "recognition/ocr/e13b_image.h"
+#include "recognition/ocr/e13b_image_internal.h"
+
+namespace {
+
+OCRWorkImage g_image;
+
+}  // namespace
+
+namespace e13b {
+
+OCRWorkImage& WorkImage() { return g_image; }
+
+bool AllocateWorkImage(std::int32_t width, std::int32_t height, std::int32_t resolution) {
+  funcOCRFreeImage();
+  if (width < 0 || height < 0) return false;
+  const std::size_t rowBytes = (static_cast<std::size_t>(width) + 7) / 8;
+  const std::size_t bytes = rowBytes * static_cast<std::size_t>(height);
+  // One byte at least, so that an empty image still counts as loaded.
+  auto* bits = static_cast<std::uint8_t*>(std::calloc(std::max<std::size_t>(bytes, 1), 1));
+  if (bits == nullptr) return false;
+  g_image.bits = bits;
+  g_image.width = width;
+  g_image.height = height;
+  g_image.bytesPerRow = static_cast<std::int32_t>(rowBytes);
+  g_image.resolution = resolution;
+  return true;
+}
+
+}  // namespace e13b
+
+const OCRWorkImage& funcOCRWorkImage() { return g_image; }
+
+int funcOCRFreeImage() {
+  std::free(g_image.bits);
+  g_image = OCRWorkImage{};
+  return 0;
+}
+
+void funcOCRBandRows(int* first, int* end) {
+  int top = 0, bottom = 0;
+  funcGetOCRMICRRows(&top, &bottom);
+  const int height = g_image.height;
+  int f, e;
+  if (top >= bottom) {
+    f = height - g_image.resolution / 2;
+    e = height;
+  } else if (top < 0) {
+    f = height + top;
+    e = height;
+  } else {
+    f = top;
+    e = std::min(bottom, height);
+  }
+  *first = std::max(f, 0);
+  *end = e;
+}
+
+int funcOCRRemoveSpecks() {
+  if (g_image.bits == nullptr || g_image.width < 3) return 0;
+  int first = 0, end = 0;
+  funcOCRBandRows(&first, &end);
+  const std::size_t stride = static_cast<std::size_t>(g_image.bytesPerRow);
+  const int lastColumn = g_image.width - 2;
+  // The row above the band counts as white, so that a line coming down
+  // from above the band is erased in the band as well.
+  //
+  // In the sweep a pixel's left neighbour is never one cleared in the same
+  // row: a cleared pixel had a white right neighbour, so the black pixel
+  // beside it keeps its own. Each row therefore works from its own bits
+  // and the row above as already cleaned, a byte at a time.
+  for (int y = first; y <= end - 2 && y < g_image.height; ++y) {
+    std::uint8_t* row = g_image.bits + static_cast<std::size_t>(y) * stride;
+    const std::uint8_t* up = y > first ? row - stride : nullptr;
+    std::uint8_t previous = 0;  // this row's byte to the left, before cleaning
+    for (std::size_t b = 0; b < stride; ++b) {
+      const std::uint8_t cur = row[b];
+      const std::uint8_t next = b + 1 < stride ? row[b + 1] : 0;
+      if (cur != 0) {
+        const unsigned left = (cur >> 1) | ((previous & 1u) << 7);
+        const unsigned right = ((cur << 1) & 0xFFu) | (next >> 7);
+        const unsigned above = up ? up[b] : 0u;
+        unsigned lone = cur & ~left & ~right & ~above & 0xFFu;
+        if (lone != 0) {
+          // Only columns 1 .. width - 2 are cleaned.
+          const int x0 = static_cast<int>(b * 8);
+          if (x0 == 0) lone &= 0x7Fu;
+          const int kept = lastColumn + 1 - x0;  // columns of this byte up to width - 2
+          if (kept < 8) lone &= kept <= 0 ? 0u : (0xFF00u >> kept) & 0xFFu;
+          row[b] = static_cast<std::uint8_t>(cur & ~lone);
+        }
+      }
+      previous = cur;
+    }
+  }
+  return 0;
+}
+
+OCRReadCounters funcOCRReadCounters() {
+  int reads = 0, failures = 0, a = 0, b = 0, c = 0, d = 0, flags = 0;
+  funcGetMICRVerifyCounters(&reads, &failures, &a, &b, &c, &d, &flags);
+  return {reads, failures};
+}

@@ -1,0 +1,34 @@
+// The small calls of the C interface that answer without a scanner: the
+// version, and which status codes a report leaves out.
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <iterator>
+
+#include "api/include/quorapi.h"
+
+namespace {
+
+TEST(VersionCalls, AnswerTheirConstants) {
+  EXPECT_EQ(QUORGetAPIVersion(), 915);
+  EXPECT_EQ(QUORGetScannerSupportedMask(), 0x7FC);
+  char date[16];
+  std::fill(std::begin(date), std::end(date), 'x');
+  EXPECT_EQ(QUORGetAPIDate(date), 10);
+  EXPECT_STREQ(date, "2009:07:11");
+  EXPECT_EQ(date[11], 'x');
+  EXPECT_EQ(QUORGetAPIDate(nullptr), -102);
+}
+
+TEST(StatusCalls, TextsSeveritiesAndTheOneCodeNeverReported) {
+  EXPECT_STREQ(QUORGetStatusText(-217), "Error Double Feed Detected");
+  EXPECT_EQ(QUORGetStatusSeverity(-217), 5);
+  EXPECT_EQ(QUORIsKnownStatus(-217), 1);
+  EXPECT_STREQ(QUORGetStatusText(-608), "Unknown Error");
+  EXPECT_EQ(QUORGetStatusSeverity(-608), 10);
+  EXPECT_EQ(QUORIsKnownStatus(-608), 0);
+  EXPECT_EQ(QUORIsReportedStatus(-212), 0);
+  for (int code : {-217, -220, -125, -608, 0, 1}) EXPECT_EQ(QUORIsReportedStatus(code), 1) << code;
+}
+
+}  // namespace

@@ -1,0 +1,50 @@
+/* The public header compiled as C: every declaration must be valid C, the
+   records must have the layout the interface documents, and every call it
+   declares must link against the shared library. */
+#include <stddef.h>
+
+#include "api/include/quorapi.h"
+
+_Static_assert(sizeof(RawImage) == 8, "RawImage is four 16-bit fields");
+_Static_assert(offsetof(RawImage, width) == 0, "width first");
+_Static_assert(offsetof(RawImage, height) == 2, "then height");
+_Static_assert(offsetof(RawImage, bitsPerPixel) == 4, "then the depth");
+_Static_assert(offsetof(RawImage, dpi) == 6, "then the resolution");
+_Static_assert(STAT_MICRRDY == 0x100000 && VBMICR == 0x40000000, "the code-line callback masks");
+
+typedef void (*AnyCall)(void);
+#define CALL(f) (AnyCall)(f)
+
+/* Every call of the header, by address. */
+static const AnyCall kCalls[] = {
+    CALL(QUORInit), CALL(QUORInitPath), CALL(QUORExit), CALL(QuorStatus), CALL(QUOREjectDocument),
+    CALL(QUOREjectDocumentEx), CALL(QUORClearDocument), CALL(QUORShowScannerInfo), CALL(QUORDisplayAbout),
+    CALL(QUORModuleEntry), CALL(QUORGetAPIVersion), CALL(QUORGetAPIDate), CALL(QUORGetScannerSupportedMask),
+    CALL(QUORSetParam), CALL(QUORGetParam), CALL(QUORSetParamString), CALL(QUORGetParamString),
+    CALL(QUORReadConfig), CALL(QUORWriteConfig), CALL(QUORGetStatusText), CALL(QUORGetStatusSeverity),
+    CALL(QUORIsKnownStatus), CALL(QUORIsReportedStatus), CALL(QUORGetScannerType), CALL(QUORGetScannerInfo),
+    CALL(QUORGetScannerSerialNumber), CALL(RIVUZada), CALL(RIVUZadaGray), CALL(RIVUZadaMemory),
+    CALL(RIVUZadaMemoryGray), CALL(QUORCompressImage), CALL(QUORCompressImageGray), CALL(QUORStatisticsText),
+    CALL(QUORStatisticsXML), CALL(funcSetUpCallBack), CALL(funcRK200GetMICR), CALL(ZRNCleanMode),
+    CALL(ZRNSetPocket), CALL(ZRNFrankDocument), CALL(ZRNBatchPrint), CALL(ZRNBatchPrintBMP),
+    CALL(ZRNBatchPrintWrap), CALL(ZRNBatchPrintCounter), CALL(funcRK400SetPrint), CALL(funcRK400ClearPrint),
+    CALL(funcRK400SetLoadFont), CALL(funcRK400SetSorter), CALL(RK400SetPocket), CALL(funcDownLoadFirmWare),
+    CALL(funcRK400GetScannerRunInfo), CALL(QUORStartImageWindow), CALL(QUORlose), CALL(QUORSizeImageWindow),
+    CALL(QUORSetImageMultPage), CALL(QUORGetPageCount), CALL(CheckEndorsementStart), CALL(CheckEndorsementText),
+    CALL(CheckEndorsementDoubleWidth), CALL(CheckEndorsementInvert), CALL(CheckEndorsementEnd),
+    CALL(CheckEndorsementEndhDIB), CALL(RawToBMP), CALL(ZRNScan), CALL(ZRNScanReleaseMemory),
+    CALL(QUORCombineTIFFS), CALL(QUORGetMicrTag), CALL(QUORSetMicrTag), CALL(QUORPatchMicrTag),
+    CALL(QUORAddTIFFBorder), CALL(QUORGraySaturate), CALL(SetStandardCheckSizeTable), CALL(SetStandardCheckSizes),
+    CALL(IQACompareImageSizes), CALL(ZRNVirtualEndorsement), CALL(ZRNScanExpectSet), CALL(ZRNScanSetEndorsement),
+    CALL(ZRNScanGetOCRMICR),
+};
+
+int main(void) {
+  size_t i;
+  char date[11];
+  for (i = 0; i < sizeof kCalls / sizeof kCalls[0]; ++i)
+    if (kCalls[i] == NULL) return 1;
+  /* A call that needs no scanner answers through the C declaration. */
+  if (QUORGetAPIVersion() != 915 || QUORGetAPIDate(date) != 10) return 2;
+  return 0;
+}

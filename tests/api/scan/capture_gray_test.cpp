@@ -1,0 +1,93 @@
+// Gray captures through the RK200 back end: BMP and JPEG files of the
+// device's gray pages, and gray raw images into memory with their white
+// padding rows.
+#include <cstdlib>
+#include <string>
+
+#include "core/param_store.h"
+#include "api/include/quorapi.h"
+#include "tests/api/scan/capture_fixture.h"
+
+namespace capturetest {
+namespace {
+
+// The pixels netpbm or djpeg reads from a file, as P5 (gray) samples.
+std::string Gray(const std::string& command) { return imaging_test::RunTool(command + " | ppmtopgm 2>/dev/null"); }
+
+TEST_F(CaptureTest, GrayFilesAreTheDevicesGrayPages) {
+  zo2viv::Document doc = Doc(":021000089: 12;", 31, 512, 140);
+  zo2viv::LoadDeck({doc, doc});
+  char frontSize[16], rearSize[16], line[128], length[16];
+  ASSERT_EQ(RIVUZadaGray(7, ".\\images\\f.bmp", frontSize, ".\\images\\b.bmp", rearSize, line, length, 3), 0);
+  EXPECT_STREQ(line, "E:021000089:12;");
+  std::string bmp = imaging_test::ReadHostFile(Host(".\\images\\f.bmp"));
+  ASSERT_GT(bmp.size(), 54u);
+  EXPECT_EQ(std::to_string(bmp.size()), frontSize) << "the size text is the file's length";
+  // The front page's levels as they were scanned, row for row; colour 0
+  // carries the library's mark (green 53), which reads as gray 31.
+  std::string pgm = Gray("bmptopnm '" + Host(".\\images\\f.bmp") + "' 2>/dev/null");
+  std::string header = "P5\n512 140\n255\n";
+  ASSERT_EQ(pgm.substr(0, header.size()), header);
+  const std::uint8_t* rows = doc.front.data() + 40 + 1024;
+  for (int y = 0; y < 140; ++y)
+    for (int x = 0; x < 512; ++x)
+      ASSERT_EQ(static_cast<std::uint8_t>(pgm[header.size() + y * 512 + x]),
+                rows[(139 - y) * 512 + x] == 0 ? 31 : rows[(139 - y) * 512 + x])
+          << x << "," << y;
+
+  ASSERT_EQ(RIVUZadaGray(3, ".\\images\\f.jpg", frontSize, ".\\images\\b.jpg", rearSize, line, length, 4), 0);
+  int status = 0;
+  std::string size = imaging_test::RunTool("djpeg -pnm '" + Host(".\\images\\b.jpg") + "' | pnmfile", &status);
+  EXPECT_EQ(status, 0);
+  EXPECT_NE(size.find("512 by 140"), std::string::npos) << size;
+}
+
+TEST_F(CaptureTest, GrayMemoryImagesGetTheirPaddingRows) {
+  zo2viv::LoadDeck({Doc(":021000089: 12;", 32, 512, 140)});
+  funcSetParam(190, 3);   // "Pad Top"
+  funcSetParam(189, 2);   // "Pad Bottom"
+  std::vector<std::uint8_t> front(8 + 512 * 150), rear(8 + 512 * 150);
+  auto* f = reinterpret_cast<RawImage*>(front.data());
+  auto* r = reinterpret_cast<RawImage*>(rear.data());
+  int frontSize = 0, rearSize = 0, length = 0;
+  char line[128];
+  ASSERT_EQ(RIVUZadaMemoryGray(3, f, &frontSize, r, &rearSize, line, &length, 3), 0);
+  EXPECT_EQ(f->height, 145);
+  EXPECT_EQ(frontSize, 8 + 512 * 145);
+  EXPECT_EQ(rearSize, 8 + 512 * 145);
+  for (int x = 0; x < 512; ++x) {
+    EXPECT_EQ(front[8 + x], 0xFF) << "white on top";
+    EXPECT_EQ(front[8 + 144 * 512 + x], 0xFF) << "white below";
+  }
+  funcSetParam(190, 0);
+  funcSetParam(189, 0);
+}
+
+// The device's own pages at 16 gray levels and in colour: a 4-bit BMP and a
+// colour JPEG of the document's size.
+TEST_F(CaptureTest, SixteenLevelsAndColour) {
+  zo2viv::LoadDeck({zo2viv::PlainDocument(0), zo2viv::PlainDocument(1)});
+  char frontSize[16], rearSize[16], line[128], length[16];
+  QUORSetParam(45, 0);    // 16 gray levels
+  ASSERT_EQ(RIVUZadaGray(3, ".\\images\\g4.bmp", frontSize, ".\\images\\g4b.bmp", rearSize, line, length, 3), 0);
+  std::string bmp = imaging_test::ReadHostFile(Host(".\\images\\g4.bmp"));
+  ASSERT_GT(bmp.size(), 54u);
+  EXPECT_EQ(bmp[28], 4) << "a 4-bit file";
+  int status = 0;
+  std::string info = imaging_test::RunTool("bmptopnm '" + Host(".\\images\\g4.bmp") + "' 2>/dev/null | pnmfile", &status);
+  EXPECT_EQ(status, 0);
+  QUORSetParam(45, 1);
+  QUORSetParam(119, 1);   // front in colour
+  QUORSetParam(126, 1);
+  // Parameters 119 and 126 reach the device with the next regeneration: the
+  // change of job (3 to 7) makes one.
+  ASSERT_EQ(RIVUZadaGray(7, ".\\images\\c.jpg", frontSize, ".\\images\\cb.jpg", rearSize, line, length, 4), 0);
+  info = imaging_test::RunTool("djpeg -pnm '" + Host(".\\images\\c.jpg") + "' | pnmfile", &status);
+  EXPECT_EQ(status, 0);
+  EXPECT_NE(info.find("PPM raw"), std::string::npos) << info;
+  QUORSetParam(119, 0);
+  QUORSetParam(126, 0);
+}
+
+}  // namespace
+}  // namespace capturetest

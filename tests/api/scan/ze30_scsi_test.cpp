@@ -1,0 +1,65 @@
+// A ZE30 answering on SCSI, driven end to end through the RK400 device
+// library's stand-in: initialisation finds it there, and the status,
+// scan and eject calls go to the RK400 back end that initialisation
+// selected (the RK200 back end is not connected).
+#include <gtest/gtest.h>
+
+#include <string>
+#include <vector>
+
+#include "api/include/quorapi.h"
+#include "core/backend.h"
+#include "core/state.h"
+#include "devices/rk200/rk200_backend.h"
+#include "devices/rk400/rk400_backend.h"
+#include "devices/rk400/rk4dll.h"
+#include "platform/devices/rk4dll/rk4dll_sim.h"
+#include "platform/devices/zo2viv/zo2viv_sim.h"
+#include "platform/testing/sandbox.h"
+#include "tests/api/scan/capture_fixture.h"
+
+namespace {
+
+class Ze30OnScsiTest : public ::testing::TestWithParam<int> {
+ protected:
+  void SetUp() override { capturetest::SetUpScsiScanner(sandbox_, rk4dll::Model::Ze30, GetParam()); }
+  void TearDown() override { capturetest::TearDownScsiScanner(); }
+  static bool Called(rk4dll::Call call) { return rk4dll::CountCalls(call) > 0; }
+
+  plat::testing::Sandbox sandbox_;
+};
+
+// The ini names the RK400 family (400) or the ZE30 itself (30); either
+// way the scanner is found on SCSI.
+INSTANTIATE_TEST_SUITE_P(ConfiguredTypes, Ze30OnScsiTest, ::testing::Values(400, 30));
+
+TEST_P(Ze30OnScsiTest, StatusScanAndEjectGoThroughTheRK400Library) {
+  ASSERT_EQ(QUORInit(), 1);
+  EXPECT_EQ(g_iScannerType, 30);
+  EXPECT_EQ(&funcBackEnd(), &kRK400BackEnd);
+  EXPECT_EQ(QUORGetScannerType(), 30);
+
+  rk4dll::LoadDeck({rk4dll::PlainDocument(0), rk4dll::PlainDocument(1)});
+  rk4dll::ClearCallLog();
+  EXPECT_EQ(QuorStatus(), 1);
+  EXPECT_TRUE(Called(rk4dll::Call::GetStatus));
+
+  char frontSize[16], rearSize[16], line[128], length[16];
+  ASSERT_EQ(RIVUZada(7, ".\\images\\f.tif", frontSize, ".\\images\\b.tif", rearSize, line, length), 0);
+  EXPECT_TRUE(Called(rk4dll::Call::ScanDocToMem) || Called(rk4dll::Call::ScanDoc));
+  EXPECT_GT(std::stoi(frontSize), 0);
+  EXPECT_GT(std::stoi(rearSize), 0);
+  EXPECT_TRUE(sandbox_.exists(".\\images\\f.tif"));
+  EXPECT_TRUE(sandbox_.exists(".\\images\\b.tif"));
+  EXPECT_EQ(rk4dll::FedDocuments().size(), 1u);
+  EXPECT_GT(std::stoi(length), 0);
+
+  rk4dll::ClearCallLog();
+  EXPECT_EQ(QUOREjectDocument(), 0);
+  EXPECT_TRUE(Called(rk4dll::Call::Eject));
+  // Nothing went to the RK200 device library.
+  EXPECT_EQ(zo2viv::CountCalls(zo2viv::Call::EnableScan), 0);
+  EXPECT_EQ(QUORExit(), 1);
+}
+
+}  // namespace

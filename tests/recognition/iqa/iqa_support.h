@@ -1,0 +1,58 @@
+// Shared helpers of the quality-analysis tests: canvases drawn in code (the
+// scanner's black track around white paper), written as single-strip Group
+// 4 TIFFs by libtiff and loaded into the IQABitmap, and a fixture that puts
+// the module's state back.
+#pragma once
+#include <gtest/gtest.h>
+
+#include <cstdint>
+#include <string>
+#include <vector>
+
+#include "platform/testing/sandbox.h"
+#include "tests/codecs/bilevel/bw_fixtures.h"
+
+namespace iqa_test {
+
+using bwtest::Page;
+
+// How libtiff writes a canvas.
+struct TiffOptions {
+  float xResolution = 200, yResolution = 200;
+  int unit = 2;             // RESUNIT_INCH; 3 centimetre
+  bool blackIsZero = false; // PHOTOMETRIC_MINISBLACK (pixels written inverted)
+};
+
+// An all-black track with white paper [x0, x1) x [y0, y1) on it.
+Page Track(int width, int height, int x0, int y0, int x1, int y1);
+void Clear(Page& p, int x0, int y0, int x1, int y1);  // clipped, exclusive ends
+// A line of `thickness` rows (or columns for a steep one) from (x0, y0) to
+// (x1, y1), both ends included.
+void Line(Page& p, int x0, int y0, int x1, int y1, int thickness = 1);
+// White paper of w x h turned by `degrees` about the canvas centre, on a
+// black track.
+Page SkewedDocument(int width, int height, int paperWidth, int paperHeight, double degrees);
+
+// The canvas as a TIFF file at a host path, or as its bytes.
+void WriteTiff(const std::string& hostPath, const Page& p, const TiffOptions& o = {});
+std::vector<std::uint8_t> TiffBytes(const Page& p, const TiffOptions& o = {});
+
+// The bitmap as a Page (width x height of the IQABitmap).
+Page BitmapPage();
+// Pixels that differ between two pages of one size, ignoring nothing.
+long Differences(const Page& a, const Page& b);
+
+// Resets the quality-analysis state and the parameter store; a sandbox for
+// the files. Load() writes a canvas with libtiff and loads it.
+class IqaTest : public ::testing::Test {
+ protected:
+  void SetUp() override;
+  void TearDown() override;
+  // LoadIQAMemory on a libtiff file of the canvas; its result.
+  int Load(const Page& p, const TiffOptions& o = {});
+  // The same canvas as a 1-bit RawImage through LoadIQAMemoryFromMem.
+  int LoadRaw(const Page& p, int dpi = 200);
+  plat::testing::Sandbox sb;
+};
+
+}  // namespace iqa_test

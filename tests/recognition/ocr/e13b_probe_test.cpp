@@ -1,0 +1,184 @@
+// The probe-line classifier's dash test and the gap search on drawn
+// fixtures: the windows' ink counts, the blanks' spacing, where the passes
+// stop, and the list's limit.
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <vector>
+
+#include "recognition/ocr/e13b_gaps.h"
+#include "recognition/ocr/e13b_image.h"
+#include "recognition/ocr/e13b_image_internal.h"
+#include "recognition/ocr/e13b_probe.h"
+#include "tests/recognition/ocr/e13b_support.h"
+
+using namespace e13b_test;
+
+namespace {
+
+using E13BProbe = E13BFixture;
+using E13BGaps = E13BFixture;
+
+TEST_F(E13BProbe, InkBandAcrossTheCellIsADash) {
+  // A bar that nothing else matches is a dash when its ink rows are 9 to
+  // 15 apart (10 to 16 rows) and it is 18 pixels wide (last - first of
+  // the columns before the cell's right 16, within 18 +- 3).
+  struct Case {
+    int width, rows;
+    bool dash;
+  } cases[] = {
+      {18, 12, true}, {18, 10, true}, {18, 14, true}, {18, 9, false}, {13, 12, false},
+  };
+  for (const Case& c : cases) {
+    std::vector<std::uint8_t> raw = BlankRaw(400, 200, 200);
+    FillRect(raw, 100, 150, 100 + c.width - 1, 150 + c.rows - 1);
+    ASSERT_EQ(funcOCRLoadRawImage(AsRaw(raw)), kOCRLoaded);
+    OCRCharBox cell{0, 100, 150 + c.rows / 2 - 12, 100 + c.width - 1, 150 + c.rows / 2 + 11, 0};
+    EXPECT_EQ(funcOCRProbeClassify(&cell), 0);
+    if (c.dash) {
+      EXPECT_EQ(cell.ch, '=') << c.width << "x" << c.rows;
+      EXPECT_EQ(cell.confidence, 2) << c.width << "x" << c.rows;
+      // The origin moves to the dash's first column, 12 rows above its middle row.
+      EXPECT_EQ(funcOCRBestOrigin().x, 100);
+      EXPECT_EQ(funcOCRBestOrigin().y, 150 + (c.rows - 1) / 2 - 12);
+    } else {
+      EXPECT_LT(cell.confidence, 2) << c.width << "x" << c.rows;
+    }
+  }
+}
+
+TEST_F(E13BProbe, EmptyCellIsARejectOfNoConfidence) {
+  std::vector<std::uint8_t> raw = BlankRaw(400, 200, 200);
+  ASSERT_EQ(funcOCRLoadRawImage(AsRaw(raw)), kOCRLoaded);
+  OCRCharBox cell{0, 100, 150, 118, 173, 3};
+  funcOCRProbeClassify(&cell);
+  EXPECT_EQ(cell.ch, '@');
+  EXPECT_EQ(cell.confidence, 0);
+  EXPECT_EQ(funcOCRBestOrigin().x, 114);  // the search's starting origin
+  EXPECT_EQ(funcOCRBestOrigin().y, 156);
+}
+
+// A page with the box list holding the given boxes, all on rows 150..173.
+void Page(std::vector<std::uint8_t>& raw, std::initializer_list<int> lefts) {
+  ASSERT_EQ(funcOCRLoadRawImage(AsRaw(raw)), kOCRLoaded);
+  OCRCharBoxList& list = funcOCRBoxList();
+  list.count = 0;
+  for (int left : lefts) {
+    list.boxes[list.count++] = {'5', left, 150, left + 13, 173, 4};
+  }
+}
+
+TEST_F(E13BGaps, WindowInkDecidesTheBlank) {
+  // The window right of a box: columns right + 5 .. right + 28, rows
+  // cy - 15 .. cy + 15.
+  struct Case {
+    int black;
+    char ch;
+    int confidence, answer;
+  } cases[] = {
+      {0, ' ', 3, 1}, {24, ' ', 3, 1}, {25, ' ', 2, 1}, {75, ' ', 2, 1}, {550, ' ', 0, 0}, {744, ' ', 0, 0},
+  };
+  for (const Case& c : cases) {
+    std::vector<std::uint8_t> raw = BlankRaw(400, 200, 200);
+    int n = 0;
+    for (int y = 161 - 15; y <= 161 + 15 && n < c.black; ++y)
+      for (int x = 118 + 5; x <= 118 + 28 && n < c.black; ++x, ++n) SetPixel(raw, x, y);
+    ASSERT_EQ(funcOCRLoadRawImage(AsRaw(raw)), kOCRLoaded);
+    OCRCharBox cell{'5', 100, 150, 118, 173, 4};
+    EXPECT_EQ(funcOCRLookRight(&cell, 0), c.answer) << c.black;
+    EXPECT_EQ(cell.ch, c.ch) << c.black;
+    EXPECT_EQ(cell.confidence, c.confidence) << c.black;
+    EXPECT_EQ(cell.left, 123);
+    EXPECT_EQ(cell.right, 143);
+    EXPECT_EQ(cell.top, 150);  // a blank keeps the rows
+    EXPECT_EQ(cell.bottom, 173);
+  }
+}
+
+TEST_F(E13BGaps, BlanksAndWhereThePassesStop) {
+  std::vector<std::uint8_t> raw = BlankRaw(700, 200, 200);
+  Page(raw, {100, 400});  // boxes 100..113 and 400..413
+  std::vector<int> expected;
+  // Left of the first box: from its middle 39 pixels back, then 29 apart,
+  // until less than 20 pixels from the edge.
+  for (int left : {67, 38, 9}) expected.push_back(left);
+  // Left of the second: the same until within 25 pixels of the first box.
+  for (int left = 367; left >= 135; left -= 29) expected.push_back(left);
+  // Right of the first box: 5 pixels after it, then 25 apart, until within
+  // 25 pixels of the next box.
+  for (int left = 118; left <= 368; left += 25) expected.push_back(left);
+  // Right of the last box: until within 30 pixels of the right edge.
+  for (int left = 418; left <= 668; left += 25) expected.push_back(left);
+
+  const int total = funcOCRSearchGaps(0);
+  const OCRCharBoxList& list = funcOCRBoxList();
+  ASSERT_EQ(list.count, total);
+  ASSERT_EQ(total, 2 + static_cast<int>(expected.size()));
+  for (int k = 2; k < total; ++k) {
+    const OCRCharBox& b = list.boxes[k];
+    EXPECT_EQ(b.left, expected[static_cast<std::size_t>(k - 2)]) << k;
+    EXPECT_EQ(b.right - b.left, 20);
+    EXPECT_EQ(b.ch, ' ');
+    EXPECT_EQ(b.confidence, 3);
+  }
+}
+
+TEST_F(E13BGaps, AppendsNoMoreThanTheListHolds) {
+  // A long blank page: the left pass alone would find some 300 blanks.
+  std::vector<std::uint8_t> raw = BlankRaw(9000, 200, 200);
+  Page(raw, {8800});
+  EXPECT_EQ(funcOCRSearchGaps(0), kOCRMaxBoxes);
+  EXPECT_EQ(funcOCRBoxList().count, kOCRMaxBoxes);
+  EXPECT_EQ(funcOCRBoxList().boxes[0].left, 8800);
+  EXPECT_EQ(funcOCRBoxList().boxes[kOCRMaxBoxes - 1].ch, ' ');
+}
+
+TEST_F(E13BGaps, CharacterInAGapIsReadAndPlaced) {
+  // A printed line with one digit's box missing: the gap search finds it
+  // beside its neighbours.
+  synth::DocumentSpec doc = CleanCheque(21, "1234567", 200);
+  std::vector<std::uint8_t> raw = RenderFront(doc);
+  const std::vector<TruthBox> truth = TruthBoxes(doc);
+  ASSERT_EQ(funcOCRLoadRawImage(AsRaw(raw)), kOCRLoaded);
+  OCRCharBoxList& list = funcOCRBoxList();
+  list.count = 0;
+  for (const TruthBox& t : truth)
+    if (t.ch != '4') list.boxes[list.count++] = {t.ch, t.left, t.top, t.right, t.bottom, 4};
+  const int before = list.count;
+  funcOCRSearchGaps(0);
+  int found = 0;
+  for (int k = before; k < list.count; ++k) {
+    const OCRCharBox& b = list.boxes[k];
+    if (b.ch == ' ') continue;
+    EXPECT_EQ(b.ch, '4');
+    EXPECT_GE(b.confidence, 2);
+    EXPECT_NEAR(b.left, truth[3].left, 2);
+    EXPECT_EQ(b.right - b.left, E13BDigitWidths[4]);
+    EXPECT_EQ(b.bottom - b.top, 24);
+    ++found;
+  }
+  EXPECT_EQ(found, 2);  // from both sides; the merge of the read keeps one
+}
+
+}  // namespace
+
+namespace {
+
+TEST_F(E13BProbe, BitsPastTheWidthReadWhite) {
+  // A '0' without its right side at the right edge of a working image 203
+  // pixels wide, whose rows' last bits (columns 203 to 207, past the
+  // width) are set, as a turn of the whole block leaves them: they must
+  // not stand in for the missing side.
+  std::vector<std::uint8_t> raw = BlankRaw(203, 200, 200);
+  FillRect(raw, 188, 150, 202, 152);
+  FillRect(raw, 188, 168, 202, 170);
+  FillRect(raw, 188, 150, 190, 170);
+  ASSERT_EQ(funcOCRLoadRawImage(AsRaw(raw)), kOCRLoaded);
+  OCRWorkImage& work = e13b::WorkImage();
+  for (int y = 0; y < work.height; ++y) work.bits[static_cast<std::size_t>(y) * 26 + 25] |= 0x1F;
+  OCRCharBox cell{0, 188, 150, 202, 170, 0};
+  funcOCRProbeClassify(&cell);
+  EXPECT_FALSE(cell.ch == '0' && cell.confidence == 3);
+}
+
+}  // namespace

@@ -1,0 +1,124 @@
+// The structural digit classifier: which boxes it reads, its width gates,
+// what it hands to the probe-line classifier, and its walks at the edge of
+// the image.
+#include <gtest/gtest.h>
+
+#include <bit>
+
+#include "recognition/ocr/e13b_image.h"
+#include "recognition/ocr/e13b_struct.h"
+#include "tests/recognition/ocr/e13b_support.h"
+
+using namespace e13b_test;
+
+namespace {
+
+using E13BStruct = E13BFixture;
+
+// A clean line loaded, its characters' boxes where they were printed.
+std::vector<TruthBox> LoadLine(const std::string& line) {
+  static std::vector<std::uint8_t> raw;
+  synth::DocumentSpec doc = CleanCheque(31, line, 200);
+  raw = RenderFront(doc);
+  EXPECT_EQ(funcOCRLoadRawImage(AsRaw(raw)), kOCRLoaded);
+  return TruthBoxes(doc);
+}
+
+OCRCharBox BoxOf(const TruthBox& t) { return {0, t.left, t.top, t.right, t.bottom, 0}; }
+
+TEST_F(E13BStruct, CleanDigitsAreReadWithFullConfidence) {
+  const std::vector<TruthBox> truth = LoadLine("0123456789");
+  OCRCharBoxList& list = funcOCRBoxList();
+  list.count = 0;
+  for (const TruthBox& t : truth) list.boxes[list.count++] = BoxOf(t);
+  EXPECT_EQ(funcOCRStructClassify(), 0);
+  for (int i = 0; i < list.count; ++i) {
+    EXPECT_EQ(list.boxes[i].ch, truth[static_cast<std::size_t>(i)].ch);
+    EXPECT_EQ(list.boxes[i].confidence, 4);
+  }
+}
+
+TEST_F(E13BStruct, BoxHeightDecidesWhetherItIsRead) {
+  const std::vector<TruthBox> truth = LoadLine("3");
+  struct Case {
+    int extraRows;
+    bool read;
+  } cases[] = {{0, true}, {5, true}, {6, false}, {-4, false}};
+  for (const Case& c : cases) {
+    OCRCharBoxList& list = funcOCRBoxList();
+    list.count = 1;
+    list.boxes[0] = BoxOf(truth[0]);
+    list.boxes[0].top -= c.extraRows;  // 24 rows and more above the baseline
+    funcOCRStructClassify();
+    EXPECT_EQ(list.boxes[0].ch != 0, c.read) << c.extraRows;
+    if (!c.read) {
+      EXPECT_EQ(list.boxes[0].confidence, 0);
+    }
+  }
+}
+
+TEST_F(E13BStruct, WidthGates) {
+  // A box of 22 passes only the gates of '0' and '8', one of 13 all but
+  // theirs: a '3' is found in its own box, not in one widened to 22.
+  const std::vector<TruthBox> truth = LoadLine("3 8");
+  OCRCharBox three = BoxOf(truth[0]), eight = BoxOf(truth[1]);
+  EXPECT_EQ(funcOCRStructCandidates(three), 1u << 3);
+  EXPECT_EQ(funcOCRStructCandidates(eight), 1u << 8);
+  OCRCharBox wide = three;
+  wide.right = wide.left + 22;
+  EXPECT_EQ(funcOCRStructCandidates(wide), 0u);
+  OCRCharBox narrow = eight;
+  narrow.right = narrow.left + 13;
+  EXPECT_EQ(funcOCRStructCandidates(narrow) & (1u << 8), 0u);
+}
+
+TEST_F(E13BStruct, SymbolsGoToTheProbeLineClassifier) {
+  const std::vector<TruthBox> truth = LoadLine(":;<=");
+  OCRCharBoxList& list = funcOCRBoxList();
+  list.count = 0;
+  for (const TruthBox& t : truth) {
+    OCRCharBox b = BoxOf(t);
+    b.top = b.bottom - 23;  // cells of character height on the baseline
+    EXPECT_EQ(funcOCRStructCandidates(b), 0u) << t.ch;
+    list.boxes[list.count++] = b;
+  }
+  funcOCRStructClassify();
+  for (int i = 0; i < list.count; ++i) {
+    EXPECT_EQ(list.boxes[i].ch, truth[static_cast<std::size_t>(i)].ch);
+    EXPECT_GE(list.boxes[i].confidence, 2);
+    EXPECT_LE(list.boxes[i].confidence, 3);  // the probe-line classifier's range
+  }
+}
+
+TEST_F(E13BStruct, HoleWalksEndAtTheBox) {
+  // A '0' whose left side bends right past the middle column, at the
+  // image's left edge: from the middle of the hole, nothing stops a walk
+  // to the left but the box.
+  std::vector<std::uint8_t> raw = BlankRaw(300, 200, 200);
+  const int T = 150, B = T + 23;
+  FillRect(raw, 1, T, 17, T + 2);      // top bar
+  FillRect(raw, 1, B - 2, 17, B);      // bottom bar
+  FillRect(raw, 15, T, 17, B);         // right side
+  for (int y = T + 3; y <= B - 3; ++y) {
+    const int off = y <= T + 11 ? y - (T + 3) : (B - 3) - y;  // out to the middle row and back
+    FillRect(raw, 1 + off, y, 3 + off, y);
+  }
+  ASSERT_EQ(funcOCRLoadRawImage(AsRaw(raw)), kOCRLoaded);
+  OCRCharBoxList& list = funcOCRBoxList();
+  list.count = 1;
+  list.boxes[0] = {0, 0, T, 17, B, 0};
+  EXPECT_EQ(funcOCRStructClassify(), 0);
+  EXPECT_NE(list.boxes[0].ch, '0');
+  // The same at the right edge of the image, turned.
+  std::vector<std::uint8_t> mirrored = BlankRaw(300, 200, 200);
+  for (int y = 0; y < 200; ++y)
+    for (int x = 0; x < 300; ++x)
+      if (RawRows(AsRaw(raw))[static_cast<std::size_t>(y) * 38 + static_cast<std::size_t>(x / 8)] & (0x80 >> (x % 8)))
+        SetPixel(mirrored, 299 - x, y);
+  ASSERT_EQ(funcOCRLoadRawImage(AsRaw(mirrored)), kOCRLoaded);
+  list.count = 1;
+  list.boxes[0] = {0, 282, T, 299, B, 0};
+  EXPECT_EQ(funcOCRStructClassify(), 0);
+}
+
+}  // namespace

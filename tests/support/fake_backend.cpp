@@ -1,0 +1,208 @@
+// The recording back end.
+#include "tests/support/fake_backend.h"
+
+#include <cstring>
+
+namespace fakeback {
+namespace {
+
+constexpr std::size_t kText = 256;
+
+void Trace(const std::string& what) {
+  std::string& t = Recorded().trace;
+  if (!t.empty()) t += ' ';
+  t += what;
+}
+
+void Put(char* out, const std::string& s) {
+  if (out == nullptr) return;
+  const std::size_t n = s.size() < kText - 1 ? s.size() : kText - 1;
+  std::memcpy(out, s.data(), n);
+  out[n] = '\0';
+}
+
+int ConfigChanged(const char* cfgFile) {
+  Calls& c = Recorded();
+  ++c.configChanged;
+  c.lastConfigFile = cfgFile != nullptr ? cfgFile : "(null)";
+  Trace("configChanged(" + c.lastConfigFile + ")");
+  return c.configChangedResult;
+}
+
+int DeviceSetting(const char* cfgFile, int id, int value) {
+  Calls& c = Recorded();
+  ++c.deviceSettings;
+  c.lastSettingFile = cfgFile != nullptr ? cfgFile : "(null)";
+  c.lastSettingId = id;
+  c.lastSettingValue = value;
+  Trace("deviceSetting(" + std::to_string(id) + "," + std::to_string(value) + ")");
+  return c.deviceSettingResult;
+}
+
+int Disable() {
+  ++Recorded().disables;
+  Trace("disable");
+  return Recorded().disableResult;
+}
+
+int DocumentStatus() {
+  ++Recorded().documentStatusChecks;
+  Trace("documentStatus");
+  return Recorded().documentStatusResult;
+}
+
+void Restart() {
+  ++Recorded().restarts;
+  Trace("restart");
+}
+
+int LoadConfiguration(const char* iniPath) {
+  Calls& c = Recorded();
+  ++c.loads;
+  c.lastLoadIni = iniPath != nullptr ? iniPath : "(null)";
+  Trace("loadConfiguration");
+  return c.loadResult;
+}
+
+int ReadIdentity(char* serial, int* a, int* b) {
+  Calls& c = Recorded();
+  ++c.identityCalls;
+  Put(serial, c.identityResult < 0 && c.identityResult != -5 ? "" : c.serial);
+  if (a != nullptr) *a = c.documents;
+  if (b != nullptr) *b = c.runTime;
+  return c.identityResult;
+}
+
+void Disconnect() { Trace("disconnect"); }
+
+int CloseScan() {
+  Trace("closeScan");
+  return Recorded().closeScanResult;
+}
+
+int Status() {
+  Trace("status");
+  return Recorded().statusResult;
+}
+
+int Scan(const ScanRequest&, ScanOutcome&) {
+  Trace("scan");
+  return Recorded().scanResult;
+}
+
+int Eject(int pocket, int mode) {
+  Trace("eject(" + std::to_string(pocket) + "," + std::to_string(mode) + ")");
+  return Recorded().ejectResult;
+}
+
+int Clear() {
+  Trace("clear");
+  return 0;
+}
+
+int Pocket(int pocket) {
+  Trace("pocket(" + std::to_string(pocket) + ")");
+  return 1;
+}
+
+int Firmware(const char*) {
+  Trace("firmware");
+  return 1;
+}
+
+int RunInfo(int* runTime, int* documents) {
+  Trace("runInfo");
+  if (runTime != nullptr) *runTime = Recorded().runTime;
+  if (documents != nullptr) *documents = Recorded().documents;
+  return 0;
+}
+
+int Info(unsigned char* adapter, unsigned char* target, char* vendor, char* product, char* release, int) {
+  Calls& c = Recorded();
+  ++c.infoCalls;
+  if (adapter != nullptr) *adapter = 0;
+  if (target != nullptr) *target = 2;
+  Put(vendor, c.infoResult < 0 ? "" : c.vendor);
+  Put(product, c.infoResult < 0 ? "" : c.product);
+  Put(release, c.infoResult < 0 ? "" : c.release);
+  return c.infoResult;
+}
+
+int Serial(char* serial, int* a, int* b) {
+  Calls& c = Recorded();
+  ++c.serialCalls;
+  Put(serial, c.serial);
+  if (a != nullptr) *a = c.documents;
+  if (b != nullptr) *b = c.runTime;
+  return c.serialResult;
+}
+
+int SetPrint(int kind, int position, const char* text, bool modeChanged) {
+  Calls& c = Recorded();
+  ++c.prints;
+  c.lastPrintKind = kind;
+  c.lastPrintPosition = position;
+  c.lastPrintText = text != nullptr ? text : "(null)";
+  c.lastPrintModeChanged = modeChanged;
+  Trace("setPrint");
+  return c.printResult;
+}
+
+int ClearPrint(int, int) {
+  Trace("clearPrint");
+  return 0;
+}
+
+int LoadFont(const char*) {
+  Trace("loadFont");
+  return 0;
+}
+
+int Sorter(int, const char*, const char*) {
+  Trace("sorter");
+  return 0;
+}
+
+}  // namespace
+
+Calls& Recorded() {
+  static Calls calls;
+  return calls;
+}
+
+void Install() {
+  Recorded() = Calls{};
+  funcSelectBackEnd(&kFakeBackEnd);
+}
+
+const ScannerBackEnd kFakeBackEnd = {
+    .name = "fake",
+    .deviceFormsImage = true,
+    .configChanged = ConfigChanged,
+    .deviceSetting = DeviceSetting,
+    .disableScanning = Disable,
+    .documentStatus = DocumentStatus,
+    .restart = Restart,
+    .loadConfiguration = LoadConfiguration,
+    .readIdentity = ReadIdentity,
+    .disconnect = Disconnect,
+    .closeScan = CloseScan,
+    .release = nullptr,
+    .status = Status,
+    .prepareScan = nullptr,
+    .finishScanSetup = nullptr,
+    .scan = Scan,
+    .eject = Eject,
+    .clearDocument = Clear,
+    .setPocket = Pocket,
+    .downloadFirmware = Firmware,
+    .runInfo = RunInfo,
+    .scannerInfo = Info,
+    .serialNumber = Serial,
+    .setPrint = SetPrint,
+    .clearPrint = ClearPrint,
+    .setLoadFont = LoadFont,
+    .setSorter = Sorter,
+};
+
+}  // namespace fakeback
