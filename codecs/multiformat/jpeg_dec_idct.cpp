@@ -160,7 +160,7 @@ __attribute__((target("avx2"))) void PlainAvx2(const std::int16_t* b, const std:
   const __m128i rowPairs[4] = {r01, r23, r45, r67};
   for (int p = 0; p < 4; ++p, out += 2 * stride) {
     _mm_storel_epi64(reinterpret_cast<__m128i*>(out), rowPairs[p]);
-    _mm_storeh_pd(reinterpret_cast<double*>(out + stride), _mm_castsi128_pd(rowPairs[p]));
+    _mm_storel_epi64(reinterpret_cast<__m128i*>(out + stride), _mm_unpackhi_epi64(rowPairs[p], rowPairs[p]));
   }
 }
 
