@@ -64,15 +64,38 @@ struct JpegBits {
   }
 };
 
-// A symbol with table t: the look-ahead, else the search; -1 with code 34.
-inline int funcJPEGHuffDecodeBits(JpegBits& b, const JPEGHuffTable* t) {
-  if (b.count < 32) b.Fill();
-  const std::uint32_t e = t->fast[b.Peek()];
+// The symbol of look-ahead entry e of table t (the code taken): from the
+// entry when the code is short enough, else by the search; -1 with code 34.
+inline int funcJPEGSymbolOf(JpegBits& b, const JPEGHuffTable* t, std::uint32_t e) {
   if (e & 0xF00) {
     b.count -= static_cast<int>((e >> 8) & 15);
     return static_cast<int>(e & 0xFF);
   }
   return b.Slow(t);
+}
+
+// A symbol with table t: the look-ahead, else the search; -1 with code 34.
+inline int funcJPEGHuffDecodeBits(JpegBits& b, const JPEGHuffTable* t) {
+  if (b.count < 32) b.Fill();
+  return funcJPEGSymbolOf(b, t, t->fast[b.Peek()]);
+}
+
+// A DC difference with the component's table into `diff`: the code and
+// its value bits in one look-ahead step when they fit, else the symbol
+// and then its bits. 0, or -1 with the code set.
+inline int funcJPEGDcDifference(JpegBits& b, const JPEGComponent& c, int& diff) {
+  if (b.count < 32) b.Fill();
+  const std::uint32_t e = c.dcTable->fast[b.Peek()];
+  if (e & 0xF000) {
+    b.count -= static_cast<int>((e >> 12) & 15);
+    diff = static_cast<std::int16_t>(e >> 16);
+    return 0;
+  }
+  const int s = funcJPEGSymbolOf(b, c.dcTable, e);
+  if (s < 0) return -1;
+  if (s > 15) return funcCodecFail(kCodecBadHuffmanCode);
+  diff = funcJPEGExtend(b.Get(s), s);
+  return 0;
 }
 
 // One block of a sequential scan into `block` (cleared first). Answers 1
@@ -81,30 +104,15 @@ inline int funcJPEGHuffDecodeBits(JpegBits& b, const JPEGHuffTable* t) {
 inline int funcJPEGDecodeBlockBits(JpegBits& b, JPEGComponent& c, std::int16_t* block) {
   const __m128i zero = _mm_setzero_si128();
   for (int i = 0; i < 8; ++i) _mm_storeu_si128(reinterpret_cast<__m128i*>(block + 8 * i), zero);
-  if (b.count < 32) b.Fill();
-  int diff;
-  std::uint32_t e = c.dcTable->fast[b.Peek()];
-  if (e & 0xF000) {
-    b.count -= static_cast<int>((e >> 12) & 15);
-    diff = static_cast<std::int16_t>(e >> 16);
-  } else {
-    int s;
-    if (e & 0xF00) {
-      b.count -= static_cast<int>((e >> 8) & 15);
-      s = static_cast<int>(e & 0xFF);
-    } else if ((s = b.Slow(c.dcTable)) < 0) {
-      return -1;
-    }
-    if (s > 15) return funcCodecFail(kCodecBadHuffmanCode);
-    diff = funcJPEGExtend(b.Get(s), s);
-  }
+  int diff = 0;
+  if (funcJPEGDcDifference(b, c, diff) != 0) return -1;
   c.dcPred = static_cast<std::int16_t>(c.dcPred + diff);
   block[0] = static_cast<std::int16_t>(c.dcPred);
   const std::uint32_t* fast = c.acTable->fast;
   int any = 0;
   for (int k = 1; k < 64;) {
     if (b.count < 32) b.Fill();
-    e = fast[b.Peek()];
+    const std::uint32_t e = fast[b.Peek()];
     if (e & 0xF000) {
       b.count -= static_cast<int>((e >> 12) & 15);
       k += static_cast<int>((e & 0xFF) >> 4);
@@ -113,13 +121,8 @@ inline int funcJPEGDecodeBlockBits(JpegBits& b, JPEGComponent& c, std::int16_t* 
       any = 1;
       continue;
     }
-    int rs;
-    if (e & 0xF00) {
-      b.count -= static_cast<int>((e >> 8) & 15);
-      rs = static_cast<int>(e & 0xFF);
-    } else if ((rs = b.Slow(c.acTable)) < 0) {
-      return -1;
-    }
+    const int rs = funcJPEGSymbolOf(b, c.acTable, e);
+    if (rs < 0) return -1;
     const int run = rs >> 4, s = rs & 15;
     if (s) {
       k += run;

@@ -59,23 +59,8 @@ inline std::uint64_t Band(int k, int se) {
 // (ISO/IEC 10918-1 G.2): 0, or -1 with the code set.
 struct DcFirst {
   static int Block(JpegBits& b, DecompStruct* ds, JPEGComponent& c, std::int16_t* block) {
-    if (b.count < 32) b.Fill();
-    const std::uint32_t e = c.dcTable->fast[b.Peek()];
-    int diff;
-    if (e & 0xF000) {
-      b.count -= static_cast<int>((e >> 12) & 15);
-      diff = static_cast<std::int16_t>(e >> 16);
-    } else {
-      int s;
-      if (e & 0xF00) {
-        b.count -= static_cast<int>((e >> 8) & 15);
-        s = static_cast<int>(e & 0xFF);
-      } else if ((s = b.Slow(c.dcTable)) < 0) {
-        return -1;
-      }
-      if (s > 15) return funcCodecFail(kCodecBadHuffmanCode);
-      diff = funcJPEGExtend(b.Get(s), s);
-    }
+    int diff = 0;
+    if (funcJPEGDcDifference(b, c, diff) != 0) return -1;
     c.dcPred = static_cast<std::int16_t>(c.dcPred + diff);
     block[0] = static_cast<std::int16_t>(c.dcPred * (1 << ds->scanAl));
     return 0;
@@ -112,13 +97,8 @@ struct AcFirst {
         ++k;
         continue;
       }
-      int rs;
-      if (e & 0xF00) {
-        b.count -= static_cast<int>((e >> 8) & 15);
-        rs = static_cast<int>(e & 0xFF);
-      } else if ((rs = b.Slow(c.acTable)) < 0) {
-        return -1;
-      }
+      const int rs = funcJPEGSymbolOf(b, c.acTable, e);
+      if (rs < 0) return -1;
       const int run = rs >> 4, s = rs & 15;
       if (s) {
         k += run;

@@ -58,14 +58,20 @@ __attribute__((target("avx2"))) inline __m256i Chroma(__m256i pair, __m256i k, _
                           _mm256_set1_epi32(8421375));
 }
 
-__attribute__((target("avx2"))) void Convert16(const std::uint8_t* in, std::uint8_t* y, std::uint8_t* cb,
-                                               std::uint8_t* cr) {
+// 16 interleaved pixels split into 16-bit R, G and B.
+struct Rgb16 {
+  __m256i r, g, b;
+};
+__attribute__((target("avx2"))) inline Rgb16 LoadRgb16(const std::uint8_t* in) {
   const __m128i v[3] = {_mm_loadu_si128(reinterpret_cast<const __m128i*>(in)),
                         _mm_loadu_si128(reinterpret_cast<const __m128i*>(in + 16)),
                         _mm_loadu_si128(reinterpret_cast<const __m128i*>(in + 32))};
-  const __m256i r = _mm256_cvtepu8_epi16(Channel(v, 0));
-  const __m256i g = _mm256_cvtepu8_epi16(Channel(v, 1));
-  const __m256i b = _mm256_cvtepu8_epi16(Channel(v, 2));
+  return {_mm256_cvtepu8_epi16(Channel(v, 0)), _mm256_cvtepu8_epi16(Channel(v, 1)), _mm256_cvtepu8_epi16(Channel(v, 2))};
+}
+
+__attribute__((target("avx2"))) void Convert16(const std::uint8_t* in, std::uint8_t* y, std::uint8_t* cb,
+                                               std::uint8_t* cr) {
+  const auto [r, g, b] = LoadRgb16(in);
   const __m256i rgLo = _mm256_unpacklo_epi16(r, g), rgHi = _mm256_unpackhi_epi16(r, g);
   const __m256i gbLo = _mm256_unpacklo_epi16(g, b), gbHi = _mm256_unpackhi_epi16(g, b);
   _mm_storeu_si128(reinterpret_cast<__m128i*>(y), Bytes(Luma(rgLo, gbLo), Luma(rgHi, gbHi)));
@@ -91,12 +97,7 @@ __attribute__((target("avx2"))) inline __m128i LaneBytes(__m256i pairLo, __m256i
 
 __attribute__((target("avx2"))) void LaneConvert16(const std::uint8_t* in, std::uint8_t* y, std::uint8_t* cb,
                                                    std::uint8_t* cr) {
-  const __m128i v[3] = {_mm_loadu_si128(reinterpret_cast<const __m128i*>(in)),
-                        _mm_loadu_si128(reinterpret_cast<const __m128i*>(in + 16)),
-                        _mm_loadu_si128(reinterpret_cast<const __m128i*>(in + 32))};
-  const __m256i r = _mm256_cvtepu8_epi16(Channel(v, 0));
-  const __m256i g = _mm256_cvtepu8_epi16(Channel(v, 1));
-  const __m256i b = _mm256_cvtepu8_epi16(Channel(v, 2));
+  const auto [r, g, b] = LoadRgb16(in);
   const __m256i zero = _mm256_setzero_si256(), centre = _mm256_set1_epi16(128);
   const __m256i rgLo = _mm256_unpacklo_epi16(r, g), rgHi = _mm256_unpackhi_epi16(r, g);
   const __m256i bLo = _mm256_unpacklo_epi16(b, zero), bHi = _mm256_unpackhi_epi16(b, zero);

@@ -651,18 +651,8 @@ void funcTransformQuantiseMmx(std::int16_t* block, const JpegDivisorTable* t) {
 }
 
 void funcQuantise(std::int16_t* block, const JpegDivisorTable* t) {
-  const __m128i zero = _mm_setzero_si128();
   for (int i = 0; i < 64; i += 8) {
-    const auto at = [&](const std::uint16_t* p) { return _mm_load_si128(reinterpret_cast<const __m128i*>(p + i)); };
     const __m128i x = _mm_loadu_si128(reinterpret_cast<const __m128i*>(block + i));
-    const __m128i sign = _mm_srai_epi16(x, 15);
-    const __m128i n = _mm_sub_epi16(_mm_xor_si128(x, sign), sign);   // |x| as unsigned
-    __m128i q = _mm_mulhi_epu16(_mm_mulhi_epu16(_mm_add_epi16(n, at(t->bias)), at(t->multiplier)), at(t->scale));
-    const __m128i one = at(t->isOne), two = at(t->isTwo);
-    q = _mm_andnot_si128(_mm_or_si128(one, two), q);
-    q = _mm_or_si128(q, _mm_and_si128(one, n));
-    q = _mm_or_si128(q, _mm_and_si128(two, _mm_avg_epu16(n, zero)));
-    q = _mm_sub_epi16(_mm_xor_si128(q, sign), sign);
-    _mm_storeu_si128(reinterpret_cast<__m128i*>(block + i), q);
+    _mm_storeu_si128(reinterpret_cast<__m128i*>(block + i), Quantise8(x, t, i));
   }
 }
