@@ -2,7 +2,8 @@
 // Run once as it is (libjpeg-turbo with its SIMD) and once with
 // JSIMD_FORCENONE=1 (its plain C paths); items are pixels, so the rates
 // read as pixels per second. The ratios ours / libjpeg-turbo are printed
-// at the end, from the medians under --benchmark_repetitions.
+// at the end, from the medians under --benchmark_repetitions; each
+// benchmark warms up first.
 #include <benchmark/benchmark.h>
 
 #include <cmath>
@@ -125,8 +126,8 @@ void Libjpeg(benchmark::State& state) {
 }  // namespace
 
 // Files: 0 colour 2x2 baseline, 1 gray baseline, 2 colour progressive.
-BENCHMARK(Ours)->ArgsProduct({{0, 1, 2}, {0, 1}})->Unit(benchmark::kMillisecond);
-BENCHMARK(Libjpeg)->DenseRange(0, 2)->Unit(benchmark::kMillisecond);
+BENCHMARK(Ours)->ArgsProduct({{0, 1, 2}, {0, 1}})->Unit(benchmark::kMillisecond)->MinWarmUpTime(0.2);
+BENCHMARK(Libjpeg)->DenseRange(0, 2)->Unit(benchmark::kMillisecond)->MinWarmUpTime(0.2);
 
 int main(int argc, char** argv) {
   benchmark::Initialize(&argc, argv);

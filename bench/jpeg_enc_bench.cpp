@@ -6,7 +6,8 @@
 // libjpeg-turbo runs its fast integer DCT, the same arithmetic as our
 // plain path: the output sizes printed at the end must be equal. The
 // ratios ours / peer of the pixel rates are printed at the end, from the
-// medians under --benchmark_repetitions. The writer takes the lane path
+// medians under --benchmark_repetitions; each benchmark warms up first
+// (the first one would otherwise pay for the process's cold start). The writer takes the lane path
 // on Intel processors only: elsewhere the processor is presented to it as
 // Intel (every other CPUID answer its own), so that the lanes rows measure
 // the lane path.
@@ -185,10 +186,10 @@ int main(int argc, char** argv) {
   unsetenv("JSIMD_FORCENONE");
   for (int i = 0; i < 3; ++i) {
     const std::string name = Images()[static_cast<std::size_t>(i)].name;
-    benchmark::RegisterBenchmark(("ours_plain/" + name).c_str(), BM_Ours, i, 0)->Unit(benchmark::kMillisecond);
-    benchmark::RegisterBenchmark(("ours_lanes/" + name).c_str(), BM_Ours, i, 1)->Unit(benchmark::kMillisecond);
-    benchmark::RegisterBenchmark(("turbo_simd/" + name).c_str(), BM_Peer, i, true)->Unit(benchmark::kMillisecond);
-    benchmark::RegisterBenchmark(("turbo_scalar/" + name).c_str(), BM_Peer, i, false)->Unit(benchmark::kMillisecond);
+    benchmark::RegisterBenchmark(("ours_plain/" + name).c_str(), BM_Ours, i, 0)->Unit(benchmark::kMillisecond)->MinWarmUpTime(0.2);
+    benchmark::RegisterBenchmark(("ours_lanes/" + name).c_str(), BM_Ours, i, 1)->Unit(benchmark::kMillisecond)->MinWarmUpTime(0.2);
+    benchmark::RegisterBenchmark(("turbo_simd/" + name).c_str(), BM_Peer, i, true)->Unit(benchmark::kMillisecond)->MinWarmUpTime(0.2);
+    benchmark::RegisterBenchmark(("turbo_scalar/" + name).c_str(), BM_Peer, i, false)->Unit(benchmark::kMillisecond)->MinWarmUpTime(0.2);
   }
   benchmark::Initialize(&argc, argv);
   bench::RatioReporter reporter("items_per_second");

@@ -1,7 +1,8 @@
 // GIF writing and reading beside giflib, TIFF LZW and PackBits reading
 // beside libtiff, BMP writing and reading: the same picture for both
 // sides, in one binary. The ratios ours / peer of the byte rates are
-// printed at the end, from the medians under --benchmark_repetitions.
+// printed at the end, from the medians under --benchmark_repetitions;
+// each benchmark warms up first.
 #include <benchmark/benchmark.h>
 #include <gif_lib.h>
 #include <tiffio.h>
@@ -263,16 +264,16 @@ void BM_BmpDecode_Ours(benchmark::State& state) {
   Timed(state, [&] { return OurDecodeMemory(file); });
 }
 
-BENCHMARK(BM_GifEncode_Ours);
-BENCHMARK(BM_GifEncode_Giflib);
-BENCHMARK(BM_GifDecode_Ours);
-BENCHMARK(BM_GifDecode_Giflib);
-BENCHMARK(BM_TiffLzwRead_Ours);
-BENCHMARK(BM_TiffLzwRead_Libtiff);
-BENCHMARK(BM_TiffPackBitsRead_Ours);
-BENCHMARK(BM_TiffPackBitsRead_Libtiff);
-BENCHMARK(BM_BmpEncode_Ours);
-BENCHMARK(BM_BmpDecode_Ours);
+BENCHMARK(BM_GifEncode_Ours)->MinWarmUpTime(0.2);
+BENCHMARK(BM_GifEncode_Giflib)->MinWarmUpTime(0.2);
+BENCHMARK(BM_GifDecode_Ours)->MinWarmUpTime(0.2);
+BENCHMARK(BM_GifDecode_Giflib)->MinWarmUpTime(0.2);
+BENCHMARK(BM_TiffLzwRead_Ours)->MinWarmUpTime(0.2);
+BENCHMARK(BM_TiffLzwRead_Libtiff)->MinWarmUpTime(0.2);
+BENCHMARK(BM_TiffPackBitsRead_Ours)->MinWarmUpTime(0.2);
+BENCHMARK(BM_TiffPackBitsRead_Libtiff)->MinWarmUpTime(0.2);
+BENCHMARK(BM_BmpEncode_Ours)->MinWarmUpTime(0.2);
+BENCHMARK(BM_BmpDecode_Ours)->MinWarmUpTime(0.2);
 
 }  // namespace
 
