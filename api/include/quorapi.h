@@ -36,7 +36,7 @@ int QUORReadConfig(const char* file);                     /* a rivuzada.ini file
 int QUORWriteConfig(const char* file);                    /* the parameters into a rivuzada.ini file; 1 */
 
 /* --- Status texts --- */
-const char* QUORGetStatusText(int status);                /* "Unknown Error" for a code without a text */
+const char* QUORGetStatusText(int status);                /* a text for every code the library returns */
 int QUORGetStatusSeverity(int status);                    /* 1, 3, 5 or 10 */
 int QUORIsKnownStatus(int status);                        /* 1 when the code has a text of its own */
 int QUORIsReportedStatus(int status);                     /* 0 for the empty feeder (-212), else 1 */
