@@ -1,6 +1,8 @@
 // The best-image scan's four work buffers: kept between scans and freed by
 // the library, at the latest at exit.
 #pragma once
+
+#include "core/export.h"
 #include <cstddef>
 
 struct ZRNScanWorkBuffers {
@@ -15,5 +17,5 @@ ZRNScanWorkBuffers& funcZRNScanBuffers();
 
 extern "C" {
 // Frees those of the four buffers that are allocated and marks each free.
-void ZRNScanReleaseMemory();
+QUORAPI void ZRNScanReleaseMemory();
 }
