@@ -110,6 +110,11 @@ int FamilyOfProduct(const char* product, int scannerType) {
   return family;
 }
 
+bool IsRK200Family(int family) {
+  return family == kFamilyRK200 || family == kFamilyRK220 || family == kFamilyRK230 || family == kFamilyRK440 ||
+         family == kFamilyZE30 || family == kFamilyRK240;
+}
+
 std::string FormatEndorsement(const char* format, long number) {
   std::string out;
   if (!format) return out;
