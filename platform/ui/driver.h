@@ -39,6 +39,7 @@ const DisplaySettings& Display();
 // Windows, found by title or class among the live ones.
 win::HWND FindWindowByTitle(const std::string& title);
 std::vector<win::HWND> TopLevelWindows();
+std::vector<win::HWND> ChildWindows(win::HWND parent);   // in creation order
 std::string WindowTitle(win::HWND hwnd);
 std::string ClassNameOf(win::HWND hwnd);
 

@@ -239,11 +239,10 @@ class ScreenServices : public plat::UserServices {
                        QString::fromLocal8Bit(dir.c_str()));
     dialog.setFileMode(QFileDialog::ExistingFile);
     dialog.setNameFilters(filters);
+    // A name typed without an extension gets the default one.
+    if (ofn->lpstrDefExt) dialog.setDefaultSuffix(QString::fromLatin1(ofn->lpstrDefExt));
     if (dialog.exec() != QDialog::Accepted || dialog.selectedFiles().isEmpty()) return false;
-    std::string chosen = plat::HostToWinPath(dialog.selectedFiles().first().toLocal8Bit().toStdString());
-    const std::size_t slash = chosen.find_last_of('\\');
-    if (ofn->lpstrDefExt && *ofn->lpstrDefExt && chosen.find('.', slash == std::string::npos ? 0 : slash) == std::string::npos)
-      chosen += std::string(".") + ofn->lpstrDefExt;
+    const std::string chosen = plat::HostToWinPath(dialog.selectedFiles().first().toLocal8Bit().toStdString());
     // A name longer than the caller's buffer is refused, not cut.
     if (chosen.size() + 1 > ofn->nMaxFile) return false;
     std::memcpy(ofn->lpstrFile, chosen.c_str(), chosen.size() + 1);

@@ -160,6 +160,7 @@ bool WritePpm(const Snapshot& s, const std::string& hostPath) {
 bool TextFits(win::HWND control) {
   win::WindowRec* w = win::Rec(control);
   if (!w || w->control == win::ControlKind::None) return false;
+  if (w->text.empty()) return true;
   const win::ControlText text = win::ControlTextOf(w);
   win::HDC dc = win::GetDC(control);
   win::SelectObject(dc, win::GetStockObject(win::DEFAULT_GUI_FONT));

@@ -665,6 +665,11 @@ std::vector<win::HWND> TopLevelWindows() {
   return out;
 }
 
+std::vector<win::HWND> ChildWindows(win::HWND parent) {
+  win::WindowRec* w = win::Rec(parent);
+  return w ? w->children : std::vector<win::HWND>{};
+}
+
 std::string WindowTitle(win::HWND hwnd) {
   win::WindowRec* w = win::Rec(hwnd);
   return w ? w->text : std::string();
