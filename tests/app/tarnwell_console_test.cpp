@@ -3,6 +3,8 @@
 // simulated RK200-family scanner on the virtual clock.
 #include <gtest/gtest.h>
 
+#include <sys/stat.h>
+
 #include <cstdio>
 #include <cstdlib>
 #include <string>
@@ -197,6 +199,39 @@ TEST_F(TarnwellConsole, NoScannerCannotStart) {
   const std::string e = err.text();
   EXPECT_NE(e.find("Tarnwell: CREATE: QUORInit => "), std::string::npos) << e;
   EXPECT_NE(e.find("Tarnwell: cannot start: the library found no scanner it could start ("), std::string::npos) << e;
+}
+
+// One rule for the files a run writes: images of every format and the
+// code-line file are for their owner only, whatever the umask allows.
+TEST_F(TarnwellConsole, EveryFileARunWritesIsForItsOwnerOnly) {
+  const mode_t umaskBefore = ::umask(022);
+  struct Format {
+    int imageFormat;
+    const char* item;
+    const char* front;
+    const char* rear;
+  };
+  const Format formats[] = {{0, "0", "Images\\f0000000.tif", "Images\\b0000000.tif"},
+                            {3, "1", "Images\\f0000001.jpg", "Images\\b0000001.jpg"},
+                            {5, "2", "Images\\f0000002.bmp", "Images\\b0000002.bmp"}};
+  for (const Format& f : formats) {
+    SCOPED_TRACE(f.front);
+    box.writeFile("C:\\WINDOWS\\win.ini", std::string("[Corvessantium TARNWELL]\r\nImageFormat=") +
+                                             std::to_string(f.imageFormat) + "\r\nItemNumber=" + f.item + "\r\n");
+    ForgetClasses();
+    zo2viv::Reset(zo2viv::DeviceSetup{});
+    zo2viv::LoadDeck(zo2viv::DefaultDeck(7, 1));
+    App() = AppState{};
+    App().autoRun = 1;
+    App().reporter = &report;
+    ASSERT_EQ(Run(), kExitOk) << err.text();
+    for (const char* name : {f.front, f.rear, "tarnwell.mcr"}) {
+      struct stat st{};
+      ASSERT_EQ(::stat(box.hostPath(name).c_str(), &st), 0) << name;
+      EXPECT_EQ(st.st_mode & 0777, 0600u) << name;
+    }
+  }
+  ::umask(umaskBefore);
 }
 
 }  // namespace
