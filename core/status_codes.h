@@ -65,11 +65,11 @@ constexpr int kStatusNoDeviceLibrary = -643;         // the RK400 device library
 constexpr int kStatusDeviceCondition = -644;
 
 // Endorsement bitmaps and the statistics file.
-constexpr int kStatusEndorseUnknownType = -701;
-constexpr int kStatusEndorseNoBitmap = -702;
-constexpr int kStatusEndorseTurn = -703;
-constexpr int kStatusEndorseWrite = -704;
-constexpr int kStatusEndorseText = -706;
+constexpr int kStatusEndorsementType = -701;         // a scanner type the endorsement does not know
+constexpr int kStatusEndorsementMemory = -702;       // no bitmap, one there already, or memory short
+constexpr int kStatusEndorsementTurnMemory = -703;
+constexpr int kStatusEndorsementNotWritten = -704;   // no bitmap, or the file not written
+constexpr int kStatusEndorsementNoBitmap = -706;
 constexpr int kStatusStatisticsOpen = -707;
 constexpr int kStatusStatisticsShortRead = -708;
 constexpr int kStatusStatisticsShortWrite = -709;

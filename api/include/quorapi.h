@@ -116,11 +116,20 @@ QUORAPI int CheckEndorsementEnd(int scannerType, const char* file);    /* finish
 QUORAPI QUORMemory CheckEndorsementEndhDIB(int scannerType);           /* finishes it as a packed bitmap, or NULL */
 QUORAPI int RawToBMP(const char* file, const unsigned char* pixels, int width, int rows, int bitsPerPixel, int xDpi,
                      int yDpi);                                        /* top-down rows as a BMP file */
+QUORAPI int ZRNVirtualEndorsement(RawImage* image, const char* text, int fontHeight, int x, int y, int bold, int italic,
+                                  int rotation, int fillMode, int red, int green, int blue,
+                                  const char* fontFace);               /* a text stamped into the image; 0, -102, -702 */
 
 /* --- The best-image scan --- */
 QUORAPI int ZRNScan(char* frontBlackWhiteFile, char* rearBlackWhiteFile, char* frontGrayFile, char* rearGrayFile,
                     char* codeLine, int* qualityStatus, int* contrast, int* documentStatus); /* one document, best contrast */
 QUORAPI void ZRNScanReleaseMemory(void);                               /* frees the best-image scan's buffers */
+QUORAPI int ZRNScanExpectSet(int count, int row, const char* routing, const char* account, int method, int min,
+                             int contrast, int options);       /* a row of the expected documents; 0, -102, -106 */
+QUORAPI int ZRNScanSetEndorsement(const char* text, int unused, int side, int counter, int increment, int fontHeight,
+                                  int x, int y, int bold, int italic, int rotation, int fillMode, int red, int green,
+                                  int blue, const char* fontFace);     /* a side's virtual endorsement; 1 */
+QUORAPI int ZRNScanGetOCRMICR(char* text, char* confidences);          /* the last optical line into 256 bytes; its length */
 
 #ifdef __cplusplus
 }

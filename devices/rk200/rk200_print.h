@@ -24,12 +24,6 @@ struct BatchPrintState {
 BatchPrintState& funcBatchPrintState();
 void funcResetBatchPrint();
 
-// Formats a user-typed print text: "%%" and at most one integer
-// conversion (d, i or u with flags, a width up to 64 and an optional l)
-// take the counter; every other '%' is printed as it stands. The result
-// is cut to size - 1 characters. Answers its length.
-std::size_t funcFormatPrintText(const char* format, long counter, char* out, std::size_t size);
-
 // Non-zero on success, 0 after a clear, or a negative ApiStatus.
 int funcRK200PrintLogo(const char* file, int position, int flags);
 int funcRK200PrintText(const char* text, int position, int flags);
