@@ -61,10 +61,11 @@ bool BareName(const char* path) { return std::strpbrk(path, "\\/:") == nullptr; 
 // file read is the file found.
 bool FindIni() {
   if (g_szIniPath[0] != '\0' && Readable(g_szIniPath)) {
-    if (BareName(g_szIniPath) && std::strlen(g_szIniPath) + 2 < sizeof g_szIniPath) {
-      char here[sizeof g_szIniPath];
-      std::snprintf(here, sizeof here, ".\\%s", g_szIniPath);
-      std::memcpy(g_szIniPath, here, sizeof here);
+    const std::size_t n = std::strlen(g_szIniPath);
+    if (BareName(g_szIniPath) && n + 2 < sizeof g_szIniPath) {
+      std::memmove(g_szIniPath + 2, g_szIniPath, n + 1);
+      g_szIniPath[0] = '.';
+      g_szIniPath[1] = '\\';
     }
     return true;
   }

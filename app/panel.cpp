@@ -142,12 +142,12 @@ int ScanOneDocument(win::HWND panel) {
   std::snprintf(a.rearFile, sizeof a.rearFile, ".\\images\\b%07ld%s", a.itemNumber, best ? ".jpg" : ext);
   a.codeLine[0] = 0;
   // Ours: an unattended run says so when a scan has had no document for a
-  // while: the scanner waits for its feeder then (the RK200 family up to
-  // "Image Wait"). The notice runs inside the library's wait, as device
-  // events do.
+  // while: an RK200-family scanner waits for its feeder then, up to "Image
+  // Wait" (the RK400 family answers an empty feeder at once). The notice
+  // runs inside the library's wait, as device events do.
   plat::EventId notice = 0;
-  if (a.reporter) {
-    const int wait = IsRK200Family(a.family) ? QUORGetParam(kParamImageWait) : 0;
+  if (a.reporter && IsRK200Family(a.family)) {
+    const int wait = QUORGetParam(kParamImageWait);
     notice = plat::ScheduleEvent(kNoDocumentNoticeMs, [wait] {
       if (App().reporter) App().reporter->WaitingForDocuments(wait);
     });
