@@ -105,12 +105,9 @@ void ConsoleReport::ScannerReady(const char* vendor, const char* product, const 
   std::fflush(out_);
 }
 
-void ConsoleReport::WaitingForDocuments(int waitMs) {
-  if (waitMs > 0)
-    std::fprintf(out_, "Tarnwell: no document yet; the scanner waits up to %d s for its feeder\n",
-                 (waitMs + 999) / 1000);
-  else
-    std::fprintf(out_, "Tarnwell: no document yet; the scanner waits for its feeder\n");
+void ConsoleReport::WaitingForDocuments(int waitedMs, int waitMs) {
+  std::fprintf(out_, "Tarnwell: no document after %d s; the scanner waits up to %d s for its feeder\n",
+               (waitedMs + 999) / 1000, (waitMs + 999) / 1000);
   std::fflush(out_);
 }
 

@@ -39,7 +39,7 @@ class ConsoleReport : public RunReporter {
   ConsoleReport(std::FILE* out, std::FILE* err) : out_(out), err_(err) {}
   void StartFailed(int status, const char* what) override;
   void ScannerReady(const char* vendor, const char* product, const char* release) override;
-  void WaitingForDocuments(int waitMs) override;
+  void WaitingForDocuments(int waitedMs, int waitMs) override;
   void Document(long item, const char* frontFile, const char* rearFile, const char* codeLine, int status) override;
   void RunEnded() override;
 

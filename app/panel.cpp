@@ -19,9 +19,9 @@
 namespace {
 
 constexpr const char* kProfileSection = "Corvessantium TARNWELL";
-// A scan without a document for this long is waiting for the feeder; a
-// document takes well under a second.
-constexpr win::DWORD kNoDocumentNoticeMs = 2000;
+// A scan without a document for this long is waiting for the feeder: a
+// document takes about a second, several on a slow machine.
+constexpr win::DWORD kNoDocumentNoticeMs = 5000;
 
 void ShowItemNumber(win::HWND panel) {
   char text[32];
@@ -149,7 +149,7 @@ int ScanOneDocument(win::HWND panel) {
   if (a.reporter && IsRK200Family(a.family)) {
     const int wait = QUORGetParam(kParamImageWait);
     notice = plat::ScheduleEvent(kNoDocumentNoticeMs, [wait] {
-      if (App().reporter) App().reporter->WaitingForDocuments(wait);
+      if (App().reporter) App().reporter->WaitingForDocuments(static_cast<int>(kNoDocumentNoticeMs), wait);
     });
   }
   int r;

@@ -33,9 +33,9 @@ class RunReporter {
   // the program's own, and what failed.
   virtual void StartFailed(int status, const char* what) = 0;
   virtual void ScannerReady(const char* vendor, const char* product, const char* release) = 0;
-  // A scan has had no document for a while: the scanner waits for its
-  // feeder, up to waitMs in all (0 when the family's wait is not known).
-  virtual void WaitingForDocuments(int waitMs) = 0;
+  // A scan has had no document for waitedMs: the scanner waits for its
+  // feeder, up to waitMs in all.
+  virtual void WaitingForDocuments(int waitedMs, int waitMs) = 0;
   // One scan: its item number, files, code line and status (negative: no
   // document was written).
   virtual void Document(long item, const char* frontFile, const char* rearFile, const char* codeLine, int status) = 0;

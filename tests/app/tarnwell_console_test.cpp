@@ -13,6 +13,7 @@
 #include "app/console.h"
 #include "app/tarnwell.h"
 #include "platform/devices/zo2viv/zo2viv_sim.h"
+#include "platform/clock.h"
 #include "platform/events.h"
 #include "platform/modules.h"
 #include "platform/testing/sandbox.h"
@@ -130,14 +131,7 @@ class TarnwellConsole : public ::testing::Test {
 };
 
 TEST_F(TarnwellConsole, OneLinePerDocumentThenTheWaitAndTheSummary) {
-  // Model 205 hands out the line it decoded; the second one has more
-  // rejects than the optical check may fill.
-  zo2viv::DeviceSetup rk205;
-  rk205.model = zo2viv::Model::Rk205;
-  zo2viv::Reset(rk205);
-  std::vector<zo2viv::Document> deck = zo2viv::DefaultDeck(7, 3);
-  for (int i = 0; i < 6; ++i) deck[1].codeline[deck[1].codeline.find_first_of("0123456789")] = '@';
-  zo2viv::LoadDeck(deck);
+  zo2viv::LoadDeck(zo2viv::DefaultDeck(7, 3));
   EXPECT_EQ(Run(), kExitOk);
   const std::vector<std::string> lines = Lines(out.text());
   ASSERT_EQ(lines.size(), 6u) << out.text();
@@ -148,11 +142,34 @@ TEST_F(TarnwellConsole, OneLinePerDocumentThenTheWaitAndTheSummary) {
     EXPECT_EQ(lines[1 + i].rfind(head, 0), 0u) << lines[1 + i];
     EXPECT_EQ(lines[1 + i].substr(lines[1 + i].size() - 4), "  ok") << lines[1 + i];
   }
-  EXPECT_NE(lines[2].find('@'), std::string::npos) << lines[2];
-  EXPECT_EQ(lines[4], "Tarnwell: no document yet; the scanner waits up to 10 s for its feeder");
-  EXPECT_EQ(lines[5].rfind("Tarnwell: 3 documents, 1 with code-line rejects, ", 0), 0u) << lines[5];
+  EXPECT_EQ(lines[4], "Tarnwell: no document after 5 s; the scanner waits up to 10 s for its feeder");
+  EXPECT_EQ(lines[5].rfind("Tarnwell: 3 documents, 0 with code-line rejects, ", 0), 0u) << lines[5];
   EXPECT_NE(lines[5].find(" per min."), std::string::npos) << lines[5];
   EXPECT_EQ(err.text(), "") << "an empty feeder after a good run is no failure";
+}
+
+// The report's own counts: documents, those with a reject ('@') in their
+// code line, the rate from the scanner's start to the last document, and
+// a failure on stderr at the end.
+TEST(ConsoleReport, CountsDocumentsRejectsAndTheRate) {
+  plat::testing::Sandbox box;   // the virtual clock
+  Captured out, err;
+  ConsoleReport report(out.file(), err.file());
+  report.ScannerReady("ZRN  ", " Vantor Scanner Rk230 ", "1.07");
+  plat::AdvanceClock(10000);
+  report.Document(7, "f.tif", "b.tif", "E:123456789:12@4<", 0);
+  plat::AdvanceClock(10000);
+  report.Document(8, "f8.tif", "b8.tif", "", 0);
+  report.Document(9, "f9.tif", "b9.tif", "", -217);
+  report.RunEnded();
+  report.RunEnded();   // once only
+  EXPECT_EQ(out.text(),
+            "Tarnwell: scanner ZRN Vantor Scanner Rk230, firmware 1.07; images in Images/, code lines in tarnwell.mcr\n"
+            "0000007  f.tif  b.tif  E:123456789:12@4<  ok\n"
+            "0000008  f8.tif  b8.tif  -  ok\n"
+            "0000009  -  -  -  -217 Error Double Feed Detected\n"
+            "Tarnwell: 2 documents, 1 with code-line rejects, 6 per min.\n");
+  EXPECT_EQ(err.text(), "Tarnwell: the run stopped: -217 Error Double Feed Detected\n");
 }
 
 TEST_F(TarnwellConsole, EmptyFeederAtTheFirstDocumentStopsTheRunWithItsStatus) {

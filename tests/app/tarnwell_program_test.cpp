@@ -69,20 +69,22 @@ TEST_F(TarnwellProgram, HelpAndAWrongOption) {
 }
 
 TEST_F(TarnwellProgram, HeadlessRunPrintsEachDocumentAndEndsWellOnTheEmptyFeeder) {
-  std::ofstream(dir / "run" / "rivuzada.ini") << "[SCANNER]\nType=200\n[ACQ. SETUP]\nImage Wait=2500\n";
+  std::ofstream(dir / "run" / "rivuzada.ini") << "[SCANNER]\nType=200\n[ACQ. SETUP]\nImage Wait=1000\n";
   std::ofstream(dir / "run" / "rk4cfg.tmp").close();
   const Outcome o = Run("--headless", "QUOR_RK200_DECK=2");
   EXPECT_EQ(o.code, 0) << o.err;
   EXPECT_EQ(o.err, "");
+  // The feeder-wait notice depends on the machine's speed; the rest not.
   std::istringstream lines(o.out);
   std::string line;
   std::vector<std::string> all;
-  while (std::getline(lines, line)) all.push_back(line);
-  ASSERT_EQ(all.size(), 5u) << o.out;
+  while (std::getline(lines, line))
+    if (line.rfind("Tarnwell: no document after ", 0) != 0) all.push_back(line);
+  ASSERT_EQ(all.size(), 4u) << o.out;
+  EXPECT_EQ(all[0].rfind("Tarnwell: scanner ", 0), 0u) << all[0];
   EXPECT_EQ(all[1].rfind("0000000  .\\images\\f0000000.tif  .\\images\\b0000000.tif  E", 0), 0u) << all[1];
   EXPECT_EQ(all[2].rfind("0000001  .\\images\\f0000001.tif  .\\images\\b0000001.tif  E", 0), 0u) << all[2];
-  EXPECT_EQ(all[3], "Tarnwell: no document yet; the scanner waits up to 3 s for its feeder");
-  EXPECT_EQ(all[4].rfind("Tarnwell: 2 documents, 0 with code-line rejects, ", 0), 0u) << all[4];
+  EXPECT_EQ(all[3].rfind("Tarnwell: 2 documents, 0 with code-line rejects, ", 0), 0u) << all[3];
   EXPECT_TRUE(fs::exists(dir / "run" / "Images" / "f0000001.tif"));
   EXPECT_EQ(Read(dir / "run" / "tarnwell.mcr").substr(0, 26), ".\\images\\f0000000.tif => E");
 }

@@ -58,17 +58,16 @@ class TarnwellWindows : public ::testing::Test {
   // Runs the program; the steps run a second apart once it has started,
   // and the window is closed after the last.
   int Run() {
-    auto next = std::make_shared<std::function<void(std::size_t)>>();
-    *next = [this, next](std::size_t i) {
-      if (i == steps.size()) {
-        if (App().mainWindow) win::PostMessageA(App().mainWindow, win::WM_CLOSE, 0, 0);
-        return;
-      }
-      steps[i]();
-      plat::ScheduleEvent(1000, [next, i] { (*next)(i + 1); });
-    };
-    plat::ScheduleEvent(30000, [next] { (*next)(0); });
+    plat::ScheduleEvent(30000, [this] { Step(0); });
     return TarnwellMain(nullptr, win::SW_SHOWNORMAL);
+  }
+  void Step(std::size_t i) {
+    if (i == steps.size()) {
+      if (App().mainWindow) win::PostMessageA(App().mainWindow, win::WM_CLOSE, 0, 0);
+      return;
+    }
+    steps[i]();
+    plat::ScheduleEvent(1000, [this, i] { Step(i + 1); });
   }
   static void ClickCentre(const win::RECT& r) { plat::ui::ClickAt((r.left + r.right) / 2, (r.top + r.bottom) / 2); }
   // A command through the menu bar: the bar item, then the popup's row.
