@@ -100,12 +100,14 @@ void ConsoleReport::StartFailed(int status, const char* what) {
 
 void ConsoleReport::ScannerReady(const char* vendor, const char* product, const char* release) {
   startTick_ = lastTick_ = win::GetTickCount();
+  if (!runLines_) return;
   std::fprintf(out_, "Tarnwell: scanner %s %s, firmware %s; images in Images/, code lines in tarnwell.mcr\n",
                Trimmed(vendor).c_str(), Trimmed(product).c_str(), Trimmed(release).c_str());
   std::fflush(out_);
 }
 
 void ConsoleReport::WaitingForDocuments(int waitedMs, int waitMs) {
+  if (!runLines_) return;
   std::fprintf(out_, "Tarnwell: no document after %d s; the scanner waits up to %d s for its feeder\n",
                (waitedMs + 999) / 1000, (waitMs + 999) / 1000);
   std::fflush(out_);
@@ -113,6 +115,7 @@ void ConsoleReport::WaitingForDocuments(int waitedMs, int waitMs) {
 
 void ConsoleReport::Document(long item, const char* frontFile, const char* rearFile, const char* codeLine,
                              int status) {
+  if (!runLines_) return;
   if (status < 0) {
     stoppedOn_ = status;
     std::fprintf(out_, "%07ld  -  -  -  %s\n", item, StatusWithText(status).c_str());
@@ -128,7 +131,7 @@ void ConsoleReport::Document(long item, const char* frontFile, const char* rearF
 }
 
 void ConsoleReport::RunEnded() {
-  if (ended_) return;
+  if (ended_ || !runLines_) return;
   ended_ = true;
   std::fprintf(out_, "Tarnwell: %ld document%s, %ld with code-line rejects", documents_, documents_ == 1 ? "" : "s",
                withRejects_);

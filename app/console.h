@@ -33,10 +33,11 @@ class ConsoleServices : public plat::UserServices {
 // The run, line by line: the scanner found, one line per document (item
 // number, files, code line, status), the empty feeder's wait, and at the
 // end the count of documents, of those with code-line rejects ('@') and
-// the rate. Failures go to err.
+// the rate. Failures go to err. With run lines off (a person at the
+// window) it tells only why the program could not start.
 class ConsoleReport : public RunReporter {
  public:
-  ConsoleReport(std::FILE* out, std::FILE* err) : out_(out), err_(err) {}
+  ConsoleReport(std::FILE* out, std::FILE* err, bool runLines = true) : out_(out), err_(err), runLines_(runLines) {}
   void StartFailed(int status, const char* what) override;
   void ScannerReady(const char* vendor, const char* product, const char* release) override;
   void WaitingForDocuments(int waitedMs, int waitMs) override;
@@ -46,6 +47,7 @@ class ConsoleReport : public RunReporter {
  private:
   std::FILE* out_;
   std::FILE* err_;
+  bool runLines_;
   long documents_ = 0, withRejects_ = 0;
   win::DWORD startTick_ = 0, lastTick_ = 0;
   int stoppedOn_ = 0;

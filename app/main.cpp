@@ -18,15 +18,15 @@ int main(int argc, char** argv) {
     std::fputs(HelpText(), stdout);
     return kExitOk;
   }
-  ConsoleServices console(stderr);
-  ConsoleReport report(stdout, stderr);
   const bool screen = !options.headless && plat::ui::screen::Start(argc, argv);
-  // Without a screen the messages meant for a person go to the terminal.
+  const bool unattended = !screen || options.autoRun;
+  // Without a screen the messages meant for a person go to the terminal;
+  // a failure to start is told there in every case.
+  ConsoleServices console(stderr);
+  ConsoleReport report(stdout, stderr, unattended);
   if (!screen) plat::SetUserServices(&console);
-  if (!screen || options.autoRun) {
-    App().autoRun = 1;
-    App().reporter = &report;
-  }
+  App().autoRun = unattended ? 1 : 0;
+  App().reporter = &report;
   const int code = TarnwellMain(nullptr, win::SW_SHOWNORMAL);
   plat::SetUserServices(nullptr);
   App().reporter = nullptr;

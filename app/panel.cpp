@@ -146,7 +146,7 @@ int ScanOneDocument(win::HWND panel) {
   // Wait" (the RK400 family answers an empty feeder at once). The notice
   // runs inside the library's wait, as device events do.
   plat::EventId notice = 0;
-  if (a.reporter && IsRK200Family(a.family)) {
+  if (a.reporter && a.autoRun && IsRK200Family(a.family)) {
     const int wait = QUORGetParam(kParamImageWait);
     notice = plat::ScheduleEvent(kNoDocumentNoticeMs, [wait] {
       if (App().reporter) App().reporter->WaitingForDocuments(static_cast<int>(kNoDocumentNoticeMs), wait);

@@ -172,6 +172,21 @@ TEST(ConsoleReport, CountsDocumentsRejectsAndTheRate) {
   EXPECT_EQ(err.text(), "Tarnwell: the run stopped: -217 Error Double Feed Detected\n");
 }
 
+// With a person at the window the terminal hears only why it could not start.
+TEST(ConsoleReport, WithAPersonOnlyAFailedStart) {
+  Captured out, err;
+  ConsoleReport report(out.file(), err.file(), false);
+  report.ScannerReady("v", "p", "r");
+  report.WaitingForDocuments(5000, 10000);
+  report.Document(1, "f", "b", "E:1:", 0);
+  report.Document(2, "f", "b", "", -220);
+  report.RunEnded();
+  EXPECT_EQ(out.text(), "");
+  EXPECT_EQ(err.text(), "");
+  report.StartFailed(-125, "the library found no scanner it could start");
+  EXPECT_EQ(err.text(), "Tarnwell: cannot start: the library found no scanner it could start (-125 Error Scanner Missing)\n");
+}
+
 TEST_F(TarnwellConsole, EmptyFeederAtTheFirstDocumentStopsTheRunWithItsStatus) {
   zo2viv::LoadDeck({});
   EXPECT_EQ(Run(), kExitRunFailed) << err.text();
