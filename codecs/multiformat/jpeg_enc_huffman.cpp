@@ -144,35 +144,55 @@ namespace {
 
 // The cursor's accumulator and write position held in registers while one
 // block is coded (stores through the byte pointer could alias the cursor).
+// The accumulator fills to all its 64 bits before any of them leaves:
+// most codes are a shift and an OR, and the eight bytes go out in one
+// store unless one of them is 0xFF. Bits above `bits` are stale and
+// shifted out before they could be stored.
 struct LocalBits {
   std::uint64_t acc;
   int bits;
   std::uint8_t* out;
   explicit LocalBits(const JpegCursor& c) : acc(c.acc), bits(c.bits), out(c.buffer + c.pos) {}
-  void Store(JpegCursor& c) const {
+  // The cursor keeps fewer than 32 bits.
+  void Store(JpegCursor& c) {
+    if (bits >= 32) {
+      bits -= 32;
+      Bytes<4>(acc >> bits);
+    }
     c.acc = acc;
     c.bits = bits;
     c.pos = static_cast<std::size_t>(out - c.buffer);
   }
+  // n bits of value (already masked), n at most 32.
   void Put(std::uint32_t value, int n) {
-    acc = (acc << n) | value;
-    bits += n;
-    // Every whole byte goes out at once, eight bytes stored and the
-    // pointer moved by the whole ones, unless one of them is 0xFF.
-    const std::uint64_t top = acc << (64 - bits);
-    const int whole = bits >> 3;
-    const std::uint64_t mine = ~(~std::uint64_t{0} >> (8 * whole));
-    const std::uint64_t x = ~top | ~mine;
+    const int room = 64 - bits;
+    if (n < room) {
+      acc = (acc << n) | value;
+      bits += n;
+      return;
+    }
+    const int rest = n - room;   // room is 32 or less here, and at least 1
+    Bytes<8>((acc << room) | (static_cast<std::uint64_t>(value) >> rest));
+    acc = value;
+    bits = rest;
+  }
+  // The low `kCount` bytes of `w` (4 or 8), the most significant first,
+  // each 0xFF followed by its stuffed 0.
+  template <int kCount>
+  void Bytes(std::uint64_t w) {
+    constexpr int count = kCount;
+    const std::uint64_t top = w << (64 - 8 * count);
+    const std::uint64_t notMine = count == 8 ? 0 : ~std::uint64_t{0} >> (8 * count % 64);
+    const std::uint64_t x = ~top | notMine;
     if (((x - 0x0101010101010101ull) & ~x & 0x8080808080808080ull) == 0) {
       std::uint64_t be = top;
       if constexpr (std::endian::native == std::endian::little) be = __builtin_bswap64(top);
       std::memcpy(out, &be, 8);
-      out += whole;
-      bits &= 7;
+      out += count;
       return;
     }
-    for (; bits >= 8; bits -= 8) {
-      const std::uint8_t b = static_cast<std::uint8_t>(acc >> (bits - 8));
+    for (int shift = 56; shift >= 64 - 8 * count; shift -= 8) {
+      const std::uint8_t b = static_cast<std::uint8_t>(top >> shift);
       *out++ = b;
       if (b == 0xFF) *out++ = 0;
     }
