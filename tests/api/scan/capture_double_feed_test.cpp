@@ -1,7 +1,9 @@
-#include <cstdio>
+// Double feeds the device reports, confirmed or dismissed from the front
+// image, end to end on the simulated RK200-family scanner: a deck with two
+// cheques fed overlapped, a cheque alone that the device took for two and
+// a cheque with a torn corner.
 #include <string>
 
-#include "core/apilog.h"
 #include "platform/clock.h"
 #include "platform/devices/zo2viv/zo2viv_synth.h"
 #include "platform/synth/synth.h"
@@ -10,24 +12,50 @@
 namespace capturetest {
 namespace {
 
-TEST_F(CaptureTest, ScratchDeck) {
+int Count(const std::string& text, const std::string& what) {
+  int n = 0;
+  for (std::size_t at = text.find(what); at != std::string::npos; at = text.find(what, at + 1)) ++n;
+  return n;
+}
+
+TEST_F(CaptureTest, OverlappedAndTornDocumentsConfirmTheDoubleFeedACleanOneDismissesIt) {
   synth::Deck deck = synth::DefaultDeck(77, 3);
-  for (auto& d : deck.docs) d.front.skewDeg = 0, d.front.darkTrack = true, d.rear.darkTrack = true;
-  deck.docs[0].secondSheet = synth::OverlappingSheet(deck.docs[0], 2.5, deck.docs[0].widthIn, deck.docs[0].heightIn + 0.3, 0.5);
+  for (synth::DocumentSpec& d : deck.docs) d.front.skewDeg = d.rear.skewDeg = 0, d.front.darkTrack = d.rear.darkTrack = true;
+  synth::DocumentSpec& overlapped = deck.docs[0];
+  overlapped.secondSheet = synth::OverlappingSheet(overlapped, 2.5, overlapped.widthIn, overlapped.heightIn + 0.3, 0.5);
+  // The other two only make the device's thickness sensor trip.
   deck.docs[1].faults = {"double-feed"};
   deck.docs[2].faults = {"double-feed"};
   deck.docs[2].tornCorners = {synth::TornCorner{synth::Corner::TopRight, 1.1, 0.9, 0.015}};
   std::vector<zo2viv::Document> docs;
-  for (auto& d : deck.docs) docs.push_back(zo2viv::FromSpec(d));
+  for (const synth::DocumentSpec& d : deck.docs) docs.push_back(zo2viv::FromSpec(d));
   zo2viv::LoadDeck(docs);
-  QUORSetParam(7, 2);
-  QUORSetParam(117, 2);
+  QUORSetParam(7, 2);    // report the double feed, take the images
+  QUORSetParam(117, 2);  // the DFNS lines to the debug log
+
+  const int expected[] = {-217, 0, -217};
   for (int i = 0; i < 3; ++i) {
-    char size[16], rearSize[16], line[128], length[16];
-    int r = RIVUZada(7, ".\\images\\f.tif", size, ".\\images\\b.tif", rearSize, line, length);
-    std::printf("doc %d: %d line %s truth %s\n", i, r, line, deck.docs[i].codeLine.c_str());
+    SCOPED_TRACE(i);
+    char size[16] = "x", rearSize[16] = "x", line[128] = "", length[16] = "x";
+    EXPECT_EQ(RIVUZada(7, ".\\images\\f.tif", size, ".\\images\\b.tif", rearSize, line, length), expected[i]);
+    // Kept or not, the document's images and code line are delivered.
+    EXPECT_NE(std::string(size), "0");
+    EXPECT_NE(std::string(rearSize), "0");
+    std::string printed = "E";
+    for (char c : deck.docs[i].codeLine)
+      if (c != ' ') printed += c;
+    EXPECT_EQ(line, printed);
     plat::AdvanceClock(300);
   }
+  // The two were confirmed by the image tests (answer 1) before any
+  // optical read; the clean cheque's line was read from the temporary
+  // image.
+  const std::string log = sandbox_.readFile("C:\\TEMP\\quorapi.log");
+  EXPECT_EQ(Count(log, "DFNS Image Error 1"), 2) << log;
+  EXPECT_EQ(Count(log, "DFNS Image Error"), 2);
+  EXPECT_TRUE(sandbox_.exists("C:\\TEMP\\DFNSMICR.tif"));
+  EXPECT_EQ(zo2viv::FedDocuments().size(), 3u);
+  EXPECT_TRUE(zo2viv::Violations().empty());
 }
 
 }  // namespace
