@@ -35,6 +35,11 @@ extern "C" int IQAStatusMem(RawImage* image, int writeBack, uint32_t mask, int m
                             int endorseFirstRow, int endorseLastRow, int endorseCharHeight, int endorseMinMarks,
                             IQAResults* results) {
   funcTrace("IQAStatusMem");
+  // The cleaned page replaces the image only where it is the image's own
+  // picture in no more bytes: a colour image (or one of a depth without
+  // rows) would load white and be lost to a white page, or overrun.
+  if (writeBack && image && image->bitsPerPixel != 1 && image->bitsPerPixel != 4 && image->bitsPerPixel != 8)
+    return kIQANotLoaded;
   if (LoadIQAMemoryFromMem(image) != IQALoaded) return kIQANotLoaded;
   const IQARequest q = IQAMakeRequest(mask, maxSpeckles, minQuality, maxCorner, codeLine, opticalLine, confidences,
                                       endorseFirstRow, endorseLastRow, endorseCharHeight, endorseMinMarks);

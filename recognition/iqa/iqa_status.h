@@ -27,8 +27,8 @@ int IQAStatusFile(const char* file, int page, int writeBack, const char* outputF
                   const char* confidences, int endorseFirstRow, int endorseLastRow, int endorseCharHeight,
                   int endorseMinMarks, IQAResults* results);
 // A RawImage of 1, 4 or 8 bits; with writeBack set it becomes the cleaned
-// 1-bit image (its width rounded up to a multiple of 8). The IQAFailure
-// bits, or -103.
+// 1-bit image (its width rounded up to a multiple of 8), and an image of
+// another depth is refused. The IQAFailure bits, or -103.
 int IQAStatusMem(RawImage* image, int writeBack, uint32_t mask, int maxSpeckles, int minQuality, int maxCorner,
                  const char* codeLine, const char* opticalLine, const char* confidences, int endorseFirstRow,
                  int endorseLastRow, int endorseCharHeight, int endorseMinMarks, IQAResults* results);

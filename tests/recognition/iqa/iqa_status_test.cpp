@@ -129,6 +129,21 @@ TEST_F(StatusTest, WriteBackIntoTheFileAndIntoTheImage) {
   EXPECT_EQ(AsRaw(gray)->dpi, 200);
 }
 
+// Only a gray or 1-bit image is written back: a colour one would become a
+// white page, and one of a depth without rows would be overrun.
+TEST_F(StatusTest, WriteBackRefusesOtherDepths) {
+  std::vector<std::uint8_t> colour = imaging_test::MakeRaw(400, 300, 24, 200, [](int x, int) { return x * 0x010203u; });
+  const std::vector<std::uint8_t> before = colour;
+  EXPECT_EQ(Mem(AsRaw(colour), 1), kIQANotLoaded);
+  EXPECT_TRUE(colour == before);
+  // Without the write-back it is graded as the load takes it: white.
+  EXPECT_EQ(Mem(AsRaw(colour), 0, kIQATestSolidLine), 0);
+  EXPECT_EQ(results_.slot[kIQASlotBlackPercent], 0);
+  std::vector<std::uint8_t> record = {0, 1, 164, 0, 16, 0, 200, 0};  // 256 x 164, 16 bits, no rows
+  EXPECT_EQ(Mem(AsRaw(record), 1), kIQANotLoaded);
+  EXPECT_EQ(record.size(), 8u);
+}
+
 TEST_F(StatusTest, StoredResults) {
   const synth::DocumentSpec doc = Cheque(43, true);
   std::vector<std::uint8_t> raw = RawOf(doc);
