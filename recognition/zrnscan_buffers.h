@@ -1,6 +1,8 @@
 // The best-image scan's four work buffers: allocated by its first call,
 // kept between scans and freed by the library, at the latest at exit.
 #pragma once
+
+#include "core/export.h"
 #include <cstddef>
 
 // Their sizes in bytes, by the scanner model at the first call: models 30
@@ -31,5 +33,5 @@ int funcZRNScanAllocateBuffers(int scannerModel);
 
 extern "C" {
 // Frees those of the four buffers that are allocated and marks each free.
-void ZRNScanReleaseMemory();
+QUORAPI void ZRNScanReleaseMemory();
 }
