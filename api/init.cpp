@@ -8,6 +8,7 @@
 #include "api/include/quorapi.h"
 #include "api/init.h"
 #include "api/report.h"
+#include "api/scan.h"
 #include "api/statistics.h"
 #include "core/apilog.h"
 #include "core/backend.h"
@@ -29,11 +30,21 @@
 #include "platform/paths.h"
 #include "platform/profile.h"
 #include "recognition/zrnscan_buffers.h"
+#include "recognition/zrnscan_services.h"
 
 namespace {
 
 constexpr int kIdentifyTries = 5;
 constexpr const char* kIniName = "rivuzada.ini";
+
+// The best-image scan reaches the scan of one document and the reports
+// through these.
+int ReportZRNScanDocument(const IQAResults* results, int quality, int contrast, const char* ocrText,
+                          const char* ocrConfidences, const char* magneticLine, const char* finalLine) {
+  return KivelReportDocument(results != nullptr ? results->slot : nullptr, quality, contrast, ocrText,
+                             ocrConfidences, magneticLine, finalLine);
+}
+const ZRNScanServices kZRNScanServices = {funcScanMemoryGray, KivelReportError, ReportZRNScanDocument};
 
 char g_szIniPath[256] = "";
 char g_szCfgDir[256] = "";
@@ -240,6 +251,7 @@ int funcQUORSetAdapterTarget(const char*, int adapter, int target) {
 extern "C" int QUORInit() {
   funcTrace("QUORInit Version %d", kApiVersion);
   if (g_bInitialised) return kStatusAlreadyInitialised;
+  funcSetZRNScanServices(&kZRNScanServices);
   CopyParam(g_szIniPath, kParamIniPath);
   CopyParam(g_szCfgDir, kParamCfgPath);
   CopyParam(g_szDllDir, kParamDllPath);

@@ -2,9 +2,8 @@
 #pragma once
 #include <cstdint>
 
-// 1 on every event with the automatic font; 0 when the second decoder's
-// CMC7-first line replaced the own line.
-extern int MICRAutoFontE13B;
+#include "micr/verify.h"   // MICRAutoFontE13B: 1 on every event with the automatic font, 0 when the
+                           // second decoder's CMC7-first line replaced the own line
 
 // Event 6: (document number, address of a MICRWaveform).
 void cbMICRRaw(std::uintptr_t, std::uintptr_t waveform);
