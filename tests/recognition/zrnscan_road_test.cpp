@@ -1,0 +1,425 @@
+// ZRNScan on the simulated scanners: the main road with its outputs and
+// reports, the options that change what is written, the failures of the
+// scan, and the buffers that follow the images.
+#include <cstdio>
+#include <cstring>
+
+#include "api/statistics.h"
+#include "api/statistics_record.h"
+#include "core/param_store.h"
+#include "core/state.h"
+#include "platform/devices/zo2viv/zo2viv_synth.h"
+#include "platform/memory.h"
+#include "recognition/zrnscan_buffers.h"
+#include "tests/imaging/imaging_support.h"
+#include "tests/recognition/zrnscan_fixture.h"
+
+namespace zrnscantest {
+namespace {
+
+using imaging_test::ReadTiff;
+using imaging_test::RunTool;
+
+// The size djpeg reads from a JPEG file, as "w by h".
+std::string JpegSize(const std::string& host) {
+  int status = 0;
+  const std::string info = RunTool("djpeg -pnm '" + host + "' | pnmfile", &status);
+  if (status != 0) return "unreadable";
+  const std::size_t at = info.find(", ");
+  return at == std::string::npos ? info : info.substr(at + 2, info.find("  ", at) - at - 2);
+}
+
+
+// The session block of the statistics file the library wrote at exit.
+StatisticsBlock Session(const std::string& host) {
+  const std::string bytes = imaging_test::ReadHostFile(host);
+  StatisticsBlock b{};
+  if (bytes.size() >= kStatRecordSize)
+    funcDecodeStatBlock(reinterpret_cast<const unsigned char*>(bytes.data()) + kStatSlotOffset, b);
+  return b;
+}
+
+std::vector<std::string> Fields(const std::string& record) {
+  std::vector<std::string> out;
+  std::size_t from = 0;
+  for (std::size_t at; (at = record.find('|', from)) != std::string::npos; from = at + 1)
+    out.push_back(record.substr(from, at - from));
+  return out;
+}
+
+// The main road: E13B cheques at 200 dpi, 8-bit gray, the full contrast
+// search with the default quality tests. Each document gives its front as
+// a Group 4 TIFF, its rear, the gray JPEG copy, the verified code line,
+// the quality status and the reports.
+TEST_F(ZRNScanRoad, MainRoadDeliversAndReportsEveryDocument) {
+  Start(zo2viv::Model::Rk230);
+  ASSERT_EQ(QUORGetParam(156), 1);
+  ASSERT_EQ(QUORGetParam(146), 0x801AE5);
+  std::vector<synth::DocumentSpec> specs;
+  std::vector<zo2viv::Document> deck;
+  for (std::uint32_t seed : {11u, 12u, 13u}) {
+    specs.push_back(Cheque(seed));
+    deck.push_back(zo2viv::FromSpec(specs.back()));
+  }
+  zo2viv::LoadDeck(deck);
+  const std::string statistics = funcStatisticsPath();
+
+  for (std::size_t i = 0; i < specs.size(); ++i) {
+    SCOPED_TRACE(i);
+    const std::string n = std::to_string(i);
+    const Scan s = Run(".\\images\\f" + n + ".tif", ".\\images\\r" + n + ".tif", ".\\images\\g" + n + ".jpg");
+    ASSERT_EQ(s.result, 0);
+    EXPECT_EQ(s.codeLine, Formatted(specs[i].codeLine));
+    EXPECT_GE(s.quality, 0);
+    EXPECT_TRUE(s.contrast == 450 || s.contrast == 600 || s.contrast == 750) << s.contrast;
+
+    // The gray copy at 200 dpi, of the scanned size; both black-and-white
+    // images as Group 4, the edge conversion's two rows less at each end.
+    const std::string gray = JpegSize(Host(".\\images\\g" + n + ".jpg"));
+    int w = 0, h = 0;
+    ASSERT_EQ(std::sscanf(gray.c_str(), "%d by %d", &w, &h), 2) << gray;
+    for (const char* side : {"f", "r"}) {
+      const imaging_test::TiffInfo t = ReadTiff(Host(std::string(".\\images\\") + side + n + ".tif"));
+      ASSERT_TRUE(t.ok) << side;
+      EXPECT_EQ(t.compression, 4);
+      EXPECT_EQ(t.bitsPerSample, 1);
+      EXPECT_EQ(t.xres, 200);
+      EXPECT_EQ(static_cast<int>(t.length), h - 4) << side;
+    }
+
+    // The optical line the front search kept reads the printed line.
+    char text[256], confidences[256];
+    ASSERT_GT(ZRNScanGetOCRMICR(text, confidences), 0);
+    EXPECT_EQ(Formatted(text), Formatted(specs[i].codeLine));
+    EXPECT_EQ(std::strlen(text), std::strlen(confidences));
+  }
+
+  // One document record each in the info file, with its final line.
+  std::vector<std::string> records;
+  for (const std::string& l : InfoLines())
+    if (!l.empty() && l[0] == 'D') records.push_back(l);
+  ASSERT_EQ(records.size(), specs.size());
+  for (std::size_t i = 0; i < specs.size(); ++i) {
+    const std::vector<std::string> f = Fields(records[i]);
+    ASSERT_EQ(f.size(), 23u) << records[i];
+    EXPECT_EQ(f.back(), Formatted(specs[i].codeLine));
+    EXPECT_EQ(f[1], "0") << "no rejects";
+  }
+  // The monitoring library got each document.
+  const std::string journal = Journal();
+  std::size_t documents = 0;
+  for (std::size_t at = 0; (at = journal.find("BeginDocument", at)) != std::string::npos; ++at) ++documents;
+  EXPECT_EQ(documents, specs.size());
+  EXPECT_NE(journal.find("WriteData|OEMDocInfo|ImageDpi|200"), std::string::npos) << journal;
+
+  // Both gray images of each document counted once.
+  ASSERT_EQ(QUORExit(), 1);
+  const StatisticsBlock b = Session(plat::TranslatePath(statistics));
+  EXPECT_EQ(b.Gray8Images, 6);
+  EXPECT_EQ(b.OtherErrors + b.PaperJamErrors + b.DoubleFeedErrors + b.NoFeedErrors, 0);
+}
+
+
+// The gray copies by the options and "JPEGEndResolution": JPEG, BMP, the
+// adaptive area conversion, or nothing.
+TEST_F(ZRNScanRoad, GrayCopiesFollowTheOptions) {
+  Start(zo2viv::Model::Rk230);
+  struct Case {
+    int options, endResolution;
+    const char* name;
+    const char* expect;   // what the file reads as
+  } cases[] = {
+      {0, 200, ".\\images\\c.jpg", "jpeg"},
+      {0x8, 200, ".\\images\\c.bmp", "bmp"},
+      {0x20, 200, ".\\images\\c.tif", "tiff"},
+      {0, 150, ".\\images\\none.jpg", "none"},
+  };
+  std::uint32_t seed = 20;
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    zo2viv::LoadDeck({zo2viv::FromSpec(Cheque(++seed))});
+    QUORSetParam(156, c.options);
+    QUORSetParam(150, c.endResolution);
+    const Scan s = Run("", "", c.name);
+    ASSERT_EQ(s.result, 0);
+    const std::string host = Host(c.name);
+    if (std::string(c.expect) == "none") {
+      EXPECT_FALSE(Exists(c.name));
+    } else if (std::string(c.expect) == "jpeg") {
+      EXPECT_NE(JpegSize(host), "unreadable");
+    } else if (std::string(c.expect) == "bmp") {
+      int status = 0;
+      const std::string info = RunTool("bmptopnm '" + host + "' 2>/dev/null | pnmfile", &status);
+      EXPECT_EQ(status, 0);
+      EXPECT_NE(info.find("PGM raw"), std::string::npos) << info;
+    } else {
+      const imaging_test::TiffInfo t = ReadTiff(host);
+      EXPECT_TRUE(t.ok);
+      EXPECT_EQ(t.bitsPerSample, 1);
+    }
+  }
+}
+
+// No black-and-white names: the document is scanned and reported, the
+// code line is the magnetic one.
+TEST_F(ZRNScanRoad, WithoutImagesTheMagneticLineIsHandedOut) {
+  Start(zo2viv::Model::Rk205);
+  zo2viv::Document d = zo2viv::FromSpec(Cheque(31));
+  d.codeline = ":091000019: 87654@2109<  0123";
+  zo2viv::LoadDeck({d});
+  const Scan s = Run("");
+  ASSERT_EQ(s.result, 0);
+  EXPECT_EQ(s.codeLine, Formatted(d.codeline));
+  EXPECT_EQ(s.quality, 0);
+  EXPECT_EQ(s.contrast, 0);
+  bool reported = false;
+  for (const std::string& l : InfoLines()) reported |= !l.empty() && l[0] == 'D';
+  EXPECT_TRUE(reported);
+}
+
+// Option 0x80 copies each gray image whole into the caller's buffer, but
+// only into a buffer of the library's memory with room for it.
+TEST_F(ZRNScanRoad, GrayImagesCopiedIntoBuffersWithRoom) {
+  Start(zo2viv::Model::Rk230);
+  QUORSetParam(156, 0x80);
+  zo2viv::LoadDeck({zo2viv::FromSpec(Cheque(41)), zo2viv::FromSpec(Cheque(42)), zo2viv::FromSpec(Cheque(43))});
+  const std::size_t large = 4'000'000;
+  win::HGLOBAL front = win::GlobalAlloc(win::GPTR, large), rear = win::GlobalAlloc(win::GPTR, large);
+  ASSERT_NE(front, nullptr);
+  ASSERT_NE(rear, nullptr);
+  auto* f = static_cast<char*>(win::GlobalLock(front));
+  auto* r = static_cast<char*>(win::GlobalLock(rear));
+  char line[256];
+  int quality = 0, contrast = 0;
+  ASSERT_EQ(ZRNScan(nullptr, nullptr, f, r, line, &quality, &contrast, nullptr), 0);
+  const auto* image = reinterpret_cast<const RawImage*>(f);
+  EXPECT_EQ(image->bitsPerPixel, 8);
+  EXPECT_EQ(image->dpi, 200);
+  EXPECT_GT(image->width, 1000);
+  EXPECT_EQ(std::memcmp(image, funcZRNScanBuffers().frontGray, funcRawImageSize(image)), 0);
+  EXPECT_EQ(reinterpret_cast<const RawImage*>(r)->height, image->height);
+
+  // A block too small, and a buffer the library does not know: nothing is
+  // copied and the call fails.
+  win::HGLOBAL small = win::GlobalAlloc(win::GPTR, 100'000);
+  auto* smallBuffer = static_cast<char*>(win::GlobalLock(small));
+  ASSERT_EQ(ZRNScan(nullptr, nullptr, smallBuffer, nullptr, line, &quality, &contrast, nullptr), -552);
+  for (int i = 0; i < 100'000; ++i) ASSERT_EQ(smallBuffer[i], 0);
+  std::vector<char> unknown(large, 0);
+  EXPECT_EQ(ZRNScan(nullptr, nullptr, unknown.data(), nullptr, line, &quality, &contrast, nullptr), -552);
+  EXPECT_EQ(unknown[0], 0);
+  for (win::HGLOBAL h : {front, rear, small}) win::GlobalFree(h);
+}
+
+// Outputs into memory: the front as a Group 4 memory image, the rear by a
+// fixed threshold (option 0x2000) into memory too.
+TEST_F(ZRNScanRoad, BlackAndWhiteImagesIntoMemory) {
+  Start(zo2viv::Model::Rk230);
+  QUORSetParam(156, 0x2001);
+  const synth::DocumentSpec spec = Cheque(51);
+  zo2viv::LoadDeck({zo2viv::FromSpec(spec)});
+  const std::size_t room = 1'000'000;
+  win::HGLOBAL fb = win::GlobalAlloc(win::GPTR, room), rb = win::GlobalAlloc(win::GPTR, room);
+  char frontName[48], rearName[48];
+  plat::FormatMemoryName(win::GlobalLock(fb), frontName, sizeof frontName);
+  plat::FormatMemoryName(win::GlobalLock(rb), rearName, sizeof rearName);
+  const Scan s = Run(frontName, rearName);
+  ASSERT_EQ(s.result, 0);
+  EXPECT_EQ(s.codeLine, Formatted(spec.codeLine));
+  const imaging_test::TiffInfo front =
+      imaging_test::ReadTiffMemory(static_cast<const std::uint8_t*>(win::GlobalLock(fb)), room);
+  const imaging_test::TiffInfo rear =
+      imaging_test::ReadTiffMemory(static_cast<const std::uint8_t*>(win::GlobalLock(rb)), room);
+  ASSERT_TRUE(front.ok);
+  ASSERT_TRUE(rear.ok);
+  EXPECT_EQ(front.compression, 4);
+  EXPECT_EQ(rear.compression, 4);
+  // The fixed threshold keeps every row; the edge conversion drops four.
+  EXPECT_EQ(rear.length, front.length + 4);
+  win::GlobalFree(fb);
+  win::GlobalFree(rb);
+}
+
+// At 300 dpi the images may be reduced after the code-line step: to 240
+// dpi (0x200) or 200 dpi (0x1000); the gray copy comes at 200 dpi either
+// way unless the image is already there.
+TEST_F(ZRNScanRoad, ThreeHundredDpiReductions) {
+  Start(zo2viv::Model::Rk230, 4);
+  struct Case { int options; float bwDpi; } cases[] = {{0x1, 300}, {0x201, 240}, {0x1001, 200}};
+  std::uint32_t seed = 60;
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.options);
+    const synth::DocumentSpec spec = Cheque(++seed);
+    zo2viv::LoadDeck({zo2viv::FromSpec(spec)});
+    QUORSetParam(156, c.options);
+    const Scan s = Run(".\\images\\f300.tif", ".\\images\\r300.tif", ".\\images\\g300.jpg");
+    ASSERT_EQ(s.result, 0);
+    EXPECT_EQ(s.codeLine, Formatted(spec.codeLine));
+    const imaging_test::TiffInfo t = ReadTiff(Host(".\\images\\f300.tif"));
+    ASSERT_TRUE(t.ok);
+    EXPECT_EQ(t.xres, c.bwDpi);
+    EXPECT_NE(JpegSize(Host(".\\images\\g300.jpg")), "unreadable");
+  }
+}
+
+// A 24-bit 300-dpi cheque needs more than the gray buffers' first size:
+// they grow, and the front is searched through its file.
+TEST_F(ZRNScanRoad, ColourAt300DpiGrowsTheBuffers) {
+  Start(zo2viv::Model::Rk205, 4);
+  QUORSetParam(119, 1);
+  QUORSetParam(126, 1);
+  synth::DocumentSpec spec = Cheque(71);
+  spec.widthIn = 8.5;
+  spec.heightIn = 3.7;
+  zo2viv::LoadDeck({zo2viv::FromSpec(spec)});
+  const Scan s = Run(".\\images\\fc.tif", ".\\images\\rc.tif", ".\\images\\gc.jpg");
+  ASSERT_EQ(s.result, 0);
+  EXPECT_EQ(s.codeLine, Formatted(spec.codeLine));
+  EXPECT_GT(funcZRNScanBuffers().frontGraySize, kZRNScanGrayBytes);
+  EXPECT_TRUE(ReadTiff(Host(".\\images\\fc.tif")).ok);
+  int status = 0;
+  const std::string info = RunTool("djpeg -pnm '" + Host(".\\images\\gc.jpg") + "' | pnmfile", &status);
+  EXPECT_NE(info.find("PPM raw"), std::string::npos) << info;
+}
+
+// A jam: nothing is written, the call fails with the jam, the failure is
+// reported and counted once; the next document goes through.
+TEST_F(ZRNScanRoad, JamWritesNothingAndCountsOnce) {
+  Start(zo2viv::Model::Rk230);
+  synth::DocumentSpec jammed = Cheque(81);
+  jammed.faults = {"jam-after-codeline"};
+  zo2viv::LoadDeck({zo2viv::FromSpec(jammed)});
+  const std::string statistics = funcStatisticsPath();
+  const Scan s = Run(".\\images\\fj.tif", ".\\images\\rj.tif", ".\\images\\gj.jpg");
+  EXPECT_EQ(s.result, -220);
+  EXPECT_EQ(s.quality, -1);
+  EXPECT_EQ(s.codeLine, "");
+  for (const char* n : {".\\images\\fj.tif", ".\\images\\rj.tif", ".\\images\\gj.jpg"}) EXPECT_FALSE(Exists(n));
+  std::vector<std::string> records;
+  for (const std::string& l : InfoLines())
+    if (!l.empty() && (l[0] == 'D' || l[0] == 'E')) records.push_back(l);
+  ASSERT_EQ(records.size(), 1u);
+  EXPECT_EQ(records[0], "E220|");
+
+  QUORClearDocument();
+  QUOREjectDocument();
+  const synth::DocumentSpec next = Cheque(82);
+  zo2viv::LoadDeck({zo2viv::FromSpec(next)});
+  const Scan t = Run(".\\images\\fj.tif");
+  ASSERT_EQ(t.result, 0);
+  EXPECT_EQ(t.codeLine, Formatted(next.codeLine));
+  ASSERT_EQ(QUORExit(), 1);
+  const StatisticsBlock b = Session(plat::TranslatePath(statistics));
+  EXPECT_EQ(b.PaperJamErrors, 1);
+  EXPECT_EQ(b.Gray8Images, 2);
+}
+
+// A double feed that parameter 7 lets through: the document is processed
+// in full, its outputs set with 256 in the quality status, and the call
+// answers -217 after reporting it as a double feed.
+TEST_F(ZRNScanRoad, DoubleFeedLetThroughIsProcessedThenReported) {
+  Start(zo2viv::Model::Rk230);
+  QUORSetParam(7, 2);
+  synth::DocumentSpec spec = Cheque(91);
+  spec.faults = {"double-feed"};
+  zo2viv::LoadDeck({zo2viv::FromSpec(spec)});
+  const Scan s = Run(".\\images\\fd.tif", ".\\images\\rd.tif", ".\\images\\gd.jpg");
+  ASSERT_EQ(s.result, -217);
+  EXPECT_EQ(s.codeLine, Formatted(spec.codeLine));
+  EXPECT_GE(s.quality, 256);
+  EXPECT_EQ(s.quality & 256, 256);
+  for (const char* n : {".\\images\\fd.tif", ".\\images\\rd.tif", ".\\images\\gd.jpg"}) EXPECT_TRUE(Exists(n)) << n;
+  std::vector<std::string> records;
+  for (const std::string& l : InfoLines())
+    if (!l.empty() && (l[0] == 'D' || l[0] == 'E')) records.push_back(l);
+  ASSERT_EQ(records.size(), 1u);
+  EXPECT_EQ(records[0].substr(0, 5), "E217.");
+}
+
+// A document fed upside down: its poor magnetic line sends it to the
+// reversed test, its front read turned round reads, both images are
+// turned, and after the search the optical line is handed out. A good
+// magnetic line is never tested.
+TEST_F(ZRNScanRoad, ReversedDocumentIsTurnedAndReadOptically) {
+  Start(zo2viv::Model::Rk205);
+  QUORSetParam(156, 0x401);
+  synth::DocumentSpec spec = Cheque(101);
+  spec.front.rotate180 = spec.rear.rotate180 = true;
+  zo2viv::Document d = zo2viv::FromSpec(spec);
+  d.codeline = "@@ @@5@@ @@@@ @@";
+  zo2viv::LoadDeck({d});
+  const Scan s = Run(".\\images\\fr.tif");
+  ASSERT_EQ(s.result, 0);
+  EXPECT_EQ(s.status.slot[kIQASlotReversed], 1);
+  EXPECT_EQ(Formatted(s.codeLine), Formatted(spec.codeLine));
+  EXPECT_EQ(s.quality & 256, 256);
+  // The kept front is upright: it reads the right way round.
+  char text[256], conf[256];
+  ASSERT_GT(ZRNScanGetOCRMICR(text, conf), 0);
+  EXPECT_EQ(Formatted(text), Formatted(spec.codeLine));
+
+  zo2viv::Document good = zo2viv::FromSpec(spec);
+  zo2viv::LoadDeck({good});
+  const Scan t = Run(".\\images\\fr.tif");
+  ASSERT_EQ(t.result, 0);
+  EXPECT_EQ(t.status.slot[kIQASlotReversed], 0);
+  EXPECT_EQ(t.codeLine, Formatted(spec.codeLine));
+}
+
+// Expected documents: a row matching the code line makes the front by
+// its method, once, and hands out the row's contrast; the edge method's
+// min fills the top byte of the edge options (here 200, above any signed
+// byte).
+TEST_F(ZRNScanRoad, ExpectedDocumentsUseTheirRowsMethod) {
+  Start(zo2viv::Model::Rk230);
+  const synth::DocumentSpec spec = Cheque(111, ":091000019: 8765432109<  0123");
+  struct Case { int method, min, contrast, expected; } cases[] = {
+      {1, 200, 500, 500}, {2, 60, 10, -1}, {2, 50, 7, 7}, {3, 0, 10, 128}};
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.method * 1000 + c.min);
+    ASSERT_EQ(ZRNScanExpectSet(1, 1, ":091000019:", "", c.method, c.min, c.contrast, 0), 0);
+    zo2viv::LoadDeck({zo2viv::FromSpec(spec)});
+    log_.clear();
+    const Scan s = Run(".\\images\\fx.tif");
+    ASSERT_EQ(s.result, 0);
+    EXPECT_EQ(s.codeLine, Formatted(spec.codeLine));
+    if (c.expected >= 0) EXPECT_EQ(s.contrast, c.expected);
+    else EXPECT_TRUE(s.contrast >= 2 && s.contrast <= 15) << s.contrast;
+    const imaging_test::TiffInfo t = ReadTiff(Host(".\\images\\fx.tif"));
+    ASSERT_TRUE(t.ok);
+    EXPECT_EQ(t.compression, 4);
+    // One candidate, made by the row: no contrast search.
+    int searched = 0;
+    for (const std::string& l : LogLines()) searched += l.rfind("ZRNScanFront ContrastEdge", 0) == 0 && l.find("MVer") != std::string::npos;
+    EXPECT_EQ(searched, 0);
+    EXPECT_TRUE(Logged("Setting Final ImageQuality"));
+  }
+  ZRNScanExpectSet(0, 0, nullptr, nullptr, 0, 0, 0, 0);
+}
+
+// The ZE30's second pass: the code line read again at gain 200, the gain
+// back at 100 and the scan mode at 1 afterwards; the second pass is not
+// counted as another document.
+TEST_F(ZRNScanRoad, ZE30SecondPassReadsAtDoubleGain) {
+  Start(zo2viv::Model::Ze30);
+  QUORSetParam(156, 0x801);
+  QUORSetParam(191, 0);
+  const synth::DocumentSpec spec = Cheque(121);
+  zo2viv::LoadDeck({zo2viv::FromSpec(spec), zo2viv::FromSpec(spec)});
+  const std::string statistics = funcStatisticsPath();
+  std::vector<int> gains;
+  const Scan s = Run(".\\images\\fz.tif");
+  ASSERT_EQ(s.result, 0);
+  EXPECT_EQ(s.codeLine, Formatted(spec.codeLine));
+  EXPECT_EQ(zo2viv::FedDocuments().size(), 2u);
+  EXPECT_EQ(QUORGetParam(191), 1);
+  EXPECT_EQ(QUORGetParam(193), 100);
+  EXPECT_EQ(QUORGetParam(194), 0);
+  EXPECT_EQ(zo2viv::Micr().gain, 100);
+  EXPECT_GE(zo2viv::Micr().gainCalls, 2);
+  ASSERT_EQ(QUORExit(), 1);
+  EXPECT_EQ(Session(plat::TranslatePath(statistics)).Gray8Images, 2);
+}
+
+}  // namespace
+}  // namespace zrnscantest
