@@ -17,5 +17,6 @@ quor_test(test_zrnscan_road
   SOURCES
     ${CMAKE_CURRENT_LIST_DIR}/zrnscan_road_test.cpp
     ${CMAKE_CURRENT_LIST_DIR}/zrnscan_fixture.cpp
+    ${PROJECT_SOURCE_DIR}/tests/api/scan/capture_fixture.cpp
     ${PROJECT_SOURCE_DIR}/tests/imaging/imaging_support.cpp
   LIBS quor_api zo2viv rk4dll wnaspi32 quor_platform_testing TIFF::TIFF)

@@ -2,6 +2,7 @@
 // reports, the options that change what is written, the failures of the
 // scan, and the buffers that follow the images.
 #include <cstdio>
+#include <cstdlib>
 #include <cstring>
 
 #include "api/statistics.h"
@@ -11,6 +12,8 @@
 #include "platform/devices/zo2viv/zo2viv_synth.h"
 #include "platform/memory.h"
 #include "recognition/zrnscan_buffers.h"
+#include "platform/devices/rk4dll/rk4dll_synth.h"
+#include "tests/api/scan/capture_fixture.h"
 #include "tests/imaging/imaging_support.h"
 #include "tests/recognition/zrnscan_fixture.h"
 
@@ -383,8 +386,11 @@ TEST_F(ZRNScanRoad, ExpectedDocumentsUseTheirRowsMethod) {
     const Scan s = Run(".\\images\\fx.tif");
     ASSERT_EQ(s.result, 0);
     EXPECT_EQ(s.codeLine, Formatted(spec.codeLine));
-    if (c.expected >= 0) EXPECT_EQ(s.contrast, c.expected);
-    else EXPECT_TRUE(s.contrast >= 2 && s.contrast <= 15) << s.contrast;
+    if (c.expected >= 0) {
+      EXPECT_EQ(s.contrast, c.expected);
+    } else {
+      EXPECT_TRUE(s.contrast >= 2 && s.contrast <= 15) << s.contrast;
+    }
     const imaging_test::TiffInfo t = ReadTiff(Host(".\\images\\fx.tif"));
     ASSERT_TRUE(t.ok);
     EXPECT_EQ(t.compression, 4);
@@ -407,7 +413,7 @@ TEST_F(ZRNScanRoad, ZE30SecondPassReadsAtDoubleGain) {
   const synth::DocumentSpec spec = Cheque(121);
   zo2viv::LoadDeck({zo2viv::FromSpec(spec), zo2viv::FromSpec(spec)});
   const std::string statistics = funcStatisticsPath();
-  std::vector<int> gains;
+  zo2viv::ClearCallLog();
   const Scan s = Run(".\\images\\fz.tif");
   ASSERT_EQ(s.result, 0);
   EXPECT_EQ(s.codeLine, Formatted(spec.codeLine));
@@ -415,10 +421,78 @@ TEST_F(ZRNScanRoad, ZE30SecondPassReadsAtDoubleGain) {
   EXPECT_EQ(QUORGetParam(191), 1);
   EXPECT_EQ(QUORGetParam(193), 100);
   EXPECT_EQ(QUORGetParam(194), 0);
-  EXPECT_EQ(zo2viv::Micr().gain, 100);
-  EXPECT_GE(zo2viv::Micr().gainCalls, 2);
+  std::vector<int> gains;
+  for (const zo2viv::CallRecord& r : zo2viv::CallLog())
+    if (r.call == zo2viv::Call::SetMICRGain) gains.push_back(std::atoi(r.args.c_str()));
+  EXPECT_EQ(gains, (std::vector<int>{200, 100}));
   ASSERT_EQ(QUORExit(), 1);
   EXPECT_EQ(Session(plat::TranslatePath(statistics)).Gray8Images, 2);
+}
+
+
+// CMC7 cheques: at 300 dpi the code line is read optically from the gray
+// front and merged into the magnetic one, filling its rejects; at 200 dpi
+// the magnetic line is handed out as it is.
+TEST_F(ZRNScanRoad, CMC7LineMergedWithTheOpticalReadAt300Dpi) {
+  synth::DocumentSpec spec = Cheque(141);
+  spec.font = synth::Font::CMC7;
+  spec.codeLine = synth::Corpus(141, 205, synth::Font::CMC7, 1).docs[0].codeLine;
+  std::string magnetic = spec.codeLine;
+  for (std::size_t i = 0, n = 0; i < magnetic.size() && n < 2; ++i)
+    if (magnetic[i] >= '0' && magnetic[i] <= '9' && i % 5 == 3) magnetic[i] = '@', ++n;
+  for (int resolution : {4, 1}) {
+    SCOPED_TRACE(resolution);
+    Start(zo2viv::Model::Rk205, resolution);
+    QUORSetParam(2, 0);
+    zo2viv::Document d = zo2viv::FromSpec(spec);
+    d.codeline = magnetic;
+    zo2viv::LoadDeck({d});
+    const Scan s = Run(".\\images\\fm.tif");
+    ASSERT_EQ(s.result, 0);
+    EXPECT_EQ(s.codeLine, Formatted(resolution == 4 ? spec.codeLine : magnetic));
+    if (resolution == 4) {
+      EXPECT_EQ(s.quality & 512, 0) << "a confident optical read";
+    }
+    EXPECT_TRUE(ReadTiff(Host(".\\images\\fm.tif")).ok);
+  }
+}
+
+// The RK400 family: the device writes each side into the gray buffers,
+// told the room they have (the device's largest image).
+class ZRNScanRK400 : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    capturetest::SetUpScsiScanner(sandbox_, rk4dll::Model::Rk400Mrv, 400, "[ACQ. SETUP]\r\nImage: Rotate=0\r\n");
+    ASSERT_EQ(QUORInit(), 1);
+    QUORSetParam(6, 1);
+  }
+  void TearDown() override {
+    capturetest::TearDownScsiScanner();
+    ZRNScanReleaseMemory();
+  }
+  plat::testing::Sandbox sandbox_;
+};
+
+TEST_F(ZRNScanRK400, ScansIntoTheGrayBuffers) {
+  const synth::DocumentSpec spec = Cheque(131);
+  rk4dll::LoadDeck({rk4dll::FromSpec(spec)});
+  rk4dll::ClearCallLog();
+  char front[] = ".\\images\\f4.tif", rear[] = ".\\images\\r4.tif", gray[] = ".\\images\\g4.jpg";
+  char line[256];
+  int quality = 0, contrast = 0;
+  ASSERT_EQ(ZRNScan(front, rear, gray, nullptr, line, &quality, &contrast, nullptr), 0);
+  EXPECT_EQ(std::string(line), Formatted(spec.codeLine));
+  for (const char* n : {front, rear}) {
+    const imaging_test::TiffInfo t = ReadTiff(sandbox_.hostPath(n));
+    ASSERT_TRUE(t.ok) << n;
+    EXPECT_EQ(t.compression, 4);
+  }
+  EXPECT_NE(JpegSize(sandbox_.hostPath(gray)), "unreadable");
+  ASSERT_EQ(rk4dll::CountCalls(rk4dll::Call::ScanDocToMem), 1);
+  for (const rk4dll::CallRecord& r : rk4dll::CallLog())
+    if (r.call == rk4dll::Call::ScanDocToMem) {
+      EXPECT_NE(r.args.find("front, rear, 4320000,"), std::string::npos) << r.args;
+    }
 }
 
 }  // namespace
