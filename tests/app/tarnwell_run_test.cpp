@@ -5,6 +5,7 @@
 #include <gtest/gtest.h>
 #include <tiffio.h>
 
+#include <cstdio>
 #include <functional>
 #include <sstream>
 #include <string>
@@ -58,6 +59,8 @@ class TarnwellRun : public ::testing::Test {
     }
     return n;
   }
+  // A run in image format 7 or 8 (checked as BestImageFormatsScanThrough...).
+  void BestImageRun(int format);
   static std::string ItemNumber() {
     char item[32] = "";
     win::GetProfileStringA("Corvessantium TARNWELL", "ItemNumber", "", item, sizeof item);
@@ -104,6 +107,63 @@ TEST_F(TarnwellRun, CodeLineFileHoldsTheLinesTheOpticalReadRepaired) {
     EXPECT_EQ(line.substr(line.find(" => ") + 4), printed[n]) << n;
   }
 }
+
+// Image formats 7 and 8 scan through the best-image scan: the front's
+// best black-and-white image as the f-named Group 4 TIFF, the gray (8:
+// colour) front as the b-named JPEG, and the code line verified against
+// the optical read (two rejects of an RK205's magnetic line filled).
+void TarnwellRun::BestImageRun(int format) {
+  {
+    std::vector<zo2viv::Document> deck;
+    std::vector<std::string> printed;
+    for (const synth::DocumentSpec& doc : synth::DefaultDeck(40 + format, 2).docs) {
+      zo2viv::Document d = zo2viv::FromSpec(doc);
+      const std::size_t transit = d.codeline.find(':');
+      d.codeline[transit + 2] = '@';
+      deck.push_back(d);
+      std::string formatted = "E";
+      for (char c : doc.codeLine)
+        if (c != ' ') formatted += c;
+      printed.push_back(formatted);
+    }
+    zo2viv::DeviceSetup rk205;
+    rk205.model = zo2viv::Model::Rk205;
+    LoadDeck(std::move(deck), rk205);
+    if (format == 8)
+      box.writeFile("Rivuzada.ini", "[SCANNER]\r\nType=200\r\n[ACQ. SETUP]\r\nFileNamesTerminated=1\r\n"
+                                    "[RK200 CONFIG]\r\nFRONT_IMG Color=1\r\nREAR_IMG Color=1\r\n");
+    win::WriteProfileStringA("Corvessantium TARNWELL", "ImageFormat", format == 7 ? "7" : "8");
+    win::WriteProfileStringA("Corvessantium TARNWELL", "ItemNumber", "0");
+    EXPECT_EQ(TarnwellMain(nullptr, win::SW_SHOWNORMAL), 0);
+    EXPECT_TRUE(user.boxes.empty()) << user.boxes[0].text;
+    std::istringstream lines(box.readFile("tarnwell.mcr"));
+    std::string line;
+    for (std::size_t n = 0; n < printed.size(); ++n) {
+      ASSERT_TRUE(std::getline(lines, line)) << n;
+      while (!line.empty() && line.back() == '\r') line.pop_back();
+      char want[40];
+      std::snprintf(want, sizeof want, ".\\images\\f%07d.tif => ", static_cast<int>(n));
+      EXPECT_EQ(line, want + printed[n]);
+      char name[32];
+      std::snprintf(name, sizeof name, "Images\\f%07d.tif", static_cast<int>(n));
+      TIFF* t = TIFFOpen(box.hostPath(name).c_str(), "r");
+      ASSERT_NE(t, nullptr) << name;
+      std::uint16_t compression = 0, bits = 0;
+      TIFFGetField(t, TIFFTAG_COMPRESSION, &compression);
+      TIFFGetField(t, TIFFTAG_BITSPERSAMPLE, &bits);
+      EXPECT_EQ(compression, COMPRESSION_CCITTFAX4);
+      EXPECT_EQ(bits, 1);
+      TIFFClose(t);
+      std::snprintf(name, sizeof name, "Images\\b%07d.jpg", static_cast<int>(n));
+      const std::string jpeg = box.readFile(name);
+      ASSERT_GT(jpeg.size(), 4u) << name;
+      EXPECT_EQ(jpeg.substr(0, 2), "\xFF\xD8");
+    }
+  }
+}
+
+TEST_F(TarnwellRun, GrayBestImageFormatScansThroughZRNScan) { BestImageRun(7); }
+TEST_F(TarnwellRun, ColourBestImageFormatScansThroughZRNScan) { BestImageRun(8); }
 
 // Closing the window while the feeder still holds documents: the document
 // in the track is finished and written, nothing more is fed, and the

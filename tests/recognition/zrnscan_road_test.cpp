@@ -56,6 +56,9 @@ std::vector<std::string> Fields(const std::string& record) {
 // the quality status and the reports.
 TEST_F(ZRNScanRoad, MainRoadDeliversAndReportsEveryDocument) {
   Start(zo2viv::Model::Rk230);
+  // The library decodes the waveform and combines by its own rules, which
+  // rebuild the line into a 256-byte output.
+  ASSERT_STREQ(QUORGetParamString(159), "YD");
   ASSERT_EQ(QUORGetParam(156), 1);
   ASSERT_EQ(QUORGetParam(146), 0x801AE5);
   std::vector<synth::DocumentSpec> specs;
@@ -163,6 +166,48 @@ TEST_F(ZRNScanRoad, GrayCopiesFollowTheOptions) {
   }
 }
 
+// The gray copies at "JPEGEndResolution" 120 and 100 from a 200-dpi scan:
+// three columns and rows of five, and every other one.
+TEST_F(ZRNScanRoad, GrayCopiesReducedToTheirResolution) {
+  Start(zo2viv::Model::Rk230);
+  QUORSetParam(156, 0);
+  const zo2viv::Document doc = zo2viv::FromSpec(Cheque(25));
+  zo2viv::LoadDeck({doc, doc, doc});
+  int w = 0, h = 0;
+  for (int dpi : {200, 120, 100}) {
+    SCOPED_TRACE(dpi);
+    QUORSetParam(150, dpi);
+    ASSERT_EQ(Run("", "", ".\\images\\r.jpg").result, 0);
+    int cw = 0, ch = 0;
+    ASSERT_EQ(std::sscanf(JpegSize(Host(".\\images\\r.jpg")).c_str(), "%d by %d", &cw, &ch), 2);
+    if (dpi == 200) {
+      w = cw, h = ch;
+    } else if (dpi == 120) {
+      EXPECT_EQ(cw, (3 * w + 2) / 5);
+      EXPECT_EQ(ch, (3 * h + 2) / 5);
+    } else {
+      EXPECT_EQ(cw, (w + 1) / 2);
+      EXPECT_EQ(ch, (h + 1) / 2);
+    }
+  }
+}
+
+// Without option 0x1 exactly one contrast, StartContrast, is tried.
+TEST_F(ZRNScanRoad, OneContrastWithoutTheFullSearch) {
+  Start(zo2viv::Model::Rk230);
+  QUORSetParam(156, 0);
+  QUORSetParam(147, 500);
+  zo2viv::LoadDeck({zo2viv::FromSpec(Cheque(26))});
+  const Scan s = Run(".\\images\\f1.tif");
+  ASSERT_EQ(s.result, 0);
+  EXPECT_EQ(s.contrast, 500);
+  std::vector<std::string> tried;
+  for (const std::string& l : LogLines())
+    if (l.rfind("ZRNScanFront ContrastEdge", 0) == 0 && l.find("MVer") != std::string::npos) tried.push_back(l);
+  EXPECT_EQ(tried, (std::vector<std::string>{"ZRNScanFront ContrastEdge 500, (150) MVer 4"}));
+  EXPECT_FALSE(Logged("ZRNScan Best Image iBestContrast 500"));
+}
+
 // No black-and-white names: the document is scanned and reported, the
 // code line is the magnetic one.
 TEST_F(ZRNScanRoad, WithoutImagesTheMagneticLineIsHandedOut) {
@@ -252,7 +297,10 @@ TEST_F(ZRNScanRoad, ThreeHundredDpiReductions) {
   std::uint32_t seed = 60;
   for (const Case& c : cases) {
     SCOPED_TRACE(c.options);
-    const synth::DocumentSpec spec = Cheque(++seed);
+    // A long cheque: its black-and-white candidates take more than 350 KB.
+    synth::DocumentSpec spec = Cheque(++seed);
+    spec.widthIn = 8.5;
+    spec.heightIn = 3.7;
     zo2viv::LoadDeck({zo2viv::FromSpec(spec)});
     QUORSetParam(156, c.options);
     const Scan s = Run(".\\images\\f300.tif", ".\\images\\r300.tif", ".\\images\\g300.jpg");
@@ -263,6 +311,7 @@ TEST_F(ZRNScanRoad, ThreeHundredDpiReductions) {
     EXPECT_EQ(t.xres, c.bwDpi);
     EXPECT_NE(JpegSize(Host(".\\images\\g300.jpg")), "unreadable");
   }
+  EXPECT_GT(funcZRNScanBuffers().bwWorkSize, 350'000u);
 }
 
 // A 24-bit 300-dpi cheque needs more than the gray buffers' first size:
@@ -367,6 +416,29 @@ TEST_F(ZRNScanRoad, ReversedDocumentIsTurnedAndReadOptically) {
   ASSERT_EQ(t.result, 0);
   EXPECT_EQ(t.status.slot[kIQASlotReversed], 0);
   EXPECT_EQ(t.codeLine, Formatted(spec.codeLine));
+}
+
+// The expected-document table is looked up again with the line handed
+// out after the search: a reversed document's optical line finds the row
+// its magnetic line could not, and the front is made again by the row.
+TEST_F(ZRNScanRoad, SecondLookUpFindsTheRowOfTheOpticalLine) {
+  Start(zo2viv::Model::Rk205);
+  QUORSetParam(156, 0x401);
+  synth::DocumentSpec spec = Cheque(102, ":091000019: 8765432109<  0123");
+  spec.front.rotate180 = spec.rear.rotate180 = true;
+  zo2viv::Document d = zo2viv::FromSpec(spec);
+  d.codeline = "@@ @@5@@ @@@@ @@";
+  zo2viv::LoadDeck({d});
+  ASSERT_EQ(ZRNScanExpectSet(1, 1, ":091000019:", "8765432109", 3, 0, 10, 0), 0);
+  const Scan s = Run(".\\images\\fr.tif");
+  ZRNScanExpectSet(0, 0, nullptr, nullptr, 0, 0, 0, 0);
+  ASSERT_EQ(s.result, 0);
+  EXPECT_EQ(s.contrast, 128);
+  EXPECT_EQ(s.status.slot[kIQASlotReversed], 1);
+  EXPECT_EQ(Formatted(s.codeLine), Formatted(spec.codeLine));
+  EXPECT_TRUE(Logged("Setting Final Image Quality"));
+  EXPECT_TRUE(Logged("Setting Final ImageQuality"));
+  EXPECT_TRUE(ReadTiff(Host(".\\images\\fr.tif")).ok);
 }
 
 // Expected documents: a row matching the code line makes the front by
