@@ -28,6 +28,15 @@ constexpr std::size_t kCodeLineOut = 97;   // the caller's code line holds 97 ch
 struct ScanCall : ScanRequest {
   bool count = true;
 };
+
+ScanCall NewCall(bool gray, bool memory, int job, int format) {
+  ScanCall c;
+  c.gray = gray;
+  c.memory = memory;
+  c.job = job;
+  c.format = format;
+  return c;
+}
 using ScanResult = ScanOutcome;
 
 // The job's set-up, then the connected back end's capture. A back end
@@ -112,10 +121,7 @@ int FileScan(const char* logName, bool gray, int job, const char* frontFile, cha
   char front[256], rear[256];
   std::memcpy(front, frontName, sizeof front);
   std::memcpy(rear, rearName, sizeof rear);
-  ScanCall c;
-  c.gray = gray;
-  c.job = job;
-  c.format = format;
+  ScanCall c = NewCall(gray, false, job, format);
   c.frontFile = front;
   c.rearFile = rear;
   ScanResult r;
@@ -156,11 +162,7 @@ int MemoryScan(bool gray, int job, ScanImageBuffer* front, int* frontSize, ScanI
   for (ScanImageBuffer* side : {front, rear})
     if (side != nullptr && side->image != nullptr) side->image->width = side->image->height = 0;
 
-  ScanCall c;
-  c.gray = gray;
-  c.memory = true;
-  c.job = job;
-  c.format = format;
+  ScanCall c = NewCall(gray, true, job, format);
   c.front = front;
   c.rear = rear;
   c.count = count;

@@ -93,16 +93,6 @@ constexpr int kCopyDpi200 = 200;
 constexpr int kCopyDpi120 = 120;
 constexpr int kCopyDpi100 = 100;
 
-void CopyLine(char* out, const char* in, std::size_t room) {
-  const std::size_t n = in != nullptr ? ::strnlen(in, room - 1) : 0;
-  std::memmove(out, in, n);
-  out[n] = '\0';
-}
-template <std::size_t N>
-void CopyLine(char (&out)[N], const char* in) {
-  CopyLine(out, in, N);
-}
-
 bool Given(const char* name) { return name != nullptr && name[0] != '\0'; }
 int P(int id) { return funcGetParam(id); }
 bool At300() { return P(kParamResolution) == kResolutionCode300; }
@@ -190,7 +180,7 @@ void CodeLineStep(ZRNScanCall& c) {
       c.weakCMC7 = kStatusWeakCMC7;
     return;
   }
-  CopyLine(c.finalLine, c.magnetic);
+  funcZRNScanCopyLine(c.finalLine, c.magnetic);
 }
 
 // Option 0x80: the image copied whole into the caller's buffer, which must
@@ -321,14 +311,14 @@ void SetOutputs(const ZRNScanCall& c, const Outputs& o, const OutputTexts& texts
   funcTrace("%s", texts.quality);
   *o.iqaStatus = c.bestScore + c.bestStatus + (c.rearBlack >= kRearDarkPercent ? kStatusRearDark : 0);
   funcTrace("%s", texts.micr);
-  CopyLine(o.codeLine, c.finalLine, kZRNLine);
+  funcZRNScanCopyLine(o.codeLine, c.finalLine, kZRNLine);
   funcTrace("Setting Final Contrast");
   *o.contrast = c.contrast;
   if (searched) {
     // The magnetic line of a document read backwards is worthless: its
     // optical line, read the right way round, is handed out.
     if (c.reversed) {
-      if (c.text[0] != '\0') CopyLine(o.codeLine, c.text, kZRNLine);
+      if (c.text[0] != '\0') funcZRNScanCopyLine(o.codeLine, c.text, kZRNLine);
       *o.iqaStatus += kStatusReversed;
     }
     *o.iqaStatus += c.weakCMC7;
@@ -362,10 +352,10 @@ int SecondPass(ZRNScanCall& c, const Outputs& o, const char* mode) {
     return r;
   }
   char second[kZRNLine];
-  CopyLine(second, c.magnetic);
+  funcZRNScanCopyLine(second, c.magnetic);
   if (!c.reversed && P(kParamMicrFont) != kFontCMC7) {
     char magnetic[kZRNLine];
-    CopyLine(magnetic, c.magnetic);
+    funcZRNScanCopyLine(magnetic, c.magnetic);
     funcCombineMICR(magnetic, c.text, c.confidences, second, kSecondPassLimit);
   }
   if (c.reversed) return 0;
@@ -491,7 +481,7 @@ extern "C" int ZRNScan(char* frontBlackWhite, char* rearBlackWhite, char* frontG
   if (!Given(frontBlackWhite)) {
     // No front image is made: nothing is graded, and the magnetic line is
     // the line handed out.
-    CopyLine(c.finalLine, c.magnetic);
+    funcZRNScanCopyLine(c.finalLine, c.magnetic);
     c.bestScore = c.bestStatus = c.contrast = 0;
     if (c.doubleFeed) c.bestStatus += kStatusDoubleFeedCarried;
     c.text[0] = c.confidences[0] = '\0';

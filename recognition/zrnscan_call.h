@@ -4,6 +4,7 @@
 #pragma once
 #include <cstddef>
 #include <cstdint>
+#include <cstring>
 
 #include "core/exception_table.h"
 #include "imaging/raw_image.h"
@@ -44,6 +45,14 @@ constexpr int kZRNRearEdgeOptions = 0x57;
 
 // Room of the call's code-line texts: 255 characters and the NUL.
 constexpr std::size_t kZRNLine = 256;
+
+// Copies a text (NULL: an empty one) into a line of `room` bytes, cut to
+// room - 1 characters; the two may overlap.
+inline void funcZRNScanCopyLine(char* out, const char* in, std::size_t room = kZRNLine) {
+  const std::size_t n = in != nullptr ? ::strnlen(in, room - 1) : 0;
+  std::memmove(out, in, n);
+  out[n] = '\0';
+}
 
 struct ZRNScanSettings {
   int options = 0;

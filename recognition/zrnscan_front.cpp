@@ -42,12 +42,6 @@ constexpr int kDarkestBin = 2;
 // The corner and size limits are given for 200 dpi.
 constexpr int kLimitDpi = 200;
 
-void CopyLine(char (&out)[kZRNLine], const char* in) {
-  const std::size_t n = in != nullptr ? ::strnlen(in, kZRNLine - 1) : 0;
-  std::memmove(out, in, n);
-  out[n] = '\0';
-}
-
 // A level 0..15 as the gray threshold of the fixed-level conversions.
 int LevelThreshold(int level) { return (16 - level) * 16; }
 
@@ -56,8 +50,8 @@ int LevelThreshold(int level) { return (16 - level) * 16; }
 void Combine(ZRNScanCall& c) {
   funcMICRDecodeResult() = c.reads;
   char magnetic[kZRNLine];
-  CopyLine(magnetic, c.magnetic);
-  CopyLine(c.finalLine, c.magnetic);   // a refused combination leaves the magnetic line
+  funcZRNScanCopyLine(magnetic, c.magnetic);
+  funcZRNScanCopyLine(c.finalLine, c.magnetic);   // a refused combination leaves the magnetic line
   funcCombineMICR(magnetic, c.text, c.confidences, c.finalLine, kCombineLimit);
 }
 
@@ -73,7 +67,7 @@ void Read(ZRNScanCall& c, const RawImage* work) {
                                 : funcOCRE13BFile(c.frontName, 1, 0, c.text, c.confidences);
   if (r != kOCRRead) {
     c.score = kZRNScoreNoRead;
-    CopyLine(c.finalLine, c.magnetic);
+    funcZRNScanCopyLine(c.finalLine, c.magnetic);
     c.text[0] = c.confidences[0] = '\0';
     return;
   }

@@ -13,6 +13,7 @@
 #include "platform/modules.h"
 #include "platform/paths.h"
 #include "recognition/zrnscan_buffers.h"
+#include "tests/support/api_log_lines.h"
 
 namespace zrnscantest {
 
@@ -106,16 +107,7 @@ std::vector<std::string> ZRNScanRoad::InfoLines() const {
 std::string ZRNScanRoad::Journal() const { return StandIn<const char* (*)()>("KivelStandInJournal")(); }
 void ZRNScanRoad::ClearJournal() const { StandIn<void (*)()>("KivelStandInClear")(); }
 
-std::vector<std::string> ZRNScanRoad::LogLines() const {
-  std::vector<std::string> out;
-  for (const std::string& l : log_.lines()) {
-    const std::size_t at = l.find(" -- ");
-    std::string text = at == std::string::npos ? l : l.substr(at + 4);
-    while (!text.empty() && (text.back() == '\n' || text.back() == '\r')) text.pop_back();
-    out.push_back(text);
-  }
-  return out;
-}
+std::vector<std::string> ZRNScanRoad::LogLines() const { return testsupport::ApiLogTexts(log_); }
 
 bool ZRNScanRoad::Logged(const std::string& text) const {
   for (const std::string& l : LogLines())
