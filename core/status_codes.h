@@ -24,6 +24,7 @@ constexpr int kStatusScannerMissing = -125;
 constexpr int kStatusNoZrnScanner = -126;            // "Error No ZRN Scanner"
 
 // Scanning and the document path.
+constexpr int kStatusRawBmpMemory = -201;            // the raw-to-BMP writer has no memory
 constexpr int kStatusScsiCommunication = -211;       // also: an RK400 code the map lacks
 constexpr int kStatusFeederEmpty = -212;             // "Please Load More Documents"
 constexpr int kStatusGeneralCommunication = -213;    // also: an RK200 error the map lacks

@@ -324,7 +324,10 @@ int CompressCodec(const Dib& d, const char* file, int mode, int dpi, char* codeL
   if (!file) return -103;
   CompStruct cs;
   if (funcClearCompStruct(&cs) != 0) return -102;
-  int fd = win::_open(file, win::oWrOnly | win::oCreat | win::oTrunc | win::oBinary, win::sIRead | win::sIWrite);
+  // For its owner only, as every image file the library writes: the
+  // images carry the documents' account data.
+  int fd = win::_open(file, win::oWrOnly | win::oCreat | win::oTrunc | win::oBinary,
+                      win::sIRead | win::sIWrite | win::sIOwnerOnly);
   if (fd < 0) return -103;
   cs.handle = fd;
   std::strcpy(cs.formatTag, CodecTag(mode, d.bits));

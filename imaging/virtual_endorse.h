@@ -4,6 +4,7 @@
 // the background of the stamp leaves the image as it was.
 #pragma once
 
+#include "core/export.h"
 #include "imaging/raw_image.h"
 
 // The settings of one side's endorsement, kept by the best-image scan and
@@ -38,8 +39,8 @@ extern "C" {
 // drawn. 0 (also when nothing could be stamped); -102 the text measures 0
 // pixels or less (empty, or the font cannot be made); -702 memory short;
 // -552 no image. The image is unchanged on a failure.
-int ZRNVirtualEndorsement(RawImage* image, const char* text, int fontHeight, int x, int y, int bold, int italic,
-                          int rotation, int fillMode, int red, int green, int blue, const char* fontFace);
+QUORAPI int ZRNVirtualEndorsement(RawImage* image, const char* text, int fontHeight, int x, int y, int bold, int italic,
+                                  int rotation, int fillMode, int red, int green, int blue, const char* fontFace);
 
 }  // extern "C"
 

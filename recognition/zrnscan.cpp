@@ -25,6 +25,7 @@
 #include "recognition/iqa/iqa_status.h"
 #include "recognition/ocr/cmc7_ocr.h"
 #include "recognition/ocr/e13b_read.h"
+#include "recognition/zrnscan.h"
 #include "recognition/zrnscan_buffers.h"
 #include "recognition/zrnscan_call.h"
 #include "recognition/zrnscan_endorse.h"

@@ -3,6 +3,8 @@
 // Each is sized from the image it holds and grows when a later document
 // needs more.
 #pragma once
+
+#include "core/export.h"
 #include <cstddef>
 
 // The gray buffers' first size, by the scanner model at the first call:
@@ -36,5 +38,5 @@ bool funcZRNScanReserve(unsigned char*& buffer, std::size_t& size, std::size_t b
 
 extern "C" {
 // Frees those of the four buffers that are allocated and marks each free.
-void ZRNScanReleaseMemory();
+QUORAPI void ZRNScanReleaseMemory();
 }

@@ -3,6 +3,7 @@
 // ("Virtual Endorsement": 1 front, 2 rear).
 #pragma once
 
+#include "core/export.h"
 #include "imaging/raw_image.h"
 #include "imaging/virtual_endorse.h"
 
@@ -30,8 +31,8 @@ extern "C" {
 // new parameter value and the other arguments; with no or an empty text
 // bit 1 is cleared and the record stays. Bit 2 alone: the same for the
 // rear with bit 2. The second argument is not read. Answers 1.
-int ZRNScanSetEndorsement(const char* text, int unused, int side, int counter, int increment, int fontHeight, int x,
-                          int y, int bold, int italic, int rotation, int fillMode, int red, int green, int blue,
-                          const char* fontFace);
+QUORAPI int ZRNScanSetEndorsement(const char* text, int unused, int side, int counter, int increment, int fontHeight, int x,
+                                  int y, int bold, int italic, int rotation, int fillMode, int red, int green, int blue,
+                                  const char* fontFace);
 
 }  // extern "C"

@@ -2,6 +2,8 @@
 // table, and the public call that sets its rows.
 #pragma once
 
+#include "core/export.h"
+
 // What a matching row's options do.
 enum ZRNScanExpectOption : int {
   kExpectEdgeOption = 0x1,          // the edge detector gets its option 0x200
@@ -40,7 +42,7 @@ extern "C" {
 // (600), of the other methods 2 to 13 (10, not reported). Answers 0; -102
 // a count or row out of range (nothing changed), or a field replaced;
 // -106 no memory (the table is then empty).
-int ZRNScanExpectSet(int count, int row, const char* routing, const char* account, int method, int min,
-                     int contrast, int options);
+QUORAPI int ZRNScanExpectSet(int count, int row, const char* routing, const char* account, int method, int min,
+                             int contrast, int options);
 
 }  // extern "C"

@@ -3,6 +3,8 @@
 #pragma once
 #include <cstddef>
 
+#include "core/export.h"
+
 // The kept texts' room: 255 characters and the NUL.
 constexpr std::size_t kZRNScanLineBytes = 256;
 
@@ -16,5 +18,5 @@ extern "C" {
 // Copies the kept optical line and its confidences, each with its NUL,
 // into buffers of at least 256 bytes (a null buffer is skipped). Answers
 // the line's length.
-int ZRNScanGetOCRMICR(char* text, char* confidences);
+QUORAPI int ZRNScanGetOCRMICR(char* text, char* confidences);
 }

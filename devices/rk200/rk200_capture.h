@@ -4,6 +4,7 @@
 #include <cstddef>
 
 #include "core/backend.h"
+#include "core/export.h"
 #include "imaging/raw_image.h"
 
 // The code-line buffer funcGetImage fills holds at most this many
@@ -26,5 +27,5 @@ int funcRK200GetBackImage(const char* rearFile, ScanImageBuffer* rear, int* size
 extern "C" {
 // Copies the device's code line into buffer (size bytes, at least 1), cut
 // to size - 1 characters. Answers 0.
-int funcRK200GetMICR(char* buffer, int size);
+QUORAPI int funcRK200GetMICR(char* buffer, int size);
 }

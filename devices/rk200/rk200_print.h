@@ -1,6 +1,8 @@
 // RK200 ink-jet printing: the logo, a single text, and batch printing of a
 // per-document text with a counter (as text or as a rendered bitmap).
 #pragma once
+
+#include "core/export.h"
 #include <cstddef>
 
 // Module state of batch printing.
@@ -39,9 +41,9 @@ void funcRK200EarlyScanPrint();
 int funcRK200InstallAsciiFont(const char* file);
 
 extern "C" {
-int ZRNBatchPrint(const char* format, int position, int flags, int counterStart, int step);
-int ZRNBatchPrintBMP(const char* format, int position, int flags, int counterStart, int step, int textHeight,
-                     int xOffset, int yOffset, int bold, int italic, const char* fontName);
-int ZRNBatchPrintWrap(int limit, int reset);
-int ZRNBatchPrintCounter();
+QUORAPI int ZRNBatchPrint(const char* format, int position, int flags, int counterStart, int step);
+QUORAPI int ZRNBatchPrintBMP(const char* format, int position, int flags, int counterStart, int step, int textHeight,
+                             int xOffset, int yOffset, int bold, int italic, const char* fontName);
+QUORAPI int ZRNBatchPrintWrap(int limit, int reset);
+QUORAPI int ZRNBatchPrintCounter();
 }
