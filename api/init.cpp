@@ -39,12 +39,7 @@ constexpr const char* kIniName = "rivuzada.ini";
 
 // The best-image scan reaches the scan of one document and the reports
 // through these.
-int ReportZRNScanDocument(const IQAResults* results, int quality, int contrast, const char* ocrText,
-                          const char* ocrConfidences, const char* magneticLine, const char* finalLine) {
-  return KivelReportDocument(results != nullptr ? results->slot : nullptr, quality, contrast, ocrText,
-                             ocrConfidences, magneticLine, finalLine);
-}
-const ZRNScanServices kZRNScanServices = {funcScanMemoryGray, KivelReportError, ReportZRNScanDocument};
+const ZRNScanServices kZRNScanServices = {funcScanMemoryGray, KivelReportError, KivelReportDocument};
 
 char g_szIniPath[256] = "";
 char g_szCfgDir[256] = "";
