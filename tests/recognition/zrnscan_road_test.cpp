@@ -4,6 +4,7 @@
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
+#include <filesystem>
 
 #include "api/statistics.h"
 #include "api/statistics_record.h"
@@ -11,7 +12,10 @@
 #include "core/state.h"
 #include "platform/devices/zo2viv/zo2viv_synth.h"
 #include "platform/memory.h"
+#include "recognition/iqa/iqa_status.h"
+#include "recognition/ocr/e13b_read.h"
 #include "recognition/zrnscan_buffers.h"
+#include "recognition/zrnscan_call.h"
 #include "platform/devices/rk4dll/rk4dll_synth.h"
 #include "tests/api/scan/capture_fixture.h"
 #include "tests/imaging/imaging_support.h"
@@ -40,6 +44,15 @@ StatisticsBlock Session(const std::string& host) {
   if (bytes.size() >= kStatRecordSize)
     funcDecodeStatBlock(reinterpret_cast<const unsigned char*>(bytes.data()) + kStatSlotOffset, b);
   return b;
+}
+
+// The quality status of a call that made one front candidate, graded
+// `results`, under the settings in force: its score (from 8192 when the
+// optical read failed) plus its status.
+int OneCandidateQuality(const IQAResults& results, bool read = true) {
+  int score = read ? 0 : kZRNScoreNoRead, status = 0;
+  funcZRNScanScore(results, 0, funcZRNScanReadSettings(), 0, false, &score, &status);
+  return score + status;
 }
 
 std::vector<std::string> Fields(const std::string& record) {
@@ -208,6 +221,98 @@ TEST_F(ZRNScanRoad, OneContrastWithoutTheFullSearch) {
   EXPECT_FALSE(Logged("ZRNScan Best Image iBestContrast 500"));
 }
 
+// The quality answers are the quality analysis's: the document status is
+// what it finds in the kept front (as libtiff reads the file), graded with
+// the scan's settings and lines, and the quality status is the score of
+// those results. The cheque is skewed and speckled, so that the grade has
+// something to say.
+TEST_F(ZRNScanRoad, QualityAnswersAreTheGradeOfTheKeptFront) {
+  Start(zo2viv::Model::Rk230);
+  QUORSetParam(156, 0);
+  synth::DocumentSpec spec = Cheque(27);
+  spec.front.skewDeg = 1.2;
+  spec.front.speckles = 60;
+  zo2viv::LoadDeck({zo2viv::FromSpec(spec)});
+  const Scan s = Run(".\\images\\fq.tif");
+  ASSERT_EQ(s.result, 0);
+
+  const imaging_test::TiffInfo t = ReadTiff(Host(".\\images\\fq.tif"));
+  ASSERT_TRUE(t.ok);
+  std::vector<std::uint8_t> kept(sizeof(RawImage));
+  *reinterpret_cast<RawImage*>(kept.data()) = RawImage{static_cast<std::int16_t>(t.width),
+                                                       static_cast<std::int16_t>(t.length), 1,
+                                                       static_cast<std::int16_t>(t.xres)};
+  kept.insert(kept.end(), t.rows.begin(), t.rows.end());
+  char text[256], confidences[256];
+  ZRNScanGetOCRMICR(text, confidences);
+  const ZRNScanSettings z = funcZRNScanReadSettings();
+  IQAResults again{};
+  const int flags = IQAStatusMem(reinterpret_cast<RawImage*>(kept.data()), 0, z.iqaMask, z.maxSpeckles, z.minQuality,
+                                 z.maxBentCorner, s.codeLine.c_str(), text, confidences, 0, 0, 0, 0, &again);
+  ASSERT_GE(flags, 0);
+  EXPECT_NE(flags, 0) << "nothing to grade";
+  for (int i = 0; i < kIQAResultSlots; ++i) {
+    // The scan's own slots: the file's size, the rear's marks and
+    // blackness, the reversed flag.
+    if (i == kIQASlotCompressedSize || i == kIQASlotEndorsement || i >= kIQASlotReversed) continue;
+    EXPECT_EQ(s.status.slot[i], again.slot[i]) << "slot " << i;
+  }
+  EXPECT_GT(s.status.slot[kIQASlotSpeckles], 0);
+  EXPECT_EQ(s.status.slot[kIQASlotResolution], 200);
+  EXPECT_EQ(s.status.slot[kIQASlotCompressedSize],
+            static_cast<int>(std::filesystem::file_size(Host(".\\images\\fq.tif"))));
+  EXPECT_EQ(s.quality, OneCandidateQuality(again));
+  EXPECT_GT(s.quality, 0);
+}
+
+// The kept candidate is the one the score prefers. On a noisy front the
+// first, lowest contrast is plainly worse (its edges catch the noise and
+// the code line does not read) and a later one is kept; on a faded front
+// the first is the best, so after the others it is made again and
+// written.
+TEST_F(ZRNScanRoad, KeptCandidateIsTheOneTheScorePrefers) {
+  struct Case {
+    const char* name;
+    double noise, ink;
+    int start;
+    bool firstBest;
+  } cases[] = {{"noisy", 0.08, 0.12, 200, false}, {"faded", 0.02, 0.5, 450, true}};
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    Start(zo2viv::Model::Rk230);
+    QUORSetParam(147, c.start);
+    synth::DocumentSpec spec = Cheque(151);
+    spec.front.noise = c.noise;
+    spec.front.ink = c.ink;
+    zo2viv::LoadDeck({zo2viv::FromSpec(spec)});
+    const Scan s = Run(".\\images\\fk.tif");
+    ASSERT_EQ(s.result, 0);
+    // Each candidate's score as the search logged it; the first of the
+    // lowest wins.
+    std::vector<std::pair<int, int>> scored;
+    for (const std::string& l : LogLines()) {
+      int contrast = 0, score = 0;
+      if (std::sscanf(l.c_str(), "ZRNScanFront ContrastEdge %d, iImageQuality %d", &contrast, &score) == 2)
+        scored.emplace_back(contrast, score);
+    }
+    ASSERT_GE(scored.size(), 2u);
+    std::pair<int, int> best = scored[0];
+    for (const auto& p : scored)
+      if (p.second < best.second) best = p;
+    EXPECT_EQ(s.contrast, best.first);
+    EXPECT_EQ(best.first == c.start, c.firstBest);
+    EXPECT_EQ(Logged("ZRNScan Best Image iBestContrast " + std::to_string(best.first)),
+              best.first != scored.back().first);
+    // What was written is the kept candidate: it reads as the kept
+    // optical line.
+    char kept[256], keptConfidences[256], text[256], confidences[256];
+    ASSERT_GT(ZRNScanGetOCRMICR(kept, keptConfidences), 0);
+    ASSERT_EQ(funcOCRE13BFile(".\\images\\fk.tif", 1, 0, text, confidences), kOCRRead);
+    EXPECT_STREQ(text, kept);
+    EXPECT_STREQ(confidences, keptConfidences);
+  }
+}
+
 // No black-and-white names: the document is scanned and reported, the
 // code line is the magnetic one.
 TEST_F(ZRNScanRoad, WithoutImagesTheMagneticLineIsHandedOut) {
@@ -368,18 +473,20 @@ TEST_F(ZRNScanRoad, JamWritesNothingAndCountsOnce) {
 
 // A double feed that parameter 7 lets through: the document is processed
 // in full, its outputs set with 256 in the quality status, and the call
-// answers -217 after reporting it as a double feed.
+// answers -217 after reporting it as a double feed. The second sheet
+// shows on the front, so the image test confirms what the device reports.
 TEST_F(ZRNScanRoad, DoubleFeedLetThroughIsProcessedThenReported) {
   Start(zo2viv::Model::Rk230);
   QUORSetParam(7, 2);
+  QUORSetParam(156, 0);   // one candidate: its grade is the document status
   synth::DocumentSpec spec = Cheque(91);
-  spec.faults = {"double-feed"};
+  spec.front.darkTrack = spec.rear.darkTrack = true;
+  spec.secondSheet = synth::OverlappingSheet(spec, 2.5, spec.widthIn, spec.heightIn + 0.3, 0.5);
   zo2viv::LoadDeck({zo2viv::FromSpec(spec)});
   const Scan s = Run(".\\images\\fd.tif", ".\\images\\rd.tif", ".\\images\\gd.jpg");
   ASSERT_EQ(s.result, -217);
   EXPECT_EQ(s.codeLine, Formatted(spec.codeLine));
-  EXPECT_GE(s.quality, 256);
-  EXPECT_EQ(s.quality & 256, 256);
+  EXPECT_EQ(s.quality, OneCandidateQuality(s.status) + 256);
   for (const char* n : {".\\images\\fd.tif", ".\\images\\rd.tif", ".\\images\\gd.jpg"}) EXPECT_TRUE(Exists(n)) << n;
   std::vector<std::string> records;
   for (const std::string& l : InfoLines())
@@ -404,7 +511,7 @@ TEST_F(ZRNScanRoad, ReversedDocumentIsTurnedAndReadOptically) {
   ASSERT_EQ(s.result, 0);
   EXPECT_EQ(s.status.slot[kIQASlotReversed], 1);
   EXPECT_EQ(Formatted(s.codeLine), Formatted(spec.codeLine));
-  EXPECT_EQ(s.quality & 256, 256);
+  EXPECT_EQ(s.quality, OneCandidateQuality(s.status) + 256);
   // The kept front is upright: it reads the right way round.
   char text[256], conf[256];
   ASSERT_GT(ZRNScanGetOCRMICR(text, conf), 0);
@@ -415,6 +522,8 @@ TEST_F(ZRNScanRoad, ReversedDocumentIsTurnedAndReadOptically) {
   const Scan t = Run(".\\images\\fr.tif");
   ASSERT_EQ(t.result, 0);
   EXPECT_EQ(t.status.slot[kIQASlotReversed], 0);
+  // Still upside down, its front does not read.
+  EXPECT_EQ(t.quality, OneCandidateQuality(t.status, false));
   EXPECT_EQ(t.codeLine, Formatted(spec.codeLine));
 }
 
