@@ -26,7 +26,7 @@ void Reset(DecompStruct* ds) {
 // buffer while it is there, else written back to front through its
 // prefixes down to the whole head of its first 8.
 void OutputLong(LzwEntry* t, std::uint32_t code, std::uint8_t* buf, std::uint8_t* dst, std::int64_t base) {
-  const std::uint32_t length = t->code[code].length;
+  const std::uint32_t length = t->length[code];
   if (t->seenAt[code] >= base) {
     const std::uint8_t* src = buf + (t->seenAt[code] - base);
     if (src + length <= dst) {
@@ -38,10 +38,10 @@ void OutputLong(LzwEntry* t, std::uint32_t code, std::uint8_t* buf, std::uint8_t
   }
   std::uint32_t c = code;
   for (std::uint32_t i = length; i > 8; --i) {
-    dst[i - 1] = t->code[c].suffix;
-    c = t->code[c].prefix;
+    dst[i - 1] = t->suffix[c];
+    c = t->prefix[c];
   }
-  std::memcpy(dst, &t->code[c].head, 8);
+  std::memcpy(dst, &t->head[c], 8);
 }
 
 }  // namespace
@@ -59,7 +59,10 @@ int funcLzwStart(DecompStruct* ds, int minCodeSize, bool gif, int rowsPerCall) {
   if (g.table == nullptr || ds->rowBuffer == nullptr) return funcCodecFail(kCodecNoMemory);
   LzwEntry* t = g.table;
   for (std::uint32_t i = 0; i < g.clearCode; ++i) {
-    t->code[i] = LzwCode{i, 1, 0, static_cast<std::uint8_t>(i), static_cast<std::uint8_t>(i)};
+    t->head[i] = i;
+    t->length[i] = 1;
+    t->prefix[i] = 0;
+    t->suffix[i] = static_cast<std::uint8_t>(i);
     t->seenAt[i] = -1;
   }
   Reset(ds);
@@ -77,11 +80,12 @@ namespace {
 
 // The decoder's working values held in locals for the length of a call
 // (the row buffer's bytes could otherwise alias them), written back at
-// its end.
+// its end. `kGif`: LSB-first codes in sub-blocks, else MSB-first codes
+// in a plain stream.
+template <bool kGif>
 struct Run {
   DecompStruct* ds;
   GifReadState& g;
-  const bool gif;
   std::uint64_t bitBuffer;
   std::uint32_t bitCount, width, next, subLeft;
   int previous;
@@ -90,9 +94,9 @@ struct Run {
   const std::uint8_t* end;
 
   explicit Run(DecompStruct* d)
-      : ds(d), g(d->gif), gif(!d->gif.msbFirst), bitBuffer(g.bitBuffer), bitCount(g.bitCount),
-        width(g.codeWidth), next(g.nextCode), subLeft(g.subBlockLeft), previous(g.previousCode),
-        lastStart(g.lastStart), in(d->inputWindow + d->windowPos), end(d->inputWindow + d->windowFill) {}
+      : ds(d), g(d->gif), bitBuffer(g.bitBuffer), bitCount(g.bitCount), width(g.codeWidth), next(g.nextCode),
+        subLeft(g.subBlockLeft), previous(g.previousCode), lastStart(g.lastStart),
+        in(d->inputWindow + d->windowPos), end(d->inputWindow + d->windowFill) {}
 
   void Save() {
     g.bitBuffer = bitBuffer;
@@ -114,7 +118,7 @@ struct Run {
   }
 
   int Byte() {
-    if (gif) {
+    if (kGif) {
       if (subLeft == 0) {
         if (in == end && !Refill()) return -1;
         subLeft = *in++;
@@ -127,7 +131,7 @@ struct Run {
   }
 
   int Code() {
-    if (gif) {
+    if (kGif) {
       while (bitCount < width) {
         const int b = Byte();
         if (b < 0) return -1;
@@ -169,9 +173,8 @@ struct Run {
   }
 };
 
-}  // namespace
-
-int funcLzwRows(DecompStruct* ds, int rows) {
+template <bool kGif>
+int DecodeRows(DecompStruct* ds, int rows) {
   GifReadState& g = ds->gif;
   const std::size_t rowBytes = ds->width;
   const std::size_t want = rowBytes * static_cast<std::size_t>(rows);
@@ -183,73 +186,66 @@ int funcLzwRows(DecompStruct* ds, int rows) {
   const std::int64_t base = g.bufferBase;
   std::size_t fill = g.carry;
   const int clear = g.clearCode, endCode = g.endCode;
-  Run r(ds);
+  Run<kGif> r(ds);
   int failure = 0;
-  // The previous code's string (head, length, first character), held
-  // while the next one is decoded; the width's next step.
+  // The previous code's string (head, length), held while the next one
+  // is decoded; the width's next step.
   std::uint64_t prevHead = 0;
-  std::uint32_t prevLength = 0, prevFirst = 0;
+  std::uint32_t prevLength = 0;
   if (r.previous >= 0) {
-    const LzwCode& p = t->code[r.previous];
-    prevHead = p.head;
-    prevLength = p.length;
-    prevFirst = p.first;
+    prevHead = t->head[r.previous];
+    prevLength = t->length[r.previous];
   }
-  const std::uint32_t early = r.gif ? 0 : 1;
+  constexpr std::uint32_t early = kGif ? 0 : 1;
   std::uint32_t limit = (1u << r.width) - early;
   while (fill < want && !g.streamEnded) {
     const int code = r.Code();
-    if (code < 0 || code == endCode) {
-      if (r.gif) {
-        failure = kCodecUnexpectedEnd;
-        break;
-      }
-      g.streamEnded = 1;
-      break;
-    }
-    if (code == clear) {
-      r.Clear();
-      limit = (1u << r.width) - early;
-      continue;
-    }
     const int next = static_cast<int>(r.next);
-    if (code > next || (code == next && (r.previous < 0 || r.next >= kMaxCodes))) {
-      failure = kCodecBadGifCode;
-      break;
-    }
-    if (r.previous < 0) {
-      if (code > clear) {
-        failure = kCodecBadGifCode;
-        break;
-      }
-      r.lastStart = base + static_cast<std::int64_t>(fill);
-      buf[fill++] = static_cast<std::uint8_t>(code);
-      r.previous = code;
-      prevHead = static_cast<std::uint64_t>(code);
-      prevLength = 1;
-      prevFirst = static_cast<std::uint32_t>(code);
-      continue;
-    }
-    // The string of this code: an entry of the table, or (a code not yet
-    // defined) the previous string and its own first character.
     std::uint8_t* dst = buf + fill;
     std::uint64_t head;
-    std::uint32_t length, first;
-    if (code < next) {
-      const LzwCode& c = t->code[code];
-      head = c.head;
-      length = c.length;
-      first = c.first;
-      if (length <= 8) {
-        std::memcpy(dst, &head, 8);
-      } else {
+    std::uint32_t length;
+    if (static_cast<std::uint32_t>(code) < r.next && code != clear && code != endCode && r.previous >= 0) [[likely]] {
+      // A code of the table: its string.
+      head = t->head[code];
+      length = t->length[code];
+      std::memcpy(dst, &head, 8);
+      if (length > 8) {
         OutputLong(t, static_cast<std::uint32_t>(code), buf, dst, base);
         t->seenAt[code] = base + static_cast<std::int64_t>(fill);
       }
     } else {
+      if (code < 0 || code == endCode) {
+        if (kGif) failure = kCodecUnexpectedEnd;
+        else
+          g.streamEnded = 1;
+        break;
+      }
+      if (code == clear) {
+        r.Clear();
+        limit = (1u << r.width) - early;
+        continue;
+      }
+      if (code > next || (code == next && (r.previous < 0 || r.next >= kMaxCodes))) {
+        failure = kCodecBadGifCode;
+        break;
+      }
+      if (r.previous < 0) {
+        if (code > clear) {
+          failure = kCodecBadGifCode;
+          break;
+        }
+        r.lastStart = base + static_cast<std::int64_t>(fill);
+        buf[fill++] = static_cast<std::uint8_t>(code);
+        r.previous = code;
+        prevHead = static_cast<std::uint64_t>(code);
+        prevLength = 1;
+        continue;
+      }
+      // The code not yet defined: the previous string and its own first
+      // character.
+      const std::uint64_t prevFirst = prevHead & 0xFF;
       length = prevLength + 1;
-      first = prevFirst;
-      head = prevLength < 8 ? prevHead | (static_cast<std::uint64_t>(prevFirst) << (8 * prevLength)) : prevHead;
+      head = prevLength < 8 ? prevHead | (prevFirst << (8 * prevLength)) : prevHead;
       if (length <= 8) {
         std::memcpy(dst, &head, 8);
       } else {
@@ -266,14 +262,15 @@ int funcLzwRows(DecompStruct* ds, int rows) {
     r.lastStart = base + static_cast<std::int64_t>(fill);
     fill += length;
     if (r.next < kMaxCodes) {
-      LzwCode& entry = t->code[r.next];
       const std::uint32_t n = prevLength + 1;
-      entry.head = n <= 8 ? prevHead | (static_cast<std::uint64_t>(first) << (8 * prevLength)) : prevHead;
-      entry.length = static_cast<std::uint16_t>(n);
-      entry.prefix = static_cast<std::uint16_t>(r.previous);
-      entry.suffix = static_cast<std::uint8_t>(first);
-      entry.first = static_cast<std::uint8_t>(prevFirst);
-      if (n > 8) t->seenAt[r.next] = prevAt;
+      const std::uint64_t first = head & 0xFF;
+      t->head[r.next] = n <= 8 ? prevHead | (first << (8 * prevLength)) : prevHead;
+      t->length[r.next] = static_cast<std::uint16_t>(n);
+      if (n > 8) {
+        t->prefix[r.next] = static_cast<std::uint16_t>(r.previous);
+        t->suffix[r.next] = static_cast<std::uint8_t>(first);
+        t->seenAt[r.next] = prevAt;
+      }
       if (++r.next >= limit && r.width < 12) {
         ++r.width;
         limit = (1u << r.width) - early;
@@ -282,7 +279,6 @@ int funcLzwRows(DecompStruct* ds, int rows) {
     r.previous = code;
     prevHead = head;
     prevLength = length;
-    prevFirst = first;
   }
   r.Save();
   if (failure) return funcCodecFail(failure);
@@ -290,6 +286,12 @@ int funcLzwRows(DecompStruct* ds, int rows) {
   g.carry = static_cast<std::uint32_t>(fill - done * rowBytes);
   g.carryAt = static_cast<std::uint32_t>(done * rowBytes);
   return static_cast<int>(done);
+}
+
+}  // namespace
+
+int funcLzwRows(DecompStruct* ds, int rows) {
+  return ds->gif.msbFirst ? DecodeRows<false>(ds, rows) : DecodeRows<true>(ds, rows);
 }
 
 int funcLzwCheckDepth(DecompStruct* ds) { return ds->bitsPerPixel == 8 ? 0 : kCodecUnsupportedDepth; }

@@ -5,20 +5,18 @@
 
 #include "codecs/multiformat/decomp_struct.h"
 
-// The code table: a string of up to 8 characters is kept whole (`head`,
-// little-endian, written with one 8-byte store); a longer one by its
-// prefix code and last character. `seenAt` is the stream offset where a
-// long string was last written, from which it is copied while it is
-// still in the row buffer.
-struct LzwCode {
-  std::uint64_t head;
-  std::uint16_t length;
-  std::uint16_t prefix;
-  std::uint8_t suffix;
-  std::uint8_t first;
-};
+// The code table, one array per field so that the two read for every
+// code (`head` and `length`, 40 KB) stay in the first-level cache. A
+// string of up to 8 characters is kept whole in `head` (little-endian,
+// written with one 8-byte store; its first byte is the string's first
+// character); a longer one also by its prefix code and last character.
+// `seenAt` is the stream offset where a long string was last written,
+// from which it is copied while it is still in the row buffer.
 struct LzwEntry {
-  LzwCode code[4097];
+  std::uint64_t head[4097];
+  std::uint16_t length[4097];
+  std::uint16_t prefix[4097];
+  std::uint8_t suffix[4097];
   std::int64_t seenAt[4097];
 };
 

@@ -2,6 +2,8 @@
 // pages, crops, and directories this reader must refuse.
 #include <gtest/gtest.h>
 
+#include <random>
+
 #include "tests/codecs/multiformat/codec_test_util.h"
 
 using namespace codec_test;
@@ -65,6 +67,40 @@ TEST(TiffRead, LibtiffFilesInBothByteOrders) {
   }
   // A 24-bit LZW page is passed to the LZW reader, which takes 8-bit only.
   EXPECT_EQ(DecodeFile(Tiff(rgb, "rgblzw", "-c lzw -r 1000")).error, kCodecUnsupportedDepth);
+}
+
+// Strips whose LZW strings take every path of the decoder: noise that
+// fills the table again and again (12-bit codes, clear codes), flat and
+// ramp areas whose strings grow past 8 characters and up to thousands,
+// defined in one batch of rows and used many rows later (when their first
+// copy has left the row buffer), rows narrower than a string and wider
+// than the input window.
+TEST(TiffRead, LzwStringsOfEveryLength) {
+  struct Case {
+    int width, height;
+    int kind;   // 0 noise, 1 flat, 2 flat bands between noise, 3 ramps
+  } cases[] = {{1500, 40, 0}, {3, 700, 1}, {2000, 30, 1}, {997, 60, 2}, {311, 90, 3}};
+  int n = 0;
+  for (const Case& c : cases) {
+    Picture p;
+    p.width = c.width;
+    p.height = c.height;
+    p.pixels.resize(static_cast<std::size_t>(c.width) * c.height);
+    std::mt19937 rng(77 + n);
+    for (int y = 0; y < c.height; ++y)
+      for (int x = 0; x < c.width; ++x) {
+        int v = static_cast<int>(rng() % 256);
+        if (c.kind == 1) v = 200;
+        if (c.kind == 2 && (y / 7) % 2 == 0) v = (x / 50) % 2 ? 17 : 230;
+        if (c.kind == 3) v = (x + y / 5) % 256;
+        p.pixels[static_cast<std::size_t>(y) * c.width + x] = static_cast<std::uint8_t>(v);
+      }
+    const std::string path = Tiff(p, "lzwlen" + std::to_string(n++), "-c lzw -r 100000");
+    Decoded d = DecodeFile(path, {.outputKind = 1});
+    ASSERT_EQ(d.decodeResult, 0) << c.width << " " << d.error;
+    EXPECT_EQ(std::string(d.ds.formatTag), "LZW");
+    EXPECT_EQ(d.picture.pixels, p.pixels) << c.width << "x" << c.height << " kind " << c.kind;
+  }
 }
 
 TEST(TiffRead, CropsAndPages) {
