@@ -112,6 +112,28 @@ struct Lookup {
 const Lookup kWhiteLook{kWhiteCodes};
 const Lookup kBlackLook{kBlackCodes};
 
+// Both runs of a horizontal mode at once, where both are terminating
+// codes that fit in the window together.
+struct PairLookup {
+  Pair p[1 << kPairBits];
+  PairLookup(const Lookup& first, const Lookup& second) {
+    constexpr int kWindow = 1 << kPairBits;
+    for (int v = 0; v < kWindow; ++v) {
+      p[v] = Pair{0, 0, 0, 0};
+      const Entry a = first.e[v << (13 - kPairBits)];
+      if (a.run < 0 || a.run >= 64 || a.length > kPairBits) continue;
+      const int rest = (v << a.length) & (kWindow - 1);
+      const Entry b = second.e[rest << (13 - kPairBits)];
+      if (b.run < 0 || b.run >= 64 || a.length + b.length > kPairBits) continue;
+      p[v] = Pair{static_cast<std::uint8_t>(a.run), static_cast<std::uint8_t>(b.run),
+                  static_cast<std::uint8_t>(a.length + b.length), 0};
+    }
+  }
+};
+
+const PairLookup kWhiteBlack{kWhiteLook, kBlackLook};
+const PairLookup kBlackWhite{kBlackLook, kWhiteLook};
+
 }  // namespace
 
 const Code kWhite[104] = {
@@ -131,5 +153,7 @@ const Code kBlack[104] = {
 
 const Entry* const kWhiteLookup = kWhiteLook.e;
 const Entry* const kBlackLookup = kBlackLook.e;
+const Pair* const kWhiteBlackPairs = kWhiteBlack.p;
+const Pair* const kBlackWhitePairs = kBlackWhite.p;
 
 }  // namespace bwcodes

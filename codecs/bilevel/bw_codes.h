@@ -25,4 +25,16 @@ struct Entry {
 extern const Entry* const kWhiteLookup;  // 8192 entries
 extern const Entry* const kBlackLookup;  // 8192 entries
 
+// The two runs of a horizontal mode in one lookup, indexed by the next
+// kPairBits bits: first the run of the colour the table starts with,
+// then one of the other colour, both terminating codes. `length` is the
+// bits both codes take, 0 where they do not fit (or a code is a make-up
+// code, or invalid): those runs are decoded one at a time.
+constexpr int kPairBits = 10;
+struct Pair {
+  std::uint8_t run1, run2, length, unused;
+};
+extern const Pair* const kWhiteBlackPairs;  // white run, then black
+extern const Pair* const kBlackWhitePairs;  // black run, then white
+
 }  // namespace bwcodes

@@ -201,8 +201,17 @@ int decode2D(Reader& reader, const std::int32_t* ref, std::int32_t* cur, int wid
       bi += 2;
     } else if (m.mode == mH) {
       r.consume(3);
-      int run1 = decodeRun(r, runTable(colour), width);
-      int run2 = run1 < 0 ? -1 : decodeRun(r, runTable(colour ^ 1), width);
+      int run1, run2;
+      r.need(bwcodes::kPairBits);
+      const bwcodes::Pair pair = (colour ? bwcodes::kBlackWhitePairs : bwcodes::kWhiteBlackPairs)[r.peek(bwcodes::kPairBits)];
+      if (pair.length) {
+        r.consume(pair.length);
+        run1 = pair.run1;
+        run2 = pair.run2;
+      } else {
+        run1 = decodeRun(r, runTable(colour), width);
+        run2 = run1 < 0 ? -1 : decodeRun(r, runTable(colour ^ 1), width);
+      }
       if (kTable) {
         if (run1 < 0) run1 = 32000;
         if (run2 < 0) run2 = 32000;
