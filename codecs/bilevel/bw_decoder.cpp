@@ -156,10 +156,79 @@ int decode1D(Reader& reader, std::int32_t* cur, int width) {
   return result;
 }
 
-inline int findB1(const std::int32_t* ref, int bi, int colour, int a0, int width) {
-  if ((bi & 1) != colour) --bi;
-  while (ref[bi] <= a0 && ref[bi] < width) bi += 2;
+// b1 from a change `bi` of the right colour on: the first such change
+// right of a0 (a0 < width, so the list's terminators end the search).
+inline int nextB1(const std::int32_t* ref, int bi, int a0) {
+  while (ref[bi] <= a0) bi += 2;
   return bi;
+}
+
+// The uncompressed mode, after its code, from a0 in `colour`: the
+// changes it stores (counted in `n` whether or not it ends well), the
+// position and colour it leaves, and false for a fault.
+struct Uncompressed {
+  int n, p, colour;
+  bool ok;
+};
+
+[[gnu::noinline]] Uncompressed uncompressedMode(Reader& r, std::int32_t* cur, int n, int a0, int colour,
+                                                int width) {
+  int p = a0;
+  int last = colour;  // colour of the pixel before p
+  int exitColour = -1;
+  while (exitColour < 0) {
+    r.need(12);
+    int z = 0;
+    while (z < 12 && !((r.acc << z) >> 63)) ++z;
+    int whites;
+    int black = 0;
+    if (z <= 4) {
+      r.consume(z + 1);
+      whites = z;
+      black = 1;
+    } else if (z == 5) {
+      r.consume(6);
+      whites = 5;
+    } else if (z <= 10) {
+      r.consume(z + 1);
+      whites = z - 6;
+      exitColour = static_cast<int>(r.peek(1));
+      r.consume(1);
+    } else {
+      return {n, p, -1, false};
+    }
+    if (p + whites + black > width) return {n, p, -1, false};
+    if (whites) {
+      if (last != 0) {
+        if (n > 0 && p <= cur[n - 1]) return {n, p, -1, false};
+        cur[n++] = p;
+        last = 0;
+      }
+      p += whites;
+    }
+    if (black) {
+      if (last != 1) {
+        if (n > 0 && p <= cur[n - 1]) return {n, p, -1, false};
+        cur[n++] = p;
+        last = 1;
+      }
+      ++p;
+    }
+  }
+  if (p == a0) return {n, p, -1, false};  // a mode that codes no pixel
+  if (exitColour != last && p < width) cur[n++] = p;
+  return {n, p, exitColour, true};
+}
+
+// Both runs of a horizontal mode one code at a time (make-up codes, long
+// codes): -1 for an invalid one.
+struct Runs {
+  int run1, run2;
+};
+
+[[gnu::noinline]] Runs decodeRunsOneByOne(Reader& r, int colour, int width) {
+  const int run1 = decodeRun(r, runTable(colour), width);
+  return {run1, run1 < 0 ? -1 : decodeRun(r, runTable(colour ^ 1), width)};
 }
 
 // BWDecode2D (kTable false) and BWDecode2DTable (kTable true). Every
@@ -179,7 +248,6 @@ int decode2D(Reader& reader, const std::int32_t* ref, std::int32_t* cur, int wid
   int result = BWLineOk;
 
   while (a0 < width) {
-    if (!start) bi = findB1(ref, bi, colour, a0, width);
     r.need(8);
     const ModeEntry m = kModes.e[r.peek(8)];
     if (m.mode == mV) {
@@ -193,12 +261,19 @@ int decode2D(Reader& reader, const std::int32_t* ref, std::int32_t* cur, int wid
       cur[n++] = a1;
       a0 = a1;
       colour ^= 1;
+      // b1 of the other colour: the change before b1, or (most often)
+      // the one after it, chosen without a branch; further ones only
+      // after a step right over short reference runs.
+      --bi;
+      bi += static_cast<int>(ref[bi] <= a0) << 1;
+      bi = nextB1(ref, bi, a0);
     } else if (m.mode == mP) {
       r.consume(4);
       const int b2 = ref[bi + 1];
       if (!start && b2 <= a0) goto fail;
       a0 = b2;
       bi += 2;
+      if (a0 < width) bi = nextB1(ref, bi, a0);
     } else if (m.mode == mH) {
       r.consume(3);
       int run1, run2;
@@ -209,8 +284,11 @@ int decode2D(Reader& reader, const std::int32_t* ref, std::int32_t* cur, int wid
         run1 = pair.run1;
         run2 = pair.run2;
       } else {
-        run1 = decodeRun(r, runTable(colour), width);
-        run2 = run1 < 0 ? -1 : decodeRun(r, runTable(colour ^ 1), width);
+        Reader t = r;
+        const Runs runs = decodeRunsOneByOne(t, colour, width);
+        r = t;
+        run1 = runs.run1;
+        run2 = runs.run2;
       }
       if (kTable) {
         if (run1 < 0) run1 = 32000;
@@ -233,58 +311,25 @@ int decode2D(Reader& reader, const std::int32_t* ref, std::int32_t* cur, int wid
       }
       cur[n++] = a2;
       a0 = a2;
+      bi = nextB1(ref, bi, a0);
     } else if (m.mode == mExt) {
       if (kTable) goto fail;
       r.need(10);
       if (r.peek(10) != 0x0F) goto fail;
       r.consume(10);
-      // Uncompressed mode: pixel codes until an exit code.
-      int p = a0;
-      int last = colour;  // colour of the pixel before p
-      int exitColour = -1;
-      while (exitColour < 0) {
-        r.need(12);
-        int z = 0;
-        while (z < 12 && !((r.acc << z) >> 63)) ++z;
-        int whites;
-        int black = 0;
-        if (z <= 4) {
-          r.consume(z + 1);
-          whites = z;
-          black = 1;
-        } else if (z == 5) {
-          r.consume(6);
-          whites = 5;
-        } else if (z <= 10) {
-          r.consume(z + 1);
-          whites = z - 6;
-          exitColour = static_cast<int>(r.peek(1));
-          r.consume(1);
-        } else {
-          goto fail;
-        }
-        if (p + whites + black > width) goto fail;
-        if (whites) {
-          if (last != 0) {
-            if (n > 0 && p <= cur[n - 1]) goto fail;
-            cur[n++] = p;
-            last = 0;
-          }
-          p += whites;
-        }
-        if (black) {
-          if (last != 1) {
-            if (n > 0 && p <= cur[n - 1]) goto fail;
-            cur[n++] = p;
-            last = 1;
-          }
-          ++p;
-        }
+      // A copy of the reader goes to the rare paths, which keeps the
+      // row loop's values in registers.
+      Reader t = r;
+      const Uncompressed u = uncompressedMode(t, cur, n, a0, colour, width);
+      r = t;
+      n = u.n;
+      if (!u.ok) goto fail;
+      a0 = u.p;
+      colour = u.colour;
+      if (a0 < width) {
+        if ((bi & 1) != colour) --bi;
+        bi = nextB1(ref, bi, a0);
       }
-      if (p == a0) goto fail;  // a mode that codes no pixel
-      if (exitColour != last && p < width) cur[n++] = p;
-      a0 = p;
-      colour = exitColour;
     } else if (m.mode == mZero) {
       result = a0 == 0 ? BWLinePageEnd : BWLineError;
       goto done;
