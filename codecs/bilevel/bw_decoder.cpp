@@ -77,7 +77,7 @@ struct Reader {
 
 // Mode codes, dispatched on the next 8 bits.
 enum Mode : std::uint8_t { mP, mH, mV, mExt, mZero, mBad };
-struct ModeEntry {
+struct alignas(4) ModeEntry {  // one load a lookup
   Mode mode;
   std::int8_t delta;
   std::uint8_t length;
@@ -244,7 +244,9 @@ int decode2D(Reader& reader, const std::int32_t* ref, std::int32_t* cur, int wid
   int colour = 0;
   int n = 0;
   int bi = 0;
-  bool start = true;
+  // The least position the next change may not reach: a0 once a mode
+  // has been decoded, -1 before the first (a0 stands left of the row).
+  int low = -1;
   int result = BWLineOk;
 
   while (a0 < width) {
@@ -253,7 +255,7 @@ int decode2D(Reader& reader, const std::int32_t* ref, std::int32_t* cur, int wid
     if (m.mode == mV) {
       r.consume(m.length);
       const int a1 = ref[bi] + m.delta;
-      if (a1 < 0 || (!start && a1 <= a0)) goto fail;
+      if (a1 <= low) goto fail;
       if (a1 >= width) {
         if (a1 > width && !kTable) goto fail;
         break;
@@ -270,7 +272,7 @@ int decode2D(Reader& reader, const std::int32_t* ref, std::int32_t* cur, int wid
     } else if (m.mode == mP) {
       r.consume(4);
       const int b2 = ref[bi + 1];
-      if (!start && b2 <= a0) goto fail;
+      if (b2 <= low) goto fail;
       a0 = b2;
       bi += 2;
       if (a0 < width) bi = nextB1(ref, bi, a0);
@@ -296,7 +298,7 @@ int decode2D(Reader& reader, const std::int32_t* ref, std::int32_t* cur, int wid
       } else if (run1 < 0 || run2 < 0) {
         goto fail;
       }
-      if (!start && run1 == 0) goto fail;
+      if (low >= 0 && run1 == 0) goto fail;
       const int a1 = a0 + run1;
       if (a1 >= width) {
         if ((a1 > width || run2 > 0) && !kTable) goto fail;
@@ -336,7 +338,7 @@ int decode2D(Reader& reader, const std::int32_t* ref, std::int32_t* cur, int wid
     } else {
       goto fail;
     }
-    start = false;
+    low = a0;
   }
   goto done;
 fail:
