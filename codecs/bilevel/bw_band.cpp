@@ -265,27 +265,54 @@ void BWScaleChangesKeepThin(const std::int32_t* map, const std::int32_t* list, s
   scaleChanges<true>(map, list, out, imageWidth, outWidth, originX);
 }
 
+namespace {
+
+// ORs the 64 pixels of `bits` (the leftmost in the top bit) into the row
+// from byte `at`, without going past its `rowBytes`.
+inline void orWord(std::uint8_t* row, std::size_t at, std::uint64_t bits, std::size_t rowBytes) {
+  if (at + 8 <= rowBytes) {
+    std::uint64_t w;
+    std::memcpy(&w, row + at, 8);
+    w |= __builtin_bswap64(bits);
+    std::memcpy(row + at, &w, 8);
+    return;
+  }
+  for (std::size_t i = 0; at + i < rowBytes; ++i) row[at + i] |= static_cast<std::uint8_t>(bits >> (56 - 8 * i));
+}
+
+}  // namespace
+
+// The runs are gathered in one 64-bit word of the row at a time, which
+// goes to memory when a run leaves it; the words a long run covers whole
+// are filled.
 void BWOrRuns(std::uint8_t* row, const std::int32_t* list, int width) {
+  static_assert(__BYTE_ORDER__ == __ORDER_LITTLE_ENDIAN__, "row words are put together little-endian");
+  const std::size_t rowBytes = (static_cast<std::size_t>(width) + 7) / 8;
+  std::size_t word = 0;
+  std::uint64_t bits = 0;
   for (int k = 0; list[k] < width; k += 2) {
     const int s = std::max(list[k], 0);
     const int e = std::min(list[k + 1], width);
     if (e <= s) break;  // only the terminators hold an empty pair
-    const int sb = s >> 3;
-    const int eb = (e - 1) >> 3;
-    const std::uint8_t first = static_cast<std::uint8_t>(0xFFu >> (s & 7));
-    const std::uint8_t last = static_cast<std::uint8_t>(0xFF00u >> (((e - 1) & 7) + 1));
-    if (sb == eb) {
-      row[sb] |= first & last;
-    } else {
-      row[sb] |= first;
-      const int middle = eb - sb - 1;
-      if (middle > 16)
-        std::memset(row + sb + 1, 0xFF, static_cast<std::size_t>(middle));
-      else
-        for (int i = 1; i <= middle; ++i) row[sb + i] = 0xFF;
-      row[eb] |= last;
+    const std::size_t first = static_cast<std::size_t>(s) >> 6;
+    const std::size_t last = static_cast<std::size_t>(e - 1) >> 6;
+    const std::uint64_t head = ~std::uint64_t{0} >> (s & 63);
+    const std::uint64_t tail = ~std::uint64_t{0} << (63 - ((e - 1) & 63));
+    if (first != word) {
+      if (bits) orWord(row, 8 * word, bits, rowBytes);
+      word = first;
+      bits = 0;
     }
+    if (first == last) {
+      bits |= head & tail;
+      continue;
+    }
+    orWord(row, 8 * word, bits | head, rowBytes);
+    if (last > first + 1) std::memset(row + 8 * (first + 1), 0xFF, 8 * (last - first - 1));
+    word = last;
+    bits = tail;
   }
+  if (bits) orWord(row, 8 * word, bits, rowBytes);
 }
 
 void BWRotateBand(const BWView* v, const void* source, void* destination, std::size_t byteCount) {

@@ -3,7 +3,9 @@
 // geometry.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cstring>
+#include <random>
 
 #include "codecs/bilevel/bw_encoder.h"
 #include "codecs/bilevel/bw_view.h"
@@ -355,6 +357,41 @@ TEST(BilevelBand, LastBandStaysInsideTheView) {
   for (unsigned rot : {0u, 1u, 2u, 3u}) {
     BWView v = makeView(data, p, {2048, 2048, 0, 0, rot, 1, rot & 1 ? 40u : 96u, rot & 1 ? 96u : 40u});
     decodeView(v);  // checks every band rectangle
+  }
+}
+
+// Runs ORed into a row that already holds pixels, against one pixel at a
+// time: runs within a byte, within a 64-bit word and over several, at
+// the row's end whatever its width, a first run from left of the row and
+// a last one past its end, and nothing written past the row's bytes.
+// An empty pair (the terminators) ends the list.
+TEST(BilevelBand, OrRunsMatchesPixelByPixel) {
+  std::mt19937 rng(5);
+  for (int width : {1, 7, 8, 9, 63, 64, 65, 127, 200, 1728}) {
+    for (int trial = 0; trial < 40; ++trial) {
+      const int maxRun = trial % 4 == 0 ? 3 : trial % 4 == 1 ? 20 : trial % 4 == 2 ? 90 : 400;
+      std::vector<std::int32_t> list;
+      int at = trial % 5 == 0 ? -3 : static_cast<int>(rng() % 4);
+      while (at < width) {
+        list.push_back(at);
+        at += 1 + static_cast<int>(rng() % maxRun);
+        list.push_back(trial % 7 == 0 && at >= width ? width + 5 : std::min(at, width));
+        at += 1 + static_cast<int>(rng() % maxRun);
+      }
+      for (int i = 0; i < 7; ++i) list.push_back(width);
+      const std::size_t rowBytes = (static_cast<std::size_t>(width) + 7) / 8;
+      std::vector<std::uint8_t> row(rowBytes + 16), expect;
+      for (std::size_t i = 0; i < rowBytes; ++i) row[i] = static_cast<std::uint8_t>(rng() & rng());
+      for (std::size_t i = rowBytes; i < row.size(); ++i) row[i] = 0x5A;
+      expect = row;
+      for (std::size_t k = 0; list[k] < width; k += 2) {
+        const int s = std::max(list[k], 0), e = std::min(list[k + 1], width);
+        if (e <= s) break;   // an empty pair ends the list
+        for (int x = s; x < e; ++x) expect[static_cast<std::size_t>(x) / 8] |= static_cast<std::uint8_t>(0x80 >> (x & 7));
+      }
+      BWOrRuns(row.data(), list.data(), width);
+      ASSERT_EQ(row, expect) << "width " << width << " trial " << trial;
+    }
   }
 }
 
