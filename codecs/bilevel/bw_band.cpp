@@ -277,7 +277,8 @@ inline void orWord(std::uint8_t* row, std::size_t at, std::uint64_t bits, std::s
     std::memcpy(row + at, &w, 8);
     return;
   }
-  for (std::size_t i = 0; at + i < rowBytes; ++i) row[at + i] |= static_cast<std::uint8_t>(bits >> (56 - 8 * i));
+  for (std::size_t i = 0; at + i < rowBytes; ++i)
+    row[at + i] |= static_cast<std::uint8_t>(bits >> (56 - 8 * i));
 }
 
 }  // namespace

@@ -280,7 +280,8 @@ int decode2D(Reader& reader, const std::int32_t* ref, std::int32_t* cur, int wid
       r.consume(3);
       int run1, run2;
       r.need(bwcodes::kPairBits);
-      const bwcodes::Pair pair = (colour ? bwcodes::kBlackWhitePairs : bwcodes::kWhiteBlackPairs)[r.peek(bwcodes::kPairBits)];
+      const bwcodes::Pair* pairs = colour ? bwcodes::kBlackWhitePairs : bwcodes::kWhiteBlackPairs;
+      const bwcodes::Pair pair = pairs[r.peek(bwcodes::kPairBits)];
       if (pair.length) {
         r.consume(pair.length);
         run1 = pair.run1;

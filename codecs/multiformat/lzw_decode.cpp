@@ -200,11 +200,11 @@ int DecodeRows(DecompStruct* ds, int rows) {
   std::uint32_t limit = (1u << r.width) - early;
   while (fill < want && !g.streamEnded) {
     const int code = r.Code();
-    const int next = static_cast<int>(r.next);
     std::uint8_t* dst = buf + fill;
     std::uint64_t head;
     std::uint32_t length;
-    if (static_cast<std::uint32_t>(code) < r.next && code != clear && code != endCode && r.previous >= 0) [[likely]] {
+    const bool defined = static_cast<std::uint32_t>(code) < r.next && code != clear && code != endCode;
+    if (defined && r.previous >= 0) [[likely]] {
       // A code of the table: its string.
       head = t->head[code];
       length = t->length[code];
@@ -215,7 +215,8 @@ int DecodeRows(DecompStruct* ds, int rows) {
       }
     } else {
       if (code < 0 || code == endCode) {
-        if (kGif) failure = kCodecUnexpectedEnd;
+        if (kGif)
+          failure = kCodecUnexpectedEnd;   // before the image is complete
         else
           g.streamEnded = 1;
         break;
@@ -225,6 +226,7 @@ int DecodeRows(DecompStruct* ds, int rows) {
         limit = (1u << r.width) - early;
         continue;
       }
+      const int next = static_cast<int>(r.next);
       if (code > next || (code == next && (r.previous < 0 || r.next >= kMaxCodes))) {
         failure = kCodecBadGifCode;
         break;

@@ -387,7 +387,8 @@ TEST(BilevelBand, OrRunsMatchesPixelByPixel) {
       for (std::size_t k = 0; list[k] < width; k += 2) {
         const int s = std::max(list[k], 0), e = std::min(list[k + 1], width);
         if (e <= s) break;   // an empty pair ends the list
-        for (int x = s; x < e; ++x) expect[static_cast<std::size_t>(x) / 8] |= static_cast<std::uint8_t>(0x80 >> (x & 7));
+        for (int x = s; x < e; ++x)
+          expect[static_cast<std::size_t>(x) / 8] |= static_cast<std::uint8_t>(0x80 >> (x & 7));
       }
       BWOrRuns(row.data(), list.data(), width);
       ASSERT_EQ(row, expect) << "width " << width << " trial " << trial;
