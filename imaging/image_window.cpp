@@ -311,6 +311,16 @@ extern "C" short QUORStartImageWindow(win::HWND parent, short number) {
   return 0;
 }
 
+void funcResetImageWindows() {
+  for (auto& s : g_slots) {
+    funcFreeWindowImage(&s);
+    s = ImageWindowSlot{};
+  }
+  g_creating = -1;
+  g_classRegistered = false;
+  g_band = RubberBand{};
+}
+
 extern "C" short QUORlose(short number) {
   if (funcLogLevel() != 0) funcApiLogf("QUORlose(%d)", number);
   if (!ValidNumber(number)) return -108;

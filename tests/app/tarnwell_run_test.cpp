@@ -9,6 +9,7 @@
 #include <sstream>
 #include <string>
 
+#include "api/library_reset.h"
 #include "app/tarnwell.h"
 #include "platform/devices/zo2viv/zo2viv_sim.h"
 #include "platform/events.h"
@@ -24,6 +25,12 @@ class TarnwellRun : public ::testing::Test {
  protected:
   plat::testing::Sandbox box;
   plat::testing::ScriptedUser user;
+  // Each run starts a program afresh: no window class registered, the
+  // library at its state at load.
+  void SetUp() override {
+    plat::ui::ResetAll();
+    funcResetLibraryState();
+  }
   void LoadDeck(int documents) {
     box.writeFile("Rivuzada.ini", "[SCANNER]\r\nType=200\r\n[ACQ. SETUP]\r\nFileNamesTerminated=1\r\n");
     box.writeFile("rk4cfg.tmp", "");
