@@ -267,7 +267,7 @@ extern "C" int QUORReadConfig(const char* file) {
   char name[256];
   const char* path = nullptr;
   if (file != nullptr) {
-    funcCleanFileName(file, name);
+    if (funcCleanFileName(file, name) == nullptr) return kStatusBadFileName;
     path = name;
   }
   if (g_iScannerType <= 0) return kStatusScannerMissing;
@@ -279,7 +279,7 @@ extern "C" int QUORWriteConfig(const char* file) {
   funcTrace("QUORWriteConfig(%s)", file != nullptr ? file : "(null)");
   if (file == nullptr) return kStatusBadFileName;
   char name[256];
-  funcCleanFileName(file, name);
+  if (funcCleanFileName(file, name) == nullptr) return kStatusBadFileName;
   if (g_iScannerType <= 0) return kStatusScannerMissing;
   return funcWriteIniFile(name);
 }

@@ -6,6 +6,10 @@
 
 #include "imaging/raw_image.h"
 
+// The gray writers' output formats.
+constexpr int kGrayFormatBMP = 3;
+constexpr int kGrayFormatJPEG = 4;
+
 // BMP of a 4-, 8- or 24-bit image on an open descriptor, from offset 0: 1.
 int funcWriteBMPImage(int fd, const RawImage* image);
 // BMP file of a 1-, 4-, 8- or 24-bit image: 1.
