@@ -235,6 +235,8 @@ int funcRK400GetIniFile(const char* iniPath, const char* cfgDir, int* adapter, i
     win::_close(fd);
   }
 
+  // One reading of the file serves every key of the read.
+  const plat::ProfileSession session(funcGetIniPath(), plat::ProfileSession::kRead);
   ReadState st;
   std::size_t count = 0;
   const ini::Setting* settings = ini::Settings(&count);
@@ -271,6 +273,9 @@ extern "C" int QUORReadConfig(const char* file) {
     path = name;
   }
   if (g_iScannerType <= 0) return kStatusScannerMissing;
+  // A file that is not there (or is a folder) is refused: reading it would
+  // put every setting back to its default.
+  if (path != nullptr && path[0] != '\0' && !plat::ProfileFileExists(path)) return kStatusFileOpen;
   int adapter = 0, target = 0;
   return funcRK400GetIniFile(path, g_bHaveCfgDir ? g_szCfgDir : nullptr, &adapter, &target);
 }

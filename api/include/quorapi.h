@@ -32,8 +32,10 @@ int QUORSetParam(int id, int value);                      /* 0, the value when u
 int QUORGetParam(int id);                                 /* the value in the caller's terms, -102, -125 */
 int QUORSetParamString(int id, const char* text);         /* 0, -102; at most 255 characters kept */
 const char* QUORGetParamString(int id);                   /* the text in the table, NULL for an unknown id */
-int QUORReadConfig(const char* file);                     /* a rivuzada.ini file into the parameters; 1 or 2 */
-int QUORWriteConfig(const char* file);                    /* the parameters into a rivuzada.ini file; 1 */
+int QUORReadConfig(const char* file);                     /* a rivuzada.ini file into the parameters; 1 or 2,
+                                                             -105 no such file */
+int QUORWriteConfig(const char* file);                    /* the parameters into a rivuzada.ini file; 1, or -233
+                                                             when it could not be written */
 
 /* --- Status texts --- */
 const char* QUORGetStatusText(int status);                /* "Unknown Error" for a code without a text */
