@@ -103,7 +103,7 @@ done
 # <name>, the findings of earlier fuzzing), with a fresh folder for what it
 # finds on the way, so that every run of one commit does the same work.
 echo "== fuzz"
-fuzz_runs=${QUOR_FUZZ_RUNS:-4000}
+fuzz_runs=${QUOR_FUZZ_RUNS:-10000}
 fuzz_seed=${QUOR_FUZZ_SEED:-1}
 if run_preset fuzz; then
   for f in build/fuzz/bin/fuzz_*; do

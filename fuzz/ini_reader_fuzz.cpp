@@ -1,9 +1,10 @@
-// Arbitrary bytes as rivuzada.ini, read into the parameter store with its
-// exception-document table and the RK200 configuration written from it by
-// the RK200 back end (the RK200 family: the store itself writes no file
-// per setting; no device is connected, so the reload finds none). The
-// files live in a private folder named by full paths, so the fuzzer's own
-// relative corpus and artifact paths stay as they are.
+// Arbitrary bytes as rivuzada.ini, read (as QUORReadConfig reads it) into
+// the parameter store with its exception-document table and the RK200
+// configuration written from it by the RK200 back end (the RK200 family:
+// the store itself writes no file per setting; no device is connected, so
+// the reload finds none). The files live in a private folder named by
+// full paths, so the fuzzer's own relative corpus and artifact paths stay
+// as they are.
 #include <cstddef>
 #include <cstdint>
 #include <filesystem>
@@ -18,6 +19,7 @@
 #include "core/backend.h"
 #include "core/state.h"
 #include "devices/rk200/rk200_backend.h"
+#include "platform/devices/zo2viv/zo2viv_sim.h"
 #include "platform/paths.h"
 
 namespace {
@@ -46,6 +48,16 @@ struct Folder {
 
 }  // namespace
 
+// Nothing on USB: a "MICR Method" switch restarts the back end, which
+// then finds no device (the demonstration's device, with its deck of
+// synthetic cheques, is not made).
+extern "C" int LLVMFuzzerInitialize(int*, char***) {
+  zo2viv::DeviceSetup none;
+  none.present = false;
+  zo2viv::Reset(none);
+  return 0;
+}
+
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
   static Folder folder;
   {
@@ -62,6 +74,15 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
   g_iScannerType = 200;
   funcGetSCSISettings(folder.ini.c_str(), folder.cfgDir.c_str(), &type, &adapter, &target);
   g_iScannerType = 200;
+  // As QUORReadConfig reads a file: the library initialised, so that the
+  // texts read go to the RK200 configuration written at the end rather
+  // than key by key into the configuration file.
+  g_bInitialised = true;
   funcRK400GetIniFile(folder.ini.c_str(), folder.cfgDir.c_str(), &adapter, &target);
+  // What the read built (the exception-document table, the device's call
+  // record) goes with it, so that each input frees what it allocated and
+  // the leak check runs only when something really stays.
+  funcResetLibraryState();
+  zo2viv::ClearCallLog();
   return 0;
 }

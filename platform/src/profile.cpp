@@ -177,9 +177,10 @@ bool Save(const std::string& path, const Doc& d) {
   return false;
 }
 
-// The sessions alive, innermost last.
+// The sessions alive, innermost last: the file as it was named, where it
+// resolved, and its reading.
 struct SessionDoc {
-  std::string path;
+  std::string name, path;
   Doc doc;
   bool batch = false;
   bool dirty = false;
@@ -192,6 +193,15 @@ SessionDoc* Held(const std::string& path) {
   return nullptr;
 }
 
+// Where a profile call's file resolves; a name spelt as a session's own is
+// known without resolving it again.
+std::string PathOf(const char* file) {
+  if (file != nullptr)
+    for (auto it = gSessions.rbegin(); it != gSessions.rend(); ++it)
+      if ((*it)->name == file) return (*it)->path;
+  return ProfilePath(file);
+}
+
 // The document of path: the session's reading, or a fresh one in local.
 const Doc& Reading(const std::string& path, Doc& local) {
   if (SessionDoc* h = Held(path)) return h->doc;
@@ -199,12 +209,13 @@ const Doc& Reading(const std::string& path, Doc& local) {
   return local;
 }
 
-// Stores a changed document: into its session (a batch only marks it for
-// the commit; a read session writes through), else into the file.
-bool Store(const std::string& path, Doc d) {
+// Stores a changed document (the session's own reading, changed in place,
+// or another): into its session (a batch only marks it for the commit; a
+// read session writes through), else into the file.
+bool Store(const std::string& path, Doc& d) {
   SessionDoc* h = Held(path);
   if (h == nullptr) return Save(path, d);
-  h->doc = std::move(d);
+  if (&h->doc != &d) h->doc = std::move(d);
   if (h->batch) {
     h->doc.existed = true;
     h->dirty = true;
@@ -280,7 +291,7 @@ DWORD GetPrivateProfileStringA(const char* section, const char* key, const char*
                                char* out, DWORD size, const char* file) {
   if (!out || size == 0) return 0;
   Doc local;
-  const Doc& d = Reading(ProfilePath(file), local);
+  const Doc& d = Reading(PathOf(file), local);
   if (!section) {
     std::vector<std::string> names;
     for (const Entry& e : d.ent)
@@ -307,7 +318,7 @@ DWORD GetPrivateProfileStringA(const char* section, const char* key, const char*
 UINT GetPrivateProfileIntA(const char* section, const char* key, int def, const char* file) {
   if (!section || !key) return static_cast<UINT>(def);
   Doc local;
-  const Doc& d = Reading(ProfilePath(file), local);
+  const Doc& d = Reading(PathOf(file), local);
   long i = FindKey(d, Trim(section), Trim(key));
   if (i < 0) return static_cast<UINT>(def);
   std::string_view v = d.ent[static_cast<std::size_t>(i)].value;
@@ -325,9 +336,12 @@ UINT GetPrivateProfileIntA(const char* section, const char* key, int def, const 
 BOOL WritePrivateProfileStringA(const char* section, const char* key, const char* value,
                                 const char* file) {
   if (!section) return (!key && !value) ? TRUE : FALSE;
-  std::string path = ProfilePath(file);
+  std::string path = PathOf(file);
+  // A session's reading is changed in place; otherwise the file's.
+  SessionDoc* held = Held(path);
   Doc local;
-  Doc d = Reading(path, local);
+  if (held == nullptr) local = Load(path);
+  Doc& d = held != nullptr ? held->doc : local;
   const std::string secLine = OneLine(section);
   std::string_view sec = Trim(secLine);
 
@@ -348,7 +362,7 @@ BOOL WritePrivateProfileStringA(const char* section, const char* key, const char
       out.ent.push_back(e);
     }
     if (!changed) return TRUE;
-    return Store(path, std::move(out)) ? TRUE : FALSE;
+    return Store(path, out) ? TRUE : FALSE;
   }
 
   std::string k(Trim(OneLine(key)));
@@ -363,7 +377,7 @@ BOOL WritePrivateProfileStringA(const char* section, const char* key, const char
     std::string original = d.ent[static_cast<std::size_t>(at)].name;
     raw = original + "=" + v + ending;
     d.ent[static_cast<std::size_t>(at)] = ParseLine(raw);
-    return Store(path, std::move(d)) ? TRUE : FALSE;
+    return Store(path, d) ? TRUE : FALSE;
   }
 
   // After the last non-blank line of the first section of that name; a new
@@ -400,7 +414,7 @@ BOOL WritePrivateProfileStringA(const char* section, const char* key, const char
   d.raw.insert(d.raw.begin() + static_cast<long>(pos), add.begin(), add.end());
   d.ent.insert(d.ent.begin() + static_cast<long>(pos), add.size(), Entry{});
   for (std::size_t i = 0; i < add.size(); ++i) d.ent[pos + i] = ParseLine(add[i]);
-  return Store(path, std::move(d)) ? TRUE : FALSE;
+  return Store(path, d) ? TRUE : FALSE;
 }
 
 UINT GetProfileIntA(const char* section, const char* key, int def) {
@@ -428,6 +442,7 @@ bool ProfileFileExists(const char* file) {
 struct ProfileSession::Held : win::SessionDoc {};
 
 ProfileSession::ProfileSession(const char* file, Mode mode) : held_(new Held) {
+  held_->name = file != nullptr ? file : "";
   held_->path = win::ProfilePath(file);
   held_->doc = win::Load(held_->path);
   held_->batch = mode == kBatch;
