@@ -37,7 +37,6 @@ using rk200::IsModel;
 using rk200::Read;
 using rk200::ClearErrorsTwice;
 
-constexpr int kImageWaitDefault = 10000;
 constexpr win::DWORD kAvailableWait = 2000;
 constexpr win::DWORD kBatchWait = 500;
 constexpr win::DWORD kTransportWait = 5000;
@@ -47,11 +46,6 @@ constexpr win::DWORD kUSB1Wait = 5000;
 bool MethodIsYD() {
   const char* method = funcGetParamString(kParamMicrMethod);
   return method != nullptr && std::strncmp(method, "YD", 2) == 0;
-}
-
-win::DWORD ImageWait() {
-  const int wait = funcGetParam(kParamImageWait);
-  return static_cast<win::DWORD>(wait > 0 ? wait : kImageWaitDefault);
 }
 
 void ResetEarlyScans() {
@@ -276,7 +270,7 @@ void WaitForEmptyTransport() {
     return (status & kRK2StInTransport) ||
            ((status & (kRK2StInTrack | kRK2StInPocket)) && !(status & kRK2StReadyForNext));
   };
-  while (Ok(Read(&status, &errors)) && errors == 0 && moving() && win::GetTickCount() - start < ImageWait())
+  while (Ok(Read(&status, &errors)) && errors == 0 && moving() && win::GetTickCount() - start < funcImageWait())
     win::Sleep(1);
 }
 
@@ -398,7 +392,7 @@ int funcGetImage(const char* frontFile, const char* rearFile, RawImage* front, R
   if (IsModel({230, 440, 240}) && On(kParamScanBatch)) extra += kBatchWait;
 
   bool firstTransport = true, vbmicrPending = true, earlyMade = false;
-  while ((s.iDocumentStatus & expected) != expected && win::GetTickCount() - begin < extra + ImageWait() &&
+  while ((s.iDocumentStatus & expected) != expected && win::GetTickCount() - begin < extra + funcImageWait() &&
          s.iScannerStatus >= 0) {
     if ((s.iDocumentStatus & expected) != expected) funcPumpMessages();
     win::Sleep(1);
@@ -416,7 +410,7 @@ int funcGetImage(const char* frontFile, const char* rearFile, RawImage* front, R
   funcTrace("iDocumentStatus = %d, iDocumentFormat = %d, iScannerStatus = %d", s.iDocumentStatus, expected,
             s.iScannerStatus);
   funcTrace("dwClockBeginTime = %ld, Wait time = %ld, End Time = %ld", static_cast<long>(begin),
-            static_cast<long>(extra + ImageWait()), static_cast<long>(win::GetTickCount()));
+            static_cast<long>(extra + funcImageWait()), static_cast<long>(win::GetTickCount()));
 
   if (On(kParamUsb1)) {
     Read(&status, &errors);
@@ -429,7 +423,7 @@ int funcGetImage(const char* frontFile, const char* rearFile, RawImage* front, R
 
   funcTrace("2dwClockEndTime   = %ld, CurrentTime = %ld, iDocumentStatus = %d, iDocumentFormat = %d, "
             "iScannerStatus = %d",
-            static_cast<long>(begin + extra + ImageWait()), static_cast<long>(win::GetTickCount()),
+            static_cast<long>(begin + extra + funcImageWait()), static_cast<long>(win::GetTickCount()),
             s.iDocumentStatus, expected, s.iScannerStatus);
   *codeLineLength = 0;
 
