@@ -257,6 +257,16 @@ int LeaveDevice(int dwReturn) {
   }
   s.iEnableScan = 0;
   s.iEnableOK = 0;
+  // Scanning counts as off now: a device still armed (armed again inside
+  // the call, by a reload that found it on) would pick the next document
+  // unasked, so it is switched off. Batch scanning keeps its early scans.
+  if (!On(kParamScanBatch)) {
+    win::DWORD status = 0, errors = 0;
+    if (Ok(Read(&status, &errors)) && (status & kRK2StArmed)) {
+      funcTrace("RK2DisableScan");
+      if (const int r = Disable(); r != 0 && dwReturn == 0) dwReturn = r;
+    }
+  }
   return dwReturn;
 }
 
