@@ -50,10 +50,15 @@ int QUORGetScannerInfo(unsigned char* adapter, unsigned char* target, char* vend
 int QUORGetScannerSerialNumber(char* serial, int* counterA, int* counterB); /* serial into 256 bytes */
 
 /* --- Scanning and image compression --- */
+/* The file calls check their names before a document is fed (-103 a name
+   missing, longer than 255 characters, or both naming one file; -552 an
+   "MD:" name; -105 a folder, or a folder missing or not writable) and put
+   their files in place only when they succeed. */
 int RIVUZada(int job, const char* frontFile, char* frontSizeText, const char* rearFile, char* rearSizeText,
              char* codeLine, char* codeLineLengthText);   /* one document into black-and-white files */
 int RIVUZadaGray(int job, const char* frontFile, char* frontSizeText, const char* rearFile, char* rearSizeText,
-                 char* codeLine, char* codeLineLengthText, int format); /* the same, format 3 BMP, 4 JPEG */
+                 char* codeLine, char* codeLineLengthText, int format); /* the same, format 3 BMP, 4 JPEG;
+                                                             -104 a format the scanner's family does not write */
 int RIVUZadaMemory(int job, RawImage* front, int* frontSize, RawImage* rear, int* rearSize, char* codeLine,
                    int* codeLineLength);                  /* one document into black-and-white images */
 int RIVUZadaMemoryGray(int job, RawImage* front, int* frontSize, RawImage* rear, int* rearSize, char* codeLine,
