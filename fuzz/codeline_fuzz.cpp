@@ -14,23 +14,18 @@
 #include <string>
 #include <vector>
 
+#include "fuzz/fuzz_support.h"
 #include "core/apilog.h"
 #include "core/param_ids.h"
 #include "core/param_store.h"
 #include "micr/micr_format.h"
 #include "micr/verify.h"
 
+using fuzzsupport::Check;
+using fuzzsupport::SetParam;
+using fuzzsupport::Terminated;
+
 namespace {
-
-void Check(bool ok) {
-  if (!ok) __builtin_trap();
-}
-
-bool Terminated(const char* text, std::size_t size) { return std::memchr(text, '\0', size) != nullptr; }
-
-void Set(int id, int value) {
-  if (ParamIntRow* row = funcFindParamRow(id)) row->value = value;
-}
 
 // The next NUL-ended piece of the input, at most `most` characters.
 std::string Piece(const std::uint8_t*& p, const std::uint8_t* end, std::size_t most) {
@@ -53,9 +48,9 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
   funcResetMICRVerify();
   const std::uint8_t a = data[0], b = data[1];
   const int formats[] = {0, 1, 2, 3};
-  Set(kParamMicrFormat, formats[a & 3]);
-  Set(kParamMicrHongKongRules, (a >> 2) & 1);
-  Set(kParamAmericanMicrRules, (a >> 3) & 1);
+  SetParam(kParamMicrFormat, formats[a & 3]);
+  SetParam(kParamMicrHongKongRules, (a >> 2) & 1);
+  SetParam(kParamAmericanMicrRules, (a >> 3) & 1);
   funcSetParamString(kParamMicrMethod, (a & 0x10) ? "YD" : "MRV");
   const int limits[] = {-4, -3, 0, 1, 2, 5, 9, -1};
   const int limit = limits[(a >> 5) & 7];

@@ -8,21 +8,17 @@
 #include <cstring>
 #include <vector>
 
+#include "fuzz/fuzz_support.h"
 #include "core/apilog.h"
 #include "core/param_ids.h"
 #include "core/param_store.h"
 #include "imaging/devmem.h"
 
+using fuzzsupport::Check;
+using fuzzsupport::SetParam;
+using fuzzsupport::Terminated;
+
 namespace {
-
-// A setting straight into its row: no configuration file written per input.
-void Set(int id, int value) {
-  if (ParamIntRow* row = funcFindParamRow(id)) row->value = value;
-}
-
-void Check(bool ok) {
-  if (!ok) __builtin_trap();
-}
 
 bool Fits(const std::vector<std::uint8_t>& buffer, long size) {
   if (size < static_cast<long>(kRawImageHeader) || static_cast<std::size_t>(size) > buffer.size()) return false;
@@ -44,9 +40,9 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
   // The first byte chooses the settings the conversions read; the rest is
   // the buffer.
   const std::uint8_t settings = data[0];
-  Set(kParamCropEnable, settings & 1);
-  Set(kParamRotate, (settings >> 1) & 1);
-  Set(kParamResolution, (settings >> 2) & 7);
+  SetParam(kParamCropEnable, settings & 1);
+  SetParam(kParamRotate, (settings >> 1) & 1);
+  SetParam(kParamResolution, (settings >> 2) & 7);
   const int hint = settings >> 5;
   const std::vector<std::uint8_t> input(data + 1, data + size);
 

@@ -14,31 +14,20 @@
 #include <string>
 #include <vector>
 
+#include "fuzz/fuzz_support.h"
 #include "core/apilog.h"
 #include "core/param_store.h"
 #include "imaging/dib_crop.h"
 #include "imaging/dib_output.h"
 #include "imaging/dibutil.h"
 
+using fuzzsupport::Check;
+using fuzzsupport::SetParam;
+using fuzzsupport::Terminated;
+
 namespace {
 
 constexpr std::size_t kMostBytes = 8u << 20;
-
-void Check(bool ok) {
-  if (!ok) __builtin_trap();
-}
-
-struct Folder {
-  std::string dir;
-  Folder() {
-    char tmpl[] = "/tmp/quor_dib_XXXXXX";
-    dir = mkdtemp(tmpl) ? tmpl : "/tmp";
-  }
-  ~Folder() {
-    std::error_code ec;
-    std::filesystem::remove_all(dir, ec);
-  }
-};
 
 // The bytes the bitmap announces: header, table and rows; 0 when it
 // announces nothing sensible.
@@ -59,7 +48,7 @@ extern "C" int LLVMFuzzerInitialize(int*, char***) {
 }
 
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
-  static Folder folder;
+  static fuzzsupport::PrivateFolder folder("quor_dib");
   if (size < 3 + 40) return 0;
   const int mode = data[0] % 11;
   const int threshold = data[1];

@@ -12,6 +12,7 @@
 #include <fstream>
 #include <string>
 
+#include "fuzz/fuzz_support.h"
 #include "api/report.h"
 #include "core/apilog.h"
 #include "core/backend.h"
@@ -24,13 +25,11 @@
 #include "platform/clock.h"
 #include "platform/devices/zo2viv/zo2viv_sim.h"
 
+using fuzzsupport::Check;
+using fuzzsupport::SetParam;
+using fuzzsupport::Terminated;
+
 namespace {
-
-void Check(bool ok) {
-  if (!ok) __builtin_trap();
-}
-
-bool Terminated(const char* text, std::size_t size) { return std::memchr(text, '\0', size) != nullptr; }
 
 }  // namespace
 

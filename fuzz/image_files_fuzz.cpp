@@ -12,6 +12,7 @@
 #include <fstream>
 #include <string>
 
+#include "fuzz/fuzz_support.h"
 #include "codecs/bilevel/bw_view.h"
 #include "core/apilog.h"
 #include "imaging/image_window.h"
@@ -20,23 +21,21 @@
 #include "platform/ui/driver.h"
 #include "platform/ui/winuser.h"
 
-namespace {
+using fuzzsupport::Check;
+using fuzzsupport::SetParam;
+using fuzzsupport::Terminated;
 
-void Check(bool ok) {
-  if (!ok) __builtin_trap();
-}
+namespace {
 
 win::LRESULT ParentProc(win::HWND h, win::UINT m, win::WPARAM w, win::LPARAM l) {
   return win::DefWindowProcA(h, m, w, l);
 }
 
 struct World {
-  std::string dir, file;
+  fuzzsupport::PrivateFolder folder{"quor_image_files"};
+  std::string file = folder.Path("page.img");
   win::HWND parent = nullptr;
   World() {
-    char tmpl[] = "/tmp/quor_image_files_XXXXXX";
-    dir = mkdtemp(tmpl) ? tmpl : "/tmp";
-    file = dir + "/page.img";
     win::WNDCLASSA wc{};
     wc.lpfnWndProc = &ParentProc;
     wc.lpszClassName = "FuzzImageParent";
@@ -44,10 +43,6 @@ struct World {
     parent = win::CreateWindowExA(0, "FuzzImageParent", "parent", win::WS_OVERLAPPED | win::WS_VISIBLE, 0, 0, 160,
                                   96, nullptr, nullptr, nullptr, nullptr);
     QUORStartImageWindow(parent, 1);
-  }
-  ~World() {
-    std::error_code ec;
-    std::filesystem::remove_all(dir, ec);
   }
 };
 

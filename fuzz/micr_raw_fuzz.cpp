@@ -13,6 +13,7 @@
 #include <string>
 #include <vector>
 
+#include "fuzz/fuzz_support.h"
 #include "core/apilog.h"
 #include "core/param_ids.h"
 #include "core/param_store.h"
@@ -21,17 +22,11 @@
 #include "devices/rk200/rk200_session.h"
 #include "platform/devices/zo2viv/zo2viv.h"
 
+using fuzzsupport::Check;
+using fuzzsupport::SetParam;
+using fuzzsupport::Terminated;
+
 namespace {
-
-void Check(bool ok) {
-  if (!ok) __builtin_trap();
-}
-
-bool Terminated(const char* text, std::size_t size) { return std::memchr(text, '\0', size) != nullptr; }
-
-void Set(int id, int value) {
-  if (ParamIntRow* row = funcFindParamRow(id)) row->value = value;
-}
 
 }  // namespace
 
@@ -44,8 +39,8 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
   if (size < 2) return 0;
   const std::uint8_t settings = data[0];
   g_iScannerModel = (settings & 1) ? 440 : 230;
-  Set(kParamMicrFont, (settings >> 1) % 3);
-  Set(kParamMicrFormat, (settings >> 3) & 3);
+  SetParam(kParamMicrFont, (settings >> 1) % 3);
+  SetParam(kParamMicrFormat, (settings >> 3) & 3);
   std::vector<std::uint16_t> samples((size - 1) / 2);
   std::memcpy(samples.data(), data + 1, samples.size() * 2);
   const MICRWaveform record{samples.data(), static_cast<std::uint32_t>(samples.size() * 2)};

@@ -14,6 +14,7 @@
 #include <fstream>
 #include <string>
 
+#include "fuzz/fuzz_support.h"
 #include "api/include/quorapi.h"
 #include "core/apilog.h"
 #include "core/backend.h"
@@ -29,24 +30,15 @@
 #include "platform/modules.h"
 #include "platform/paths.h"
 
+using fuzzsupport::Check;
+using fuzzsupport::SetParam;
+using fuzzsupport::Terminated;
+
 namespace {
 
-void Check(bool ok) {
-  if (!ok) __builtin_trap();
-}
-
 struct World {
-  std::string dir, logo, font;
-  World() {
-    char tmpl[] = "/tmp/quor_printer_files_XXXXXX";
-    dir = mkdtemp(tmpl) ? tmpl : "/tmp";
-    logo = dir + "/logo.bmp";
-    font = dir + "/font.bin";
-  }
-  ~World() {
-    std::error_code ec;
-    std::filesystem::remove_all(dir, ec);
-  }
+  fuzzsupport::PrivateFolder folder{"quor_printer_files"};
+  std::string dir = folder.dir, logo = folder.Path("logo.bmp"), font = folder.Path("font.bin");
 };
 
 World& TheWorld() {

@@ -14,20 +14,22 @@
 #include <fstream>
 #include <string>
 
+#include "fuzz/fuzz_support.h"
 #include "api/include/quorapi.h"
 #include "api/statistics.h"
 #include "core/apilog.h"
 #include "core/backend.h"
 #include "core/state.h"
+#include "platform/clock.h"
 #include "platform/paths.h"
+
+using fuzzsupport::Check;
+using fuzzsupport::SetParam;
+using fuzzsupport::Terminated;
 
 namespace {
 
 constexpr char kSerial[] = "FZ-0042";
-
-void Check(bool ok) {
-  if (!ok) __builtin_trap();
-}
 
 int Identity(char* serial, int* documents, int* runTime) {
   std::snprintf(serial, 256, "%s", kSerial);
@@ -47,26 +49,23 @@ int Info(unsigned char* adapter, unsigned char* target, char* vendor, char* prod
 const ScannerBackEnd kFuzzScanner = {.name = "fuzz", .readIdentity = Identity, .scannerInfo = Info};
 
 struct World {
-  std::string dir, file, xml;
+  fuzzsupport::PrivateFolder folder{"quor_statistics"};
+  std::string file, xml = folder.Path("export.xml");
   World() {
-    char tmpl[] = "/tmp/quor_statistics_XXXXXX";
-    dir = mkdtemp(tmpl) ? tmpl : "/tmp";
-    plat::SetSystemDir(dir);
+    plat::SetSystemDir(folder.dir);
     // The session names its file: opened once (created), then stored.
     funcStatisticsInit(200);
     file = plat::TranslatePath(funcStatisticsPath());
     funcStatisticsExit(200);
-    xml = dir + "/export.xml";
-  }
-  ~World() {
-    std::error_code ec;
-    std::filesystem::remove_all(dir, ec);
   }
 };
 
 }  // namespace
 
 extern "C" int LLVMFuzzerInitialize(int*, char***) {
+  // The stamps written into the file are always the same, so that two runs
+  // of one commit see the same bytes.
+  plat::SetLocalTime(1766138400);
   funcSetLogLevel(0);
   funcSelectBackEnd(&kFuzzScanner);
   g_iScannerType = 200;

@@ -10,56 +10,17 @@
 #include "core/state.h"
 #include "core/status.h"
 #include "core/status_codes.h"
+#include "platform/devices/rk4dll/rk4dll_shapes.h"
 #include "platform/files.h"
 #include "platform/modules.h"
 #include "platform/paths.h"
 
-// The inquiry record the device library fills (its fields are read as
-// bytes by the identification).
-struct RKScsiInquiry;
-
 namespace {
 
-// The shapes of the exports as the device libraries declare them: each
-// slot is called through exactly its export's type.
+// The ASPI manager's two exports (the device library's are those of its
+// interface, platform/devices/rk4dll/rk4dll_shapes.h).
 using GetASPI32SupportInfoFn = win::DWORD (*)();
 using SendASPI32CommandFn = win::DWORD (*)(void*);
-using RKScsiTxCmdFn = int (*)(const win::BYTE*, const void*, win::DWORD);
-using RKScsiRxCmdFn = int (*)(const win::BYTE*, void*, win::DWORD);
-using RKWaitCmdCompleteFn = int (*)();
-using RKScsiIdGetInfoFn = int (*)(RKScsiInquiry*);
-using RKInitFn = int (*)(const char*, const char*, win::WORD, win::WORD);
-using RKScannerInfoFn = int (*)();
-using RKSetConfigFn = int (*)(win::WORD);
-using RKCalibFn = int (*)(win::WORD, win::WORD);
-using RKReadConfigFn = int (*)(char*, int);
-using RKUpdateFirmwFn = int (*)(const char*);
-using RKReadCountersFn = int (*)(int*, int*);
-using RKReadSNFn = int (*)(char*);
-using RKOpenScanFn = int (*)();
-using RKCloseScanFn = int (*)();
-using RKScanDocFn = int (*)(const char*, const char*, char*, int, int);
-using RKScanDocToMemFn = int (*)(void*, void*, win::DWORD, char*, int, int);
-using RKGetStatusFn = int (*)(win::WORD*, win::WORD*);
-using RKClearErrorsFn = int (*)();
-using RKEjectFn = int (*)(win::WORD, win::WORD);
-using RKUpdPrtStringFn = int (*)(win::WORD, const win::WORD*);
-using RKStringIJFn = int (*)(win::WORD, const char*, win::WORD, win::BYTE);
-using RKUpdPrtBitmapFn = int (*)(win::WORD, const win::BYTE*);
-using RKGetRIDOFn = int (*)(int*, int*, int*, int*, int*, int*, int*, int*, int*, int*);
-using RKGetExtraRIDOFn = int (*)(int*, int*, int*, int*, int*, int*, int*, int*, int*, int*, int*, int*);
-using RKSetDestinationPocketFn = int (*)(int);
-using RKSetImageMemoryAcqFn = int (*)(int);
-using RKReadFromMemoryFn = int (*)(int);
-using RKReadCodelineFn = int (*)(char*, int, int);
-using RKReadImageToFileFn = int (*)(const char*, int, int);
-using RKReadImageToMemFn = int (*)(void*, win::DWORD, int, win::DWORD*);
-using RKDwlPrinterFontFn = int (*)(const win::BYTE*);
-using RKClearPrintAreaFn = int (*)(int, int);
-using RKGetParamFn = int (*)(int);
-using RKINITHandshakeFn = int (*)(int, int);
-using RKInquiryStatusFn = int (*)(void*, win::DWORD, win::BYTE, win::BYTE);
-using RKTracerFn = int (*)(const char*, win::BYTE);
 
 using I = std::intptr_t;
 using U8 = std::uint8_t;
