@@ -1,18 +1,33 @@
 #!/usr/bin/env bash
 # The main job on a fresh machine: installs the packages, builds the
-# release build and runs the demonstration application, Tarnwell, on the
-# simulated RK200-family scanner with its built-in deck of cheques. With a
-# display it opens its window; without one it runs headless, scans the
-# deck and ends when the feeder is empty. Images go to build/demo/Images,
-# the code lines to build/demo/tarnwell.mcr.
+# release build (Tarnwell and every device stand-in) and runs the
+# demonstration application, Tarnwell, on a simulated scanner with its
+# built-in deck of cheques:
+#   ./run-demo.sh            the RK200-family scanner (app/rivuzada.ini)
+#   ./run-demo.sh --rk400    the RK400-family scanner (app/rivuzada-rk400.ini)
+# Any other argument goes to Tarnwell (--headless, --auto; --help lists
+# them). With a display it opens its window; without one it runs headless,
+# scans the deck and ends when the feeder is empty. Images go to
+# build/demo/Images, the code lines to build/demo/tarnwell.mcr.
 set -euo pipefail
 cd "$(dirname "$0")"
+ini=app/rivuzada.ini
+args=()
+for a in "$@"; do
+  case $a in
+    --rk400) ini=app/rivuzada-rk400.ini ;;
+    --rk200) ini=app/rivuzada.ini ;;
+    *) args+=("$a") ;;
+  esac
+done
 bash scripts/install-deps.sh
 cmake --preset release -DQUOR_BUILD_TARNWELL=ON >/dev/null
 cmake --build --preset release -j "$(nproc)" --target Tarnwell
 mkdir -p build/demo
-cp app/rivuzada.ini build/demo/rivuzada.ini
+cp "$ini" build/demo/rivuzada.ini
+# The library writes the device configuration into this file; it must
+# exist before the library starts.
 : > build/demo/rk4cfg.tmp
 cd build/demo
 export QUOR_WINDIR="$PWD/windows"
-exec ../release/bin/Tarnwell "$@"
+exec ../release/bin/Tarnwell "${args[@]}"

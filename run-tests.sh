@@ -12,6 +12,15 @@ cd "$(dirname "$0")"
 bash scripts/install-deps.sh || { echo "package installation failed"; exit 1; }
 
 jobs=$(nproc)
+
+# What a run leaves in the source tree is a fault: every file a build,
+# test, fuzzer or benchmark writes belongs under build/. The tree's state
+# before the run is kept, so that a developer's own changes do not count.
+in_git=0
+git rev-parse --is-inside-work-tree >/dev/null 2>&1 && in_git=1
+tree_before=""
+[ "$in_git" -eq 1 ] && tree_before=$(git status --porcelain --untracked-files=all)
+
 passed=0
 failed=0
 rc=0
@@ -141,6 +150,19 @@ for b in build/release/bin/bench_*; do
     echo "${b##*/}: FAILED"; tail -n 20 "build/release/${b##*/}.log"; failed=$((failed + 1)); rc=1
   fi
 done
+
+# The source tree after the run: anything new there was written by it.
+echo "== source tree"
+if [ "$in_git" -eq 1 ]; then
+  left=$(comm -13 <(sort <<<"$tree_before") <(git status --porcelain --untracked-files=all | sort))
+  if [ -n "$left" ]; then
+    echo "the run left files in the source tree:"; echo "$left"; failed=$((failed + 1)); rc=1
+  else
+    echo "clean"; passed=$((passed + 1))
+  fi
+else
+  echo "not a git checkout: not checked"
+fi
 
 echo "$passed passed, $failed failed"
 exit $rc

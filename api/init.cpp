@@ -51,10 +51,24 @@ bool Readable(const char* path) {
   return true;
 }
 
+bool BareName(const char* path) { return std::strpbrk(path, "\\/:") == nullptr; }
+
 // The ini file: the given path, the Windows directory, the current
-// directory, the bare name. Leaves the path found in g_szIniPath.
+// directory (where the last candidate, the bare name, opens too). Leaves
+// the path found in g_szIniPath. A bare name opens in the current
+// directory, where the profile calls would not look (they take a bare
+// name from the Windows directory): it is kept as ".\name", so that the
+// file read is the file found.
 bool FindIni() {
-  if (g_szIniPath[0] != '\0' && Readable(g_szIniPath)) return true;
+  if (g_szIniPath[0] != '\0' && Readable(g_szIniPath)) {
+    const std::size_t n = std::strlen(g_szIniPath);
+    if (BareName(g_szIniPath) && n + 2 < sizeof g_szIniPath) {
+      std::memmove(g_szIniPath + 2, g_szIniPath, n + 1);
+      g_szIniPath[0] = '.';
+      g_szIniPath[1] = '\\';
+    }
+    return true;
+  }
   char dir[256];
   const win::UINT n = win::GetWindowsDirectoryA(dir, sizeof dir);
   if (n > 0 && n < sizeof dir) {
@@ -69,11 +83,9 @@ bool FindIni() {
   }
   char here[32];
   std::snprintf(here, sizeof here, ".\\%s", kIniName);
-  for (const char* candidate : {static_cast<const char*>(here), kIniName}) {
-    if (Readable(candidate)) {
-      std::snprintf(g_szIniPath, sizeof g_szIniPath, "%s", candidate);
-      return true;
-    }
+  if (Readable(here)) {
+    std::snprintf(g_szIniPath, sizeof g_szIniPath, "%s", here);
+    return true;
   }
   return false;
 }

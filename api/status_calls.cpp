@@ -3,7 +3,7 @@
 #include "core/status.h"
 #include "core/status_codes.h"
 
-extern "C" const char* QUORGetStatusText(int status) { return funcStatusText(status); }
+extern "C" const char* QUORGetStatusText(int status) { return funcStatusDescription(status); }
 
 extern "C" int QUORGetStatusSeverity(int status) { return funcStatusSeverity(status); }
 

@@ -110,6 +110,11 @@ int FamilyOfProduct(const char* product, int scannerType) {
   return family;
 }
 
+bool IsRK200Family(int family) {
+  return family == kFamilyRK200 || family == kFamilyRK220 || family == kFamilyRK230 || family == kFamilyRK440 ||
+         family == kFamilyZE30 || family == kFamilyRK240;
+}
+
 std::string FormatEndorsement(const char* format, long number) {
   std::string out;
   if (!format) return out;
@@ -150,7 +155,10 @@ std::string FormatEndorsement(const char* format, long number) {
 
 void AppendCodeLine(const char* frontFile, const char* codeLine) {
   int fd = win::_open("tarnwell.mcr", win::oWrOnly | win::oAppend | win::oText);
-  if (fd < 0) fd = win::_open("tarnwell.mcr", win::oWrOnly | win::oCreat | win::oTrunc | win::oText, win::sIRead | win::sIWrite);
+  // Created for its owner only, like the images whose code lines it holds.
+  if (fd < 0)
+    fd = win::_open("tarnwell.mcr", win::oWrOnly | win::oCreat | win::oTrunc | win::oText,
+                    win::sIRead | win::sIWrite | win::sIOwnerOnly);
   if (fd < 0) return;
   std::string line = std::string(frontFile ? frontFile : "") + " => " + (codeLine ? codeLine : "") + "\n";
   win::_write(fd, line.data(), static_cast<unsigned>(line.size()));

@@ -8,7 +8,10 @@
 
 #include "api/include/quorapi.h"
 #include "app/tarnwell.h"
+#include "core/param_ids.h"
+#include "core/status_codes.h"
 #include "platform/clock.h"
+#include "platform/events.h"
 #include "platform/files.h"
 #include "platform/profile.h"
 #include "platform/system.h"
@@ -16,6 +19,9 @@
 namespace {
 
 constexpr const char* kProfileSection = "Corvessantium TARNWELL";
+// A scan without a document for this long is waiting for the feeder: a
+// document takes about a second, several on a slow machine.
+constexpr win::DWORD kNoDocumentNoticeMs = 5000;
 
 void ShowItemNumber(win::HWND panel) {
   char text[32];
@@ -41,6 +47,7 @@ void StartRun(win::HWND panel) {
 // The demonstration run without a person ends when its run ends.
 void RunEnded() {
   AppState& a = App();
+  if (a.reporter) a.reporter->RunEnded();
   if (a.autoRun || a.closePending) win::PostMessageA(a.mainWindow, win::WM_CLOSE, 0, 0);
 }
 
@@ -51,6 +58,9 @@ void ScanNext(win::HWND panel) {
   int r = ScanOneDocument(panel);
   bool next = false;
   if (r != 0) {
+    // Ours: an unattended run that stops on a failure, not on the feeder
+    // running empty after a document, ends the program with its own code.
+    if (a.autoRun && !(r == kStatusFeederEmpty && !a.firstOfRun)) a.exitCode = kExitRunFailed;
     a.scanning = 0;
     win::SetDlgItemTextA(panel, IDC_SCAN, "Scan");
     ShowItemNumber(panel);
@@ -131,6 +141,17 @@ int ScanOneDocument(win::HWND panel) {
   std::snprintf(a.frontFile, sizeof a.frontFile, ".\\images\\f%07ld%s", a.itemNumber, best ? ".tif" : ext);
   std::snprintf(a.rearFile, sizeof a.rearFile, ".\\images\\b%07ld%s", a.itemNumber, best ? ".jpg" : ext);
   a.codeLine[0] = 0;
+  // Ours: an unattended run says so when a scan has had no document for a
+  // while: an RK200-family scanner waits for its feeder then, up to "Image
+  // Wait" (the RK400 family answers an empty feeder at once). The notice
+  // runs inside the library's wait, as device events do.
+  plat::EventId notice = 0;
+  if (a.reporter && a.autoRun && IsRK200Family(a.family)) {
+    const int wait = QUORGetParam(kParamImageWait);
+    notice = plat::ScheduleEvent(kNoDocumentNoticeMs, [wait] {
+      if (App().reporter) App().reporter->WaitingForDocuments(static_cast<int>(kNoDocumentNoticeMs), wait);
+    });
+  }
   int r;
   if (best) {
     int x = 0;
@@ -155,6 +176,9 @@ int ScanOneDocument(win::HWND panel) {
     a.lastDisplayResult = QUORSetImageMultPage(a.frontFile, 1, 1);
     if (a.showRear) a.lastDisplayResult = QUORSetImageMultPage(a.rearFile, 1, 2);
   }
+  if (notice) plat::CancelEvent(notice);
+  if (a.reporter && !(r == kStatusFeederEmpty && !a.firstOfRun))
+    a.reporter->Document(a.itemNumber, a.frontFile, a.rearFile, a.codeLine, r);
   if (r < 0) {
     if (!a.firstOfRun && r == -212) return r;
     char title[256];

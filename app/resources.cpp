@@ -86,7 +86,7 @@ void RegisterAppResources() {
         Button("256 GrayScale Colors", 606, 100, 62, 170, 18, kRadio),
         Button("BMP", 607, 16, 82, 80, 18, kRadio),
         Button("16 GrayScale Colors", 608, 100, 82, 170, 18, kRadio),
-        Button("256 Gray|Scale Colors", 609, 100, 102, 170, 18, kRadio),
+        Button("256 GrayScale Colors", 609, 100, 102, 170, 18, kRadio),
         Button("COLOR", 611, 16, 122, 250, 18, kRadio),
         Button("GrayScale/BW -Edge Det", 612, 16, 142, 250, 18, kRadio),
         Button("Color/BW -- Edge Det", 613, 16, 162, 250, 18, kRadio),

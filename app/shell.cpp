@@ -9,6 +9,7 @@
 
 #include "api/include/quorapi.h"
 #include "app/tarnwell.h"
+#include "core/status_codes.h"
 #include "platform/clock.h"
 #include "platform/files.h"
 #include "platform/paths.h"
@@ -29,6 +30,12 @@ bool EndsWithSlash(const std::string& s) { return !s.empty() && (s.back() == '\\
 
 bool Busy() { return g_app.busy || g_app.initialising; }
 
+// Ours: a failure to start ends the program with its own exit code.
+void CannotStart(int status, const char* what) {
+  g_app.exitCode = kExitCannotStart;
+  if (g_app.reporter) g_app.reporter->StartFailed(status, what);
+}
+
 void ModalBox(const char* name, win::DLGPROC proc) {
   win::DialogBoxParamA(g_app.instance, name, g_app.mainWindow, proc, 0);
   win::InvalidateRect(g_app.mainWindow, nullptr, win::TRUE);
@@ -40,7 +47,13 @@ void StartUp(win::HWND hwnd) {
   std::string images = cwd;
   if (!EndsWithSlash(images)) images += "\\";
   images += "Images\\";
-  CheckImageDirectory(nullptr, images.c_str());
+  // Ours: without its image folder no scan could be written; the program
+  // does not start (the message box has told why).
+  if (CheckImageDirectory(nullptr, images.c_str()) != 0) {
+    CannotStart(0, ("the image folder " + images + " cannot be made or written").c_str());
+    win::PostMessageA(hwnd, win::WM_CLOSE, 0, 0);
+    return;
+  }
 
   g_app.initialising = 1;
   win::HWND wait = win::CreateDialogParamA(g_app.instance, "INITWAIT", nullptr, &WaitDlgProc, 0);
@@ -52,6 +65,7 @@ void StartUp(win::HWND hwnd) {
     char text[128];
     std::snprintf(text, sizeof text, "QUORInit => %d.  Is the QUOR on and connected?", r);
     win::MessageBoxA(nullptr, text, "CREATE", win::MB_OK);
+    CannotStart(r, "the library found no scanner it could start");
     win::PostMessageA(hwnd, win::WM_CLOSE, 0, 0);
     return;
   }
@@ -60,6 +74,7 @@ void StartUp(win::HWND hwnd) {
   QUORSetParam(196, 0);
   QUORSetParam(111, 0);
   ReadScannerSettings();
+  if (g_app.reporter) g_app.reporter->ScannerReady(g_app.vendor, g_app.product, g_app.release);
 
   char print[256] = "";
   win::GetPrivateProfileStringA("TARNWELL", "PrintString", "", print, sizeof print, g_app.iniPath);
@@ -99,9 +114,7 @@ void MenuCommand(win::HWND hwnd, int id) {
       break;
     }
     case IDM_AUTOSCAN: {
-      int f = g_app.family;
-      if (f == kFamilyRK200 || f == kFamilyRK220 || f == kFamilyRK230 || f == kFamilyRK440 || f == kFamilyZE30 ||
-          f == kFamilyRK240) {
+      if (IsRK200Family(g_app.family)) {
         QUORSetParam(111, 1);
         QUORSetParam(109, 5000);
         funcSetUpCallBack(STAT_MICRRDY, &RK200_MICRCallBack);
@@ -183,11 +196,12 @@ void ReadScannerSettings() {
   int runTime = 0, documents = 0;
   funcRK400GetScannerRunInfo(&runTime, &documents);
   unsigned char adapter = 0, target = 0;
-  char vendor[64] = "", product[64] = "", release[64] = "";
-  int r = QUORGetScannerInfo(&adapter, &target, vendor, product, release, 0);
+  g_app.vendor[0] = g_app.product[0] = g_app.release[0] = 0;
+  int r = QUORGetScannerInfo(&adapter, &target, g_app.vendor, g_app.product, g_app.release, 0);
   if (r < 0) ShowStatusError(r, "Could Not Get Scanner Info");
-  product[sizeof product - 1] = 0;
-  g_app.family = FamilyOfProduct(product, QUORGetScannerType());
+  g_app.vendor[sizeof g_app.vendor - 1] = g_app.product[sizeof g_app.product - 1] = 0;
+  g_app.release[sizeof g_app.release - 1] = 0;
+  g_app.family = FamilyOfProduct(g_app.product, QUORGetScannerType());
   g_app.micrMode = QUORGetParam(2);
   int res = QUORGetParam(6);
   g_app.dpi = res == 0 ? 100 : (res >= 1 && res <= 3) ? 200 : res == 4 ? 300 : res;
@@ -234,7 +248,7 @@ win::LRESULT MainWndProc(win::HWND hwnd, win::UINT msg, win::WPARAM wParam, win:
       return 0;
     case win::WM_DESTROY:
       QUORExit();
-      win::PostQuitMessage(0);
+      win::PostQuitMessage(g_app.exitCode);
       return 0;
     default:
       return win::DefWindowProcA(hwnd, msg, wParam, lParam);
@@ -265,6 +279,7 @@ win::LRESULT ContainerWndProc(win::HWND hwnd, win::UINT msg, win::WPARAM wParam,
 
 int TarnwellMain(win::HINSTANCE instance, int showCommand) {
   g_app.instance = instance;
+  g_app.exitCode = kExitOk;
   RegisterAppResources();
   win::WNDCLASSA wc{};
   wc.style = win::CS_HREDRAW | win::CS_VREDRAW;
@@ -274,16 +289,16 @@ int TarnwellMain(win::HINSTANCE instance, int showCommand) {
   wc.hbrBackground = static_cast<win::HBRUSH>(win::GetStockObject(win::LTGRAY_BRUSH));
   wc.lpszMenuName = "TARNWELL";
   wc.lpszClassName = kMainClass;
-  if (!win::RegisterClassA(&wc)) return 0;
+  if (!win::RegisterClassA(&wc)) return kExitCannotStart;
   wc.lpfnWndProc = &PaneWndProc;
   wc.hbrBackground = static_cast<win::HBRUSH>(win::GetStockObject(win::WHITE_BRUSH));
   wc.lpszMenuName = nullptr;
   wc.lpszClassName = kPaneClass;
-  if (!win::RegisterClassA(&wc)) return 0;
+  if (!win::RegisterClassA(&wc)) return kExitCannotStart;
   wc.lpfnWndProc = &ContainerWndProc;
   wc.hbrBackground = static_cast<win::HBRUSH>(win::GetStockObject(win::GRAY_BRUSH));
   wc.lpszClassName = kContainerClass;
-  if (!win::RegisterClassA(&wc)) return 0;
+  if (!win::RegisterClassA(&wc)) return kExitCannotStart;
 
   // The library's ini file: in the Windows directory, else the current one.
   char windir[win::MAX_PATH] = "";
@@ -295,7 +310,10 @@ int TarnwellMain(win::HINSTANCE instance, int showCommand) {
   if (!FileExists(ini.c_str())) {
     win::MessageBoxA(nullptr, "Missing Rivuzada.ini initialization file",
                      "Error: Get Default Rivuzada.ini from installation disk", win::MB_OK);
-    return 0;
+    const std::string where = "no Rivuzada.ini in the Windows folder " + plat::WindowsDir() +
+                              " or the current folder " + plat::TranslatePath(".");
+    CannotStart(kStatusNoIniFile, where.c_str());
+    return g_app.exitCode;
   }
   std::snprintf(g_app.iniPath, sizeof g_app.iniPath, "%s", ini.c_str());
 
@@ -303,7 +321,7 @@ int TarnwellMain(win::HINSTANCE instance, int showCommand) {
                                         win::WS_OVERLAPPEDWINDOW | win::WS_CLIPCHILDREN | win::WS_CLIPSIBLINGS, 0, 0,
                                         win::GetSystemMetrics(win::SM_CXSCREEN),
                                         win::GetSystemMetrics(win::SM_CYSCREEN), nullptr, nullptr, instance, nullptr);
-  if (!main) return 0;
+  if (!main) return kExitCannotStart;
   win::ShowWindow(main, showCommand);
   win::UpdateWindow(main);
   win::RECT r;
@@ -311,20 +329,20 @@ int TarnwellMain(win::HINSTANCE instance, int showCommand) {
   int w = r.right, h = r.bottom;
   g_app.panelContainer = win::CreateWindowExA(0, kContainerClass, "", win::WS_CHILD | win::WS_BORDER, 0, 0, 100, h,
                                               main, reinterpret_cast<win::HMENU>(3), instance, nullptr);
-  if (!g_app.panelContainer) return 0;
+  if (!g_app.panelContainer) return kExitCannotStart;
   win::ShowWindow(g_app.panelContainer, win::SW_SHOW);
   g_app.panel = win::CreateDialogParamA(instance, "TARNWELLMAIN", g_app.panelContainer, &MainPanelDlgProc, 0);
   g_app.pane1 = win::CreateWindowExA(0, kPaneClass, "", win::WS_CHILD | win::WS_VISIBLE | win::WS_BORDER, 100, 0,
                                      w - 100, h / 2, main, reinterpret_cast<win::HMENU>(1), instance, nullptr);
   if (!g_app.pane1 || QUORStartImageWindow(g_app.pane1, 1) != 0) {
     win::MessageBoxA(nullptr, "Unable to create QUOR display windows", "ERROR: Display", win::MB_OK);
-    return 0;
+    return kExitCannotStart;
   }
   g_app.pane2 = win::CreateWindowExA(0, kPaneClass, "", win::WS_CHILD | win::WS_VISIBLE | win::WS_BORDER, 100,
                                      h / 2, w - 100, h / 2, main, reinterpret_cast<win::HMENU>(2), instance, nullptr);
   if (!g_app.pane2 || QUORStartImageWindow(g_app.pane2, 2) != 0) {
     win::MessageBoxA(nullptr, "Unable to create QUOR display windows", "ERROR: Display", win::MB_OK);
-    return 0;
+    return kExitCannotStart;
   }
   if (g_app.autoRun && g_app.panel) win::PostMessageA(g_app.panel, win::WM_COMMAND, IDC_SCAN, 0);
 
@@ -333,7 +351,7 @@ int TarnwellMain(win::HINSTANCE instance, int showCommand) {
   for (;;) {
     win::BOOL got = win::GetMessageA(&msg, nullptr, 0, 0);
     if (got == 0) return static_cast<int>(msg.wParam);
-    if (got < 0) return 0;
+    if (got < 0) return g_app.exitCode;
     if (!win::TranslateAcceleratorA(main, accel, &msg)) {
       win::TranslateMessage(&msg);
       win::DispatchMessageA(&msg);

@@ -21,6 +21,27 @@ enum : int {
   kFamilyRK220 = 5, kFamilyRK230 = 6, kFamilyRK440 = 7, kFamilyZE30 = 8, kFamilyRK240 = 9,
 };
 
+// Ours: the program's exit codes.
+enum : int { kExitOk = 0, kExitCannotStart = 1, kExitUsage = 2, kExitRunFailed = 3 };
+
+// Ours: what an unattended run tells as it goes (app/console.h prints it
+// on a terminal). A run with a person at the window has none.
+class RunReporter {
+ public:
+  virtual ~RunReporter() = default;
+  // The program cannot start: the library's status, or 0 for a failure of
+  // the program's own, and what failed.
+  virtual void StartFailed(int status, const char* what) = 0;
+  virtual void ScannerReady(const char* vendor, const char* product, const char* release) = 0;
+  // A scan has had no document for waitedMs: the scanner waits for its
+  // feeder, up to waitMs in all.
+  virtual void WaitingForDocuments(int waitedMs, int waitMs) = 0;
+  // One scan: its item number, files, code line and status (negative: no
+  // document was written).
+  virtual void Document(long item, const char* frontFile, const char* rearFile, const char* codeLine, int status) = 0;
+  virtual void RunEnded() = 0;
+};
+
 struct AppState {
   win::HWND mainWindow = nullptr, panelContainer = nullptr, panel = nullptr, pane1 = nullptr, pane2 = nullptr;
   win::HINSTANCE instance = nullptr;
@@ -51,6 +72,11 @@ struct AppState {
   int lastDisplayResult = 0;
   // Ours: unattended run of the default deck (demonstration without a person).
   int autoRun = 0;
+  // Ours: the unattended run's report, the exit code, and the scanner's
+  // texts as ReadScannerSettings found them.
+  RunReporter* reporter = nullptr;
+  int exitCode = kExitOk;
+  char vendor[64] = "", product[64] = "", release[64] = "";
 };
 
 AppState& App();
@@ -72,6 +98,8 @@ void WriteAppLog(const char* text1, const char* text2);
 int CheckImageDirectory(win::HWND owner, const char* path);
 void ReadScannerSettings();
 int FamilyOfProduct(const char* product, int scannerType);
+// The RK200 family's codes (the scanners with device callbacks).
+bool IsRK200Family(int family);
 void AppendCodeLine(const char* frontFile, const char* codeLine);
 // The endorsement text with the item number: one integer conversion
 // (d, i, u, optionally l, with flags and width) and "%%"; anything else is

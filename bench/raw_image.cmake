@@ -1,4 +1,4 @@
-# The raw image services (reducers, quarter turns, black-and-white passes)
+# The raw image services (reducers, quarter and half turns, black-and-white passes)
 # on 200- and 300-dpi cheques, beside ImageMagick's MagickCore doing the
 # equivalent operation on the same pixels.
 find_package(PkgConfig REQUIRED)

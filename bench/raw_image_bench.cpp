@@ -1,9 +1,10 @@
 // The raw image services on a 200-dpi and a 300-dpi cheque side: the
 // resolution reducers beside MagickCore's SampleImage (ScaleImage for the
 // blending 300 -> 200) at the same target size, the quarter turns beside
-// RotateImage, and the black-and-white passes (no peer does the same
-// work). Every benchmark reports the time per source pixel ("px"). The
-// peer runs on one thread, as ours does.
+// RotateImage, the half turn beside RotateImage by 180 degrees, and the
+// black-and-white passes (no peer does the same work). Every benchmark
+// reports the time per source pixel ("px"). The peer runs on one thread,
+// as ours does.
 #include <benchmark/benchmark.h>
 #include <magick/MagickCore.h>
 
@@ -119,12 +120,13 @@ void TurnLeft(benchmark::State& state, int dpi, int bits) {
   PerPixel(state, src);
 }
 
-void MagickTurnLeft(benchmark::State& state, int dpi, int bits) {
+// The peer's turn by the degrees (clockwise).
+void MagickRotate(benchmark::State& state, int dpi, int bits, double degrees) {
   const RawImage* src = Cheque(dpi, bits);
   Image* image = MagickImage(src);
   ExceptionInfo* e = AcquireExceptionInfo();
   for (auto _ : state) {
-    Image* r = RotateImage(image, 270.0, e);
+    Image* r = RotateImage(image, degrees, e);
     benchmark::DoNotOptimize(r);
     DestroyImage(r);
   }
@@ -135,12 +137,29 @@ void MagickTurnLeft(benchmark::State& state, int dpi, int bits) {
 
 #define TURN(dpi, bits)                                                                        \
   BENCHMARK_CAPTURE(TurnLeft, bits##bit_##dpi, dpi, bits)->Unit(benchmark::kMicrosecond);     \
-  BENCHMARK_CAPTURE(MagickTurnLeft, bits##bit_##dpi, dpi, bits)->Unit(benchmark::kMicrosecond)
+  BENCHMARK_CAPTURE(MagickRotate, bits##bit_##dpi, dpi, bits, 270.0)->Unit(benchmark::kMicrosecond)
 
 TURN(200, 8);
 TURN(300, 8);
 TURN(200, 1);
 TURN(300, 1);
+
+// The half turn in place (each round turns the image back), beside
+// RotateImage by 180 degrees on the 8-bit cheque.
+void HalfTurn(benchmark::State& state, int dpi, int bits) {
+  const RawImage* src = Cheque(dpi, bits);
+  std::vector<std::uint8_t> image(reinterpret_cast<const std::uint8_t*>(src),
+                                  reinterpret_cast<const std::uint8_t*>(src) + funcRawImageSize(src));
+  for (auto _ : state) benchmark::DoNotOptimize(funcRotateImage180(reinterpret_cast<RawImage*>(image.data())));
+  PerPixel(state, src);
+}
+
+BENCHMARK_CAPTURE(HalfTurn, 8bit_200, 200, 8)->Unit(benchmark::kMicrosecond);
+BENCHMARK_CAPTURE(MagickRotate, half_8bit_200, 200, 8, 180.0)->Unit(benchmark::kMicrosecond);
+BENCHMARK_CAPTURE(HalfTurn, 8bit_300, 300, 8)->Unit(benchmark::kMicrosecond);
+BENCHMARK_CAPTURE(MagickRotate, half_8bit_300, 300, 8, 180.0)->Unit(benchmark::kMicrosecond);
+BENCHMARK_CAPTURE(HalfTurn, 4bit_200, 200, 4)->Unit(benchmark::kMicrosecond);
+BENCHMARK_CAPTURE(HalfTurn, 24bit_200, 200, 24)->Unit(benchmark::kMicrosecond);
 
 // The black-and-white passes on the 1-bit cheque as a converter's result
 // (j = h - 4 rows, P = w). Each round starts from a fresh copy of the

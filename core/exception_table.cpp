@@ -26,25 +26,34 @@ void ReadRow(int n, ZRNScanException& row, const char* file) {
 
   std::snprintf(key, sizeof key, "%dThreshold", n);
   row.method = ReadInt(key, 1, file);
-  if (row.method < 1 || row.method > 3) row.method = 1;
-
   std::snprintf(key, sizeof key, "%dMin", n);
   row.min = ReadInt(key, 0, file);
-  if (row.min < 0 || row.min > 255) row.min = 0;
-
   std::snprintf(key, sizeof key, "%dOptions", n);
   row.options = ReadInt(key, 0, file);
-
   std::snprintf(key, sizeof key, "%dContrast", n);
   row.contrast = ReadInt(key, 600, file);
-  if (row.method == 1) {
-    if (row.contrast < 200 || row.contrast > 1024) row.contrast = 600;
-  } else if (row.contrast < 2 || row.contrast > 13) {
-    row.contrast = 10;
-  }
+  funcClampExceptionRow(&row);
 }
 
 }  // namespace
+
+int funcClampExceptionRow(ZRNScanException* row) {
+  int replaced = 0;
+  if (row->method < 1 || row->method > 3) {
+    row->method = 1;
+    replaced |= kExceptionMethodReplaced;
+  }
+  if (row->min < 0 || row->min > 255) {
+    row->min = 0;
+    replaced |= kExceptionMinReplaced;
+  }
+  const bool edge = row->method == 1;
+  if (edge ? row->contrast < 200 || row->contrast > 1024 : row->contrast < 2 || row->contrast > 13) {
+    row->contrast = edge ? 600 : 10;
+    replaced |= kExceptionContrastReplaced;
+  }
+  return replaced;
+}
 
 ZRNScanExceptionTable& funcExceptionTable() { return g_table; }
 

@@ -1,5 +1,8 @@
-// Whole reads and writes, in chunks a 32-bit transfer count can carry.
+// Whole reads and writes, in chunks a 32-bit transfer count can carry, and
+// file sizes.
 #include "core/file_io.h"
+
+#include <cstdio>
 
 #include "platform/files.h"
 
@@ -29,4 +32,11 @@ bool funcWriteAll(int fd, const void* buf, std::size_t n) {
     n -= static_cast<std::size_t>(w);
   }
   return true;
+}
+
+long funcGetFileSize(const char* file) {
+  if (file == nullptr) return -1;
+  const plat::ScopedFd fd(win::_open(file, win::oRdOnly | win::oBinary));
+  if (fd.get() < 0) return -1;
+  return win::_lseek(fd.get(), 0, SEEK_END);
 }

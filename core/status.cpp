@@ -1,6 +1,10 @@
 // Status codes and the device-error maps.
 #include "core/status.h"
 
+#include <cstdio>
+#include <string>
+#include <vector>
+
 #include "core/apilog.h"
 #include "core/scanner_models.h"
 #include "core/state.h"
@@ -146,6 +150,52 @@ constexpr int kRK4SearchLimit = 100;
 constexpr int kRK2NotMapped = kStatusGeneralCommunication;
 constexpr int kRK4NotMapped = kStatusScsiCommunication;
 
+// Texts for the codes the library returns that have no row in the table
+// above; the failure reports keep "Unknown Error" for them.
+struct OwnText {
+  int code;
+  const char* text;
+};
+const OwnText kOwnText[] = {
+    {kStatusAlreadyInitialised, "Error Library Already Initialized"},
+    {kStatusRawBmpMemory, "Error Allocating Memory for BMP File"},
+    {kStatusEjectFailed, "Error Ejecting Document"},
+    {kStatusClearErrorsFailed, "Error Clearing Scanner Errors"},
+    {kStatusNoIniFile, "Error Rivuzada.ini Not Found"},
+    {kStatusNoConfigFile, "Error Device Configuration File Cannot Be Opened"},
+    {kStatusTooManyCallBacks, "Error All Ten Application Callbacks In Use"},
+    {kStatusDocumentInTransport, "Error Document In Transport"},
+    {kStatusNoDeviceLibrary, "Error RK400 Device Library Not Loaded"},
+    {kStatusDeviceCondition, "Error Scanner Reports a Device Condition"},
+    {kStatusEndorsementType, "Error Endorsement for Unknown Scanner Type"},
+    {kStatusEndorsementMemory, "Error Endorsement Bitmap Not Available"},
+    {kStatusEndorsementTurnMemory, "Error Turning Endorsement Bitmap"},
+    {kStatusEndorsementNotWritten, "Error Writing Endorsement Bitmap"},
+    {kStatusEndorsementNoBitmap, "Error Drawing Endorsement Text"},
+    {kStatusStatisticsOpen, "Error Opening Statistics File"},
+    {kStatusStatisticsShortRead, "Error Reading Statistics File"},
+    {kStatusStatisticsShortWrite, "Error Writing Statistics File"},
+};
+
+// The statuses that only the device-error maps produce, named after the
+// device's own number.
+std::vector<std::pair<int, std::string>> MapTexts() {
+  std::vector<std::pair<int, std::string>> out;
+  auto add = [&out](int status, const char* family, int device) {
+    if (funcFindStatusRow(status) != nullptr) return;
+    for (const OwnText& t : kOwnText)
+      if (t.code == status) return;
+    for (const auto& [code, text] : out)
+      if (code == status) return;
+    char text[64];
+    std::snprintf(text, sizeof text, "Error %s Device Error %d", family, device);
+    out.emplace_back(status, text);
+  };
+  for (const StatusPair* p = kRK2StatusMap; p->status != -1; ++p) add(p->status, "RK200", p->device);
+  for (const StatusPair* p = kRK4StatusMap; p->device != -1; ++p) add(p->status, "RK400", p->device);
+  return out;
+}
+
 }  // namespace
 
 int funcRK4ConvertStatus(int deviceCode) {
@@ -183,6 +233,16 @@ const StatusTextRow* funcFindStatusRow(int status) {
 const char* funcStatusText(int status) {
   const StatusTextRow* row = funcFindStatusRow(status);
   return row ? row->text : "Unknown Error";
+}
+
+const char* funcStatusDescription(int status) {
+  if (const StatusTextRow* row = funcFindStatusRow(status)) return row->text;
+  for (const OwnText& t : kOwnText)
+    if (t.code == status) return t.text;
+  static const std::vector<std::pair<int, std::string>> fromMaps = MapTexts();
+  for (const auto& [code, text] : fromMaps)
+    if (code == status) return text.c_str();
+  return "Unknown Error";
 }
 
 int funcStatusSeverity(int status) {

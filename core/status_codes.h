@@ -24,6 +24,7 @@ constexpr int kStatusScannerMissing = -125;
 constexpr int kStatusNoZrnScanner = -126;            // "Error No ZRN Scanner"
 
 // Scanning and the document path.
+constexpr int kStatusRawBmpMemory = -201;            // the raw-to-BMP writer has no memory
 constexpr int kStatusScsiCommunication = -211;       // also: an RK400 code the map lacks
 constexpr int kStatusFeederEmpty = -212;             // "Please Load More Documents"
 constexpr int kStatusGeneralCommunication = -213;    // also: an RK200 error the map lacks
@@ -64,6 +65,11 @@ constexpr int kStatusNoDeviceLibrary = -643;         // the RK400 device library
 constexpr int kStatusDeviceCondition = -644;
 
 // Endorsement bitmaps and the statistics file.
+constexpr int kStatusEndorsementType = -701;         // a scanner type the endorsement does not know
+constexpr int kStatusEndorsementMemory = -702;       // no bitmap, one there already, or memory short
+constexpr int kStatusEndorsementTurnMemory = -703;
+constexpr int kStatusEndorsementNotWritten = -704;   // no bitmap, or the file not written
+constexpr int kStatusEndorsementNoBitmap = -706;
 constexpr int kStatusStatisticsOpen = -707;
 constexpr int kStatusStatisticsShortRead = -708;
 constexpr int kStatusStatisticsShortWrite = -709;

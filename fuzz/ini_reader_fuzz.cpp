@@ -2,9 +2,12 @@
 // the parameter store with its exception-document table and the RK200
 // configuration written from it by the RK200 back end (the RK200 family:
 // the store itself writes no file per setting; no device is connected, so
-// the reload finds none). The files live in a private folder named by
-// full paths, so the fuzzer's own relative corpus and artifact paths stay
-// as they are.
+// the reload finds none). The
+// files live in a private folder named by full paths, and each input runs
+// with that folder as the current directory, so that the places an ini
+// file may name relative to it (the RK200 configuration's ".\rk4cfg.tmp")
+// are inside it too; the fuzzer's own relative corpus and artifact paths
+// are used outside the input and stay as they are.
 #include <cstddef>
 #include <cstdint>
 #include <filesystem>
@@ -19,6 +22,7 @@
 #include "core/backend.h"
 #include "core/state.h"
 #include "devices/rk200/rk200_backend.h"
+#include "fuzz/private_cwd.h"
 #include "platform/devices/zo2viv/zo2viv_sim.h"
 #include "platform/paths.h"
 
@@ -65,6 +69,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     out.write(reinterpret_cast<const char*>(data), static_cast<std::streamsize>(size));
   }
   std::ofstream(folder.host + "/rk4cfg.tmp", std::ios::binary | std::ios::trunc).close();
+  InFolder here(folder.host);
 
   funcResetLibraryState();
   funcSelectBackEnd(&kRK200BackEnd);

@@ -1,13 +1,16 @@
-// The optical E13B reader's loads and segmentation on arbitrary TIFF
-// bytes: as a "MD:" memory image (in a buffer of exactly the input's size)
-// and as a file, each page turned as the last byte says; whatever loads
-// goes through speck removal, the box search, both classifiers and the
-// gap search.
+// The optical E13B reader on arbitrary TIFF bytes: whole reads of a "MD:"
+// memory image (in a buffer of exactly the input's size) and of a file,
+// each page turned as the last byte says; whatever loads goes through
+// speck removal, the box search, both classifiers, the gap searches and
+// the post-processing to a code line. The page decoded is also read as a
+// 1-bit RawImage, upright and turned.
 #include <unistd.h>
 
 #include <cstddef>
 #include <cstdint>
+#include <algorithm>
 #include <cstdio>
+#include <cstring>
 #include <string>
 #include <vector>
 
@@ -16,9 +19,8 @@
 #include "platform/files.h"
 #include "platform/memory.h"
 #include "platform/paths.h"
-#include "recognition/ocr/e13b_gaps.h"
 #include "recognition/ocr/e13b_image.h"
-#include "recognition/ocr/e13b_struct.h"
+#include "recognition/ocr/e13b_read.h"
 
 namespace {
 
@@ -27,13 +29,9 @@ constexpr std::uint64_t kMaxPixels = std::uint64_t{1} << 23;
 
 bool Small(std::uint64_t width, std::uint64_t height) { return width * height <= kMaxPixels; }
 
-void Segment() {
-  if (funcOCRWorkImage().bits == nullptr) return;
-  funcOCRRemoveSpecks();
-  funcOCRFindBoxes();
-  funcOCRStructClassify();
-  funcOCRSearchGaps(0);
-  funcOCRSearchGaps(1);
+// The text and confidences of a read; both terminated within 129 bytes.
+void Check(const char* text, const char* confidences) {
+  if (::strnlen(text, 129) > 128 || ::strnlen(confidences, 129) != ::strnlen(text, 129)) __builtin_trap();
 }
 
 // The file of the file path, written for each input and removed after it.
@@ -61,9 +59,8 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     plat::RegisterBuffer(memory.data(), memory.size());
     char name[64];
     plat::FormatMemoryName(memory.data(), name, sizeof name);
-    funcOCRLoadTIFF(name, 1, rotation);
-    Segment();
-    funcOCRFreeImage();
+    char text[256] = "", confidences[256] = "";
+    if (funcOCRE13BFile(name, 1, rotation, text, confidences) == kOCRRead) Check(text, confidences);
     plat::UnregisterBuffer(memory.data());
   }
 
@@ -78,9 +75,27 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     const bool small = funcReadTIFFPageInfo(fd, &view, page) == 0 && Small(view.imageWidth, view.imageHeight);
     win::_close(fd);
     if (small) {
-      funcOCRLoadTIFF(FilePath().c_str(), page, rotation);
-      Segment();
-      funcOCRFreeImage();
+      char text[256] = "", confidences[256] = "";
+      if (funcOCRE13BFile(FilePath().c_str(), page, rotation, text, confidences) == kOCRRead)
+        Check(text, confidences);
+      // The same page as the RawImage a device would hand over.
+      if (funcOCRLoadTIFF(FilePath().c_str(), page, 0) == kOCRLoaded) {
+        const OCRWorkImage work = funcOCRWorkImage();
+        std::vector<std::uint8_t> raw;
+        if (work.width <= 0x7FFF && work.height <= 0x7FFF) {
+          raw.resize(kRawImageHeader + static_cast<std::size_t>(work.bytesPerRow) * static_cast<std::size_t>(work.height));
+          auto* image = reinterpret_cast<RawImage*>(raw.data());
+          *image = {static_cast<std::int16_t>(work.width), static_cast<std::int16_t>(work.height), 1,
+                    static_cast<std::int16_t>(work.resolution)};
+          std::copy(work.bits, work.bits + (raw.size() - kRawImageHeader), RawRows(image));
+        }
+        funcOCRFreeImage();
+        if (!raw.empty()) {
+          const auto* image = reinterpret_cast<const RawImage*>(raw.data());
+          if (funcOCRE13BImage(image, text, confidences) == kOCRRead) Check(text, confidences);
+          if (funcOCRE13BImage180(image, text, confidences) == kOCRRead) Check(text, confidences);
+        }
+      }
     }
   }
   std::remove(HostFile().c_str());

@@ -6,6 +6,7 @@
 #include <vector>
 
 #include "core/param_store.h"
+#include "fuzz/private_cwd.h"
 #include "codecs/bilevel/bw_view.h"
 #include "imaging/memory_image_size.h"
 #include "imaging/tiff_border.h"
@@ -34,8 +35,13 @@ struct World {
   World() {
     char tmpl[] = "/tmp/quor_tiff_tools_XXXXXX";
     dir = mkdtemp(tmpl) ? tmpl : "/tmp";
-    funcSetParam(105, 1);
-    funcSetParam(104, 1);
+    {
+      // The store writes each setting into the RK400 configuration file,
+      // ".\RK4CFG.TMP" until an ini file names another.
+      InFolder here(dir);
+      funcSetParam(105, 1);
+      funcSetParam(104, 1);
+    }
     std::vector<std::uint8_t> raw(8 + 8 * 24);
     auto* r = reinterpret_cast<RawImage*>(raw.data());
     r->width = 64, r->height = 24, r->bitsPerPixel = 1, r->dpi = 200;

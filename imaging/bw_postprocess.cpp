@@ -7,12 +7,10 @@
 #include <algorithm>
 #include <bit>
 #include <cstring>
-#if defined(__SSE2__)
-#include <emmintrin.h>
-#endif
 
 #include "core/apilog.h"
 #include "codecs/bilevel/bw_common.h"
+#include "imaging/dark_bits.h"
 
 namespace {
 
@@ -133,23 +131,12 @@ bool SmoothPixel(const Rows& r, int i, int b) {
   return true;
 }
 
-// Marks of the pixels at or below level among src[0..7], pixel 0 in the
-// high bit (level 0 to 254).
-inline std::uint8_t DarkByte(const std::uint8_t* src, int level) {
-  std::uint8_t m = 0;
-  for (int k = 0; k < 8; ++k) m = static_cast<std::uint8_t>((m << 1) | (src[k] <= level));
-  return m;
-}
-
 // Blackens the white bits of rows i0..i1, bits b0..b1, whose source pixel
-// is at or below level, a byte of bits (sixteen with SSE2) at a time.
+// is at or below level, sixteen bits at a time.
 void Blacken(const Rows& r, const std::uint8_t* gray, std::size_t stride, int i0, int i1, int b0, int b1, int level) {
   if (b0 > b1 || i0 > i1 || level < 0) return;
   level = std::min(level, 255);
-#if defined(__SSE2__)
-  const __m128i bias = _mm_set1_epi8(static_cast<char>(0x80));
-  const __m128i limit = _mm_set1_epi8(static_cast<char>(level ^ 0x80));
-#endif
+  const DarkMarker mark(level);
   for (int i = i0; i <= i1; ++i) {
     std::uint8_t* row = r.row(i);
     // src[b] is the source pixel of bit b.
@@ -166,15 +153,11 @@ void Blacken(const Rows& r, const std::uint8_t* gray, std::size_t stride, int i0
         SetBit(row, b);
         ++iDensityBlack;
       }
-#if defined(__SSE2__)
     for (; b + 15 <= b1; b += 16) {
-      // Signed compare of the biased bytes: pixel > level is the complement.
-      const __m128i px = _mm_xor_si128(_mm_loadu_si128(reinterpret_cast<const __m128i*>(src + b)), bias);
-      const int light = _mm_movemask_epi8(_mm_cmpgt_epi8(px, limit));
-      merge(b >> 3, static_cast<std::uint8_t>(~kBWBitReverse[light & 0xFF]));
-      merge((b >> 3) + 1, static_cast<std::uint8_t>(~kBWBitReverse[light >> 8]));
+      const DarkPair dark = mark(src + b);
+      merge(b >> 3, dark.first);
+      merge((b >> 3) + 1, dark.second);
     }
-#endif
     for (; b + 7 <= b1; b += 8) merge(b >> 3, DarkByte(src + b, level));
     for (; b <= b1; ++b)
       if (!Bit(row, b) && src[b] <= level) {

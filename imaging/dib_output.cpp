@@ -313,8 +313,9 @@ int CompressCodec(const Dib& d, const char* file, int mode, int dpi, char* codeL
   if (d.bits != 24 && CheckWanted(codeLine, dpi))
     CheckDIBBits(d.rows, d.width, d.height, static_cast<int>(d.stride), d.bits, dpi, codeLine);
   if (!file) return -103;
-  // Codec outputs are readable and writable by everybody.
-  return plat::WriteOutputFile(file, win::sIRead | win::sIWrite, false, -103, -103,
+  // For its owner only, as every image file the library writes: the
+  // images carry the documents' account data.
+  return plat::WriteOutputFile(file, win::sIRead | win::sIWrite | win::sIOwnerOnly, false, -103, -103,
                                [&](int fd) { return CodecToFile(d, fd, mode, dpi); });
 }
 

@@ -14,8 +14,9 @@
 struct CodeLineImageCheck {
   int (*blackAndWhite)(const RawImage* image, char* codeLine);
   int (*gray)(const RawImage* image, char* codeLine);
-  // Rows of a locked packed bitmap (bottom-up), 4 or 8 bits.
-  int (*dibBits)(const std::uint8_t* rows, int width, int unused, int stride, int bitsPerPixel, int dpi,
+  // Rows of a locked packed bitmap (bottom-up), 4 or 8 bits; the check
+  // reads no row at or past height.
+  int (*dibBits)(const std::uint8_t* rows, int width, int height, int stride, int bitsPerPixel, int dpi,
                  char* codeLine);
 };
 void funcSetCodeLineImageCheck(const CodeLineImageCheck* check);

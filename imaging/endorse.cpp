@@ -8,8 +8,8 @@
 #include <utility>
 
 #include "codecs/bilevel/bw_common.h"
-#include "codecs/bilevel/bw_view.h"
 #include "core/apilog.h"
+#include "core/status_codes.h"
 #include "imaging/dibutil.h"
 #include "imaging/endorse_text.h"
 
@@ -25,11 +25,6 @@ EndorsementBitmap g_bitmap;
 
 enum class Finish { Unknown, Turn, TurnInvert, ShiftInvert };
 
-constexpr int kStatusUnknownType = -701;
-constexpr int kStatusNoMemory = -702;
-constexpr int kStatusTurnMemory = -703;
-constexpr int kStatusNotWritten = -704;
-constexpr int kStatusNoBitmap = -706;
 
 int StartRows(int type) {
   switch (type) {
@@ -66,7 +61,7 @@ const char* Text(const char* s) { return s ? s : ""; }
 
 int funcEndorsementDrawText(int fontHeight, int x, int y, int bold, int italic, const char* fontFace,
                             const char* text) {
-  if (!g_bitmap.bits) return kStatusNoMemory;
+  if (!g_bitmap.bits) return kStatusEndorsementMemory;
   funcDrawTextBits(g_bitmap.bits, x, y, fontHeight, g_bitmap.width, g_bitmap.rows, text, bold, italic, fontFace);
   return 0;
 }
@@ -74,14 +69,8 @@ int funcEndorsementDrawText(int fontHeight, int x, int y, int bold, int italic, 
 // A quarter turn anticlockwise: the strip's top row becomes its left
 // column read upwards. 0, or 2 when memory is short (nothing changes).
 int funcEndorsementRotate(int rotation) {
-  const std::size_t bytes = BitmapBytes();
-  auto* turned = static_cast<std::uint8_t*>(std::calloc(bytes + 32, 1));
+  std::uint8_t* turned = funcTurnTextBits(g_bitmap.bits, g_bitmap.width, g_bitmap.rows, rotation);
   if (!turned) return 2;
-  BWView view{};
-  view.rotation = static_cast<std::uint32_t>(rotation);
-  view.outWidth = static_cast<std::uint32_t>(g_bitmap.width);
-  view.bandRows = static_cast<std::uint32_t>(g_bitmap.rows);
-  BWRotateBand(&view, g_bitmap.bits, turned, bytes);
   std::free(g_bitmap.bits);
   g_bitmap.bits = turned;
   std::swap(g_bitmap.width, g_bitmap.rows);
@@ -128,13 +117,13 @@ win::HGLOBAL funcBitsToDIB(std::uint8_t* bits, int width, int rows, bool invert)
 // or shift. Answers 0 or 1 (whether to invert), or a negative status.
 int PrepareFinish(int type) {
   const Finish finish = FinishOf(type);
-  if (finish == Finish::Unknown) return kStatusUnknownType;
-  if (!g_bitmap.bits) return kStatusNotWritten;
+  if (finish == Finish::Unknown) return kStatusEndorsementType;
+  if (!g_bitmap.bits) return kStatusEndorsementNotWritten;
   if (finish == Finish::ShiftInvert) {
     funcEndorsementShiftDown();
     return 1;
   }
-  if (funcEndorsementRotate(3) != 0) return kStatusTurnMemory;
+  if (funcEndorsementRotate(3) != 0) return kStatusEndorsementTurnMemory;
   return finish == Finish::TurnInvert ? 1 : 0;
 }
 
@@ -145,11 +134,11 @@ extern "C" int CheckEndorsementStart(int scannerType, int width) {
   long long w = width <= 100 ? 200 : width;
   w = (w + 31) / 32 * 32;
   const int rows = StartRows(scannerType);
-  if (rows == 0) return kStatusUnknownType;
-  if (g_bitmap.bits || w > INT_MAX) return kStatusNoMemory;
+  if (rows == 0) return kStatusEndorsementType;
+  if (g_bitmap.bits || w > INT_MAX) return kStatusEndorsementMemory;
   const std::size_t bytes = static_cast<std::size_t>(w) / 8 * static_cast<std::size_t>(rows);
   auto* bits = static_cast<std::uint8_t*>(std::calloc(bytes + 32, 1));
-  if (!bits) return kStatusNoMemory;
+  if (!bits) return kStatusEndorsementMemory;
   g_bitmap.width = static_cast<int>(w);
   g_bitmap.rows = rows;
   g_bitmap.bits = bits;
@@ -161,13 +150,13 @@ extern "C" int CheckEndorsementText(int scannerType, int fontHeight, int x, int 
   if (funcLogLevel())
     funcApiLogf("CheckEndorsementText(%d,%d,%d,%d,%d,%d,%s,%s)", scannerType, fontHeight, x, y, bold, italic,
                 Text(fontFace), Text(text));
-  return funcEndorsementDrawText(fontHeight, x, y, bold, italic, fontFace, text) < 0 ? kStatusNoBitmap : 1;
+  return funcEndorsementDrawText(fontHeight, x, y, bold, italic, fontFace, text) < 0 ? kStatusEndorsementNoBitmap : 1;
 }
 
 // Done in place from the right: each source byte of the left half lands
 // at or after its own position, so nothing is read after it is written.
 extern "C" int CheckEndorsementDoubleWidth(int) {
-  if (!g_bitmap.bits) return kStatusNoMemory;
+  if (!g_bitmap.bits) return kStatusEndorsementMemory;
   const std::size_t stride = static_cast<std::size_t>(g_bitmap.width) / 8;
   for (int r = 0; r < g_bitmap.rows; ++r) {
     std::uint8_t* row = g_bitmap.bits + stride * static_cast<std::size_t>(r);
@@ -183,7 +172,7 @@ extern "C" int CheckEndorsementDoubleWidth(int) {
 }
 
 extern "C" int CheckEndorsementInvert(int textOnly) {
-  if (!g_bitmap.bits) return kStatusNoMemory;
+  if (!g_bitmap.bits) return kStatusEndorsementMemory;
   const int last = funcLastTextWidth();
   if (textOnly && last > 0 && last <= g_bitmap.width) {
     const std::size_t stride = static_cast<std::size_t>(g_bitmap.width) / 8;
@@ -201,7 +190,7 @@ extern "C" int CheckEndorsementEnd(int scannerType, const char* file) {
   if (invert < 0) return invert;
   const int r = funcBitsToBMPFile(g_bitmap.bits, file, g_bitmap.width, g_bitmap.rows, invert != 0);
   Release();
-  return r < 0 ? kStatusNotWritten : 1;
+  return r < 0 ? kStatusEndorsementNotWritten : 1;
 }
 
 extern "C" win::HGLOBAL CheckEndorsementEndhDIB(int scannerType) {

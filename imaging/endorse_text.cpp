@@ -5,10 +5,12 @@
 
 #include <algorithm>
 #include <cctype>
+#include <cstdlib>
 #include <cstring>
 #include <string_view>
 #include <vector>
 
+#include "codecs/bilevel/bw_view.h"
 #include "platform/memory.h"
 #include "platform/ui/wingdi.h"
 
@@ -239,4 +241,17 @@ int funcMeasureText(int fontHeight, const char* text, int bold, int italic, cons
   win::DeleteObject(font);
   win::ReleaseDC(focus, dc);
   return widest;
+}
+
+std::uint8_t* funcTurnTextBits(const std::uint8_t* bits, int width, int rows, int rotation) {
+  if (!bits || width <= 0 || rows <= 0) return nullptr;
+  const std::size_t bytes = static_cast<std::size_t>(width) / 8 * static_cast<std::size_t>(rows);
+  auto* turned = static_cast<std::uint8_t*>(std::calloc(bytes + 32, 1));
+  if (!turned) return nullptr;
+  BWView view{};
+  view.rotation = static_cast<std::uint32_t>(rotation);
+  view.outWidth = static_cast<std::uint32_t>(width);
+  view.bandRows = static_cast<std::uint32_t>(rows);
+  BWRotateBand(&view, bits, turned, bytes);
+  return turned;
 }

@@ -38,3 +38,11 @@ int funcTextFillMode();
 // renderer last drew (after clipping).
 int funcTotalTextHeight();
 int funcLastTextWidth();
+
+// A 1-bit strip of width x rows pixels (both multiples of 8, width / 8
+// bytes a row) turned by a BWRotateBand code into a new zero-filled block
+// of the same size with 32 spare bytes, for std::free: 1 a quarter turn
+// clockwise ((x, y) to (rows - 1 - y, x)), 2 a half turn, 3 anticlockwise
+// ((x, y) to (y, width - 1 - x)); any other code leaves the block empty.
+// nullptr when memory is short.
+std::uint8_t* funcTurnTextBits(const std::uint8_t* bits, int width, int rows, int rotation);

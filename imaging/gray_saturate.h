@@ -1,6 +1,7 @@
 // Stretching or clipping the gray levels of a 4- or 8-bit raw image.
 #pragma once
 
+#include "core/export.h"
 #include "imaging/raw_image.h"
 
 extern "C" {
@@ -17,6 +18,6 @@ extern "C" {
 // (when iMin > 0) and those at or above iMax white (when iMax < 255).
 // Answers 1; -552 for a missing image or a depth other than 4 and 8 (image
 // untouched).
-int QUORGraySaturate(RawImage* image, int iMin, int iMax, int iSpread, int iHist);
+QUORAPI int QUORGraySaturate(RawImage* image, int iMin, int iMax, int iSpread, int iHist);
 
 }  // extern "C"

@@ -122,3 +122,21 @@ int funcMiniGetHistogram(const RawImage* image, int mode, int* bins, int top, in
   else CountAll(RawRows(image), rowBytes, bits, win, bins);
   return 1;
 }
+
+HistogramWalk funcHistogramFromDark(const int* bins, long need, int stop) {
+  HistogramWalk w{0, bins[0]};
+  while (w.count < need && w.bin < stop) w.count += bins[++w.bin];
+  return w;
+}
+
+HistogramWalk funcHistogramFromLight(const int* bins, long need, int stop) {
+  HistogramWalk w{kHistogramBins - 1, bins[kHistogramBins - 1]};
+  while (w.count < need && w.bin > stop) w.count += bins[--w.bin];
+  return w;
+}
+
+long funcHistogramTotal(const int* bins) {
+  long n = 0;
+  for (int i = 0; i < kHistogramBins; ++i) n += bins[i];
+  return n;
+}

@@ -38,3 +38,17 @@ int funcGetHistogram(const RawImage* image, int mode, int* bins);
 // else 1. The rectangle is clamped to the image; one left empty by that,
 // or with right <= left, clears the bins and counts nothing.
 int funcMiniGetHistogram(const RawImage* image, int mode, int* bins, int top, int left, int bottom, int right);
+
+// Walks over the 16 bins from one end, as the converters pick their
+// levels: the first bin at which the running count reaches `need`, going
+// no further than `stop`, with the count up to and including that bin.
+struct HistogramWalk {
+  int bin;
+  long count;
+};
+// From bin 0 up (stop: the highest bin taken).
+HistogramWalk funcHistogramFromDark(const int* bins, long need, int stop);
+// From bin 15 down (stop: the lowest bin taken).
+HistogramWalk funcHistogramFromLight(const int* bins, long need, int stop);
+// The sum of the 16 bins.
+long funcHistogramTotal(const int* bins);

@@ -4,6 +4,7 @@
 #pragma once
 #include <cstdint>
 
+#include "core/export.h"
 #include "codecs/bilevel/bw_view.h"
 #include "platform/memory.h"
 #include "platform/ui/wingdi.h"
@@ -35,10 +36,10 @@ extern int g_iDisplayOutKind;
 extern int g_iDisplayDither;
 
 extern "C" {
-short QUORStartImageWindow(win::HWND parent, short number);
-short QUORlose(short number);
-short QUORSizeImageWindow(short number);
-short QUORSetImageMultPage(const char* name, short page, short number);
+QUORAPI short QUORStartImageWindow(win::HWND parent, short number);
+QUORAPI short QUORlose(short number);
+QUORAPI short QUORSizeImageWindow(short number);
+QUORAPI short QUORSetImageMultPage(const char* name, short page, short number);
 }
 
 win::LRESULT funcImageWindowProc(win::HWND hwnd, win::UINT msg, win::WPARAM wParam, win::LPARAM lParam);

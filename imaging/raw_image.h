@@ -36,3 +36,11 @@ inline std::uint8_t* RawRows(RawImage* image) { return reinterpret_cast<std::uin
 inline const std::uint8_t* RawRows(const RawImage* image) {
   return reinterpret_cast<const std::uint8_t*>(image) + kRawImageHeader;
 }
+
+// The record's byte size: the header and its rows at the depth (8 for a
+// depth the record does not hold, or no rows); 0 for no record.
+inline std::size_t funcRawImageSize(const RawImage* image) {
+  if (!image) return 0;
+  const std::size_t rows = image->height > 0 ? static_cast<std::size_t>(image->height) : 0;
+  return kRawImageHeader + RawRowBytes(image->width, image->bitsPerPixel) * rows;
+}

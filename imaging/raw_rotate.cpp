@@ -1,8 +1,10 @@
-// Quarter turns of packed 1-bit data and of 1- and 8-bit raw images.
+// Quarter turns of packed 1-bit data and of 1- and 8-bit raw images, and
+// the half turn of gray and colour raw images.
 #include "imaging/raw_rotate.h"
 
 #include <algorithm>
 #include <cstring>
+#include <utility>
 #if defined(__SSE2__)
 #include <emmintrin.h>
 #endif
@@ -231,3 +233,75 @@ int TurnImageLeft(const RawImage* source, RawImage* target, int bits) {
 int funcRotateImage1Left(const RawImage* source, RawImage* target) { return TurnImageLeft(source, target, 1); }
 
 int funcRotateImage8Left(const RawImage* source, RawImage* target) { return TurnImageLeft(source, target, 8); }
+
+namespace {
+
+inline std::uint8_t SwapNibbles(std::uint8_t b) { return static_cast<std::uint8_t>((b << 4) | (b >> 4)); }
+
+// Rows without a padding nibble: the whole run of n bytes reversed, each
+// byte with its two pixels exchanged.
+void HalfTurnEven4(std::uint8_t* p, std::size_t n) {
+  for (std::size_t i = 0, k = n - 1; i < k; ++i, --k) {
+    const std::uint8_t a = p[i];
+    p[i] = SwapNibbles(p[k]);
+    p[k] = SwapNibbles(a);
+  }
+  if (n % 2) p[n / 2] = SwapNibbles(p[n / 2]);
+}
+
+// One row of an odd width (last + 1 bytes) reversed pixel by pixel into
+// dst: the pixel pairs shift by one nibble, the padding nibble stays last.
+void ReverseOddRow4(const std::uint8_t* src, std::uint8_t* dst, std::size_t last) {
+  for (std::size_t i = 0; i < last; ++i)
+    dst[i] = static_cast<std::uint8_t>((src[last - i] & 0xF0) | (src[last - 1 - i] & 0x0F));
+  dst[last] = static_cast<std::uint8_t>(src[0] & 0xF0);
+}
+
+void HalfTurnOdd4(std::uint8_t* p, std::size_t rowBytes, std::size_t rows) {
+  std::uint8_t a[(32767 + 1) / 2], b[sizeof a];
+  for (std::size_t r = 0, q = rows - 1; r <= q && q < rows; ++r, --q) {
+    std::uint8_t* top = p + r * rowBytes;
+    std::uint8_t* bottom = p + q * rowBytes;
+    ReverseOddRow4(top, a, rowBytes - 1);
+    ReverseOddRow4(bottom, b, rowBytes - 1);
+    std::memcpy(top, b, rowBytes);
+    std::memcpy(bottom, a, rowBytes);
+  }
+}
+
+void HalfTurn24(std::uint8_t* p, std::size_t pixels) {
+  for (std::size_t i = 0, k = pixels - 1; i < k; ++i, --k) {
+    std::uint8_t* x = p + 3 * i;
+    std::uint8_t* y = p + 3 * k;
+    std::swap(x[0], y[0]);
+    std::swap(x[1], y[1]);
+    std::swap(x[2], y[2]);
+  }
+}
+
+}  // namespace
+
+int funcRotateImage180(RawImage* image) {
+  if (!image) return 0;
+  const int bits = image->bitsPerPixel;
+  if (bits != 4 && bits != 8 && bits != 24) return bits;
+  if (image->width <= 0 || image->height <= 0) return 0;
+  const auto width = static_cast<std::size_t>(image->width), height = static_cast<std::size_t>(image->height);
+  const std::size_t rowBytes = RawRowBytes(image->width, bits);
+  std::uint8_t* p = RawRows(image);
+  switch (bits) {
+    case 8:
+      std::reverse(p, p + rowBytes * height);
+      break;
+    case 24:
+      HalfTurn24(p, width * height);
+      break;
+    default:
+      if (width % 2 == 0)
+        HalfTurnEven4(p, rowBytes * height);
+      else
+        HalfTurnOdd4(p, rowBytes, height);
+      break;
+  }
+  return 0;
+}

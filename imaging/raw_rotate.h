@@ -1,4 +1,5 @@
-// Quarter turns of packed 1-bit data and of 1- and 8-bit raw images.
+// Quarter turns of packed 1-bit data and of 1- and 8-bit raw images, and
+// the half turn of gray and colour raw images.
 #pragma once
 #include <cstdint>
 
@@ -47,3 +48,11 @@ int funcRotateImage1Left(const RawImage* source, RawImage* target);
 
 // The same for an 8-bit raw image (target 8 + width x height bytes).
 int funcRotateImage8Left(const RawImage* source, RawImage* target);
+
+// Turns a 4-, 8- or 24-bit raw image by 180 degrees in place: the last
+// pixel of the last row becomes the first of the first row, each 24-bit
+// pixel keeping its byte order and the unused low nibble of an odd 4-bit
+// width staying at the end of its row. Answers 0 (also for no record, or
+// a record without pixels); for any other depth the bits per pixel, the
+// image unchanged.
+int funcRotateImage180(RawImage* image);

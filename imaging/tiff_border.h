@@ -4,6 +4,7 @@
 // a compact 256-byte header built from the source's own tags.
 #pragma once
 
+#include "core/export.h"
 #include "codecs/bilevel/bw_encoder.h"
 #include "codecs/bilevel/bw_view.h"
 
@@ -15,7 +16,7 @@ extern "C" {
 // 1, or -103 ("Error Bad File Name") for every failure; the output is
 // then left as it was. A percentage above 25 or below -1 counts as 0; -1
 // copies the whole page without a border.
-short QUORAddTIFFBorder(const char* source, const char* output, short borderPercent);
+QUORAPI short QUORAddTIFFBorder(const char* source, const char* output, short borderPercent);
 }
 
 // The box of the page's black pixels (left and top the first column and

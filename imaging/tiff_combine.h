@@ -4,6 +4,8 @@
 // without walking its whole chain each time.
 #pragma once
 
+#include "core/export.h"
+
 extern "C" {
 // 0 page appended; -103 a file does not open, or both names reach one
 // file; -104 page 1 of either file is not a bilevel single-strip page, the
@@ -11,7 +13,7 @@ extern "C" {
 // than 2048 bytes) or the source's directory does not fit 4096 bytes;
 // -106 no memory; -107 fewer than 64 bytes at the start of either file;
 // -233 a write failed (the target is then cut back to what it was).
-short QUORCombineTIFFS(const char* target, const char* source);
+QUORAPI short QUORCombineTIFFS(const char* target, const char* source);
 }
 
 // Forgets the cached last directory (for tests).

@@ -4,6 +4,8 @@
 // file-name rule first.
 #pragma once
 
+#include "core/export.h"
+
 extern "C" {
 
 // Clears `length` bytes of the buffer and reads the tag of the page into
@@ -11,14 +13,14 @@ extern "C" {
 // character); with a length below 16 only the clearing is done. 0, or -315
 // when the tag is not there, the file cannot be read or the buffer is
 // missing or of a length of 0 or less.
-short QUORGetMicrTag(const char* file, short page, char* buffer, short length);
+QUORAPI short QUORGetMicrTag(const char* file, short page, char* buffer, short length);
 // Writes `output` as a copy of the page with the tag set to the first
 // `length` characters of the text (the count is `length`). 1; -318 when
 // both names reach one file; -316 when the page cannot be loaded (not a
 // little-endian single-strip TIFF); -317 when the tag cannot be set (the
 // output is then written with the tags as they were); -319 when the output
 // cannot be written (nothing is written then).
-short QUORSetMicrTag(const char* file, short page, const char* text, short length, const char* output);
+QUORAPI short QUORSetMicrTag(const char* file, short page, const char* text, short length, const char* output);
 // In a file with the library's 512-byte header: the tag's count becomes
 // `length` and the text goes to its 70-byte area, the file rewritten whole
 // (a text of 1 to 4 characters is stored with its NUL, count length + 1,
@@ -27,6 +29,6 @@ short QUORSetMicrTag(const char* file, short page, const char* text, short lengt
 // 0 to 69 (the file then stays as it was); -103 the file does not open;
 // -106 no memory; -107 a read or the rewrite failed (the file stays as it
 // was).
-short QUORPatchMicrTag(const char* file, const char* text, short length);
+QUORAPI short QUORPatchMicrTag(const char* file, const char* text, short length);
 
 }

@@ -5,6 +5,7 @@
 #pragma once
 #include <cstdint>
 
+#include "core/export.h"
 #include "codecs/bilevel/bw_view.h"
 
 // Files of the codec are marked with the BWCompFile* kinds (1024..1029)
@@ -47,4 +48,4 @@ std::uintptr_t funcBlockStoreAlloc(std::uint32_t count, std::uint32_t size);
 void* funcBlockStoreGet(std::uint32_t count, std::uint32_t size, std::uintptr_t base, std::uint32_t index);
 int funcBlockStoreFree(std::uint32_t count, std::uint32_t size, std::uintptr_t block);
 
-extern "C" int QUORGetPageCount(const char* name);
+extern "C" QUORAPI int QUORGetPageCount(const char* name);

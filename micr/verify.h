@@ -45,6 +45,8 @@ void funcGetOCRMICRRows(int* firstRow, int* endRow);
 // For the E13B image reader: one optical read attempted, and whether it
 // failed (counters 1 and 2).
 void funcCountOCRMICRRead(bool failed);
+// One optical read failed after it was counted (counter 2 alone).
+void funcCountOCRMICRReadFailure();
 // The reader's character positions of its last optical line (pixel
 // columns at 200 dpi, kOpticalPositions entries), read by the YD rules.
 int32_t* funcOCRMICRPositions();

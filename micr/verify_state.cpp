@@ -127,6 +127,8 @@ void funcCountOCRMICRRead(bool failed) {
   if (failed) Count(2);
 }
 
+void funcCountOCRMICRReadFailure() { Count(2); }
+
 int32_t* funcOCRMICRPositions() { return g_positions; }
 MICRDecodeResult& funcMICRDecodeResult() { return g_decodeResult; }
 int funcMICRVerifyFlags() { return g_outcome.flags; }

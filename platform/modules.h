@@ -1,8 +1,8 @@
 // Run-time loaded modules over dlopen.
 //
 // A bare name ("RK4DLL.DLL") is looked for in the module directory (the
-// running program's own directory, or QUOR_MODULE_DIR), never in the
-// current directory; a name with a directory part is taken as it is. The
+// folder of the platform library, where the device stand-ins are built and
+// installed, or QUOR_MODULE_DIR), never in the current directory; a name with a directory part is taken as it is. The
 // file name is matched case-insensitively on disk and exactly that file is
 // loaded; a name without an extension gets ".dll". Loading a file already
 // loaded answers the same handle and counts one more FreeLibrary. A handle

@@ -1,15 +1,47 @@
 // The hooks that check a magnetic code line against the optical E13B read
-// of a captured image; each may replace the code line by the combined
-// line. Nothing uses their results.
+// of the captured image. Each reads the image (a gray one through a 1-bit
+// strip of its bottom rows), combines the magnetic line with the optical
+// read under the generic rules with the error limit -4 (funcCombineMICR)
+// and copies the combined line over the caller's code line. When the
+// optical read fails, the code line stays as it was.
+//
+// Results: the combination's (0) after a read; the read's non-zero result
+// when it failed; -106 when the strip cannot be allocated; -552 for an
+// image the hook does not take (the code line unchanged). The callers use
+// none of them.
+//
+// The combined line can be two characters longer than the magnetic one;
+// it is copied bounded by the caller's buffer: codeLineSize bytes with the
+// terminator, kOCRCodeLineSize where the caller gives no size.
 #pragma once
+#include <cstddef>
 #include <cstdint>
 
 #include "imaging/raw_image.h"
 
-// Page 1 of a Group 4 TIFF file (or a "MD:" memory image).
+// The code-line buffers of the library's own callers.
+constexpr std::size_t kOCRCodeLineSize = 256;
+
+// Page 1 of a Group 4 TIFF file or "MD:" memory TIFF, unturned.
+int funcOCRMICRVerifyFile(const char* imageFile, char* codeLine, std::size_t codeLineSize);
 int funcOCRMICRVerifyFile(const char* imageFile, char* codeLine);
+// A 1-bit RawImage at 200, 240 or 300 dpi.
+int funcOCRMICRVerifyBW(const RawImage* image, char* codeLine, std::size_t codeLineSize);
 int funcOCRMICRVerifyBW(const RawImage* image, char* codeLine);
+// A 4- or 8-bit RawImage at 200 or 100 dpi: its bottom 160 rows (80 at
+// 100 dpi, each pixel and row doubled) below "MICR Gray Threshold"
+// (parameter 118) are black.
+int funcOCRMICRVerifyGray(const RawImage* image, char* codeLine, std::size_t codeLineSize);
 int funcOCRMICRVerifyGray(const RawImage* image, char* codeLine);
-// Rows of a locked packed bitmap (bottom-up), 4 or 8 bits.
-int funcOCRMICRVerifyDIBBits(const std::uint8_t* rows, int width, int unused, int stride, int bitsPerPixel,
+// The same from the rows of a locked packed bitmap (bottom-up, the first
+// stored rows the bottom of the page): width and height in pixels, the row
+// stride in bytes, 4 or 8 bits per pixel. Rows above a shorter image are
+// white.
+int funcOCRMICRVerifyDIBBits(const std::uint8_t* rows, int width, int height, int stride, int bitsPerPixel,
                              int dpi, char* codeLine);
+// funcOCRMICRVerifyGray with the caller's threshold; the optical text and
+// confidences (buffers of at least 129 bytes) and the combined line (256)
+// go to the caller's buffers as well, each of them optional, and *flag
+// becomes 0.
+int funcOCRMICRVerifyGrayThreshold(const RawImage* image, char* codeLine, char* ocrText, char* ocrConfidences,
+                                   char* combined, int threshold, int* flag);

@@ -2,8 +2,9 @@
 // output is not available, so that its callers show a status instead of
 // an image.
 #include "core/apilog.h"
+#include "core/export.h"
 
-extern "C" int ZRNScan(char*, char*, char*, char*, char* codeLine, int*, int*, int*) {
+extern "C" QUORAPI int ZRNScan(char*, char*, char*, char*, char* codeLine, int*, int*, int*) {
   if (funcLogLevel() != 0) funcApiLog("ZRNScan: the best-image scan is not available");
   if (codeLine) codeLine[0] = 0;
   return -104;

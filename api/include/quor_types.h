@@ -5,6 +5,18 @@
 
 #include <stdint.h>
 
+/* QUORAPI marks the calls of the library's interface. The library is built
+   with every other symbol hidden, so these calls (and the device callbacks
+   of its RK200 back end) are all that libquorapi.so exports. Defined the
+   same way, under the same guard, by the library's core/export.h. */
+#ifndef QUORAPI
+#if defined(__GNUC__) || defined(__clang__)
+#define QUORAPI __attribute__((visibility("default")))
+#else
+#define QUORAPI
+#endif
+#endif
+
 /* RawImage: four 16-bit fields (width, height, bits per pixel 1, 4, 8 or
    24, resolution in dpi), then the rows top first without padding: 1-bit
    rows (width + 7) / 8 bytes, leftmost pixel in the high bit, 1 = black;

@@ -11,123 +11,132 @@ extern "C" {
 #endif
 
 /* --- Initialisation, exit and status --- */
-int QUORInit(void);                                       /* 1, -114 initialised already, -557 no ini file */
-int QUORInitPath(const char* dllPath, const char* iniPath, const char* cfgPath); /* paths as 137, 135, 136, then QUORInit */
-int QUORExit(void);                                       /* 1, -100 not initialised */
-int QuorStatus(void);                                     /* 1 a document is ready, 0 none */
-int QUOREjectDocument(void);                              /* ejects the document in the track */
-int QUOREjectDocumentEx(int mode, int kind);              /* the same with the eject's own arguments */
-int QUORClearDocument(void);                              /* runs a document out of the track (models 230, 440, 240) */
-int QUORShowScannerInfo(void);                            /* the scanner information box; 1 */
-int QUORDisplayAbout(void);                               /* 1 */
-int QUORModuleEntry(void);                                /* the module's entry; 1 */
+QUORAPI int QUORInit(void);                                       /* 1, -114 initialised already, -557 no ini file */
+QUORAPI int QUORInitPath(const char* dllPath, const char* iniPath, const char* cfgPath); /* paths as 137, 135, 136, then QUORInit */
+QUORAPI int QUORExit(void);                                       /* 1, -100 not initialised */
+QUORAPI int QuorStatus(void);                                     /* 1 a document is ready, 0 none */
+QUORAPI int QUOREjectDocument(void);                              /* ejects the document in the track */
+QUORAPI int QUOREjectDocumentEx(int mode, int kind);              /* the same with the eject's own arguments */
+QUORAPI int QUORClearDocument(void);                              /* runs a document out of the track (models 230, 440, 240) */
+QUORAPI int QUORShowScannerInfo(void);                            /* the scanner information box; 1 */
+QUORAPI int QUORDisplayAbout(void);                               /* 1 */
+QUORAPI int QUORModuleEntry(void);                                /* the module's entry; 1 */
 
 /* --- Version --- */
-int QUORGetAPIVersion(void);                              /* 915 */
-int QUORGetAPIDate(char* out);                            /* "2009:07:11" into 11 bytes; 10 */
-int QUORGetScannerSupportedMask(void);                    /* the supported scanner models as bits */
+QUORAPI int QUORGetAPIVersion(void);                              /* 915 */
+QUORAPI int QUORGetAPIDate(char* out);                            /* "2009:07:11" into 11 bytes; 10 */
+QUORAPI int QUORGetScannerSupportedMask(void);                    /* the supported scanner models as bits */
 
 /* --- Parameters and rivuzada.ini --- */
-int QUORSetParam(int id, int value);                      /* 0, the value when unchanged, -102, -125 */
-int QUORGetParam(int id);                                 /* the value in the caller's terms, -102, -125 */
-int QUORSetParamString(int id, const char* text);         /* 0, -102; at most 255 characters kept */
-const char* QUORGetParamString(int id);                   /* the text in the table, NULL for an unknown id */
-int QUORReadConfig(const char* file);                     /* a rivuzada.ini file into the parameters; 1 or 2,
-                                                             -105 no such file */
-int QUORWriteConfig(const char* file);                    /* the parameters into a rivuzada.ini file; 1, or -233
-                                                             when it could not be written */
+QUORAPI int QUORSetParam(int id, int value);                      /* 0, the value when unchanged, -102, -125 */
+QUORAPI int QUORGetParam(int id);                                 /* the value in the caller's terms, -102, -125 */
+QUORAPI int QUORSetParamString(int id, const char* text);         /* 0, -102; at most 255 characters kept */
+QUORAPI const char* QUORGetParamString(int id);                   /* the text in the table, NULL for an unknown id */
+QUORAPI int QUORReadConfig(const char* file);                     /* a rivuzada.ini file into the parameters; 1 or 2,
+                                                                     -105 no such file */
+QUORAPI int QUORWriteConfig(const char* file);                    /* the parameters into a rivuzada.ini file; 1, or
+                                                                     -233 when it could not be written */
 
 /* --- Status texts --- */
-const char* QUORGetStatusText(int status);                /* "Unknown Error" for a code without a text */
-int QUORGetStatusSeverity(int status);                    /* 1, 3, 5 or 10 */
-int QUORIsKnownStatus(int status);                        /* 1 when the code has a text of its own */
-int QUORIsReportedStatus(int status);                     /* 0 for the empty feeder (-212), else 1 */
+QUORAPI const char* QUORGetStatusText(int status);                /* a text for every code the library returns */
+QUORAPI int QUORGetStatusSeverity(int status);                    /* 1, 3, 5 or 10 */
+QUORAPI int QUORIsKnownStatus(int status);                        /* 1 when the code has a text of its own */
+QUORAPI int QUORIsReportedStatus(int status);                     /* 0 for the empty feeder (-212), else 1 */
 
 /* --- Scanner identification --- */
-int QUORGetScannerType(void);                             /* the family found by the last identification */
-int QUORGetScannerInfo(unsigned char* adapter, unsigned char* target, char* vendor, char* product, char* release,
-                       int showBox);                      /* the family; texts of 31 characters at most */
-int QUORGetScannerSerialNumber(char* serial, int* counterA, int* counterB); /* serial into 256 bytes */
+QUORAPI int QUORGetScannerType(void);                             /* the family found by the last identification */
+QUORAPI int QUORGetScannerInfo(unsigned char* adapter, unsigned char* target, char* vendor, char* product, char* release,
+                               int showBox);                      /* the family; texts of 31 characters at most */
+QUORAPI int QUORGetScannerSerialNumber(char* serial, int* counterA, int* counterB); /* serial into 256 bytes */
 
 /* --- Scanning and image compression --- */
 /* The file calls check their names before a document is fed (-103 a name
    missing, longer than 255 characters, or both naming one file; -552 an
    "MD:" name; -105 a folder, or a folder missing or not writable) and put
    their files in place only when they succeed. */
-int RIVUZada(int job, const char* frontFile, char* frontSizeText, const char* rearFile, char* rearSizeText,
-             char* codeLine, char* codeLineLengthText);   /* one document into black-and-white files */
-int RIVUZadaGray(int job, const char* frontFile, char* frontSizeText, const char* rearFile, char* rearSizeText,
-                 char* codeLine, char* codeLineLengthText, int format); /* the same, format 3 BMP, 4 JPEG;
+QUORAPI int RIVUZada(int job, const char* frontFile, char* frontSizeText, const char* rearFile, char* rearSizeText,
+                     char* codeLine, char* codeLineLengthText);   /* one document into black-and-white files */
+QUORAPI int RIVUZadaGray(int job, const char* frontFile, char* frontSizeText, const char* rearFile, char* rearSizeText,
+                         char* codeLine, char* codeLineLengthText, int format); /* the same, format 3 BMP, 4 JPEG;
                                                              -104 a format the scanner's family does not write */
-int RIVUZadaMemory(int job, RawImage* front, int* frontSize, RawImage* rear, int* rearSize, char* codeLine,
-                   int* codeLineLength);                  /* one document into black-and-white images */
-int RIVUZadaMemoryGray(int job, RawImage* front, int* frontSize, RawImage* rear, int* rearSize, char* codeLine,
-                       int* codeLineLength, int format);  /* one document into gray or colour images */
-int QUORCompressImage(const char* file, const RawImage* image);              /* Group 4 TIFF file or "MD:" memory */
-int QUORCompressImageGray(const char* file, const RawImage* image, int format); /* BMP or JPEG file or "MD:" memory */
+QUORAPI int RIVUZadaMemory(int job, RawImage* front, int* frontSize, RawImage* rear, int* rearSize, char* codeLine,
+                           int* codeLineLength);                  /* one document into black-and-white images */
+QUORAPI int RIVUZadaMemoryGray(int job, RawImage* front, int* frontSize, RawImage* rear, int* rearSize, char* codeLine,
+                               int* codeLineLength, int format);  /* one document into gray or colour images */
+QUORAPI int QUORCompressImage(const char* file, const RawImage* image);              /* Group 4 TIFF file or "MD:" memory */
+QUORAPI int QUORCompressImageGray(const char* file, const RawImage* image, int format); /* BMP or JPEG file or "MD:" memory */
 
 /* --- Statistics --- */
-int QUORStatisticsText(const char* statisticsFile, int recordOffset, const char* textFile); /* the next offset */
-int QUORStatisticsXML(const char* statisticsFile, const char* xmlFile);       /* the record length */
+QUORAPI int QUORStatisticsText(const char* statisticsFile, int recordOffset, const char* textFile); /* the next offset */
+QUORAPI int QUORStatisticsXML(const char* statisticsFile, const char* xmlFile);       /* the record length */
 
 /* --- RK200-family calls --- */
-int funcSetUpCallBack(uint32_t mask, QUORCallBack function);   /* 1, -608 all ten slots in use */
-int funcRK200GetMICR(char* buffer, int size);                 /* the device's code line; 0 */
-int ZRNCleanMode(int on);                                      /* cleaning mode on or off; 1 */
-int ZRNSetPocket(int pocket);                                  /* the current document's pocket; 1 */
-int ZRNFrankDocument(int a, int b, int c);                     /* franks the document; 1 */
-int ZRNBatchPrint(const char* format, int position, int flags, int counterStart, int step); /* batch text */
-int ZRNBatchPrintBMP(const char* format, int position, int flags, int counterStart, int step, int textHeight,
-                     int xOffset, int yOffset, int bold, int italic, const char* fontName); /* batch bitmap */
-int ZRNBatchPrintWrap(int limit, int reset);                   /* the counter's wrap */
-int ZRNBatchPrintCounter(void);                                /* the counter of the last text */
+QUORAPI int funcSetUpCallBack(uint32_t mask, QUORCallBack function);   /* 1, -608 all ten slots in use */
+QUORAPI int funcRK200GetMICR(char* buffer, int size);                 /* the device's code line; 0 */
+QUORAPI int ZRNCleanMode(int on);                                      /* cleaning mode on or off; 1 */
+QUORAPI int ZRNSetPocket(int pocket);                                  /* the current document's pocket; 1 */
+QUORAPI int ZRNFrankDocument(int a, int b, int c);                     /* franks the document; 1 */
+QUORAPI int ZRNBatchPrint(const char* format, int position, int flags, int counterStart, int step); /* batch text */
+QUORAPI int ZRNBatchPrintBMP(const char* format, int position, int flags, int counterStart, int step, int textHeight,
+                             int xOffset, int yOffset, int bold, int italic, const char* fontName); /* batch bitmap */
+QUORAPI int ZRNBatchPrintWrap(int limit, int reset);                   /* the counter's wrap */
+QUORAPI int ZRNBatchPrintCounter(void);                                /* the counter of the last text */
 
 /* --- Printer, sorter and device calls of both families --- */
-int funcRK400SetPrint(int kind, int position, const char* text);  /* 34 print string, 35 logo, 60 font text */
-int funcRK400ClearPrint(int a, int b);                            /* clears the print area */
-int funcRK400SetLoadFont(int a, int b, const char* file);         /* the printer font */
-int funcRK400SetSorter(int algorithm, const char* string1, const char* string2); /* the sorter's rule */
-int RK400SetPocket(int pocket);                                   /* the destination pocket; 1 */
-int funcDownLoadFirmWare(const char* file);                       /* 1 done, 0 another family */
-int funcRK400GetScannerRunInfo(int* runTime, int* documents);     /* the run counters; 0 */
+QUORAPI int funcRK400SetPrint(int kind, int position, const char* text);  /* 34 print string, 35 logo, 60 font text */
+QUORAPI int funcRK400ClearPrint(int a, int b);                            /* clears the print area */
+QUORAPI int funcRK400SetLoadFont(int a, int b, const char* file);         /* the printer font */
+QUORAPI int funcRK400SetSorter(int algorithm, const char* string1, const char* string2); /* the sorter's rule */
+QUORAPI int RK400SetPocket(int pocket);                                   /* the destination pocket; 1 */
+QUORAPI int funcDownLoadFirmWare(const char* file);                       /* 1 done, 0 another family */
+QUORAPI int funcRK400GetScannerRunInfo(int* runTime, int* documents);     /* the run counters; 0 */
 
 /* --- Image windows and image files --- */
-short QUORStartImageWindow(QUORWindow parent, short number);   /* window 1 or 2 in the parent; 0 */
-short QUORlose(short number);                                  /* closes image window 1 or 2 */
-short QUORSizeImageWindow(short number);                       /* fits the window to its parent */
-short QUORSetImageMultPage(const char* name, short page, short number); /* shows a page of an image file; 0 */
-int QUORGetPageCount(const char* name);                        /* the pages of an image file */
+QUORAPI short QUORStartImageWindow(QUORWindow parent, short number);   /* window 1 or 2 in the parent; 0 */
+QUORAPI short QUORlose(short number);                                  /* closes image window 1 or 2 */
+QUORAPI short QUORSizeImageWindow(short number);                       /* fits the window to its parent */
+QUORAPI short QUORSetImageMultPage(const char* name, short page, short number); /* shows a page of an image file; 0 */
+QUORAPI int QUORGetPageCount(const char* name);                        /* the pages of an image file */
 
 /* --- TIFF files and gray levels --- */
-short QUORCombineTIFFS(const char* target, const char* source); /* page 1 of source appended to target; 0 */
-short QUORGetMicrTag(const char* file, short page, char* buffer, short length); /* the code-line tag; 0, -315 */
-short QUORSetMicrTag(const char* file, short page, const char* text, short length,
-                     const char* output);                      /* a copy with the code-line tag set; 1 */
-short QUORPatchMicrTag(const char* file, const char* text, short length); /* the tag patched in place; 0 */
-short QUORAddTIFFBorder(const char* source, const char* output, short borderPercent); /* cut and framed; 1 */
-int QUORGraySaturate(RawImage* image, int iMin, int iMax, int iSpread, int iHist); /* 4- or 8-bit levels; 1 */
+QUORAPI short QUORCombineTIFFS(const char* target, const char* source); /* page 1 of source appended to target; 0 */
+QUORAPI short QUORGetMicrTag(const char* file, short page, char* buffer, short length); /* the code-line tag; 0, -315 */
+QUORAPI short QUORSetMicrTag(const char* file, short page, const char* text, short length,
+                             const char* output);                      /* a copy with the code-line tag set; 1 */
+QUORAPI short QUORPatchMicrTag(const char* file, const char* text, short length); /* the tag patched in place; 0 */
+QUORAPI short QUORAddTIFFBorder(const char* source, const char* output, short borderPercent); /* cut and framed; 1 */
+QUORAPI int QUORGraySaturate(RawImage* image, int iMin, int iMax, int iSpread, int iHist); /* 4- or 8-bit levels; 1 */
 
 /* --- Image quality --- */
-int SetStandardCheckSizeTable(int count, const int* widths, const int* heights, int tolerance); /* 0, -552 */
-int SetStandardCheckSizes(int count, int index, int width, int height, int tolerance); /* one entry; 0, -552 */
-int IQACompareImageSizes(const RawImage* first, const char* firstFile, const RawImage* second,
-                         const char* secondFile, int toleranceTenths); /* 0 same, 1 width, 2 height, -552 */
+QUORAPI int SetStandardCheckSizeTable(int count, const int* widths, const int* heights, int tolerance); /* 0, -552 */
+QUORAPI int SetStandardCheckSizes(int count, int index, int width, int height, int tolerance); /* one entry; 0, -552 */
+QUORAPI int IQACompareImageSizes(const RawImage* first, const char* firstFile, const RawImage* second,
+                                 const char* secondFile, int toleranceTenths); /* 0 same, 1 width, 2 height, -552 */
 
 /* --- Endorsement bitmaps --- */
-int CheckEndorsementStart(int scannerType, int width);         /* starts the bitmap; 1 */
-int CheckEndorsementText(int scannerType, int fontHeight, int x, int y, int bold, int italic, const char* fontFace,
-                         const char* text);                    /* draws a text into it; 1 */
-int CheckEndorsementDoubleWidth(int reserved);                 /* doubles the left half; 0 */
-int CheckEndorsementInvert(int textOnly);                      /* inverts it; 0 */
-int CheckEndorsementEnd(int scannerType, const char* file);    /* finishes it as a BMP file; 1 */
-QUORMemory CheckEndorsementEndhDIB(int scannerType);           /* finishes it as a packed bitmap, or NULL */
-int RawToBMP(const char* file, const unsigned char* pixels, int width, int rows, int bitsPerPixel, int xDpi,
-             int yDpi);                                        /* top-down rows as a BMP file */
+QUORAPI int CheckEndorsementStart(int scannerType, int width);         /* starts the bitmap; 1 */
+QUORAPI int CheckEndorsementText(int scannerType, int fontHeight, int x, int y, int bold, int italic, const char* fontFace,
+                                 const char* text);                    /* draws a text into it; 1 */
+QUORAPI int CheckEndorsementDoubleWidth(int reserved);                 /* doubles the left half; 0 */
+QUORAPI int CheckEndorsementInvert(int textOnly);                      /* inverts it; 0 */
+QUORAPI int CheckEndorsementEnd(int scannerType, const char* file);    /* finishes it as a BMP file; 1 */
+QUORAPI QUORMemory CheckEndorsementEndhDIB(int scannerType);           /* finishes it as a packed bitmap, or NULL */
+QUORAPI int RawToBMP(const char* file, const unsigned char* pixels, int width, int rows, int bitsPerPixel, int xDpi,
+                     int yDpi);                                        /* top-down rows as a BMP file */
+QUORAPI int ZRNVirtualEndorsement(RawImage* image, const char* text, int fontHeight, int x, int y, int bold, int italic,
+                                  int rotation, int fillMode, int red, int green, int blue,
+                                  const char* fontFace);               /* a text stamped into the image; 0, -102, -702 */
 
 /* --- The best-image scan --- */
-int ZRNScan(char* frontBlackWhiteFile, char* rearBlackWhiteFile, char* frontGrayFile, char* rearGrayFile,
-            char* codeLine, int* qualityStatus, int* contrast, int* documentStatus); /* one document, best contrast */
-void ZRNScanReleaseMemory(void);                               /* frees the best-image scan's buffers */
+QUORAPI int ZRNScan(char* frontBlackWhiteFile, char* rearBlackWhiteFile, char* frontGrayFile, char* rearGrayFile,
+                    char* codeLine, int* qualityStatus, int* contrast, int* documentStatus); /* one document, best contrast */
+QUORAPI void ZRNScanReleaseMemory(void);                               /* frees the best-image scan's buffers */
+QUORAPI int ZRNScanExpectSet(int count, int row, const char* routing, const char* account, int method, int min,
+                             int contrast, int options);       /* a row of the expected documents; 0, -102, -106 */
+QUORAPI int ZRNScanSetEndorsement(const char* text, int unused, int side, int counter, int increment, int fontHeight,
+                                  int x, int y, int bold, int italic, int rotation, int fillMode, int red, int green,
+                                  int blue, const char* fontFace);     /* a side's virtual endorsement; 1 */
+QUORAPI int ZRNScanGetOCRMICR(char* text, char* confidences);          /* the last optical line into 256 bytes; its length */
 
 #ifdef __cplusplus
 }

@@ -5,6 +5,7 @@
 #include <cstdint>
 
 #include "core/backend.h"
+#include "core/export.h"
 #include "platform/wintypes.h"
 
 extern const ScannerBackEnd kRK200BackEnd;
@@ -50,11 +51,14 @@ int funcRK200StatusCheck();
 
 int funcRK200SetMICRParam(const char* file, int id, int value);
 
-// Device events (two values each, as the device library calls them).
-void cbDeviceReady(std::uintptr_t value1, std::uintptr_t value2);
-void cbDeviceNotReady(std::uintptr_t value1, std::uintptr_t value2);
-void cbStatusChange(std::uintptr_t value1, std::uintptr_t value2);
-void cbMICR(std::uintptr_t value1, std::uintptr_t value2);
-void cbMICRRaw(std::uintptr_t value1, std::uintptr_t value2);
-void cbFrontImage(std::uintptr_t value1, std::uintptr_t value2);
-void cbRearImage(std::uintptr_t value1, std::uintptr_t value2);
+// Device events (two values each, as the device library calls them),
+// exported under their own names as the callbacks of the library.
+extern "C" {
+QUORAPI void cbDeviceReady(std::uintptr_t value1, std::uintptr_t value2);
+QUORAPI void cbDeviceNotReady(std::uintptr_t value1, std::uintptr_t value2);
+QUORAPI void cbStatusChange(std::uintptr_t value1, std::uintptr_t value2);
+QUORAPI void cbMICR(std::uintptr_t value1, std::uintptr_t value2);
+QUORAPI void cbMICRRaw(std::uintptr_t value1, std::uintptr_t value2);
+QUORAPI void cbFrontImage(std::uintptr_t value1, std::uintptr_t value2);
+QUORAPI void cbRearImage(std::uintptr_t value1, std::uintptr_t value2);
+}

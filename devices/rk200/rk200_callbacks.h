@@ -3,6 +3,7 @@
 #pragma once
 #include <cstdint>
 
+#include "core/export.h"
 #include "platform/wintypes.h"
 
 // The function an application registers; it receives the status flags.
@@ -20,7 +21,7 @@ constexpr int kCallBackSlots = 10;
 extern "C" {
 // 1; -608 when all ten slots are taken; a converted device error when
 // scanning cannot be enabled.
-int funcSetUpCallBack(win::DWORD mask, QUORCallBack function);
+QUORAPI int funcSetUpCallBack(win::DWORD mask, QUORCallBack function);
 }
 
 // From the status-change event: fires each slot whose mask bits all hold

@@ -27,6 +27,7 @@
 #include "platform/clock.h"
 #include "platform/devices/zo2viv/zo2viv.h"
 #include "recognition/double_feed_min.h"
+#include "recognition/zrnscan_expect.h"
 
 namespace {
 
@@ -120,8 +121,8 @@ int ConfirmDoubleFeed(const char* codeLine) {
   const ZRNScanExceptionTable& table = funcExceptionTable();
   const int options = row >= 0 && row < table.count ? table.rows[row].options : 0;
   char line[160];
-  if (options & 0x20) return 0;
-  if (options & 0x80) count = 2;
+  if (options & kExpectDismissDoubleFeed) return 0;
+  if (options & kExpectKeepDoubleFeed) count = 2;
   if (count < 2) {
     if (s.pDIBPtrFront != nullptr) {
       const int image = IQAStatusCombTopEdge(s.pDIBPtrFront, codeLine);

@@ -3,6 +3,7 @@
 #pragma once
 #include <cstddef>
 
+#include "core/export.h"
 #include "imaging/raw_image.h"
 
 // The code-line buffer funcGetImage fills holds at most this many
@@ -24,5 +25,5 @@ int funcRK200GetBackImage(const char* rearFile, RawImage* rear, int* size, int f
 extern "C" {
 // Copies the device's code line into buffer (size bytes, at least 1), cut
 // to size - 1 characters. Answers 0.
-int funcRK200GetMICR(char* buffer, int size);
+QUORAPI int funcRK200GetMICR(char* buffer, int size);
 }

@@ -3,12 +3,14 @@
 // settings that go to the device at once.
 #pragma once
 
+#include "core/export.h"
+
 int funcRK200Eject(int mode);
 int funcRK200ClearDocument();
 int funcRK200DownloadFirmware(const char* file);
 
 extern "C" {
-int ZRNCleanMode(int on);
-int ZRNSetPocket(int pocket);
-int ZRNFrankDocument(int a, int b, int c);
+QUORAPI int ZRNCleanMode(int on);
+QUORAPI int ZRNSetPocket(int pocket);
+QUORAPI int ZRNFrankDocument(int a, int b, int c);
 }

@@ -2,12 +2,15 @@
 #pragma once
 #include <cstdint>
 
+#include "core/export.h"
+
 // 1 on every event with the automatic font; 0 when the second decoder's
 // CMC7-first line replaced the own line.
 extern int MICRAutoFontE13B;
 
-// Event 6: (document number, address of a MICRWaveform).
-void cbMICRRaw(std::uintptr_t, std::uintptr_t waveform);
+// Event 6: (document number, address of a MICRWaveform); one of the
+// exported device callbacks (rk200_backend.h).
+extern "C" QUORAPI void cbMICRRaw(std::uintptr_t, std::uintptr_t waveform);
 // The second decoder's line of the last event ("Internal MRV").
 const char* funcInternalMRVLine();
 

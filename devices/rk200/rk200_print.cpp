@@ -15,6 +15,7 @@
 #include "devices/rk200/rk200_device.h"
 #include "devices/rk200/rk200_session.h"
 #include "imaging/endorse.h"
+#include "imaging/endorse_format.h"
 #include "imaging/image_window.h"
 #include "platform/devices/zo2viv/zo2viv.h"
 #include "platform/files.h"

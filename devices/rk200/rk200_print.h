@@ -1,6 +1,8 @@
 // RK200 ink-jet printing: the logo, a single text, and batch printing of a
 // per-document text with a counter (as text or as a rendered bitmap).
 #pragma once
+
+#include "core/export.h"
 #include <cstddef>
 
 // Module state of batch printing.
@@ -22,12 +24,6 @@ struct BatchPrintState {
 BatchPrintState& funcBatchPrintState();
 void funcResetBatchPrint();
 
-// Formats a user-typed print text: "%%" and at most one integer
-// conversion (d, i or u with flags, a width up to 64 and an optional l)
-// take the counter; every other '%' is printed as it stands. The result
-// is cut to size - 1 characters. Answers its length.
-std::size_t funcFormatPrintText(const char* format, long counter, char* out, std::size_t size);
-
 // Non-zero on success, 0 after a clear, or a negative ApiStatus.
 int funcRK200PrintLogo(const char* file, int position, int flags);
 int funcRK200PrintText(const char* text, int position, int flags);
@@ -45,9 +41,9 @@ void funcRK200EarlyScanPrint();
 int funcRK200InstallAsciiFont(const char* file);
 
 extern "C" {
-int ZRNBatchPrint(const char* format, int position, int flags, int counterStart, int step);
-int ZRNBatchPrintBMP(const char* format, int position, int flags, int counterStart, int step, int textHeight,
-                     int xOffset, int yOffset, int bold, int italic, const char* fontName);
-int ZRNBatchPrintWrap(int limit, int reset);
-int ZRNBatchPrintCounter();
+QUORAPI int ZRNBatchPrint(const char* format, int position, int flags, int counterStart, int step);
+QUORAPI int ZRNBatchPrintBMP(const char* format, int position, int flags, int counterStart, int step, int textHeight,
+                             int xOffset, int yOffset, int bold, int italic, const char* fontName);
+QUORAPI int ZRNBatchPrintWrap(int limit, int reset);
+QUORAPI int ZRNBatchPrintCounter();
 }

@@ -83,9 +83,10 @@ int Convert(RawImage* image, int* size, int* hint) {
 
 bool OpticalCheck() { return P(kParamOcrMicrVerify) != 0 && P(kParamMicrFont) == 1; }
 
+// The combined line goes into the code-line buffer the device fills.
 void VerifyImage(const RawImage* image, char* codeLine) {
-  if (image->bitsPerPixel > 1) funcOCRMICRVerifyGray(image, codeLine);
-  else funcOCRMICRVerifyBW(image, codeLine);
+  if (image->bitsPerPixel > 1) funcOCRMICRVerifyGray(image, codeLine, kCodeLineSize);
+  else funcOCRMICRVerifyBW(image, codeLine, kCodeLineSize);
 }
 
 // The length of a written file, or -105 when it cannot be opened.
@@ -183,7 +184,7 @@ int RouteDirect(int* frontSize, int* rearSize, char* codeLine, const char* front
   if (status != 0) return funcRK4Status(status);
   if (frontOn) {
     if (FileSize(frontFile, frontSize) != 0) status = kStatusFileOpen;
-    else if (OpticalCheck()) funcOCRMICRVerifyFile(frontFile, codeLine);
+    else if (OpticalCheck()) funcOCRMICRVerifyFile(frontFile, codeLine, kCodeLineSize);
   }
   if (rearOn && status >= 0 && FileSize(rearFile, rearSize) != 0) status = kStatusFileOpen;
   return status;

@@ -4,6 +4,7 @@
 
 #include <cstdio>
 #include <cstring>
+#include <string>
 
 #include "core/apilog.h"
 #include "core/scanner_models.h"
@@ -123,9 +124,11 @@ bool Probe(const char* path) {
 }
 
 // The first place that holds the file: the directory (when given, else
-// the current one), the Windows directory, the system directory. The
-// answer is a name with a directory part, so that exactly that file is
-// loaded.
+// the current one), the Windows directory, the system directory, and last
+// the module directory, where the device stand-ins are installed beside
+// the library (the program's own folder, which the system's search order
+// on the original platform took before the others). The answer is a name
+// with a directory part, so that exactly that file is loaded.
 bool Find(const char* directory, const char* name, char* found) {
   char dir[256];
   if (directory != nullptr && directory[0] != '\0') {
@@ -137,7 +140,8 @@ bool Find(const char* directory, const char* name, char* found) {
   if (n > 0 && n < sizeof dir && JoinPath(dir, name, found) && Probe(found)) return true;
   const win::UINT m = win::GetSystemDirectoryA(dir, sizeof dir);
   if (m > 0 && m < sizeof dir && JoinPath(dir, name, found) && Probe(found)) return true;
-  return false;
+  const std::string modules = plat::HostToWinPath(plat::ModuleDir());
+  return JoinPath(modules.c_str(), name, found) && Probe(found);
 }
 
 bool HandleOk(win::HMODULE h) { return reinterpret_cast<std::uintptr_t>(h) >= 32; }

@@ -36,13 +36,29 @@ win::ModuleRec* Live(win::HMODULE h) {
   return nullptr;
 }
 
-std::string ExeDir() {
+std::string DirOf(const std::string& p) {
+  std::size_t slash = p.rfind('/');
+  if (slash == std::string::npos) return ".";
+  return slash == 0 ? "/" : p.substr(0, slash);
+}
+
+// The folder of this platform library itself: the device stand-ins are
+// built and installed beside it. The running program's folder when the
+// platform is linked into the program.
+std::string OwnDir() {
+  Dl_info info{};
+  if (::dladdr(reinterpret_cast<void*>(&OwnDir), &info) != 0 && info.dli_fname && info.dli_fname[0] == '/') {
+    char* real = ::realpath(info.dli_fname, nullptr);
+    if (real) {
+      std::string dir = DirOf(real);
+      std::free(real);
+      return dir;
+    }
+  }
   char buf[PATH_MAX];
   ssize_t n = ::readlink("/proc/self/exe", buf, sizeof buf - 1);
   if (n <= 0) return ".";
-  std::string p(buf, static_cast<std::size_t>(n));
-  std::size_t slash = p.rfind('/');
-  return slash == 0 ? "/" : p.substr(0, slash);
+  return DirOf(std::string(buf, static_cast<std::size_t>(n)));
 }
 
 // The final component gets ".dll" when it has no extension; a trailing
@@ -63,7 +79,7 @@ std::string WithExtension(std::string name) {
 std::string ModuleDir() {
   if (gModuleDir && !gModuleDir->empty()) return *gModuleDir;
   if (const char* v = std::getenv("QUOR_MODULE_DIR"); v && *v) return v;
-  return ExeDir();
+  return OwnDir();
 }
 
 void SetModuleDir(std::string hostDir) { gModuleDir = std::move(hostDir); }

@@ -337,6 +337,16 @@ Picture Render(const DocumentSpec& given, bool rear) {
   at.Place(s.tintArea);
   for (Quad& q : s.holes) at.Place(q);
   at.Place(s.paper);
+  // Strokes in other inks, each ink in a coverage mask of its own.
+  std::vector<std::vector<std::uint16_t>> colourMasks;
+  for (const ColourInk& c : rear ? std::vector<ColourInk>{} : doc.colourInk) {
+    colourMasks.emplace_back(static_cast<std::size_t>(pic.w) * static_cast<std::size_t>(pic.h), 0);
+    for (const PenStroke& l : c.strokes) {
+      Quad q = Segment({l.x0, l.y0}, {l.x1, l.y1}, l.widthIn);
+      at.Place(q);
+      Raster(q, dpi, pic.w, pic.h, colourMasks.back());
+    }
+  }
 
   const std::size_t n = static_cast<std::size_t>(pic.w) * static_cast<std::size_t>(pic.h);
   std::vector<std::uint16_t> inkMask(n, 0), holeMask(n, 0), paperMask(n, 0), backMask, tintMask;
@@ -382,6 +392,15 @@ Picture Render(const DocumentSpec& given, bool rear) {
       }
       const double base = p * sheet + (1 - p) * trackLevel;
       img[i] = static_cast<float>(base * (1 - k) + k * ink);
+    }
+    for (std::size_t m = 0; m < colourMasks.size(); ++m) {
+      const ColourInk& ci = doc.colourInk[m];
+      const std::array<double, 3> rgb = {ci.r, ci.g, ci.b};
+      const double tone = colour ? rgb[static_cast<std::size_t>(c)] : luma[0] * rgb[0] + luma[1] * rgb[1] + luma[2] * rgb[2];
+      for (std::size_t i = 0; i < n; ++i) {
+        const double k = Coverage(static_cast<std::uint16_t>(colourMasks[m][i] & paperMask[i]));
+        if (k > 0) img[i] = static_cast<float>(img[i] * (1 - k) + k * tone);
+      }
     }
     GaussianBlur(img, pic.w, pic.h, st.blurSigma);
   }

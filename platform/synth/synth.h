@@ -135,6 +135,14 @@ struct PenStroke {
   double x0, y0, x1, y1, widthIn;
 };
 
+// Pen strokes in an ink of another colour than the printing ink (a red
+// pen's amount, a stamp), drawn on the front over everything else, before
+// the optics blur and the sensor adds noise (colour_ink.h makes some).
+struct ColourInk {
+  double r = 0, g = 0, b = 0;   // the ink's reflectance per channel, 0..1
+  std::vector<PenStroke> strokes;
+};
+
 // A field as printed on the front: its meaning, what was drawn and where.
 // Positions are inches from the document's left and top edges, before the
 // scanner's skew, blur and ink spread.
@@ -178,6 +186,7 @@ struct DocumentSpec {
   std::vector<Field> fields;
   WaveformSettings wave;
   std::vector<std::string> faults;  // opaque to the synthesiser: for the scanner stand-in
+  std::vector<ColourInk> colourInk; // strokes in other inks on the front
 };
 
 // Where the code line's characters were printed: x from the document's

@@ -26,7 +26,7 @@ constexpr COLORREF CLR_INVALID = 0xFFFFFFFF;
 // Stock objects.
 constexpr int WHITE_BRUSH = 0, LTGRAY_BRUSH = 1, GRAY_BRUSH = 2, DKGRAY_BRUSH = 3, BLACK_BRUSH = 4,
               NULL_BRUSH = 5, WHITE_PEN = 6, BLACK_PEN = 7, NULL_PEN = 8, SYSTEM_FONT = 13,
-              DEFAULT_PALETTE = 15;
+              DEFAULT_PALETTE = 15, DEFAULT_GUI_FONT = 17;
 HGDIOBJ GetStockObject(int which);
 
 // Device capabilities.

@@ -59,6 +59,11 @@ constexpr UINT WM_ERASEBKGND = 0x0014;
 constexpr UINT WM_SHOWWINDOW = 0x0018;
 constexpr UINT WM_SETCURSOR = 0x0020;
 constexpr UINT WM_NCDESTROY = 0x0082;
+constexpr UINT WM_NCMOUSEMOVE = 0x00A0;     // wParam a hit-test code, lParam the screen point
+constexpr UINT WM_NCLBUTTONDOWN = 0x00A1;
+constexpr UINT WM_NCLBUTTONUP = 0x00A2;
+constexpr UINT HTCLIENT = 1;
+constexpr UINT HTMENU = 5;
 constexpr UINT WM_KEYDOWN = 0x0100;
 constexpr UINT WM_KEYUP = 0x0101;
 constexpr UINT WM_CHAR = 0x0102;
@@ -164,6 +169,7 @@ constexpr int SM_CYHSCROLL = 3;
 // Window data.
 constexpr int GWLP_USERDATA = -21;
 constexpr int GWLP_ID = -12;
+constexpr int GWL_STYLE = -16;   // read only here
 constexpr int DWLP_MSGRESULT = 0;
 
 // Keys.

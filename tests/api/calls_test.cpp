@@ -24,7 +24,9 @@ TEST(StatusCalls, TextsSeveritiesAndTheOneCodeNeverReported) {
   EXPECT_STREQ(QUORGetStatusText(-217), "Error Double Feed Detected");
   EXPECT_EQ(QUORGetStatusSeverity(-217), 5);
   EXPECT_EQ(QUORIsKnownStatus(-217), 1);
-  EXPECT_STREQ(QUORGetStatusText(-608), "Unknown Error");
+  EXPECT_STREQ(QUORGetStatusText(-608), "Error All Ten Application Callbacks In Use");
+  EXPECT_STREQ(QUORGetStatusText(-557), "Error Rivuzada.ini Not Found");
+  EXPECT_STREQ(QUORGetStatusText(-999), "Unknown Error");
   EXPECT_EQ(QUORGetStatusSeverity(-608), 10);
   EXPECT_EQ(QUORIsKnownStatus(-608), 0);
   EXPECT_EQ(QUORIsReportedStatus(-212), 0);

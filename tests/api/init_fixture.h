@@ -22,6 +22,7 @@
 #include "devices/rk400/rk400_identify.h"
 #include "devices/rk400/rk4dll.h"
 #include "platform/devices/zo2viv/zo2viv_sim.h"
+#include "platform/modules.h"
 #include "platform/testing/sandbox.h"
 #include "tests/devices/rk400/fake_rk4_host.h"
 
@@ -37,6 +38,10 @@ class InitTest : public ::testing::Test {
     zo2viv::Reset({});
     // The RK400 configuration file must exist before the ini file is read.
     sandbox_.writeFile(".\\rk4cfg.tmp", "");
+    // The device stand-ins built beside the library are found there last:
+    // an empty folder in their place, so that only what a test installs is.
+    sandbox_.writeFile("C:\\modules\\keep", "");
+    plat::SetModuleDir(sandbox_.hostPath("C:\\modules"));
   }
   void TearDown() override {
     control_.reset();
@@ -44,6 +49,7 @@ class InitTest : public ::testing::Test {
     funcRK200Disconnect();
     funcUnLoadRK4DLL(3);
     zo2viv::Reset({});
+    plat::SetModuleDir("");
   }
 
   // rivuzada.ini in the Windows directory.

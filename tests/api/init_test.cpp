@@ -279,6 +279,19 @@ TEST_F(InitTest, IniFileSearchAndPaths) {
   EXPECT_STREQ(funcGetParamString(135), "NOINI");
 }
 
+// The default ini path is the bare name, which opens in the current
+// directory; the profile calls would take it from the Windows directory
+// and read nothing. The file found is the file read.
+TEST_F(InitTest, IniFoundByItsBareNameIsReadWhereItWasFound) {
+  sandbox_.writeFile(".\\Rivuzada.ini", "[SCANNER]\r\nType=200\r\n[ACQ. SETUP]\r\nTIFF Micr Tag=0\r\n");
+  ASSERT_STREQ(funcGetParamString(135), "rivuzada.ini");
+  ASSERT_EQ(QUORInit(), 1);
+  EXPECT_STREQ(funcGetParamString(135), ".\\rivuzada.ini");
+  EXPECT_EQ(g_iScannerType, 200) << "the configured family, not the default 400";
+  EXPECT_EQ(funcGetParam(105), 0) << "the settings come from the file found";
+  EXPECT_EQ(QUORExit(), 1);
+}
+
 TEST_F(InitTest, FileNameRule) {
   char out[256];
   const std::string longName = std::string(300, 'n');

@@ -35,7 +35,8 @@ static const AnyCall kCalls[] = {
     CALL(CheckEndorsementEndhDIB), CALL(RawToBMP), CALL(ZRNScan), CALL(ZRNScanReleaseMemory),
     CALL(QUORCombineTIFFS), CALL(QUORGetMicrTag), CALL(QUORSetMicrTag), CALL(QUORPatchMicrTag),
     CALL(QUORAddTIFFBorder), CALL(QUORGraySaturate), CALL(SetStandardCheckSizeTable), CALL(SetStandardCheckSizes),
-    CALL(IQACompareImageSizes),
+    CALL(IQACompareImageSizes), CALL(ZRNVirtualEndorsement), CALL(ZRNScanExpectSet), CALL(ZRNScanSetEndorsement),
+    CALL(ZRNScanGetOCRMICR),
 };
 
 int main(void) {

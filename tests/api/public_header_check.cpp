@@ -18,7 +18,11 @@
 #include "imaging/tiff_combine.h"
 #include "imaging/tiff_micr_tag.h"
 #include "imaging/tiff_page.h"
+#include "imaging/virtual_endorse.h"
 #include "recognition/iqa/iqa_sizes.h"
 #include "recognition/zrnscan_buffers.h"
+#include "recognition/zrnscan_endorse.h"
+#include "recognition/zrnscan_expect.h"
+#include "recognition/zrnscan_kept.h"
 
 static_assert(sizeof(RawImage) == 8);

@@ -9,9 +9,9 @@
 #include <sstream>
 #include <string>
 
-#include "api/library_reset.h"
 #include "app/tarnwell.h"
 #include "platform/devices/zo2viv/zo2viv_sim.h"
+#include "platform/devices/zo2viv/zo2viv_synth.h"
 #include "platform/events.h"
 #include "platform/messages.h"
 #include "platform/profile.h"
@@ -25,17 +25,19 @@ class TarnwellRun : public ::testing::Test {
  protected:
   plat::testing::Sandbox box;
   plat::testing::ScriptedUser user;
-  // Each run starts a program afresh: no window class registered, the
-  // library at its state at load.
-  void SetUp() override {
-    plat::ui::ResetAll();
-    funcResetLibraryState();
+  // Each run starts a program afresh: the program registers its window
+  // classes at every start, so none of an earlier run may be left.
+  void SetUp() override { ForgetClasses(); }
+  void TearDown() override { ForgetClasses(); }
+  static void ForgetClasses() {
+    for (const char* name : {kMainClass, kPaneClass, kContainerClass}) win::UnregisterClassA(name, nullptr);
   }
-  void LoadDeck(int documents) {
+  void LoadDeck(int documents) { LoadDeck(zo2viv::DefaultDeck(7, documents)); }
+  void LoadDeck(std::vector<zo2viv::Document> deck, const zo2viv::DeviceSetup& setup = {}) {
     box.writeFile("Rivuzada.ini", "[SCANNER]\r\nType=200\r\n[ACQ. SETUP]\r\nFileNamesTerminated=1\r\n");
     box.writeFile("rk4cfg.tmp", "");
-    zo2viv::Reset(zo2viv::DeviceSetup{});
-    zo2viv::LoadDeck(zo2viv::DefaultDeck(7, documents));
+    zo2viv::Reset(setup);
+    zo2viv::LoadDeck(std::move(deck));
     App() = AppState{};
     App().autoRun = 1;
   }
@@ -76,6 +78,38 @@ TEST_F(TarnwellRun, ScansTheFeederIntoNumberedFilesAndTheCodeLineFile) {
   EXPECT_TRUE(user.boxes.empty()) << user.boxes[0].text;
   EXPECT_EQ(CheckOutput(), 4) << "one line per document, then the empty feeder ends the run quietly";
   EXPECT_EQ(ItemNumber(), "4") << "the run's end keeps the next item number";
+}
+
+// Cheques whose magnetic line, as an RK205 reads it, has two rejects: the
+// optical read of the front image fills them, and the code-line file
+// holds the lines as printed.
+TEST_F(TarnwellRun, CodeLineFileHoldsTheLinesTheOpticalReadRepaired) {
+  std::vector<zo2viv::Document> deck;
+  std::vector<std::string> printed;
+  for (const synth::DocumentSpec& doc : synth::DefaultDeck(31, 3).docs) {
+    zo2viv::Document d = zo2viv::FromSpec(doc);
+    // The second digit of the routing field and the third of the account.
+    const std::size_t transit = d.codeline.find(':');
+    const std::size_t account = d.codeline.find_first_not_of(' ', d.codeline.find(':', transit + 1) + 1);
+    d.codeline[transit + 2] = '@';
+    d.codeline[account + 2] = '@';
+    deck.push_back(d);
+    std::string formatted = "E";
+    for (char c : doc.codeLine)
+      if (c != ' ') formatted += c;
+    printed.push_back(formatted);
+  }
+  zo2viv::DeviceSetup rk205;
+  rk205.model = zo2viv::Model::Rk205;
+  LoadDeck(std::move(deck), rk205);
+  EXPECT_EQ(TarnwellMain(nullptr, win::SW_SHOWNORMAL), 0);
+  std::istringstream lines(box.readFile("tarnwell.mcr"));
+  std::string line;
+  for (std::size_t n = 0; n < printed.size(); ++n) {
+    ASSERT_TRUE(std::getline(lines, line)) << n;
+    while (!line.empty() && line.back() == '\r') line.pop_back();
+    EXPECT_EQ(line.substr(line.find(" => ") + 4), printed[n]) << n;
+  }
 }
 
 // Closing the window while the feeder still holds documents: the document

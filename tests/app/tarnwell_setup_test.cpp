@@ -7,7 +7,6 @@
 #include <vector>
 
 #include "api/include/quorapi.h"
-#include "api/library_reset.h"
 #include "app/tarnwell.h"
 #include "platform/devices/zo2viv/zo2viv_sim.h"
 #include "platform/profile.h"
@@ -22,8 +21,6 @@ class SetupDialog : public ::testing::Test {
   plat::testing::Sandbox box;
   plat::testing::ScriptedUser user;
   void SetUp() override {
-    plat::ui::ResetAll();
-    funcResetLibraryState();
     box.writeFile("Rivuzada.ini", "[SCANNER]\r\nType=200\r\n");
     box.writeFile("rk4cfg.tmp", "");
     zo2viv::Reset(zo2viv::DeviceSetup{});

@@ -146,6 +146,41 @@ TEST_F(StatusCodes, CodesOutsideTheTableAreUnknownErrorsOfSeverity10) {
   }
 }
 
+// The description names every code the library returns, the table's own
+// text first; only codes the library never returns stay "Unknown Error".
+TEST_F(StatusCodes, DescriptionNamesEveryCodeTheLibraryReturns) {
+  for (const CodeText& c : kCodes) EXPECT_STREQ(funcStatusDescription(c.code), c.text) << c.code;
+  const struct {
+    int code;
+    const char* text;
+  } named[] = {
+      {-557, "Error Rivuzada.ini Not Found"},
+      {-608, "Error All Ten Application Callbacks In Use"},
+      {-622, "Error Document In Transport"},   // its own meaning before RK200 error 5's
+      {-642, "Error RK200 Device Error 1248"},
+      {-548, "Error RK400 Device Error 62100"},
+      {-541, "Error RK400 Device Error 62110"},
+  };
+  for (const auto& n : named) EXPECT_STREQ(funcStatusDescription(n.code), n.text) << n.code;
+  // Every code that arises outside the table, and every map result.
+  std::set<int> outside = {-114, -201, -542, -549, -557, -558, -608, -622, -643, -644,
+                           -701, -702, -703, -704, -706, -707, -708, -709};
+  for (int code = -621; code >= -642; --code) outside.insert(code);
+  for (int code : {-516, -518, -519, -520, -522, -524, -528, -529, -540, -541, -543, -544, -545, -546, -547,
+                   -548, -550})
+    outside.insert(code);
+  std::set<std::string> texts;
+  for (int code : outside) {
+    SCOPED_TRACE(code);
+    EXPECT_EQ(funcFindStatusRow(code), nullptr);
+    EXPECT_STRNE(funcStatusDescription(code), "Unknown Error");
+    EXPECT_STREQ(funcStatusText(code), "Unknown Error") << "the failure reports keep the table's rule";
+    texts.insert(funcStatusDescription(code));
+  }
+  EXPECT_EQ(texts.size(), outside.size()) << "each of these codes has a text of its own";
+  for (int code : {0, 1, -999, -121, 2147483647}) EXPECT_STREQ(funcStatusDescription(code), "Unknown Error") << code;
+}
+
 struct Pair {
   int device;
   int status;

@@ -11,6 +11,7 @@
 
 #include <algorithm>
 #include <array>
+#include <cstdarg>
 #include <cstdio>
 #include <cstring>
 #include <fstream>
@@ -100,10 +101,10 @@ std::vector<std::uint8_t> RandomBW(int width, int height, int dpi, std::uint32_t
   });
 }
 
-TiffInfo ReadTiff(const std::string& hostPath) {
+namespace {
+
+TiffInfo ReadOpenTiff(TIFF* t) {
   TiffInfo info;
-  TIFFSetWarningHandler(nullptr);
-  TIFF* t = TIFFOpen(hostPath.c_str(), "r");
   if (!t) return info;
   TIFFGetField(t, TIFFTAG_IMAGEWIDTH, &info.width);
   TIFFGetField(t, TIFFTAG_IMAGELENGTH, &info.length);
@@ -134,6 +135,44 @@ TiffInfo ReadTiff(const std::string& hostPath) {
   return info;
 }
 
+// A read-only memory file for TIFFClientOpen.
+struct MemoryFile {
+  const std::uint8_t* data;
+  std::size_t size, pos;
+};
+tmsize_t MemRead(thandle_t h, void* buf, tmsize_t n) {
+  auto* f = static_cast<MemoryFile*>(h);
+  const std::size_t k = f->pos >= f->size ? 0 : std::min(static_cast<std::size_t>(n), f->size - f->pos);
+  if (k) std::memcpy(buf, f->data + f->pos, k);
+  f->pos += k;
+  return static_cast<tmsize_t>(k);
+}
+tmsize_t MemWrite(thandle_t, void*, tmsize_t) { return 0; }
+toff_t MemSeek(thandle_t h, toff_t off, int whence) {
+  auto* f = static_cast<MemoryFile*>(h);
+  const toff_t base = whence == SEEK_SET ? 0 : whence == SEEK_CUR ? f->pos : f->size;
+  f->pos = static_cast<std::size_t>(base + off);
+  return f->pos;
+}
+int MemClose(thandle_t) { return 0; }
+toff_t MemSize(thandle_t h) { return static_cast<MemoryFile*>(h)->size; }
+int MemMap(thandle_t, void**, toff_t*) { return 0; }
+void MemUnmap(thandle_t, void*, toff_t) {}
+
+}  // namespace
+
+TiffInfo ReadTiff(const std::string& hostPath) {
+  TIFFSetWarningHandler(nullptr);
+  return ReadOpenTiff(TIFFOpen(hostPath.c_str(), "r"));
+}
+
+TiffInfo ReadTiffMemory(const std::uint8_t* data, std::size_t size) {
+  TIFFSetWarningHandler(nullptr);
+  MemoryFile f{data, size, 0};
+  return ReadOpenTiff(
+      TIFFClientOpen("memory", "rm", &f, MemRead, MemWrite, MemSeek, MemClose, MemSize, MemMap, MemUnmap));
+}
+
 std::string ReadHostFile(const std::string& hostPath) {
   std::ifstream f(hostPath, std::ios::binary);
   std::stringstream ss;
@@ -144,6 +183,19 @@ std::string ReadHostFile(const std::string& hostPath) {
 void WriteHostFile(const std::string& hostPath, const std::string& bytes) {
   std::ofstream f(hostPath, std::ios::binary);
   f << bytes;
+}
+
+int ScanLastLine(const std::vector<std::string>& lines, const char* key, const char* format, ...) {
+  for (auto it = lines.rbegin(); it != lines.rend(); ++it) {
+    const auto at = it->find(key);
+    if (at == std::string::npos) continue;
+    va_list args;
+    va_start(args, format);
+    const int n = std::vsscanf(it->c_str() + at, format, args);
+    va_end(args);
+    return n;
+  }
+  return 0;
 }
 
 std::string RunTool(const std::string& command, int* status) {

@@ -43,9 +43,16 @@ struct TiffInfo {
   std::vector<std::uint8_t> rows;   // decoded, 1 = black, (width + 7) / 8 per row
 };
 TiffInfo ReadTiff(const std::string& hostPath);
+// The same for a TIFF image held in memory (as a "MD:" output leaves it).
+TiffInfo ReadTiffMemory(const std::uint8_t* data, std::size_t size);
 
 std::string ReadHostFile(const std::string& hostPath);
 void WriteHostFile(const std::string& hostPath, const std::string& bytes);
+// Scans the last of the lines that holds `key` with the format, from
+// where the key begins; answers the fields converted (0 when no line holds
+// the key).
+int ScanLastLine(const std::vector<std::string>& lines, const char* key, const char* format, ...)
+    __attribute__((format(scanf, 3, 4)));
 // Runs a shell command; its standard output, and the exit status in *status.
 std::string RunTool(const std::string& command, int* status = nullptr);
 // PBM (P4) of a 1-bit raw image, PGM (P5) of an 8-bit one.

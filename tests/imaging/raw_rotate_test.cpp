@@ -1,11 +1,13 @@
 // Quarter turns against netpbm's pnmflip (1 bit) and ImageMagick (8 bits),
-// the identities of turning back and turning four times, and the result
-// codes of funcRotateBits.
+// half turns of 4-, 8- and 24-bit images against pnmflip, the identities
+// of turning back, turning four times and turning half twice, and the
+// result codes of funcRotateBits and funcRotateImage180.
 #include "imaging/raw_rotate.h"
 
 #include <gtest/gtest.h>
 
 #include <random>
+#include <sstream>
 #include <string>
 #include <vector>
 
@@ -152,6 +154,88 @@ TEST(RawRotateTest, WrongDepthsAreRefused) {
   EXPECT_EQ(funcRotateImage8Left(AsRaw(four), AsRaw(dst)), -552);
   EXPECT_EQ(funcRotateImage8Left(nullptr, AsRaw(dst)), -552);
   EXPECT_EQ(dst[0], 0x11);
+}
+
+// A 4-, 8- or 24-bit image as binary PGM (maxval 15 or 255) or PPM, and
+// such a file (as pnmflip writes it) back at the depth.
+std::string ToGrayOrColourPnm(const RawImage* image) {
+  const int bits = image->bitsPerPixel;
+  std::string out = std::string(bits == 24 ? "P6" : "P5") + "\n" + std::to_string(image->width) + " " +
+                    std::to_string(image->height) + "\n" + (bits == 4 ? "15" : "255") + "\n";
+  for (int y = 0; y < image->height; ++y)
+    for (int x = 0; x < image->width; ++x) {
+      const std::uint32_t v = RawPixel(image, x, y);
+      if (bits == 24) {
+        out += static_cast<char>(v >> 16);
+        out += static_cast<char>(v >> 8);
+      }
+      out += static_cast<char>(v);
+    }
+  return out;
+}
+
+std::vector<std::uint8_t> FromGrayOrColourPnm(const std::string& pnm, int bits) {
+  std::istringstream in(pnm);
+  std::string magic;
+  int w = 0, h = 0, max = 0;
+  in >> magic >> w >> h >> max;
+  in.get();
+  if (w <= 0 || h <= 0 || max != (bits == 4 ? 15 : 255) || magic != (bits == 24 ? "P6" : "P5")) return {};
+  const int channels = bits == 24 ? 3 : 1;
+  std::string data(static_cast<std::size_t>(w) * h * channels, '\0');
+  in.read(data.data(), static_cast<std::streamsize>(data.size()));
+  if (static_cast<std::size_t>(in.gcount()) != data.size()) return {};
+  return MakeRaw(w, h, bits, 200, [&](int x, int y) {
+    const auto* p = reinterpret_cast<const std::uint8_t*>(data.data()) + (static_cast<std::size_t>(y) * w + x) * channels;
+    return bits == 24 ? (std::uint32_t{p[0]} << 16) | (std::uint32_t{p[1]} << 8) | p[2] : std::uint32_t{p[0]};
+  });
+}
+
+TEST(RawHalfTurnTest, MatchesPnmflipAtOddAndEvenWidths) {
+  plat::testing::Sandbox sb;
+  for (int bits : {4, 8, 24})
+    for (auto [w, h] : {std::pair{1, 1}, std::pair{1, 7}, std::pair{3, 2}, std::pair{101, 37}, std::pair{64, 9},
+                        std::pair{7, 1}}) {
+      auto image = Noise(w, h, bits, static_cast<std::uint32_t>(w * 31 + h + bits));
+      const std::string in = sb.hostPath("half.pnm");
+      imaging_test::WriteHostFile(in, ToGrayOrColourPnm(AsRaw(image)));
+      int status = 0;
+      auto want = FromGrayOrColourPnm(RunTool("pnmflip -r180 '" + in + "'", &status), bits);
+      ASSERT_EQ(status, 0);
+      ASSERT_FALSE(want.empty());
+      const std::string what = std::to_string(bits) + "-bit " + std::to_string(w) + "x" + std::to_string(h);
+      ASSERT_EQ(funcRotateImage180(AsRaw(image)), 0) << what;
+      ExpectSameImage(AsRaw(image), AsRaw(want), what);
+      // Byte-exact: the unused low nibble of an odd 4-bit width stays 0.
+      EXPECT_EQ(image, want) << what;
+    }
+}
+
+TEST(RawHalfTurnTest, TwiceIsTheIdentity) {
+  for (int bits : {4, 8, 24})
+    for (auto [w, h] : {std::pair{333, 41}, std::pair{2, 2}, std::pair{5, 1}}) {
+      const auto src = Noise(w, h, bits, 77);
+      auto img = src;
+      funcRotateImage180(AsRaw(img));
+      EXPECT_NE(img, src) << bits << "-bit " << w << "x" << h;
+      funcRotateImage180(AsRaw(img));
+      EXPECT_EQ(img, src) << bits << "-bit " << w << "x" << h;
+    }
+}
+
+TEST(RawHalfTurnTest, OtherDepthsAndEmptyImagesAreLeft) {
+  for (int bits : {1, 2, 16, 32}) {
+    auto img = Noise(19, 5, bits == 1 ? 1 : 8, 5);
+    AsRaw(img)->bitsPerPixel = static_cast<std::int16_t>(bits);
+    const auto before = img;
+    EXPECT_EQ(funcRotateImage180(AsRaw(img)), bits);
+    EXPECT_EQ(img, before);
+  }
+  EXPECT_EQ(funcRotateImage180(nullptr), 0);
+  for (auto [w, h] : {std::pair{0, 5}, std::pair{5, 0}, std::pair{-3, 4}, std::pair{4, -3}}) {
+    RawImage empty{static_cast<std::int16_t>(w), static_cast<std::int16_t>(h), 8, 200};
+    EXPECT_EQ(funcRotateImage180(&empty), 0);
+  }
 }
 
 }  // namespace

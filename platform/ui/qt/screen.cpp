@@ -3,19 +3,27 @@
 
 #include <QApplication>
 #include <QCloseEvent>
+#include <QFileDialog>
 #include <QImage>
 #include <QKeyEvent>
+#include <QMessageBox>
 #include <QMouseEvent>
 #include <QPainter>
+#include <QPushButton>
+#include <QScreen>
 #include <QTimer>
 #include <QWidget>
 
 #include <cstdlib>
+#include <cstring>
 #include <map>
 #include <memory>
 
 #include "platform/messages.h"
+#include "platform/paths.h"
+#include "platform/system.h"
 #include "platform/ui/driver.h"
+#include "platform/ui/winuser.h"
 
 namespace plat::ui::screen {
 namespace {
@@ -50,17 +58,31 @@ win::UINT VirtualKey(int key) {
   }
 }
 
+// How a top-level window of the core shows on the screen: a popup
+// without a caption (a menu's) as a Qt popup, placed exactly where the core
+// puts it and taking the mouse; a captioned popup as a dialog; others as
+// windows.
+Qt::WindowFlags FlagsOf(win::HWND hwnd) {
+  const win::LONG_PTR style = win::GetWindowLongPtrA(hwnd, win::GWL_STYLE);
+  const bool popup = (style & win::WS_POPUP) != 0, caption = (style & win::WS_CAPTION) == win::WS_CAPTION;
+  if (popup && !caption) return Qt::Popup | Qt::FramelessWindowHint;
+  if (popup) return Qt::Dialog;
+  return Qt::Window;
+}
+
 class TopWidget : public QWidget {
  public:
-  explicit TopWidget(win::HWND hwnd) : hwnd_(hwnd) {
+  explicit TopWidget(win::HWND hwnd) : QWidget(nullptr, FlagsOf(hwnd)), hwnd_(hwnd) {
     setAttribute(Qt::WA_OpaquePaintEvent);
     setFocusPolicy(Qt::StrongFocus);
     setMouseTracking(true);
   }
   win::HWND hwnd() const { return hwnd_; }
+  // Geometry set from the core, not to be handed back to it.
+  bool placing = false;
 
   QImage image() const {
-    Snapshot s = TakeSnapshot(hwnd_);
+    Snapshot s = TakeWindowSnapshot(hwnd_);
     QImage img(s.width, s.height, QImage::Format_RGB32);
     for (int y = 0; y < s.height; ++y) {
       auto* row = reinterpret_cast<QRgb*>(img.scanLine(y));
@@ -78,6 +100,10 @@ class TopWidget : public QWidget {
     e->ignore();
     win::PostMessageA(hwnd_, win::WM_CLOSE, 0, 0);
   }
+  // A size or place the window manager gave (a maximized window, a frame
+  // dragged by a person) becomes the core window's.
+  void resizeEvent(QResizeEvent*) override { HandBack(); }
+  void moveEvent(QMoveEvent*) override { HandBack(); }
   void mousePressEvent(QMouseEvent* e) override { Mouse(e, e->button() == Qt::RightButton ? win::WM_RBUTTONDOWN : win::WM_LBUTTONDOWN); }
   void mouseReleaseEvent(QMouseEvent* e) override { Mouse(e, e->button() == Qt::RightButton ? win::WM_RBUTTONUP : win::WM_LBUTTONUP); }
   void mouseMoveEvent(QMouseEvent* e) override { Mouse(e, win::WM_MOUSEMOVE); }
@@ -85,18 +111,18 @@ class TopWidget : public QWidget {
   void keyReleaseEvent(QKeyEvent* e) override { Key(e, false); }
 
  private:
+  void HandBack() {
+    if (placing || !isVisible()) return;
+    win::RECT r;
+    if (!win::GetWindowRect(hwnd_, &r)) return;
+    const QRect g = geometry();
+    if (g.x() == r.left && g.y() == r.top && g.width() == r.right - r.left && g.height() == r.bottom - r.top) return;
+    win::SetWindowPos(hwnd_, nullptr, g.x(), g.y(), g.width(), g.height(), win::SWP_NOZORDER);
+  }
   void Mouse(QMouseEvent* e, win::UINT msg) {
     win::RECT r;
     if (!win::GetWindowRect(hwnd_, &r)) return;
-    int sx = r.left + static_cast<int>(e->position().x());
-    int sy = r.top + static_cast<int>(e->position().y());
-    win::HWND target = win::GetCapture();
-    if (!target) target = WindowAt(sx, sy);
-    if (!target) return;
-    if (msg == win::WM_LBUTTONDOWN && ClassNameOf(target) == "EDIT") win::SetFocus(target);
-    win::POINT p{sx, sy};
-    win::ScreenToClient(target, &p);
-    win::PostMessageA(target, msg, 0, win::MAKELPARAM(static_cast<win::WORD>(p.x), static_cast<win::WORD>(p.y)));
+    DeliverMouse(msg, r.left + static_cast<int>(e->position().x()), r.top + static_cast<int>(e->position().y()));
   }
   void Key(QKeyEvent* e, bool down) {
     SetKeyDown(win::VK_CONTROL, (e->modifiers() & Qt::ControlModifier) != 0);
@@ -144,11 +170,87 @@ void Sync(win::HWND top) {
   win::RECT r;
   win::GetWindowRect(top, &r);
   w->setWindowTitle(QString::fromLatin1(WindowTitle(top).c_str()));
-  w->setGeometry(r.left, r.top, r.right - r.left, r.bottom - r.top);
-  if (win::IsWindowVisible(top) && !w->isVisible()) w->show();
+  const QRect want(r.left, r.top, r.right - r.left, r.bottom - r.top);
+  w->placing = true;
+  if (!w->isMaximized() && w->geometry() != want) w->setGeometry(want);
+  if (win::IsWindowVisible(top) && !w->isVisible()) {
+    // A window as large as the screen is the full-screen layout: the
+    // window manager fits it to the screen, less its own frame.
+    const bool whole = want.width() >= Display().width && want.height() >= Display().height;
+    if (whole) w->showMaximized();
+    else w->show();
+  }
   if (!win::IsWindowVisible(top) && w->isVisible()) w->hide();
+  w->placing = false;
   w->update();
 }
+
+// Message boxes, the beep and the file chooser on the screen.
+class ScreenServices : public plat::UserServices {
+ public:
+  int MessageBox(win::HWND, const char* text, const char* caption, win::UINT type) override {
+    QMessageBox box;
+    box.setWindowTitle(QString::fromLatin1(caption ? caption : ""));
+    box.setText(QString::fromLatin1(text ? text : ""));
+    switch (type & 0xF0) {
+      case win::MB_ICONHAND: box.setIcon(QMessageBox::Critical); break;
+      case win::MB_ICONQUESTION: box.setIcon(QMessageBox::Question); break;
+      case win::MB_ICONEXCLAMATION: box.setIcon(QMessageBox::Warning); break;
+      case win::MB_ICONASTERISK: box.setIcon(QMessageBox::Information); break;
+      default: break;
+    }
+    switch (type & 0x0F) {
+      case win::MB_OKCANCEL:
+        box.setStandardButtons(QMessageBox::Ok | QMessageBox::Cancel);
+        box.setEscapeButton(QMessageBox::Cancel);
+        break;
+      case win::MB_YESNO:
+        box.setStandardButtons(QMessageBox::Yes | QMessageBox::No);
+        box.setEscapeButton(QMessageBox::No);
+        break;
+      default:
+        box.setStandardButtons(QMessageBox::Ok);
+        box.setEscapeButton(QMessageBox::Ok);
+        break;
+    }
+    switch (box.exec()) {
+      case QMessageBox::Ok: return win::IDOK;
+      case QMessageBox::Yes: return win::IDYES;
+      case QMessageBox::No: return win::IDNO;
+      default: return (type & 0x0F) == win::MB_YESNO ? win::IDNO : (type & 0x0F) == win::MB_OKCANCEL ? win::IDCANCEL : win::IDOK;
+    }
+  }
+  bool Beep(win::UINT) override {
+    QApplication::beep();
+    return true;
+  }
+  bool OpenFileName(win::OPENFILENAMEA* ofn) override {
+    // "Name\0pattern\0...\0\0" becomes "Name (pattern);;...".
+    QStringList filters;
+    for (const char* f = ofn->lpstrFilter; f && *f;) {
+      const char* pattern = f + std::strlen(f) + 1;
+      if (!*pattern) break;
+      filters << QString::fromLatin1(f) + " (" + QString::fromLatin1(pattern).replace(';', ' ') + ")";
+      f = pattern + std::strlen(pattern) + 1;
+    }
+    const std::string dir = ofn->lpstrInitialDir && *ofn->lpstrInitialDir ? plat::TranslatePath(ofn->lpstrInitialDir)
+                                                                          : plat::TranslatePath(".");
+    QFileDialog dialog(nullptr, QString::fromLatin1(ofn->lpstrTitle ? ofn->lpstrTitle : ""),
+                       QString::fromLocal8Bit(dir.c_str()));
+    dialog.setFileMode(QFileDialog::ExistingFile);
+    dialog.setNameFilters(filters);
+    // A name typed without an extension gets the default one.
+    if (ofn->lpstrDefExt) dialog.setDefaultSuffix(QString::fromLatin1(ofn->lpstrDefExt));
+    if (dialog.exec() != QDialog::Accepted || dialog.selectedFiles().isEmpty()) return false;
+    const std::string chosen = plat::HostToWinPath(dialog.selectedFiles().first().toLocal8Bit().toStdString());
+    // A name longer than the caller's buffer is refused, not cut.
+    if (chosen.size() + 1 > ofn->nMaxFile) return false;
+    std::memcpy(ofn->lpstrFile, chosen.c_str(), chosen.size() + 1);
+    return true;
+  }
+};
+ScreenServices g_services;
+plat::UserServices* g_servicesBefore = nullptr;
 
 // An idle GetMessageA waits here for input, at most maxWaitMs.
 bool Idle(win::DWORD maxWaitMs) {
@@ -175,6 +277,17 @@ bool Start(int& argc, char** argv) {
   } else {
     g_app = std::make_unique<QApplication>(g_argc, g_argv);
   }
+  // The screen the windows live on: its size less the panels of the
+  // desktop, as the full-screen layout takes it.
+  if (QScreen* screen = QGuiApplication::primaryScreen()) {
+    DisplaySettings d = Display();
+    d.width = screen->availableGeometry().width();
+    d.height = screen->availableGeometry().height();
+    d.logPixels = static_cast<int>(screen->logicalDotsPerInch() + 0.5);
+    SetDisplay(d);
+  }
+  g_servicesBefore = plat::CurrentUserServices();
+  plat::SetUserServices(&g_services);
   SetSurfaceListener(&Sync);
   plat::SetIdleHook(&Idle);
   for (win::HWND top : TopLevelWindows()) Sync(top);
@@ -183,6 +296,8 @@ bool Start(int& argc, char** argv) {
 
 void Stop() {
   if (!g_app) return;
+  if (plat::CurrentUserServices() == &g_services) plat::SetUserServices(g_servicesBefore);
+  g_servicesBefore = nullptr;
   SetSurfaceListener(nullptr);
   plat::SetIdleHook(nullptr);
   for (auto& [h, w] : g_widgets) delete w;

@@ -166,12 +166,64 @@ void ClickButton(HWND hwnd) {
                reinterpret_cast<LPARAM>(hwnd));
 }
 
+namespace {
+
+// A radio button's round box, 12 pixels across, with the dot when checked.
+void DrawRadio(const Target& t, int top, bool checked) {
+  constexpr int kSize = 12;
+  const int c2 = kSize - 1;   // centre and radii in half pixels
+  for (int y = 0; y < kSize; ++y)
+    for (int x = 0; x < kSize; ++x) {
+      const int dx = 2 * x - c2, dy = 2 * y - c2;
+      const int d2 = dx * dx + dy * dy;
+      if (d2 > kSize * kSize) continue;
+      COLORREF c = d2 > (kSize - 3) * (kSize - 3) ? 0 : 0xFFFFFF;
+      if (checked && d2 <= 5 * 5) c = 0;
+      WritePixel(t, x, top + y, c);
+    }
+}
+
+// A check box's square box with a tick when checked.
+void DrawCheck(DcRec* dc, const Target& t, int top, bool checked) {
+  constexpr int kSize = 13;
+  RECT b{0, top, kSize, top + kSize};
+  FillTarget(t, b, 0xFFFFFF);
+  DrawFrame(dc, t, b);
+  if (!checked) return;
+  for (int i = 0; i < 3; ++i)     // the short stroke down to the right
+    for (int k = 0; k < 2; ++k) WritePixel(t, 3 + i, top + 6 + i + k, 0);
+  for (int i = 0; i < 5; ++i)     // the long stroke up to the right
+    for (int k = 0; k < 2; ++k) WritePixel(t, 5 + i, top + 8 - i + k, 0);
+}
+
+}  // namespace
+
+ControlText ControlTextOf(const WindowRec* w) {
+  const RECT r = ClientRectOf(w);
+  switch (w->control) {
+    case ControlKind::Button:
+      switch (ButtonType(w)) {
+        case BS_PUSHBUTTON:
+        case BS_DEFPUSHBUTTON: return {RECT{2, 2, r.right - 2, r.bottom - 2}, DT_CENTER | DT_VCENTER | DT_SINGLELINE};
+        case BS_GROUPBOX: return {RECT{8, 0, r.right - 8, r.bottom}, DT_LEFT | DT_TOP | DT_SINGLELINE};
+        default: return {RECT{kButtonBoxSize + kButtonBoxGap, 0, r.right, r.bottom}, DT_LEFT | DT_VCENTER | DT_SINGLELINE};
+      }
+    case ControlKind::Static:
+      return {r, (w->style & SS_CENTER) ? DT_CENTER | DT_WORDBREAK : static_cast<UINT>(DT_WORDBREAK)};
+    case ControlKind::Edit: return {RECT{3, 0, r.right - 2, r.bottom}, DT_LEFT | DT_VCENTER | DT_SINGLELINE};
+    default: return {RECT{0, 0, 0, 0}, 0};
+  }
+}
+
 void PaintControl(WindowRec* w) {
   HWND hwnd = w;
   HDC hdc = GetDC(hwnd);
   DcRec* dc = Dc(hdc);
+  // Controls draw with the dialog face, as dialogs do on the original.
+  SelectObject(hdc, GetStockObject(DEFAULT_GUI_FONT));
   Target t = TargetOf(dc);
   RECT r = ClientRectOf(w);
+  ControlText text = ControlTextOf(w);
   switch (w->control) {
     case ControlKind::Button: {
       DWORD type = ButtonType(w);
@@ -181,36 +233,31 @@ void PaintControl(WindowRec* w) {
       if (type == BS_PUSHBUTTON || type == BS_DEFPUSHBUTTON) {
         DrawFrame(dc, t, r);
         if (type == BS_DEFPUSHBUTTON) DrawFrame(dc, t, RECT{r.left + 1, r.top + 1, r.right - 1, r.bottom - 1});
-        RECT tr = r;
-        DrawTextA(hdc, w->text.c_str(), -1, &tr, DT_CENTER | DT_VCENTER | DT_SINGLELINE);
       } else if (type == BS_GROUPBOX) {
-        DrawFrame(dc, t, RECT{r.left, r.top + 6, r.right, r.bottom});
-        TextOutA(hdc, 8, 0, w->text.c_str(), static_cast<int>(w->text.size()));
+        // The frame runs through the middle of the title line.
+        DrawFrame(dc, t, RECT{r.left, r.top + FontHeight(Obj(dc->font)) / 2, r.right, r.bottom});
+        RECT cut = text.area;
+        DrawTextA(hdc, w->text.c_str(), -1, &cut, text.format | DT_CALCRECT);
+        FillTarget(t, RECT{cut.left - 2, cut.top, cut.right + 2, cut.bottom}, kFace);
       } else {
-        int box = std::min<int>(13, r.bottom);
-        int top = (r.bottom - box) / 2;
-        RECT b{0, top, box, top + box};
-        FillTarget(t, b, 0xFFFFFF);
-        DrawFrame(dc, t, b);
-        if (w->check) FillTarget(t, RECT{3, top + 3, box - 3, top + box - 3}, 0);
-        RECT tr{box + 4, 0, r.right, r.bottom};
-        DrawTextA(hdc, w->text.c_str(), -1, &tr, DT_LEFT | DT_VCENTER | DT_SINGLELINE);
+        const int top = (r.bottom - kButtonBoxSize) / 2;
+        if (IsRadio(w)) DrawRadio(t, top, w->check != 0);
+        else DrawCheck(dc, t, top, w->check != 0);
       }
+      DrawTextA(hdc, w->text.c_str(), -1, &text.area, text.format);
       break;
     }
     case ControlKind::Static: {
       SetBkColor(hdc, kFace);
       FillTarget(t, r, kFace);
-      RECT tr = r;
-      DrawTextA(hdc, w->text.c_str(), -1, &tr, (w->style & SS_CENTER) ? DT_CENTER | DT_WORDBREAK : DT_WORDBREAK);
+      DrawTextA(hdc, w->text.c_str(), -1, &text.area, text.format);
       break;
     }
     case ControlKind::Edit: {
       FillTarget(t, r, 0xFFFFFF);
       DrawFrame(dc, t, r);
       SetBkColor(hdc, 0xFFFFFF);
-      RECT tr{3, 0, r.right - 2, r.bottom};
-      DrawTextA(hdc, w->text.c_str(), -1, &tr, DT_LEFT | DT_VCENTER | DT_SINGLELINE);
+      DrawTextA(hdc, w->text.c_str(), -1, &text.area, text.format);
       break;
     }
     case ControlKind::ScrollBar: {

@@ -5,6 +5,8 @@
 #include <fstream>
 
 #include "platform/events.h"
+#include "platform/messages.h"
+#include "platform/system.h"
 #include "platform/ui/driver.h"
 #include "platform/ui/src/internal.h"
 #include "platform/ui/src/modal.h"
@@ -115,6 +117,35 @@ Snapshot TakeSnapshot(win::HWND hwnd) {
   return s;
 }
 
+Snapshot TakeWindowSnapshot(win::HWND hwnd) {
+  Snapshot s;
+  win::WindowRec* w = win::Rec(hwnd);
+  if (!w) return s;
+  s.width = w->rect.right - w->rect.left;
+  s.height = w->rect.bottom - w->rect.top;
+  s.pixels.assign(static_cast<std::size_t>(s.width) * s.height, 0xFFFFFF);
+  const int b = win::BorderOf(w);
+  for (int x = 0; b && x < s.width; ++x) {
+    s.pixels[static_cast<std::size_t>(x)] = 0;
+    s.pixels[static_cast<std::size_t>(s.height - 1) * s.width + x] = 0;
+  }
+  for (int y = 0; b && y < s.height; ++y) {
+    s.pixels[static_cast<std::size_t>(y) * s.width] = 0;
+    s.pixels[static_cast<std::size_t>(y) * s.width + s.width - 1] = 0;
+  }
+  int top = b;
+  if (win::HasMenuBar(w)) {
+    const win::Surface& bar = w->menuBar;
+    for (int y = 0; y < bar.height && top + y < s.height; ++y)
+      for (int x = 0; x < bar.width && b + x < s.width; ++x)
+        s.pixels[static_cast<std::size_t>(top + y) * s.width + b + x] = ToRgb(bar.px[static_cast<std::size_t>(y) * bar.width + x]);
+    top += win::kMenuBarHeight;
+  }
+  const win::RECT cr = win::ClientRectOf(w);
+  Compose(w, s, b, top, win::RECT{b, top, b + cr.right, top + cr.bottom});
+  return s;
+}
+
 bool WritePpm(const Snapshot& s, const std::string& hostPath) {
   std::ofstream f(hostPath, std::ios::binary);
   if (!f) return false;
@@ -124,6 +155,20 @@ bool WritePpm(const Snapshot& s, const std::string& hostPath) {
     f.write(rgb, 3);
   }
   return static_cast<bool>(f);
+}
+
+bool TextFits(win::HWND control) {
+  win::WindowRec* w = win::Rec(control);
+  if (!w || w->control == win::ControlKind::None) return false;
+  if (w->text.empty()) return true;
+  const win::ControlText text = win::ControlTextOf(w);
+  win::HDC dc = win::GetDC(control);
+  win::SelectObject(dc, win::GetStockObject(win::DEFAULT_GUI_FONT));
+  win::RECT need = text.area;
+  win::DrawTextA(dc, w->text.c_str(), -1, &need, text.format | win::DT_CALCRECT);
+  win::ReleaseDC(control, dc);
+  return need.right - need.left <= text.area.right - text.area.left &&
+         need.bottom - need.top <= text.area.bottom - text.area.top;
 }
 
 bool IsChecked(win::HWND dialog, int id) { return win::IsDlgButtonChecked(dialog, id) == win::BST_CHECKED; }
@@ -202,6 +247,57 @@ void MouseUp(win::HWND hwnd, int x, int y, bool right) {
 }
 
 void CloseWindow(win::HWND hwnd) { Deliver(hwnd, win::WM_CLOSE, 0, 0); }
+
+void DeliverMouse(win::UINT msg, int sx, int sy) {
+  win::HWND target = win::GetCapture();
+  if (!target) {
+    target = WindowAt(sx, sy);
+    if (!target) return;
+    for (win::HWND h = target; h; h = win::GetParent(h))
+      if (!win::IsWindowEnabled(h)) {
+        if (msg == win::WM_LBUTTONDOWN) win::MessageBeep(0);
+        return;
+      }
+    win::WindowRec* w = win::Rec(target);
+    if (win::HasMenuBar(w)) {
+      win::RECT client;
+      win::GetClientRect(target, &client);
+      win::POINT origin{0, 0};
+      win::ClientToScreen(target, &origin);
+      if (sy < origin.y && sy >= origin.y - win::kMenuBarHeight) {
+        if (msg == win::WM_LBUTTONDOWN)
+          win::PostMessageA(target, win::WM_NCLBUTTONDOWN, win::HTMENU,
+                            Point(static_cast<short>(sx), static_cast<short>(sy)));
+        return;
+      }
+    }
+    if (msg == win::WM_LBUTTONDOWN && ClassNameOf(target) == "EDIT") win::SetFocus(target);
+  }
+  win::POINT p{sx, sy};
+  win::ScreenToClient(target, &p);
+  win::PostMessageA(target, msg, 0, Point(p.x, p.y));
+}
+
+void ClickAt(int sx, int sy) {
+  DeliverMouse(win::WM_LBUTTONDOWN, sx, sy);
+  PumpUntilIdle();
+  DeliverMouse(win::WM_LBUTTONUP, sx, sy);
+  PumpUntilIdle();
+}
+
+void MoveMouseTo(int sx, int sy) {
+  DeliverMouse(win::WM_MOUSEMOVE, sx, sy);
+  PumpUntilIdle();
+}
+
+win::RECT MenuBarItemRect(win::HWND topLevel, int index) {
+  win::WindowRec* w = win::Rec(topLevel);
+  return w ? win::MenuBarItemScreenRect(w, index) : win::RECT{0, 0, 0, 0};
+}
+
+win::HWND MenuPopup() { return win::OpenMenuPopup(); }
+
+win::RECT MenuPopupItemRect(int index) { return win::MenuPopupItemScreenRect(win::OpenMenuPopup(), index); }
 
 void SetKeyDown(win::UINT vk, bool down) {
   if (vk < 256) g_keys[vk] = down;

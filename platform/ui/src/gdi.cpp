@@ -13,7 +13,8 @@ namespace {
 
 std::set<GdiObjRec*> g_objects;
 std::set<DcRec*> g_dcs;
-GdiObjRec* g_stock[16] = {};
+constexpr int kStockCount = DEFAULT_GUI_FONT + 1;
+GdiObjRec* g_stock[kStockCount] = {};
 
 GdiObjRec* NewObj(GdiKind kind) {
   auto* o = new GdiObjRec;
@@ -23,7 +24,7 @@ GdiObjRec* NewObj(GdiKind kind) {
 }
 
 GdiObjRec* Stock(int which) {
-  if (which < 0 || which >= 16) return nullptr;
+  if (which < 0 || which >= kStockCount) return nullptr;
   if (!g_stock[which]) {
     GdiObjRec* o = nullptr;
     switch (which) {
@@ -40,6 +41,15 @@ GdiObjRec* Stock(int which) {
         LOGFONTA lf{};
         lf.lfHeight = 16;
         lf.lfWeight = FW_BOLD;
+        std::strcpy(lf.lfFaceName, "Liberation Sans");
+        o = CreateFontIndirectA(&lf);
+        break;
+      }
+      case DEFAULT_GUI_FONT: {
+        // The face of dialogs and menus: 8 points at 96 dpi, regular.
+        LOGFONTA lf{};
+        lf.lfHeight = -11;
+        lf.lfWeight = FW_NORMAL;
         std::strcpy(lf.lfFaceName, "Liberation Sans");
         o = CreateFontIndirectA(&lf);
         break;

@@ -60,6 +60,10 @@ struct WindowRec {
   bool ended = false;
   LONG_PTR endResult = 0;
   Surface surface;              // the client area
+  // Top-level windows with a menu: the menu bar above the client area and
+  // the bar item whose popup is open (-1: none).
+  Surface menuBar;
+  int menuOpen = -1;
 };
 
 enum class GdiKind { Brush, Pen, Bitmap, Font, Palette };
@@ -109,7 +113,30 @@ DcRec* Dc(HDC dc);                    // nullptr when not a live context
 void ResizeSurface(WindowRec* w);     // after a size or frame change
 RECT ClientRectOf(const WindowRec* w);        // client size at (0, 0)
 POINT ClientOriginOnScreen(const WindowRec* w);
+int BorderOf(const WindowRec* w);             // 1 with a frame, else 0
+
+// Menus (menu.cpp). A top-level window with a menu has its menu bar,
+// kMenuBarHeight high, between its frame and its client area.
+constexpr int kMenuBarHeight = 20;
+bool HasMenuBar(const WindowRec* w);
+void DrawMenuBar(WindowRec* w);               // into w->menuBar, sized to the window
+// The bar item at a point of the screen, or -1.
+int MenuBarItemAt(const WindowRec* w, int screenX, int screenY);
+RECT MenuBarItemScreenRect(const WindowRec* w, int index);   // empty when there is none
+void OpenMenuBarItem(HWND owner, int index);  // its popup, or its command
+LRESULT MenuPopupProc(HWND hwnd, UINT msg, WPARAM wParam, LPARAM lParam);
+HWND OpenMenuPopup();                         // the popup that is open, or nullptr
+RECT MenuPopupItemScreenRect(HWND popup, int index);
+void CloseMenuPopupOf(HWND owner);            // when the window goes
 void PaintControl(WindowRec* w);      // controls draw themselves
+// Where a control draws its text, in its client coordinates, and how
+// (DrawTextA's format). Check and radio boxes sit left of the text.
+constexpr int kButtonBoxSize = 13, kButtonBoxGap = 4;
+struct ControlText {
+  RECT area;
+  UINT format;
+};
+ControlText ControlTextOf(const WindowRec* w);
 void NotifySurface(HWND hwnd);
 LRESULT ControlProc(HWND hwnd, UINT msg, WPARAM wParam, LPARAM lParam);
 LRESULT DialogProc(HWND hwnd, UINT msg, WPARAM wParam, LPARAM lParam);

@@ -48,8 +48,6 @@ ControlKind ControlKindOf(const std::string& cls) {
   return ControlKind::None;
 }
 
-int BorderOf(const WindowRec* w) { return (w->style & (WS_BORDER | WS_DLGFRAME)) ? 1 : 0; }
-
 void SendSize(HWND hwnd) {
   WindowRec* w = Rec(hwnd);
   if (!w) return;
@@ -80,6 +78,8 @@ void UpdateFrameBar(HWND hwnd, WindowRec* w, ScrollBarState* b, bool wanted) {
 
 }  // namespace
 
+int BorderOf(const WindowRec* w) { return (w->style & (WS_BORDER | WS_DLGFRAME)) ? 1 : 0; }
+
 void Surface::resize(int w, int h, COLORREF fill) {
   w = std::max(w, 0);
   h = std::max(h, 0);
@@ -99,18 +99,23 @@ WindowRec* Rec(HWND hwnd) {
 
 std::vector<HWND> LiveWindows() { return g_order; }
 
+namespace {
+// From the window's top edge to its client area: the frame and the menu bar.
+int TopInset(const WindowRec* w) { return BorderOf(w) + (HasMenuBar(w) ? kMenuBarHeight : 0); }
+}  // namespace
+
 RECT ClientRectOf(const WindowRec* w) {
   int b = BorderOf(w);
   int cw = (w->rect.right - w->rect.left) - 2 * b - (w->vbar.shown ? SCROLLBAR_SIZE : 0);
-  int ch = (w->rect.bottom - w->rect.top) - 2 * b - (w->hbar.shown ? SCROLLBAR_SIZE : 0);
+  int ch = (w->rect.bottom - w->rect.top) - b - TopInset(w) - (w->hbar.shown ? SCROLLBAR_SIZE : 0);
   return RECT{0, 0, std::max(cw, 0), std::max(ch, 0)};
 }
 
 POINT ClientOriginOnScreen(const WindowRec* w) {
-  POINT p{w->rect.left + BorderOf(w), w->rect.top + BorderOf(w)};
+  POINT p{w->rect.left + BorderOf(w), w->rect.top + TopInset(w)};
   for (const WindowRec* p2 = Rec(w->parent); p2; p2 = Rec(p2->parent)) {
     p.x += p2->rect.left + BorderOf(p2);
-    p.y += p2->rect.top + BorderOf(p2);
+    p.y += p2->rect.top + TopInset(p2);
   }
   return p;
 }
@@ -118,6 +123,7 @@ POINT ClientOriginOnScreen(const WindowRec* w) {
 void ResizeSurface(WindowRec* w) {
   RECT c = ClientRectOf(w);
   w->surface.resize(c.right, c.bottom, 0xFFFFFF);
+  if (HasMenuBar(w)) DrawMenuBar(w);
 }
 
 void NotifySurface(HWND hwnd);
@@ -154,6 +160,8 @@ HWND CreateWindowExA(DWORD exStyle, const char* className, const char* title, DW
   } else if (strcasecmp(className, "#32770") == 0) {
     w->proc = &DialogProc;
     w->isDialog = true;
+  } else if (strcasecmp(className, "#32768") == 0) {
+    w->proc = &MenuPopupProc;
   } else {
     auto it = g_classes.find(className);
     if (it == g_classes.end()) {
@@ -207,6 +215,7 @@ BOOL DestroyWindow(HWND hwnd) {
   WindowRec* w = Rec(hwnd);
   if (!w || w->destroying) return FALSE;
   w->destroying = true;
+  CloseMenuPopupOf(hwnd);
   if (w->visible) {
     w->visible = false;
     NotifySurface(hwnd);
@@ -276,6 +285,13 @@ LRESULT DefWindowProcA(HWND hwnd, UINT msg, WPARAM wParam, LPARAM lParam) {
     }
     case WM_GETTEXTLENGTH:
       return static_cast<LRESULT>(w->text.size());
+    case WM_NCLBUTTONDOWN:
+      if (wParam == HTMENU && IsWindowEnabled(hwnd)) {
+        const int index = MenuBarItemAt(w, static_cast<short>(LOWORD(static_cast<std::uintptr_t>(lParam))),
+                                        static_cast<short>(HIWORD(static_cast<std::uintptr_t>(lParam))));
+        if (index >= 0) OpenMenuBarItem(hwnd, index);
+      }
+      return 0;
     default:
       return 0;
   }
@@ -474,6 +490,7 @@ LONG_PTR GetWindowLongPtrA(HWND hwnd, int index) {
   if (!w) return 0;
   if (index == GWLP_USERDATA) return w->userData;
   if (index == GWLP_ID) return w->id;
+  if (index == GWL_STYLE) return static_cast<LONG_PTR>(w->style);
   if (index == DWLP_MSGRESULT && w->isDialog) return w->msgResult;
   return 0;
 }
@@ -646,6 +663,11 @@ std::vector<win::HWND> TopLevelWindows() {
   for (win::HWND h : win::g_order)
     if (!win::Rec(h)->parent) out.push_back(h);
   return out;
+}
+
+std::vector<win::HWND> ChildWindows(win::HWND parent) {
+  win::WindowRec* w = win::Rec(parent);
+  return w ? w->children : std::vector<win::HWND>{};
 }
 
 std::string WindowTitle(win::HWND hwnd) {

@@ -1,8 +1,15 @@
 #include "tests/api/scan/capture_fixture.h"
 
 #include <cstring>
+#include <filesystem>
 
 #include "api/include/quorapi.h"
+#include "api/library_reset.h"
+#include "core/state.h"
+#include "devices/rk400/rk4dll.h"
+#include "platform/devices/wnaspi32/wnaspi32_sim.h"
+#include "platform/devices/zo2viv/zo2viv_sim.h"
+#include "platform/modules.h"
 #include "platform/paths.h"
 
 namespace capturetest {
@@ -37,6 +44,32 @@ long MicrTagCount(const std::string& bytes) {
     if (u16(e) == 34604) return static_cast<long>(u32(e + 4));
   }
   return -1;
+}
+
+void SetUpScsiScanner(const plat::testing::Sandbox& sandbox, rk4dll::Model model, int type,
+                      const std::string& moreIni) {
+  funcResetLibraryState();
+  rk4dll::Reset();
+  wnaspi32::Reset();
+  zo2viv::DeviceSetup none;
+  none.present = false;   // nothing on USB
+  zo2viv::Reset(none);
+  rk4dll::Attach(0, 2, model);
+  static const std::string builtDir = plat::ModuleDir();
+  for (const char* name : {"RK4DLL.DLL", "WNASPI32.DLL"})
+    std::filesystem::create_symlink(builtDir + "/" + name, sandbox.hostPath(std::string("C:\\WINDOWS\\") + name));
+  sandbox.writeFile(".\\rk4cfg.tmp", "");
+  sandbox.writeFile("C:\\WINDOWS\\rivuzada.ini", "[SCANNER]\r\nType=" + std::to_string(type) +
+                                                     "\r\n[SCSI]\r\nAdapter ID=0\r\nTarget ID=2\r\n" + moreIni);
+  win::CreateDirectoryA(".\\images", nullptr);
+}
+
+void TearDownScsiScanner() {
+  if (g_bInitialised) QUORExit();
+  funcUnLoadRK4DLL(3);
+  rk4dll::Reset();
+  zo2viv::Reset({});
+  funcResetLibraryState();
 }
 
 void CaptureTest::Start(int model, zo2viv::DeviceSetup setup) {

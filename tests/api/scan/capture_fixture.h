@@ -10,6 +10,8 @@
 
 #include "api/include/quorapi.h"
 #include "devices/rk200/rk200_capture.h"
+#include "platform/devices/rk4dll/rk4dll_sim.h"
+#include "platform/testing/sandbox.h"
 #include "tests/devices/rk200/rk200_fixture.h"
 #include "tests/imaging/imaging_support.h"
 
@@ -32,6 +34,15 @@ std::vector<std::uint8_t> Threshold(const std::vector<std::uint8_t>& dib, int th
 // The count of the private code-line tag in a little-endian TIFF's first
 // directory, or -1 when the tag is missing.
 long MicrTagCount(const std::string& bytes);
+
+// An RK400-family scanner of the model on SCSI adapter 0, target 2, with
+// nothing on USB; the RK400 device library and ASPI manager stand-ins this
+// program links, where the library looks for them; rivuzada.ini naming the
+// scanner type, then moreIni; the library at its state at load.
+void SetUpScsiScanner(const plat::testing::Sandbox& sandbox, rk4dll::Model model, int type,
+                      const std::string& moreIni = "");
+// Exits the library when initialised and puts the stand-ins back.
+void TearDownScsiScanner();
 
 class CaptureTest : public rk200test::BackEndTest {
  protected:

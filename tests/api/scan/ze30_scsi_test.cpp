@@ -9,48 +9,22 @@
 #include <vector>
 
 #include "api/include/quorapi.h"
-#include "api/library_reset.h"
 #include "core/backend.h"
 #include "core/state.h"
 #include "devices/rk200/rk200_backend.h"
 #include "devices/rk400/rk400_backend.h"
 #include "devices/rk400/rk4dll.h"
 #include "platform/devices/rk4dll/rk4dll_sim.h"
-#include "platform/devices/wnaspi32/wnaspi32_sim.h"
 #include "platform/devices/zo2viv/zo2viv_sim.h"
-#include "platform/modules.h"
 #include "platform/testing/sandbox.h"
+#include "tests/api/scan/capture_fixture.h"
 
 namespace {
 
-const std::string g_builtDir = plat::ModuleDir();
-
 class Ze30OnScsiTest : public ::testing::TestWithParam<int> {
  protected:
-  void SetUp() override {
-    funcResetLibraryState();
-    rk4dll::Reset();
-    wnaspi32::Reset();
-    zo2viv::DeviceSetup none;
-    none.present = false;   // nothing on USB
-    zo2viv::Reset(none);
-    rk4dll::Attach(0, 2, rk4dll::Model::Ze30);
-    // The very stand-ins this program links, where the library looks.
-    for (const char* name : {"RK4DLL.DLL", "WNASPI32.DLL"})
-      std::filesystem::create_symlink(g_builtDir + "/" + name,
-                                      sandbox_.hostPath(std::string("C:\\WINDOWS\\") + name));
-    sandbox_.writeFile(".\\rk4cfg.tmp", "");
-    sandbox_.writeFile("C:\\WINDOWS\\rivuzada.ini", "[SCANNER]\r\nType=" + std::to_string(GetParam()) +
-                                                        "\r\n[SCSI]\r\nAdapter ID=0\r\nTarget ID=2\r\n");
-    win::CreateDirectoryA(".\\images", nullptr);
-  }
-  void TearDown() override {
-    if (g_bInitialised) QUORExit();
-    funcUnLoadRK4DLL(3);
-    rk4dll::Reset();
-    zo2viv::Reset({});
-    funcResetLibraryState();
-  }
+  void SetUp() override { capturetest::SetUpScsiScanner(sandbox_, rk4dll::Model::Ze30, GetParam()); }
+  void TearDown() override { capturetest::TearDownScsiScanner(); }
   static bool Called(rk4dll::Call call) { return rk4dll::CountCalls(call) > 0; }
 
   plat::testing::Sandbox sandbox_;

@@ -1,6 +1,6 @@
 // RK200 printing and device controls against the simulated scanner:
-// batch counters, the print-text formatter, logos made by ImageMagick,
-// eject, pockets, franking, cleaning and the MICR settings.
+// batch counters, logos made by ImageMagick, eject, pockets, franking,
+// cleaning and the MICR settings.
 #include <gtest/gtest.h>
 
 #include <cstring>
@@ -41,24 +41,6 @@ class PrintTest : public BackEndTest {
     return last;
   }
 };
-
-TEST(PrintTextFormat, OnlyOneIntegerConversionIsTaken) {
-  struct Case { const char* format; const char* want; } cases[] = {
-      {"%d", "9"},           {"No %05d", "No 00009"}, {"%-4i|", "9   |"},
-      {"%ld", "9"},          {"%u", "9"},             {"100%% %d", "100% 9"},
-      {"%s", "%s"},          {"%n%d", "%n9"},         {"%d %d", "9 %d"},
-      {"%x", "%x"},          {"%999999d", "%999999d"}, {"%", "%"},
-      {"%s%s%s%s%n", "%s%s%s%s%n"},
-  };
-  for (const auto& c : cases) {
-    char out[128];
-    funcFormatPrintText(c.format, 9, out, sizeof out);
-    EXPECT_STREQ(out, c.want) << c.format;
-  }
-  char tiny[4];
-  EXPECT_EQ(funcFormatPrintText("abcdef%d", 1, tiny, sizeof tiny), 3u);
-  EXPECT_STREQ(tiny, "abc");
-}
 
 TEST_F(PrintTest, BatchCounterStepsAndWraps) {
   struct Case { int start, step, limit, reset; const char* texts[4]; } cases[] = {

@@ -24,8 +24,8 @@ class RK4DLLTest : public ::testing::Test {
  protected:
   void SetUp() override {
     funcSetLogLevel(2);
-    // Bare names load from the module directory: a folder of the sandbox
-    // that the library must never load from.
+    // The module directory, where the stand-ins are installed beside the
+    // library: a folder of the sandbox, probed after every other place.
     sandbox_.writeFile("C:\\modules\\keep", "");
     plat::SetModuleDir(sandbox_.hostPath("C:\\modules"));
   }
@@ -72,7 +72,7 @@ TEST_P(RK4DLLPlaceTest, LoadsTheFileItFound) {
   const PlaceCase& p = GetParam();
   Install(sandbox_, rk4test::kAspi, "C:\\WINDOWS\\WNASPI32.DLL");
   Install(sandbox_, rk4test::kDevice, p.good);
-  // Bare names would be taken from the module directory.
+  // The module directory comes after every place of the cases.
   Install(sandbox_, rk4test::kDeviceNoTracer, "C:\\modules\\RK4DLL.DLL");
   if (p.bad != nullptr) Install(sandbox_, rk4test::kDeviceNoTracer, p.bad);
   ASSERT_EQ(funcLoadRK4DLL(p.directory), 1);
@@ -91,8 +91,20 @@ INSTANTIATE_TEST_SUITE_P(
         PlaceCase{"CurrentBeforeWindows", nullptr, "C:\\cwd\\RK4DLL.DLL", "C:\\WINDOWS\\RK4DLL.DLL"},
         PlaceCase{"WindowsBeforeSystem", "", "C:\\WINDOWS\\RK4DLL.DLL",
                   "C:\\WINDOWS\\SYSTEM\\RK4DLL.DLL"},
-        PlaceCase{"SystemLast", nullptr, "C:\\WINDOWS\\SYSTEM\\RK4DLL.DLL", nullptr}),
+        PlaceCase{"SystemBeforeModules", nullptr, "C:\\WINDOWS\\SYSTEM\\RK4DLL.DLL", nullptr}),
     [](const auto& info) { return std::string(info.param.name); });
+
+// Neither library in the current, Windows or system directory: both come
+// from the module directory, where they are installed beside the library.
+TEST_F(RK4DLLTest, ModuleDirectoryIsTheLastPlace) {
+  Install(sandbox_, rk4test::kAspi, "C:\\modules\\WNASPI32.DLL");
+  Install(sandbox_, rk4test::kDevice, "C:\\modules\\RK4DLL.DLL");
+  ASSERT_EQ(funcLoadRK4DLL(nullptr), 1);
+  Control c("C:\\modules\\RK4DLL.DLL");
+  EXPECT_STREQ(c->variant, "full");
+  EXPECT_EQ(RKGetParam(0), 0);
+  EXPECT_NE(std::strstr(c->trace, "RKGetParam(0)"), nullptr) << "the library called the file it found there";
+}
 
 TEST_F(RK4DLLTest, MissingOrIncompleteLibraries) {
   // No ASPI manager: -5 and the device library is not touched.

@@ -2,13 +2,26 @@
 // offscreen platform stands in for a display).
 #include <gtest/gtest.h>
 
+#include <QApplication>
+#include <QFileDialog>
+#include <QMessageBox>
+#include <QPushButton>
+#include <QScreen>
+#include <QTimer>
+
 #include <cstdlib>
+#include <filesystem>
+#include <functional>
+#include <fstream>
+#include <string>
 #include <vector>
 
 #include "platform/ui/resources.h"
 
 #include "platform/ui/driver.h"
 #include "platform/ui/qt/screen.h"
+#include "platform/paths.h"
+#include "platform/system.h"
 #include "platform/ui/wingdi.h"
 
 using namespace win;
@@ -73,6 +86,179 @@ TEST(Screen, QtClicksBecomeTheSameMessages) {
   EXPECT_TRUE(plat::ui::IsChecked(d, 8));
   DestroyWindow(d);
   plat::ui::screen::Stop();
+}
+
+
+// The screen back end started on Qt's offscreen platform, stopped again.
+class OnScreen : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    setenv("QT_QPA_PLATFORM", "offscreen", 1);
+    plat::ui::ResetAll();
+    int argc = 0;
+    ASSERT_TRUE(plat::ui::screen::Start(argc, nullptr));
+  }
+  void TearDown() override {
+    for (HWND top : plat::ui::TopLevelWindows()) DestroyWindow(top);
+    plat::ui::screen::Stop();
+    plat::ui::ResetAll();
+  }
+  // The widget's pixels, which must be the window's own.
+  static std::vector<unsigned> Grab(HWND top, int* w, int* h) {
+    std::vector<unsigned> px(4096 * 4096);
+    if (!plat::ui::screen::Grab(top, w, h, px.data(), static_cast<int>(px.size()))) return {};
+    px.resize(static_cast<std::size_t>(*w) * *h);
+    return px;
+  }
+  static void ExpectShowsTheWindow(HWND top) {
+    int w = 0, h = 0;
+    const std::vector<unsigned> px = Grab(top, &w, &h);
+    const plat::ui::Snapshot s = plat::ui::TakeWindowSnapshot(top);
+    ASSERT_EQ(w, s.width);
+    ASSERT_EQ(h, s.height);
+    for (int i = 0; i < w * h; ++i) ASSERT_EQ(px[i], s.pixels[i]) << "pixel " << i;
+  }
+};
+
+std::vector<int> g_menuCommands;
+LRESULT MenuOwner(HWND h, UINT msg, WPARAM wp, LPARAM lp) {
+  if (msg == WM_COMMAND) g_menuCommands.push_back(LOWORD(wp));
+  return DefWindowProcA(h, msg, wp, lp);
+}
+
+TEST_F(OnScreen, MenuBarIsDrawnAndWorksWithTheMouse) {
+  plat::ui::RegisterMenu({"BAR", {{"&File", 0, {{"&Open", 500, {}}, {"&Exit", 506, {}}}}, {"&Help", 0, {{"&About", 509, {}}}}}});
+  WNDCLASSA wc{};
+  wc.lpfnWndProc = &MenuOwner;
+  wc.hbrBackground = static_cast<HBRUSH>(GetStockObject(LTGRAY_BRUSH));
+  wc.lpszClassName = "MenuOwner";
+  wc.lpszMenuName = "BAR";
+  RegisterClassA(&wc);
+  HWND top = CreateWindowExA(0, "MenuOwner", "Menus", WS_OVERLAPPEDWINDOW | WS_VISIBLE, 0, 0, 320, 200, nullptr,
+                             nullptr, nullptr, nullptr);
+  ASSERT_NE(top, nullptr);
+  plat::ui::PumpUntilIdle();
+  ExpectShowsTheWindow(top);
+  int w = 0, h = 0;
+  EXPECT_EQ(Grab(top, &w, &h)[10 * w + 300], 0xF0F0F0u) << "the bar across the window's top";
+
+  // A Qt click on "Help" opens its popup as a widget of its own; a click
+  // on "About" there sends the command.
+  g_menuCommands.clear();
+  RECT wr, help = plat::ui::MenuBarItemRect(top, 1);
+  GetWindowRect(top, &wr);
+  ASSERT_TRUE(plat::ui::screen::Click(top, (help.left + help.right) / 2 - wr.left, (help.top + help.bottom) / 2 - wr.top));
+  plat::ui::PumpUntilIdle();
+  HWND popup = plat::ui::MenuPopup();
+  ASSERT_NE(popup, nullptr);
+  ExpectShowsTheWindow(popup);
+  RECT pr, about = plat::ui::MenuPopupItemRect(0);
+  GetWindowRect(popup, &pr);
+  ASSERT_TRUE(plat::ui::screen::Click(popup, (about.left + about.right) / 2 - pr.left, (about.top + about.bottom) / 2 - pr.top));
+  plat::ui::PumpUntilIdle();
+  EXPECT_EQ(plat::ui::MenuPopup(), nullptr);
+  EXPECT_EQ(g_menuCommands, std::vector<int>{509});
+}
+
+TEST_F(OnScreen, WindowsLiveOnTheScreensSizeAndAFullScreenOneIsMaximized) {
+  const QRect avail = QGuiApplication::primaryScreen()->availableGeometry();
+  EXPECT_EQ(GetSystemMetrics(SM_CXSCREEN), avail.width());
+  EXPECT_EQ(GetSystemMetrics(SM_CYSCREEN), avail.height());
+  WNDCLASSA wc{};
+  wc.lpfnWndProc = &Plain;
+  wc.hbrBackground = static_cast<HBRUSH>(GetStockObject(WHITE_BRUSH));
+  wc.lpszClassName = "Whole";
+  RegisterClassA(&wc);
+  HWND top = CreateWindowExA(0, "Whole", "Whole", WS_OVERLAPPEDWINDOW | WS_VISIBLE, 0, 0, GetSystemMetrics(SM_CXSCREEN),
+                             GetSystemMetrics(SM_CYSCREEN), nullptr, nullptr, nullptr, nullptr);
+  plat::ui::PumpUntilIdle();
+  QCoreApplication::processEvents();
+  plat::ui::PumpUntilIdle();
+  RECT r;
+  GetWindowRect(top, &r);
+  int w = 0, h = 0;
+  Grab(top, &w, &h);
+  EXPECT_EQ(w, r.right - r.left) << "the window manager's size is the window's";
+  EXPECT_EQ(h, r.bottom - r.top);
+  EXPECT_LE(w, avail.width());
+  EXPECT_GE(w, avail.width() * 9 / 10) << "maximized";
+}
+
+TEST_F(OnScreen, RadioButtonsShowRound) {
+  plat::ui::RegisterDialog({"RADIOS", "Radios", 0, 0, 160, 60, WS_CAPTION | WS_VISIBLE,
+                            {{"BUTTON", "One", 1, 10, 10, 100, 20, BS_RADIOBUTTON}}});
+  HWND d = CreateDialogParamA(nullptr, "RADIOS", nullptr, &ButtonDialog, 0);
+  CheckDlgButton(d, 1, BST_CHECKED);
+  plat::ui::PumpUntilIdle();
+  ExpectShowsTheWindow(d);
+  int w = 0, h = 0;
+  const std::vector<unsigned> px = Grab(d, &w, &h);
+  const int top = 1 + 10 + 4;   // frame, the button's place, the box centred in its rows
+  EXPECT_EQ(px[top * w + 1 + 10], 0xC0C0C0u) << "no corner";
+  EXPECT_EQ(px[(top + 6) * w + 1 + 10 + 6], 0u) << "the dot";
+}
+
+// Calls act on the modal dialog of type T once it shows (polled on Qt's
+// loop, which the dialog runs), and fails the test if none does.
+template <typename T>
+void WhenShown(std::function<void(T*)> act, int tries = 200) {
+  QTimer::singleShot(10, [act, tries] {
+    if (auto* w = qobject_cast<T*>(QApplication::activeModalWidget()); w && w->isVisible()) {
+      act(w);
+    } else if (tries > 0) {
+      WhenShown<T>(act, tries - 1);
+    } else {
+      ADD_FAILURE() << "no dialog showed";
+      if (QWidget* any = QApplication::activeModalWidget()) any->close();
+    }
+  });
+}
+
+// Message boxes and the file chooser are real dialogs on the screen: each
+// is found while it waits, its picture taken, and answered.
+TEST_F(OnScreen, MessageBoxesAndTheFileChooserAppear) {
+  ASSERT_NE(plat::CurrentUserServices(), nullptr);
+  std::string seen;
+  int w = 0, h = 0;
+  WhenShown<QMessageBox>([&](QMessageBox* box) {
+    seen = (box->windowTitle() + ": " + box->text()).toStdString();
+    const QImage shot = box->grab().toImage();
+    w = shot.width();
+    h = shot.height();
+    box->button(QMessageBox::Yes)->click();
+  });
+  EXPECT_EQ(MessageBoxA(nullptr, "Eject the document?", "Tarnwell", MB_YESNO), IDYES);
+  EXPECT_EQ(seen, "Tarnwell: Eject the document?");
+  EXPECT_GT(w, 100);
+  EXPECT_GT(h, 40);
+
+  const std::filesystem::path dir = std::filesystem::temp_directory_path() / ("quor_chooser_" + std::to_string(getpid()));
+  std::filesystem::create_directories(dir);
+  std::ofstream(dir / "f0000001.tif") << "II*";
+  std::string title, filters;
+  WhenShown<QFileDialog>([&](QFileDialog* chooser) {
+    title = chooser->windowTitle().toStdString();
+    filters = chooser->nameFilters().join("|").toStdString();
+    EXPECT_FALSE(chooser->grab().toImage().isNull());
+    chooser->selectFile(QString::fromStdString((dir / "f0000001").string()));
+    static_cast<QDialog*>(chooser)->accept();   // as its Open button does
+  });
+  char name[256] = "";
+  const std::string initial = plat::HostToWinPath(dir.string());
+  OPENFILENAMEA ofn{};
+  ofn.lStructSize = sizeof ofn;
+  ofn.lpstrFilter = "TIF\0*.tif\0All Files(*.*)\0*.*\0";
+  ofn.lpstrFile = name;
+  ofn.nMaxFile = sizeof name;
+  ofn.lpstrInitialDir = initial.c_str();
+  ofn.lpstrTitle = "ImageFile Open";
+  ofn.lpstrDefExt = "tif";
+  const BOOL chosen = GetOpenFileNameA(&ofn);
+  std::filesystem::remove_all(dir);
+  EXPECT_EQ(title, "ImageFile Open");
+  EXPECT_EQ(filters, "TIF (*.tif)|All Files(*.*) (*.*)");
+  ASSERT_TRUE(chosen);
+  EXPECT_EQ(plat::TranslatePath(name), (dir / "f0000001.tif").string()) << name;
 }
 
 }  // namespace

@@ -383,3 +383,162 @@ TEST_F(UiTest, SnapshotsComposeChildrenInsideTheirBorders) {
 }
 
 }  // namespace
+
+// A window with a menu bar: File (two commands and a separator), Help, and
+// a bar item that is a command of its own.
+class MenuTest : public UiTest {
+ protected:
+  void SetUp() override {
+    UiTest::SetUp();
+    plat::ui::RegisterMenu({"MENU",
+                            {{"&File", 0, {{"&Open", 10, {}}, {"", 0, {}}, {"E&xit", 11, {}}}},
+                             {"&Help", 0, {{"&About", 20, {}}}},
+                             {"&Go", 30, {}}}});
+    window = CreateWindowExA(0, "Trace", "m", WS_OVERLAPPEDWINDOW | WS_VISIBLE, 0, 0, 400, 300, nullptr,
+                             LoadMenuA(nullptr, "MENU"), nullptr, nullptr);
+    ASSERT_NE(window, nullptr);
+    plat::ui::PumpUntilIdle();
+    g_trace.clear();
+  }
+  static void ClickInside(const RECT& r) { plat::ui::ClickAt((r.left + r.right) / 2, (r.top + r.bottom) / 2); }
+  HWND window = nullptr;
+};
+
+TEST_F(MenuTest, TheBarTakesItsRowAboveTheClientAreaAndIsDrawn) {
+  RECT client;
+  GetClientRect(window, &client);
+  EXPECT_EQ(client.bottom, 300 - 2 - 20) << "frame and menu bar";
+  POINT origin{0, 0};
+  ClientToScreen(window, &origin);
+  EXPECT_EQ(origin.y, 1 + 20);
+  const RECT file = plat::ui::MenuBarItemRect(window, 0), help = plat::ui::MenuBarItemRect(window, 1);
+  EXPECT_EQ(file.top, 1);
+  EXPECT_EQ(file.bottom, 21);
+  EXPECT_EQ(help.left, file.right) << "the items side by side";
+  EXPECT_EQ(plat::ui::MenuBarItemRect(window, 3).right, 0) << "no fourth item";
+  // The bar shows each item's text (dark pixels) on the menu face; the
+  // client area below shows the class brush.
+  plat::ui::Snapshot s = plat::ui::TakeWindowSnapshot(window);
+  ASSERT_EQ(s.width, 400);
+  ASSERT_EQ(s.height, 300);
+  for (int item = 0; item < 3; ++item) {
+    const RECT r = plat::ui::MenuBarItemRect(window, item);
+    int dark = 0;
+    for (int y = r.top; y < r.bottom; ++y)
+      for (int x = r.left; x < r.right; ++x) dark += s.at(x, y) == 0 ? 1 : 0;
+    EXPECT_GT(dark, 10) << "item " << item;
+  }
+  EXPECT_EQ(s.at(300, 10), 0xF0F0F0u) << "the bar past its items";
+  EXPECT_EQ(s.at(200, 150), 0xC0C0C0u) << "the client area";
+}
+
+TEST_F(MenuTest, ClickingAnItemOfItsPopupSendsTheCommand) {
+  ClickInside(plat::ui::MenuBarItemRect(window, 0));
+  HWND popup = plat::ui::MenuPopup();
+  ASSERT_NE(popup, nullptr);
+  EXPECT_TRUE(IsWindowVisible(popup));
+  EXPECT_EQ(GetCapture(), popup);
+  RECT pr;
+  GetWindowRect(popup, &pr);
+  EXPECT_EQ(pr.left, plat::ui::MenuBarItemRect(window, 0).left) << "the popup opens under its bar item";
+  EXPECT_EQ(pr.top, plat::ui::MenuBarItemRect(window, 0).bottom);
+  // The separator answers nothing; the third row is "Exit".
+  ClickInside(plat::ui::MenuPopupItemRect(1));
+  EXPECT_EQ(plat::ui::MenuPopup(), popup);
+  EXPECT_TRUE(g_trace.empty());
+  ClickInside(plat::ui::MenuPopupItemRect(2));
+  EXPECT_EQ(plat::ui::MenuPopup(), nullptr);
+  EXPECT_FALSE(IsWindow(popup));
+  EXPECT_EQ(GetCapture(), nullptr);
+  EXPECT_EQ(g_trace, std::vector<std::string>{"m:command 11"});
+}
+
+TEST_F(MenuTest, ClicksElsewhereCloseOrSwitchThePopup) {
+  ClickInside(plat::ui::MenuBarItemRect(window, 0));
+  ClickInside(plat::ui::MenuBarItemRect(window, 1));
+  ASSERT_NE(plat::ui::MenuPopup(), nullptr) << "a press on the next bar item opens its popup";
+  ClickInside(plat::ui::MenuPopupItemRect(0));
+  EXPECT_EQ(g_trace, std::vector<std::string>{"m:command 20"});
+  g_trace.clear();
+  ClickInside(plat::ui::MenuBarItemRect(window, 0));
+  plat::ui::ClickAt(300, 200);
+  EXPECT_EQ(plat::ui::MenuPopup(), nullptr) << "a press outside closes it";
+  ClickInside(plat::ui::MenuBarItemRect(window, 0));
+  ClickInside(plat::ui::MenuBarItemRect(window, 0));
+  EXPECT_EQ(plat::ui::MenuPopup(), nullptr) << "its own bar item closes it again";
+  ClickInside(plat::ui::MenuBarItemRect(window, 0));
+  plat::ui::PressKey(plat::ui::MenuPopup(), VK_ESCAPE);
+  EXPECT_EQ(plat::ui::MenuPopup(), nullptr);
+  EXPECT_TRUE(g_trace.empty()) << "none of these chose anything";
+  ClickInside(plat::ui::MenuBarItemRect(window, 2));
+  EXPECT_EQ(g_trace, std::vector<std::string>{"m:command 30"}) << "a bar item without a popup is a command";
+}
+
+TEST_F(MenuTest, KeysMoveInThePopupAndReturnChooses) {
+  ClickInside(plat::ui::MenuBarItemRect(window, 0));
+  HWND popup = plat::ui::MenuPopup();
+  plat::ui::PressKey(popup, VK_DOWN);
+  plat::ui::PressKey(popup, VK_DOWN);   // past the separator
+  plat::ui::PressKey(popup, VK_RETURN);
+  EXPECT_EQ(g_trace, std::vector<std::string>{"m:command 11"});
+}
+
+TEST_F(MenuTest, ADisabledWindowOpensNoMenuAndAClosedWindowTakesItsPopup) {
+  EnableWindow(window, FALSE);
+  ClickInside(plat::ui::MenuBarItemRect(window, 0));
+  EXPECT_EQ(plat::ui::MenuPopup(), nullptr) << "as while a modal dialog runs";
+  EnableWindow(window, TRUE);
+  ClickInside(plat::ui::MenuBarItemRect(window, 0));
+  HWND popup = plat::ui::MenuPopup();
+  ASSERT_NE(popup, nullptr);
+  DestroyWindow(window);
+  EXPECT_FALSE(IsWindow(popup));
+  EXPECT_EQ(plat::ui::MenuPopup(), nullptr);
+  EXPECT_EQ(GetCapture(), nullptr);
+}
+
+// Check boxes are square with a tick, radio buttons round with a dot, and
+// texts are measured in the face the controls draw with.
+TEST_F(UiTest, CheckBoxesAreSquareAndRadioButtonsRound) {
+  plat::ui::RegisterDialog({"BOXES", "Boxes", 0, 0, 200, 100, WS_CAPTION,
+                            {{"BUTTON", "Check", 1, 10, 10, 100, 20, BS_CHECKBOX},
+                             {"BUTTON", "On", 2, 10, 40, 100, 20, BS_RADIOBUTTON},
+                             {"BUTTON", "Off", 3, 10, 70, 100, 20, BS_RADIOBUTTON}}});
+  HWND d = CreateDialogParamA(nullptr, "BOXES", nullptr, &TestDlgProc, 0);
+  ASSERT_NE(d, nullptr);
+  CheckDlgButton(d, 1, BST_CHECKED);
+  CheckDlgButton(d, 2, BST_CHECKED);
+  ShowWindow(d, SW_SHOW);
+  plat::ui::PumpUntilIdle();
+  plat::ui::Snapshot s = plat::ui::TakeSnapshot(d);
+  // Boxes are 13 (check) and 12 (radio) pixels, centred in the 20 rows.
+  const int top = 10 + (20 - 13) / 2, rtop = 40 + (20 - 12) / 2, offTop = 70 + (20 - 12) / 2;
+  EXPECT_EQ(s.at(10, top), 0u) << "the check box's corner is its frame";
+  EXPECT_EQ(s.at(10 + 6, top + 1), 0xFFFFFFu) << "inside the check box";
+  EXPECT_EQ(s.at(10, rtop), 0xC0C0C0u) << "a radio button's corner is outside its circle";
+  EXPECT_EQ(s.at(10 + 5, rtop), 0u) << "its ring at the top";
+  EXPECT_EQ(s.at(10 + 6, rtop + 6), 0u) << "the dot of the checked one";
+  EXPECT_EQ(s.at(10 + 6, offTop + 6), 0xFFFFFFu) << "no dot in the other";
+  DestroyWindow(d);
+}
+
+TEST_F(UiTest, TextsFitWhereTheirControlsDrawThem) {
+  plat::ui::RegisterDialog({"FITS", "Fits", 0, 0, 300, 200, WS_CAPTION,
+                            {{"STATIC", "Scan Number", 1, 0, 0, 90, 18, SS_LEFT},
+                             {"STATIC", "Scan Number", 2, 0, 20, 40, 18, SS_LEFT},
+                             {"STATIC", "Scan Number", 3, 0, 40, 40, 40, SS_LEFT},
+                             {"BUTTON", "Good MICR", 4, 0, 80, 90, 18, BS_RADIOBUTTON},
+                             {"BUTTON", "Good MICR", 5, 0, 100, 60, 18, BS_RADIOBUTTON},
+                             {"BUTTON", "Scan", 6, 0, 120, 30, 26, BS_PUSHBUTTON},
+                             {"BUTTON", "Scan", 7, 0, 150, 20, 26, BS_PUSHBUTTON}}});
+  HWND d = CreateDialogParamA(nullptr, "FITS", nullptr, &TestDlgProc, 0);
+  ASSERT_NE(d, nullptr);
+  EXPECT_TRUE(plat::ui::TextFits(GetDlgItem(d, 1)));
+  EXPECT_FALSE(plat::ui::TextFits(GetDlgItem(d, 2))) << "it would wrap onto a second line it has no room for";
+  EXPECT_TRUE(plat::ui::TextFits(GetDlgItem(d, 3))) << "two lines in 40 rows";
+  EXPECT_TRUE(plat::ui::TextFits(GetDlgItem(d, 4)));
+  EXPECT_FALSE(plat::ui::TextFits(GetDlgItem(d, 5))) << "beside its box";
+  EXPECT_TRUE(plat::ui::TextFits(GetDlgItem(d, 6)));
+  EXPECT_FALSE(plat::ui::TextFits(GetDlgItem(d, 7)));
+  DestroyWindow(d);
+}

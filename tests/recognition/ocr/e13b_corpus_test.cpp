@@ -67,36 +67,6 @@ struct Condition {
   Glyphs glyphs = Glyphs::Synthesiser;
 };
 
-// The shared folder's GnuMICR outlines (drawn from the Canadian Payments
-// Association's dimensions, independent of the synthesiser's glyph data),
-// or "" when the folder is absent.
-std::string GnuMicrFile() {
-  const char* dir = std::getenv("QUOR_SHARED_DIR");
-  const std::string path = dir ? std::string(dir) + "/fonts/GnuMICR.ttf" : std::string();
-  return !path.empty() && std::filesystem::exists(path) ? path : std::string();
-}
-
-// Degradations of real ink, paper and scanners, each document drawn at
-// random within the ranges.
-void Degrade(synth::DocumentSpec& doc, synth::Rng& rng) {
-  synth::ImageSettings& f = doc.front;
-  f.blurSigma = rng.Uniform(0.5, 1.1) * f.dpi / 200.0;
-  f.noise = rng.Uniform(0.01, 0.07);
-  f.inkSpread = rng.Uniform(-0.0012, 0.0018);
-  f.voids = rng.Uniform(0, 60);
-  f.spots = rng.Uniform(0, 4);
-  f.speckles = rng.Uniform(0, 40);
-  f.scratches = rng.Int(0, 2);
-  f.skewDeg = rng.Uniform(-2, 2);
-  f.ink = rng.Uniform(0.05, 0.38);   // up to gray ink
-  f.paper = rng.Uniform(0.72, 0.95); // on tinted paper
-  f.tintR = rng.Uniform(0.9, 1.0);
-  f.tintG = rng.Uniform(0.85, 1.0);
-  f.tintB = rng.Uniform(0.75, 1.0);
-  f.threshold = rng.Int(110, 145);
-  doc.charJitterIn = rng.Uniform(0, 0.003);
-}
-
 // A line that holds every symbol, with the field layout of a cheque or
 // at random.
 std::string Line(synth::Rng& rng) {
@@ -286,11 +256,6 @@ INSTANTIATE_TEST_SUITE_P(
                       Case{{"GnuMICR clean 300 dpi", 300, false, Load::Raw, Glyphs::GnuMICR}, kClean},
                       Case{{"GnuMICR degraded 200 dpi", 200, true, Load::Raw, Glyphs::GnuMICR}, kDegraded},
                       Case{{"GnuMICR degraded 300 dpi", 300, true, Load::Raw, Glyphs::GnuMICR}, kDegraded}),
-    [](const ::testing::TestParamInfo<Case>& info) {
-      std::string name;
-      for (const char* p = info.param.condition.name; *p; ++p)
-        if (std::isalnum(static_cast<unsigned char>(*p))) name += *p;
-      return name;
-    });
+    [](const ::testing::TestParamInfo<Case>& info) { return CaseName(info.param.condition.name); });
 
 }  // namespace

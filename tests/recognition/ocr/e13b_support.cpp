@@ -1,9 +1,13 @@
 #include "tests/recognition/ocr/e13b_support.h"
 
 #include <algorithm>
+#include <cctype>
 #include <cmath>
+#include <cstdlib>
 #include <cstring>
+#include <filesystem>
 
+#include "core/param_store.h"
 #include "micr/verify.h"
 #include "platform/synth/glyphs.h"
 #include "recognition/ocr/e13b_image.h"
@@ -21,6 +25,12 @@ synth::DocumentSpec CleanCheque(std::uint32_t seed, const std::string& line, int
   doc.front.paper = 0.95;
   doc.front.ink = 0.05;
   return doc;
+}
+
+std::string GnuMicrFile() {
+  const char* dir = std::getenv("QUOR_SHARED_DIR");
+  const std::string path = dir ? std::string(dir) + "/fonts/GnuMICR.ttf" : std::string();
+  return !path.empty() && std::filesystem::exists(path) ? path : std::string();
 }
 
 std::vector<TruthBox> TruthBoxes(const synth::DocumentSpec& doc) {
@@ -119,12 +129,23 @@ void WriteTiff(const std::string& hostPath, const RawImage* image, int compressi
 
 bool WorkBlack(int x, int y) { return OCRIsBlack(funcOCRWorkImage(), x, y); }
 
+std::string CaseName(const char* condition) {
+  std::string name;
+  for (const char* p = condition; *p; ++p)
+    if (std::isalnum(static_cast<unsigned char>(*p))) name += *p;
+  return name;
+}
+
 void E13BFixture::SetUp() {
   funcOCRFreeImage();
   funcOCRBoxList() = OCRCharBoxList{};
   funcResetMICRVerify();
+  funcResetParamStore();
 }
 
-void E13BFixture::TearDown() { funcOCRFreeImage(); }
+void E13BFixture::TearDown() {
+  funcOCRFreeImage();
+  funcResetParamStore();
+}
 
 }  // namespace e13b_test

@@ -12,6 +12,7 @@
 
 #include "imaging/raw_image.h"
 #include "platform/synth/synth.h"
+#include "tests/recognition/ocr/e13b_degrade.h"
 #include "recognition/ocr/e13b_boxes.h"
 
 namespace e13b_test {
@@ -24,6 +25,11 @@ struct TruthBox {
 
 // A plain cheque: no decorations, ideal paper and ink, no blur or noise.
 synth::DocumentSpec CleanCheque(std::uint32_t seed, const std::string& line, int dpi);
+
+// The shared folder's GnuMICR outlines (drawn from the Canadian Payments
+// Association's dimensions, independent of the synthesiser's glyph data),
+// or "" when the folder is absent (QUOR_SHARED_DIR).
+std::string GnuMicrFile();
 
 // The front's character boxes of the code line at 200 dpi working
 // resolution (scaled from the page's own), as the skew and a 180-degree
@@ -53,7 +59,11 @@ void WriteTiff(const std::string& hostPath, const RawImage* image, int compressi
 bool WorkBlack(int x, int y);
 
 // Puts the reader's state back: no image, an empty box list, the default
-// band, the verification counters at 0.
+// band, the verification counters at 0, the parameters at their values at
+// load.
+// A gtest case name of letters and digits from a condition's name.
+std::string CaseName(const char* condition);
+
 class E13BFixture : public ::testing::Test {
  protected:
   void SetUp() override;

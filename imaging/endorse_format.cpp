@@ -1,11 +1,10 @@
-// The print-text formatter of batch printing and the endorsement texts.
-// The texts are typed by people, so they are never handed to printf as a
-// format: only "%%" and one integer conversion for the counter are taken.
+// The formatter of batch print texts and endorsement texts: only "%%" and
+// one integer conversion for the counter are taken.
+#include "imaging/endorse_format.h"
+
 #include <cctype>
 #include <cstdio>
 #include <cstring>
-
-#include "devices/rk200/rk200_print.h"
 
 namespace {
 

@@ -1,0 +1,5 @@
+# The expected-document table and the endorsement-text formatter on
+# arbitrary code lines, patterns and typed texts.
+quor_fuzzer(zrnscan_expect
+  SOURCES ${CMAKE_CURRENT_SOURCE_DIR}/zrnscan_expect_fuzz.cpp
+  LIBS quor_recognition)

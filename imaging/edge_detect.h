@@ -1,0 +1,58 @@
+// Edge-detecting gray to black-and-white conversion: a pixel is black when
+// it is darker than a black level taken from the image's histogram, or
+// when it lies on the dark side of a strong local gradient; black runs an
+// edge started are carried a few pixels through flat areas so that the
+// insides of thin strokes stay black.
+//
+// The result drops the top two, the bottom two and the last two source
+// rows and columns and is shifted two pixels to the right: result row i is
+// source row i + 2, result bit b stands for source column b - 2 (counted
+// from the left crop edge), bits 0 to 3 are white but for what the
+// post-processing passes set. It goes to a Group 4 TIFF file, a Group 4
+// memory image at a "MD:" name, or a 1-bit raw image in a caller buffer.
+#pragma once
+#include <cstddef>
+
+#include "imaging/raw_image.h"
+
+// The options word (EdgeDetectOptions). Other bits are ignored.
+enum EdgeDetectOption : int {
+  kEdgeHistogramLevels = 0x2,    // black and white levels from the histogram (every caller)
+  kEdgeGentleBlack = 0x4,        // lower the black level more gently
+  kEdgeBlackBelowMedian = 0x8,   // keep the black level two bins below the median bin
+  kEdgeLowerBlack = 0x10,        // one bin lower when above bin 2
+  kEdgeDespeckle = 0x40,
+  kEdgeDensity = 0x80,           // count the density of the middle rows after the output
+  kEdgeCropMargins = 0x100,      // crop dark left and right margins (parameter 108)
+  kEdgeSmooth = 0x200,
+  kEdgeRaiseBlack = 0x400,       // raise the black level of a too light result (8-bit)
+};
+// The top byte, with its sign: a percentage 11 to 94 puts the white level
+// at that share of the histogram counted from the light end.
+constexpr int EdgeWhitePercent(int options) { return options >> 24; }
+
+// Bytes a raw image result of an image of the size takes at most:
+// 8 + (h - 4) x ((w + 7) / 8); 0 for a size that leaves no result row.
+std::size_t funcEdgeDetectResultBytes(int width, int height);
+
+// Converts the 4-, 8- or 24-bit image with the edge threshold T (larger
+// values demand stronger edges). With result NULL the output goes to the
+// target (a file name or a "MD:" memory name) and the answer is 1, or
+// -233 when a write of the strip or the header failed (no file is left
+// then; a memory image is left without its header); with a result buffer
+// (funcEdgeDetectResultBytes of the image's size) the target is not used
+// and the answer is 0. Errors: -552 a missing image or target, a depth
+// other than 4, 8 and 24, a size funcGrayConvertSizeAccepted refuses,
+// margin cropping of an image under 200 pixels wide or one that would
+// leave no pixel, a "MD:" name with no live memory behind it (all before
+// any work); -106 no memory; -105 the file cannot be created (found when
+// the rows are done: the file is written under a name of its own beside
+// the target and renamed over it once complete).
+int funcConvGrayImageEdgeDetectBW(const RawImage* image, const char* target, int threshold, int options,
+                                  RawImage* result);
+// The same with the result buffer's size: -552, with nothing written, when
+// the result does not fit.
+int funcConvGrayImageEdgeDetectBW(const RawImage* image, const char* target, int threshold, int options,
+                                  RawImage* result, std::size_t resultCapacity);
+// funcConvGrayImageEdgeDetectBW to the target, without a raw image result.
+int funcConvGrayImageEdgeDetectBWFile(const RawImage* image, const char* target, int threshold, int options);

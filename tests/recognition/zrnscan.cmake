@@ -1,0 +1,11 @@
+# The best-image scan's helpers: the expected-document table, the
+# endorsement records, the kept optical line and the work buffers.
+# The imaging helpers build raw images; they read TIFF files with libtiff.
+find_package(TIFF REQUIRED)
+quor_test(test_zrnscan
+  SOURCES
+    ${CMAKE_CURRENT_LIST_DIR}/zrnscan_expect_test.cpp
+    ${CMAKE_CURRENT_LIST_DIR}/zrnscan_endorse_test.cpp
+    ${CMAKE_CURRENT_LIST_DIR}/zrnscan_state_test.cpp
+    ${PROJECT_SOURCE_DIR}/tests/imaging/imaging_support.cpp
+  LIBS quor_recognition quor_imaging quor_platform_testing TIFF::TIFF)
