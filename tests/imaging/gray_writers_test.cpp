@@ -197,6 +197,32 @@ TEST_F(GrayWriters, MemoryImagesStayInsideTheirBlock) {
   win::GlobalFree(h);
 }
 
+// A block too small for the file's header fails at the codec's start; the
+// start gives back what it took (the leak checker of the sanitizer build
+// sees any buffer kept), and nothing is written past the block.
+TEST_F(GrayWriters, BlockTooSmallForTheHeaderFailsAndKeepsNothing) {
+  auto g4 = Raw(16, 8, 4, 200, &Nibbles);
+  auto g8 = Raw(16, 8, 8, 200, &Pattern);
+  auto c24 = Raw(16, 8, 24, 200, &Pattern);
+  constexpr std::size_t kBlock = 32;
+  win::HGLOBAL h = win::GlobalAlloc(win::GMEM_FIXED | win::GMEM_ZEROINIT, kBlock);
+  auto* at = static_cast<std::uint8_t*>(win::GlobalLock(h));
+  char name[40];
+  plat::FormatMemoryName(at, name, sizeof name);
+  struct {
+    std::vector<std::uint8_t>* image;
+    int format;
+  } cases[] = {{&g4, 3}, {&g8, 3}, {&c24, 3}, {&g8, 4}, {&c24, 4}};
+  for (const auto& c : cases) {
+    for (int round = 0; round < 50; ++round) {
+      const int result = funcCompressImageMemGray(name, AsRaw(*c.image), c.format);
+      ASSERT_EQ(result, -232) << AsRaw(*c.image)->bitsPerPixel << " bits, format " << c.format;
+    }
+  }
+  win::GlobalUnlock(h);
+  win::GlobalFree(h);
+}
+
 // The conversions' pixel rules, read back from the BMP and TIFF files.
 TEST_F(GrayWriters, ConversionsFollowTheirPixelRules) {
   auto g8 = Raw(5, 5, 8, 200, &Pattern);

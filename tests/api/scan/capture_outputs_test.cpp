@@ -173,9 +173,9 @@ TEST_F(OutputsTest, LinkAtAnOutputNameIsReplacedNotWrittenThrough) {
   EXPECT_EQ(sandbox_.readFile(".\\images\\f.tif").compare(0, 2, "II"), 0);
 }
 
-// What a successful call writes lands under its names with the writers'
-// own permissions (the Group 4 TIFF for its owner, the codec's JPEG for
-// everybody less the umask), an existing file keeping its own.
+// What a successful call writes lands under its names for its owner only
+// (the images carry the documents' account data), whatever the umask; an
+// existing file keeps its own permissions.
 TEST_F(OutputsTest, WrittenFilesHaveTheirWritersPermissions) {
   const mode_t mask = ::umask(022);
   sandbox_.writeFile(".\\images\\b.tif", "old rear");
@@ -190,7 +190,7 @@ TEST_F(OutputsTest, WrittenFilesHaveTheirWritersPermissions) {
   };
   EXPECT_EQ(mode(".\\images\\f.tif"), 0600u);
   EXPECT_EQ(mode(".\\images\\b.tif"), 0640u);
-  EXPECT_EQ(mode(".\\images\\f.jpg"), 0644u);
+  EXPECT_EQ(mode(".\\images\\f.jpg"), 0600u);
   EXPECT_EQ(ImageFolder(Host(".\\images")),
             (std::vector<std::string>{"b.jpg", "b.tif", "f.jpg", "f.tif"}));
 }
