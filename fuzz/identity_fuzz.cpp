@@ -29,10 +29,6 @@ using fuzzsupport::Check;
 using fuzzsupport::SetParam;
 using fuzzsupport::Terminated;
 
-namespace {
-
-}  // namespace
-
 extern "C" int LLVMFuzzerInitialize(int*, char***) {
   plat::UseVirtualClock(0);
   funcResetCoreState();

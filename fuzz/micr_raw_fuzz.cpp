@@ -26,10 +26,6 @@ using fuzzsupport::Check;
 using fuzzsupport::SetParam;
 using fuzzsupport::Terminated;
 
-namespace {
-
-}  // namespace
-
 extern "C" int LLVMFuzzerInitialize(int*, char***) {
   funcSetLogLevel(0);
   return 0;
