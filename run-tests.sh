@@ -115,7 +115,10 @@ echo "== fuzz"
 fuzz_runs=${QUOR_FUZZ_RUNS:-10000}
 fuzz_seed=${QUOR_FUZZ_SEED:-1}
 # Without address randomisation the addresses a target sees (names of
-# memory blocks among them) are the same in every run, and so is the work.
+# memory blocks among them) are the same in every run, and so is the work;
+# -reload=0 keeps libFuzzer from reading its corpus folder again each
+# second, which would move the heap by the clock and, through the compare
+# operands it learns (addresses among them), the inputs it makes.
 fixed_addresses=()
 setarch "$(uname -m)" -R true 2>/dev/null && fixed_addresses=(setarch "$(uname -m)" -R)
 if run_preset fuzz; then
@@ -128,7 +131,7 @@ if run_preset fuzz; then
     dirs=("$work/new")
     [ -d "fuzz/seeds/$name" ] && dirs+=("fuzz/seeds/$name")
     [ -d "fuzz/regressions/$name" ] && dirs+=("fuzz/regressions/$name")
-    if (cd "$work" && "${fixed_addresses[@]}" "$OLDPWD/$f" -seed="$fuzz_seed" -runs="$fuzz_runs" -rss_limit_mb=2048 -timeout=120 \
+    if (cd "$work" && "${fixed_addresses[@]}" "$OLDPWD/$f" -seed="$fuzz_seed" -runs="$fuzz_runs" -reload=0 -rss_limit_mb=2048 -timeout=120 \
           -print_final_stats=1 -artifact_prefix=./ "${dirs[@]/#/$OLDPWD/}") >"$work.log" 2>&1; then
       echo "fuzz $name: ok ($(grep -Eo 'stat::number_of_executed_units: [0-9]+' "$work.log" | grep -Eo '[0-9]+$') inputs)"
       passed=$((passed + 1))
