@@ -50,7 +50,9 @@ count_ctest() {
 
 # Every test program of a build, run whole once (all its cases in one
 # process, in their order, with the environment ctest gives them), each in
-# a scratch folder of its own.
+# a scratch folder of its own. Only GoogleTest programs (ctest calls them
+# with --gtest_ options alone): a script test with arguments of its own is
+# one case, which ctest has run as it stands.
 run_whole() {
   local preset=$1 list line name dir
   list=$(ctest --preset "$preset" --show-only=json-v1 2>/dev/null | python3 -c '
@@ -58,7 +60,7 @@ import json, sys
 seen = {}
 for t in json.load(sys.stdin).get("tests", []):
     cmd = t.get("command") or []
-    if not cmd or cmd[0] in seen:
+    if not cmd or cmd[0] in seen or not all(a.startswith("--gtest_") for a in cmd[1:]):
         continue
     env = []
     for p in t.get("properties", []):
