@@ -3,6 +3,7 @@
 // a private folder for the files a target writes.
 #pragma once
 #include <stdlib.h>
+#include <sys/stat.h>
 
 #include <cstddef>
 #include <cstring>
@@ -27,18 +28,27 @@ inline void SetParam(int id, int value) {
   if (ParamIntRow* row = funcFindParamRow(id)) row->value = value;
 }
 
-// A fresh folder of the run under /tmp, named by its full path (the
-// fuzzer's own corpus and artifact paths stay relative to where it
-// started), removed at exit.
+// A fresh folder of this process in the current directory (the run's own
+// scratch folder), the first free one of stem_0, stem_1, ...: a run that
+// starts in a fresh folder gets the same name every time, so the paths the
+// library compares with what it reads are the same and so is the work,
+// while processes fuzzing side by side (-fork) each take one of their own.
+// Named by its full path (the fuzzer's own corpus and artifact paths stay
+// relative to where it started); removed at exit.
 struct PrivateFolder {
   std::string dir;
   explicit PrivateFolder(const char* stem) {
-    std::string tmpl = std::string("/tmp/") + stem + "_XXXXXX";
-    dir = mkdtemp(tmpl.data()) != nullptr ? tmpl : "/tmp";
+    std::error_code ec;
+    const std::string base = std::filesystem::current_path(ec).string();
+    for (int n = 0; !ec && n < 1000 && dir.empty(); ++n) {
+      std::string candidate = base + "/" + stem + "_" + std::to_string(n);
+      if (::mkdir(candidate.c_str(), 0700) == 0) dir = candidate;
+    }
+    if (dir.empty()) __builtin_trap();
   }
   ~PrivateFolder() {
     std::error_code ignored;
-    if (dir != "/tmp") std::filesystem::remove_all(dir, ignored);
+    std::filesystem::remove_all(dir, ignored);
   }
   PrivateFolder(const PrivateFolder&) = delete;
   PrivateFolder& operator=(const PrivateFolder&) = delete;

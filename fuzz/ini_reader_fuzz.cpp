@@ -10,10 +10,8 @@
 // are used outside the input and stay as they are.
 #include <cstddef>
 #include <cstdint>
-#include <filesystem>
 #include <cstdlib>
 #include <fstream>
-#include <random>
 #include <string>
 
 #include "api/ini.h"
@@ -22,32 +20,19 @@
 #include "core/backend.h"
 #include "core/state.h"
 #include "devices/rk200/rk200_backend.h"
+#include "fuzz/fuzz_support.h"
 #include "fuzz/private_cwd.h"
 #include "platform/devices/zo2viv/zo2viv_sim.h"
 #include "platform/paths.h"
 
 namespace {
 
-// A fresh folder of this run's own, removed at exit.
+// The private folder with the ini file's and the configuration
+// directory's names as the library takes them.
 struct Folder {
-  std::string host;
-  std::string ini, cfgDir;
-  Folder() {
-    namespace fs = std::filesystem;
-    std::random_device random;
-    fs::path dir;
-    do {
-      dir = fs::temp_directory_path() / ("quor_fuzz_ini_" + std::to_string(random()));
-    } while (!fs::create_directory(dir));
-    fs::permissions(dir, fs::perms::owner_all);
-    host = dir.string();
-    ini = plat::HostToWinPath(host + "/fuzz.ini");
-    cfgDir = plat::HostToWinPath(host);
-  }
-  ~Folder() {
-    std::error_code ignored;
-    std::filesystem::remove_all(host, ignored);
-  }
+  fuzzsupport::PrivateFolder folder{"quor_fuzz_ini"};
+  std::string host = folder.dir;
+  std::string ini = plat::HostToWinPath(host + "/fuzz.ini"), cfgDir = plat::HostToWinPath(host);
 };
 
 }  // namespace
