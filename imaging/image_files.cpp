@@ -49,7 +49,7 @@ int funcWriteGrayFile(const char* file, const RawImage* image, int format) {
   funcTrace("QUORCompressImageGray(%s,%d)", file ? file : "(null)", format);
   if (!file) return kStatusBadFileName;
   if (IsMemoryPath(file)) return funcCompressImageMemGray(file, image, format);
-  if (!TakesGrayImage(image) || (format != kGrayFormatBMP && format != kGrayFormatJPEG)) return kStatusUnsupportedImage;
+  if (!TakesGrayImage(image) || (format != kFormatBMP && format != kFormatJPEG)) return kStatusUnsupportedImage;
   const char* name = funcCleanFileName(file);
   if (name[0] == '\0') return kStatusBadFileName;
   return plat::WriteOutputFile(name, kOwnerOnly, false, kStatusFileOpen, kStatusCompression,

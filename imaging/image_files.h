@@ -6,6 +6,13 @@
 
 #include "imaging/raw_image.h"
 
+// The file formats of the writers and converters: Group 4 TIFF, BMP, JPEG.
+enum ImageFileFormat : int {
+  kFormatG4Tiff = 1,
+  kFormatBMP = 3,
+  kFormatJPEG = 4,
+};
+
 // Each file is written whole under a staging name beside its own and put
 // in place only when complete: a failure leaves what stood under the name
 // before, and no link at the name is written through. The image is
