@@ -120,7 +120,9 @@ fuzz_seed=${QUOR_FUZZ_SEED:-1}
 # memory blocks among them) are the same in every run, and so is the work;
 # -reload=0 keeps libFuzzer from reading its corpus folder again each
 # second, which would move the heap by the clock and, through the compare
-# operands it learns (addresses among them), the inputs it makes.
+# operands it learns (addresses among them), the inputs it makes; and each
+# target starts with an empty environment, so that the caller's variables
+# do not move the stack.
 fixed_addresses=()
 setarch "$(uname -m)" -R true 2>/dev/null && fixed_addresses=(setarch "$(uname -m)" -R)
 if run_preset fuzz; then
@@ -133,7 +135,7 @@ if run_preset fuzz; then
     dirs=("$work/new")
     [ -d "fuzz/seeds/$name" ] && dirs+=("fuzz/seeds/$name")
     [ -d "fuzz/regressions/$name" ] && dirs+=("fuzz/regressions/$name")
-    if (cd "$work" && "${fixed_addresses[@]}" "$OLDPWD/$f" -seed="$fuzz_seed" -runs="$fuzz_runs" -reload=0 -rss_limit_mb=2048 -timeout=120 \
+    if (cd "$work" && "${fixed_addresses[@]}" env -i "$OLDPWD/$f" -seed="$fuzz_seed" -runs="$fuzz_runs" -reload=0 -rss_limit_mb=2048 -timeout=120 \
           -print_final_stats=1 -artifact_prefix=./ "${dirs[@]/#/$OLDPWD/}") >"$work.log" 2>&1; then
       echo "fuzz $name: ok ($(grep -Eo 'stat::number_of_executed_units: [0-9]+' "$work.log" | grep -Eo '[0-9]+$') inputs)"
       passed=$((passed + 1))

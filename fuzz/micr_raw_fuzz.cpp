@@ -38,7 +38,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
   SetParam(kParamMicrFont, (settings >> 1) % 3);
   SetParam(kParamMicrFormat, (settings >> 3) & 3);
   std::vector<std::uint16_t> samples((size - 1) / 2);
-  std::memcpy(samples.data(), data + 1, samples.size() * 2);
+  if (!samples.empty()) std::memcpy(samples.data(), data + 1, samples.size() * 2);   // an empty record too
   const MICRWaveform record{samples.data(), static_cast<std::uint32_t>(samples.size() * 2)};
   cbMICRRaw(0, reinterpret_cast<std::uintptr_t>(&record));
   RK200Session& s = funcRK200Session();
