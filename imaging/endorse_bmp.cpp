@@ -2,6 +2,7 @@
 #include <algorithm>
 #include <cstring>
 
+#include "codecs/byte_order.h"
 #include "core/apilog.h"
 #include "imaging/endorse.h"
 #include "platform/files.h"
@@ -10,15 +11,6 @@
 namespace {
 
 constexpr std::size_t kBlockBytes = 8192;
-
-void Put16(std::uint8_t* p, unsigned v) {
-  p[0] = static_cast<std::uint8_t>(v);
-  p[1] = static_cast<std::uint8_t>(v >> 8);
-}
-
-void Put32(std::uint8_t* p, std::uint32_t v) {
-  for (int i = 0; i < 4; ++i) p[i] = static_cast<std::uint8_t>(v >> (8 * i));
-}
 
 std::uint64_t PaddedRow(std::int64_t width, int bits) { return (static_cast<std::uint64_t>(width) * bits + 31) / 32 * 4; }
 
@@ -41,16 +33,16 @@ int funcMakeBMPHeader(int width, int rows, int bitsPerPixel, int xDpi, int yDpi,
   buffer[0] = 'B';
   buffer[1] = 'M';
   const std::uint64_t fileSize = headerLength + PaddedRow(width, bitsPerPixel) * static_cast<std::uint64_t>(rows);
-  Put32(buffer + 2, static_cast<std::uint32_t>(fileSize));
-  Put32(buffer + 10, static_cast<std::uint32_t>(headerLength));
-  Put32(buffer + 14, 40);
-  Put32(buffer + 18, static_cast<std::uint32_t>(width));
-  Put32(buffer + 22, static_cast<std::uint32_t>(rows));
-  Put16(buffer + 26, 1);
-  Put16(buffer + 28, static_cast<unsigned>(bitsPerPixel));
-  Put32(buffer + 38, PixelsPerMetre(xDpi));
-  Put32(buffer + 42, PixelsPerMetre(yDpi));
-  Put32(buffer + 46, static_cast<std::uint32_t>(colours));
+  funcPutLE32(buffer + 2, static_cast<std::uint32_t>(fileSize));
+  funcPutLE32(buffer + 10, static_cast<std::uint32_t>(headerLength));
+  funcPutLE32(buffer + 14, 40);
+  funcPutLE32(buffer + 18, static_cast<std::uint32_t>(width));
+  funcPutLE32(buffer + 22, static_cast<std::uint32_t>(rows));
+  funcPutLE16(buffer + 26, 1);
+  funcPutLE16(buffer + 28, static_cast<unsigned>(bitsPerPixel));
+  funcPutLE32(buffer + 38, PixelsPerMetre(xDpi));
+  funcPutLE32(buffer + 42, PixelsPerMetre(yDpi));
+  funcPutLE32(buffer + 46, static_cast<std::uint32_t>(colours));
   const int step = bitsPerPixel == 1 ? 255 : bitsPerPixel == 4 ? 17 : 1;
   for (int i = 0; i < colours; ++i) {
     std::uint8_t* q = buffer + 54 + 4 * i;

@@ -8,6 +8,7 @@
 #include <new>
 #include <vector>
 
+#include "codecs/byte_order.h"
 #include "codecs/multiformat/codec.h"
 #include "core/apilog.h"
 #include "core/param_store.h"
@@ -18,14 +19,6 @@
 namespace {
 
 constexpr int kBlock = 8192;
-
-void Put16(std::uint8_t* p, unsigned v) {
-  p[0] = static_cast<std::uint8_t>(v);
-  p[1] = static_cast<std::uint8_t>(v >> 8);
-}
-void Put32(std::uint8_t* p, std::uint32_t v) {
-  for (int i = 0; i < 4; ++i) p[i] = static_cast<std::uint8_t>(v >> (8 * i));
-}
 
 std::uint32_t PixelsPerMetre(int dpi) { return static_cast<std::uint32_t>(dpi * 3937 / 100); }
 
@@ -38,17 +31,17 @@ void BuildHeader(std::uint8_t* h, int width, int height, int bits, std::size_t s
   std::uint32_t offset = 54 + 4u * static_cast<std::uint32_t>(entries);
   h[0] = 'B';
   h[1] = 'M';
-  Put32(h + 2, offset + static_cast<std::uint32_t>(static_cast<std::size_t>(height) * stride));
-  Put16(h + 6, dibMark ? 48 : 0);
-  Put16(h + 8, dibMark ? 48 : 0);
-  Put32(h + 10, offset);
-  Put32(h + 14, 40);
-  Put32(h + 18, static_cast<std::uint32_t>(width));
-  Put32(h + 22, static_cast<std::uint32_t>(height));
-  Put16(h + 26, 1);
-  Put16(h + 28, static_cast<unsigned>(bits));
-  Put32(h + 38, PixelsPerMetre(xDpi));
-  Put32(h + 42, PixelsPerMetre(yDpi));
+  funcPutLE32(h + 2, offset + static_cast<std::uint32_t>(static_cast<std::size_t>(height) * stride));
+  funcPutLE16(h + 6, dibMark ? 48 : 0);
+  funcPutLE16(h + 8, dibMark ? 48 : 0);
+  funcPutLE32(h + 10, offset);
+  funcPutLE32(h + 14, 40);
+  funcPutLE32(h + 18, static_cast<std::uint32_t>(width));
+  funcPutLE32(h + 22, static_cast<std::uint32_t>(height));
+  funcPutLE16(h + 26, 1);
+  funcPutLE16(h + 28, static_cast<unsigned>(bits));
+  funcPutLE32(h + 38, PixelsPerMetre(xDpi));
+  funcPutLE32(h + 42, PixelsPerMetre(yDpi));
 }
 
 // The gray table of a raw image: 1-bit 0 white and 1 black, 4-bit i x 17,
