@@ -2,6 +2,7 @@
 #include <algorithm>
 #include <cstring>
 
+#include "codecs/bmp_header.h"
 #include "codecs/byte_order.h"
 #include "core/apilog.h"
 #include "imaging/endorse.h"
@@ -22,26 +23,14 @@ bool WriteAll(int fd, const void* data, std::size_t bytes) {
   return win::_write(fd, data, static_cast<unsigned>(bytes)) == static_cast<int>(bytes);
 }
 
-std::uint32_t PixelsPerMetre(int dpi) { return static_cast<std::uint32_t>(static_cast<std::int64_t>(dpi) * 3937 / 100); }
-
 }  // namespace
 
 int funcMakeBMPHeader(int width, int rows, int bitsPerPixel, int xDpi, int yDpi, std::uint8_t* buffer) {
   const int colours = 1 << bitsPerPixel;
   const int headerLength = 54 + 4 * colours;
   std::memset(buffer, 0, static_cast<std::size_t>(headerLength));
-  buffer[0] = 'B';
-  buffer[1] = 'M';
-  const std::uint64_t fileSize = headerLength + PaddedRow(width, bitsPerPixel) * static_cast<std::uint64_t>(rows);
-  funcPutLE32(buffer + 2, static_cast<std::uint32_t>(fileSize));
-  funcPutLE32(buffer + 10, static_cast<std::uint32_t>(headerLength));
-  funcPutLE32(buffer + 14, 40);
-  funcPutLE32(buffer + 18, static_cast<std::uint32_t>(width));
-  funcPutLE32(buffer + 22, static_cast<std::uint32_t>(rows));
-  funcPutLE16(buffer + 26, 1);
-  funcPutLE16(buffer + 28, static_cast<unsigned>(bitsPerPixel));
-  funcPutLE32(buffer + 38, PixelsPerMetre(xDpi));
-  funcPutLE32(buffer + 42, PixelsPerMetre(yDpi));
+  funcPutBMPHeader(buffer, width, rows, bitsPerPixel, static_cast<std::uint32_t>(colours),
+                   PaddedRow(width, bitsPerPixel) * static_cast<std::uint64_t>(rows), xDpi, yDpi);
   funcPutLE32(buffer + 46, static_cast<std::uint32_t>(colours));
   const int step = bitsPerPixel == 1 ? 255 : bitsPerPixel == 4 ? 17 : 1;
   for (int i = 0; i < colours; ++i) {

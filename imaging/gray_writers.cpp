@@ -8,6 +8,7 @@
 #include <new>
 #include <vector>
 
+#include "codecs/bmp_header.h"
 #include "codecs/byte_order.h"
 #include "codecs/multiformat/codec.h"
 #include "core/apilog.h"
@@ -20,28 +21,18 @@ namespace {
 
 constexpr int kBlock = 8192;
 
-std::uint32_t PixelsPerMetre(int dpi) { return static_cast<std::uint32_t>(dpi * 3937 / 100); }
-
 int TableEntries(int bits) { return bits == 24 ? 0 : 1 << bits; }
 
-// The 54-byte header and the colour table of a BMP the library writes.
+// The header of a BMP the library writes; a packed bitmap's file carries
+// the mark 48 in both reserved fields.
 void BuildHeader(std::uint8_t* h, int width, int height, int bits, std::size_t stride, int xDpi, int yDpi,
                  bool dibMark) {
-  int entries = TableEntries(bits);
-  std::uint32_t offset = 54 + 4u * static_cast<std::uint32_t>(entries);
-  h[0] = 'B';
-  h[1] = 'M';
-  funcPutLE32(h + 2, offset + static_cast<std::uint32_t>(static_cast<std::size_t>(height) * stride));
-  funcPutLE16(h + 6, dibMark ? 48 : 0);
-  funcPutLE16(h + 8, dibMark ? 48 : 0);
-  funcPutLE32(h + 10, offset);
-  funcPutLE32(h + 14, 40);
-  funcPutLE32(h + 18, static_cast<std::uint32_t>(width));
-  funcPutLE32(h + 22, static_cast<std::uint32_t>(height));
-  funcPutLE16(h + 26, 1);
-  funcPutLE16(h + 28, static_cast<unsigned>(bits));
-  funcPutLE32(h + 38, PixelsPerMetre(xDpi));
-  funcPutLE32(h + 42, PixelsPerMetre(yDpi));
+  funcPutBMPHeader(h, width, height, bits, static_cast<std::uint32_t>(TableEntries(bits)),
+                   static_cast<std::uint64_t>(height) * stride, xDpi, yDpi);
+  if (dibMark) {
+    funcPutLE16(h + 6, 48);
+    funcPutLE16(h + 8, 48);
+  }
 }
 
 // The gray table of a raw image: 1-bit 0 white and 1 black, 4-bit i x 17,

@@ -5,6 +5,7 @@
 #include <cstring>
 #include <vector>
 
+#include "codecs/bmp_header.h"
 #include "codecs/byte_order.h"
 #include "core/param_store.h"
 #include "micr/yd_decoder.h"
@@ -104,21 +105,10 @@ int funcYDWriteBMP(int width, int height, int bitsPerPixel, int dpi,
   const unsigned colours = bitsPerPixel == 24 ? 0u : 1u << bitsPerPixel;
   const size_t offBits = 14 + 40 + 4 * static_cast<size_t>(colours);
   const size_t imageBytes = padded * static_cast<size_t>(height);
-  const uint32_t ppm = static_cast<uint32_t>(static_cast<int64_t>(dpi) * 3937 / 100);
   std::vector<uint8_t> b(54);
   b.reserve(offBits + imageBytes);
-  b[0] = 'B';
-  b[1] = 'M';
-  funcPutLE32(&b[2], static_cast<uint32_t>(offBits + imageBytes));
-  funcPutLE32(&b[10], static_cast<uint32_t>(offBits));
-  funcPutLE32(&b[14], 40);
-  funcPutLE32(&b[18], static_cast<uint32_t>(width));
-  funcPutLE32(&b[22], static_cast<uint32_t>(height));
-  funcPutLE16(&b[26], 1);
-  funcPutLE16(&b[28], static_cast<unsigned>(bitsPerPixel));
+  funcPutBMPHeader(b.data(), width, height, bitsPerPixel, colours, imageBytes, dpi, dpi);
   funcPutLE32(&b[34], static_cast<uint32_t>(imageBytes));
-  funcPutLE32(&b[38], ppm);
-  funcPutLE32(&b[42], ppm);
   funcPutLE32(&b[46], colours);
   for (unsigned c = 0; c < colours; ++c) {
     unsigned g;
