@@ -61,8 +61,7 @@ bool Accepts(int bits, int format) {
 }  // namespace
 
 int funcConvImageToFile(const RawImage* image, int threshold, int size, int bits, int format, const char* file) {
-  if (funcLogLevel() != 0)
-    funcApiLogf("funcConvImageToFile(%d,%d,%d,%d,%s)", threshold, size, bits, format, file ? file : "(null)");
+  funcTrace("funcConvImageToFile(%d,%d,%d,%d,%s)", threshold, size, bits, format, file ? file : "(null)");
   if (size != 1 && size != 2) return -552;
   if (bits != 0 && bits != 1 && bits != 4 && bits != 8) return -552;
   if (bits != 0 && (!file || !file[0])) return -552;

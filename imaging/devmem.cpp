@@ -190,18 +190,16 @@ int funcAddMemTIFFHeader(void* buffer, int mode, long* size, long* offset, int m
   if (size) *size = static_cast<long>(stripBytes + kRawImageHeader);
   int result = info.height;
   if (info.bits == 1) {
-    if (funcLogLevel() != 0)
-      funcApiLogf("Width = %d, Height = %d, BitPerPixel = %d, ImageSize = %ld", info.width, info.height, info.bits,
-                  static_cast<long>(info.stripBytes));
+    funcTrace("Width = %d, Height = %d, BitPerPixel = %d, ImageSize = %ld", info.width, info.height, info.bits,
+              static_cast<long>(info.stripBytes));
     if (funcGetParam(kParamCropEnable) != 0) {
       result = funcGetParam(kParamRotate) != 0 ? funcCropBWImageTop(image, minimumKept, 0)
                                                : funcCropBWImageRight(image, minimumKept, 0);
     }
     BWInvertBytes(bytes + kRawImageHeader, stripBytes);
   }
-  if (funcLogLevel() != 0)
-    funcApiLogf("funcAddMemTIFFHeader width = %d, height = %d, bits = %d", image->width, image->height,
-                image->bitsPerPixel);
+  funcTrace("funcAddMemTIFFHeader width = %d, height = %d, bits = %d", image->width, image->height,
+            image->bitsPerPixel);
   return result;
 }
 

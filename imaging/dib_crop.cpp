@@ -69,7 +69,7 @@ int DIBCrop(int enable, int threshold, void* bitmap, int first) {
   const int w = DIBPixelWidth(base), h = DIBPixelHeight(base), bits = DIBBitCount(base);
   if (w <= 0 || h <= 0) return -105;
   if (bits != 4 && bits != 8 && bits != 24) {
-    if (funcLogLevel() >= 2) funcApiLog("DIBCrop Done");
+    funcTraceDetail("DIBCrop Done");
     return 0;
   }
   threshold = std::clamp(threshold, 32, 112);
@@ -98,12 +98,10 @@ int DIBCrop(int enable, int threshold, void* bitmap, int first) {
     T = std::max(T, yy);
   }
 
-  if (funcLogLevel() != 0) {
-    if (bits == 24)
-      funcApiLogf("DIBCrop24(%d,%d,%d,%d), Image %d,%d", L, B, R, T, w, h);
-    else
-      funcApiLogf("DIBCrop%d(%d,%d,%d,%d), Image %d,%d, T %d", bits, L, B, R, T, w, h, threshold);
-  }
+  if (bits == 24)
+    funcTrace("DIBCrop24(%d,%d,%d,%d), Image %d,%d", L, B, R, T, w, h);
+  else
+    funcTrace("DIBCrop%d(%d,%d,%d,%d), Image %d,%d, T %d", bits, L, B, R, T, w, h, threshold);
 
   if (L < 4) L = 0;
   if (B < 4) B = 0;
@@ -112,7 +110,7 @@ int DIBCrop(int enable, int threshold, void* bitmap, int first) {
   if (L + 400 > R) {
     L = 0;
     R = w;
-    if (funcLogLevel() != 0) funcApiLog("********** OVERCROP *************");
+    funcTrace("********** OVERCROP *************");
   }
   // No vertical crop either when nothing would be left of the height.
   if (B >= T) {
@@ -142,6 +140,6 @@ int DIBCrop(int enable, int threshold, void* bitmap, int first) {
     for (int y = B; y < T; ++y)
       std::memmove(rows + static_cast<std::size_t>(y - B) * s, rows + static_cast<std::size_t>(y) * stride + offset, s);
   }
-  if (funcLogLevel() >= 2) funcApiLog("DIBCrop Done");
+  funcTraceDetail("DIBCrop Done");
   return 0;
 }

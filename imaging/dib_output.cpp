@@ -44,7 +44,7 @@ void CheckDIBBits(const std::uint8_t* rows, int width, int height, int stride, i
 constexpr std::uint8_t kEndMask[8] = {0xFF, 0x80, 0xC0, 0xE0, 0xF0, 0xF8, 0xFC, 0xFE};
 
 void Detail(const char* text) {
-  if (funcLogLevel() >= 2) funcApiLog(text);
+  funcTraceDetail("%s", text);
 }
 
 bool CheckWanted(const char* codeLine, int dpi) {
@@ -398,7 +398,7 @@ int CompressCodec(const Dib& d, const char* file, int mode, int dpi, char* codeL
 void funcSetCodeLineImageCheck(const CodeLineImageCheck* check) { g_check = check; }
 
 int KZ_CompressDIB(void* bitmap, const char* file, int mode, int, int, int threshold, int dpi, char* codeLine) {
-  if (funcLogLevel() != 0) funcApiLog("Starting KZ_CompressDIB");
+  funcTrace("Starting KZ_CompressDIB");
   Dib d{};
   if (int r = Describe(bitmap, d); r != 0) return r;
   Detail("Deciphered DIB Header");

@@ -42,8 +42,7 @@ int funcMakeBMPHeader(int width, int rows, int bitsPerPixel, int xDpi, int yDpi,
 
 extern "C" int RawToBMP(const char* file, const unsigned char* pixels, int width, int rows, int bitsPerPixel,
                         int xDpi, int yDpi) {
-  if (funcLogLevel())
-    funcApiLogf("RawToBMP(%s,%d,%d,%d,%d,%d)", file ? file : "", width, rows, bitsPerPixel, xDpi, yDpi);
+  funcTrace("RawToBMP(%s,%d,%d,%d,%d,%d)", file ? file : "", width, rows, bitsPerPixel, xDpi, yDpi);
   if (bitsPerPixel != 1 && bitsPerPixel != 4 && bitsPerPixel != 8) return -552;
   if (!pixels || width <= 0 || rows <= 0) return -552;
   const std::uint64_t padded = PaddedRow(width, bitsPerPixel);

@@ -56,7 +56,7 @@ bool Writes(int fd, const std::uint8_t* data, std::size_t n) {
 }
 
 void LogIf(const char* text) {
-  if (funcLogLevel() != 0) funcApiLog(text);
+  funcTrace("%s", text);
 }
 
 // The BMP of a raw image on fd, its rows bottom-up at their stride, in
@@ -189,7 +189,7 @@ int funcCompressImageGray(int fd, int format, const RawImage* image) {
   if (!image) return -104;
   const int w = image->width, h = image->height, bits = image->bitsPerPixel;
   if (format == 3) return funcWriteBMPImage(fd, image);
-  if (funcLogLevel() != 0) funcApiLogf("funcCompressImageGray(%d,%d,%d,%d)", w, h, image->dpi, bits);
+  funcTrace("funcCompressImageGray(%d,%d,%d,%d)", w, h, image->dpi, bits);
   CompStruct& cs = g_grayComp;
   if (funcClearCompStruct(&cs) != 0) return -102;
   cs.handle = fd;

@@ -88,7 +88,7 @@ bool Begin(const RawImage* image, int* bins) {
 }  // namespace
 
 int funcGetHistogram(const RawImage* image, int mode, int* bins) {
-  if (funcLogLevel() != 0) funcApiLogf("funcGetHistogram(%d)", mode);
+  funcTrace("funcGetHistogram(%d)", mode);
   if (!image || !bins) return kBadImage;
   if (!Begin(image, bins)) return 1;
   const int bits = image->bitsPerPixel, w = image->width, h = image->height;
@@ -105,7 +105,7 @@ int funcGetHistogram(const RawImage* image, int mode, int* bins) {
 }
 
 int funcMiniGetHistogram(const RawImage* image, int mode, int* bins, int top, int left, int bottom, int right) {
-  if (funcLogLevel() != 0) funcApiLogf("funcMiniGetHistogram(%d)", mode);
+  funcTrace("funcMiniGetHistogram(%d)", mode);
   if (top >= bottom || static_cast<long long>(left) >= static_cast<long long>(right) + 18) return kBadImage;
   if (!image || !bins) return kBadImage;
   if (!Begin(image, bins)) return 1;

@@ -32,7 +32,7 @@ struct Locked {
 };
 
 void LogDetail(const char* text) {
-  if (funcLogLevel() >= 2) funcApiLog(text);
+  funcTraceDetail("%s", text);
 }
 
 void FillWhite(win::HDC dc, win::RECT r) {

@@ -272,7 +272,7 @@ win::LRESULT funcImageWindowProc(win::HWND hwnd, win::UINT msg, win::WPARAM wPar
 }
 
 extern "C" short QUORStartImageWindow(win::HWND parent, short number) {
-  if (funcLogLevel() != 0) funcApiLogf("QUORStartImageWindow(%d)", number);
+  funcTrace("QUORStartImageWindow(%d)", number);
   if (!ValidNumber(number)) return -108;
   win::HINSTANCE instance = win::GetWindowInstance(parent);
   if (!g_classRegistered) {
@@ -312,7 +312,7 @@ extern "C" short QUORStartImageWindow(win::HWND parent, short number) {
 }
 
 extern "C" short QUORlose(short number) {
-  if (funcLogLevel() != 0) funcApiLogf("QUORlose(%d)", number);
+  funcTrace("QUORlose(%d)", number);
   if (!ValidNumber(number)) return -108;
   ImageWindowSlot* s = &g_slots[number - 1];
   if (!s->hWnd) return -111;
@@ -323,7 +323,7 @@ extern "C" short QUORlose(short number) {
 }
 
 extern "C" short QUORSizeImageWindow(short number) {
-  if (funcLogLevel() != 0) funcApiLogf("QUORSizeImageWindow(%d)", number);
+  funcTrace("QUORSizeImageWindow(%d)", number);
   if (!ValidNumber(number)) return -108;
   ImageWindowSlot* s = &g_slots[number - 1];
   if (!s->hWnd) return -108;
@@ -334,7 +334,7 @@ extern "C" short QUORSizeImageWindow(short number) {
 }
 
 extern "C" short QUORSetImageMultPage(const char* name, short page, short number) {
-  if (funcLogLevel() >= 2) funcApiLogf("QUORSetImageMultPage(%s,%d,%d)", name ? name : "(null)", page, number);
+  funcTraceDetail("QUORSetImageMultPage(%s,%d,%d)", name ? name : "(null)", page, number);
   if (!ValidNumber(number)) return -108;
   ImageWindowSlot* s = &g_slots[number - 1];
   if (!s->hWnd) return -108;

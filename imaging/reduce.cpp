@@ -47,8 +47,7 @@ struct Rule {
 // The null test, the log line, then the depth and dpi tests.
 bool Admit(const RawImage* source, const RawImage* target, const Rule& rule) {
   if (!source || !target) return false;
-  if (rule.logName && funcLogLevel() != 0)
-    funcApiLogf("%s %d by %d by %d", rule.logName, source->width, source->height, source->bitsPerPixel);
+  if (rule.logName) funcTrace("%s %d by %d by %d", rule.logName, source->width, source->height, source->bitsPerPixel);
   const int bits = source->bitsPerPixel;
   if (bits != 4 && bits != 8 && !(bits == 24 && rule.takes24)) return false;
   if (rule.sourceDpi != 0 && source->dpi != rule.sourceDpi) return false;

@@ -31,7 +31,7 @@ constexpr std::uint32_t kMaxWidth = 65535;
 std::uint32_t Round16(std::uint32_t v) { return (v + 15) & ~15u; }
 
 void LogError(const char* text) {
-  if (funcLogLevel() != 0) funcApiLog(text);
+  funcTrace("%s", text);
 }
 
 // The page's rows one after another as change lists, decoded from the file

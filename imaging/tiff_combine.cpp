@@ -96,7 +96,7 @@ std::size_t BuildDirectory(int src, const TiffBlock& dir, unsigned n, unsigned s
 void funcResetCombineCache() { gCache = Cache{}; }
 
 extern "C" short QUORCombineTIFFS(const char* target, const char* source) {
-  if (funcLogLevel() != 0) funcApiLogf("QUORCombineTIFFS(%s,%s)", target ? target : "", source ? source : "");
+  funcTrace("QUORCombineTIFFS(%s,%s)", target ? target : "", source ? source : "");
   const std::string targetName = funcCleanFileName(target);
   const std::string sourceName = funcCleanFileName(source);
   // A file appended to itself would read the data it appends.
@@ -164,7 +164,7 @@ extern "C" short QUORCombineTIFFS(const char* target, const char* source) {
   if (!ok) {
     win::_chsize(tgt.get(), length);
     gCache = Cache{};
-    if (funcLogLevel() != 0) funcApiLog("Disk Write Error in QUORCombineTIFFS");
+    funcTrace("Disk Write Error in QUORCombineTIFFS");
     return kWriteFailed;
   }
   gCache.name = target ? target : "";

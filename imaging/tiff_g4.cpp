@@ -38,7 +38,7 @@ void Entry(std::uint8_t* p, int tag, int type, std::uint32_t count, std::uint32_
 enum { kAscii = 2, kShort = 3, kLong = 4, kRational = 5 };
 
 void LogWriteError(const char* where) {
-  if (funcLogLevel() != 0) funcApiLogf("Disk Write Error in %s", where);
+  funcTrace("Disk Write Error in %s", where);
 }
 
 bool ValidBWImage(const RawImage* image) {

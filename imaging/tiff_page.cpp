@@ -174,7 +174,7 @@ int funcReadImageFileInfo(int fd, BWView* view) {
   win::_lseek(fd, 0, SEEK_SET);
   DecompStruct ds;
   if (funcClearDecompStruct(&ds) != 0) {
-    if (funcLogLevel() != 0) funcApiLog(funcCodecErrorText(funcGetCodecError()));
+    funcTrace("%s", funcCodecErrorText(funcGetCodecError()));
     return 2;
   }
   ds.allocateBlocks = &funcBlockStoreAlloc;
