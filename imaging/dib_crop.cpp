@@ -6,6 +6,7 @@
 #include <cstring>
 
 #include "core/apilog.h"
+#include "core/status_codes.h"
 #include "imaging/byte_luma.h"
 #include "imaging/dibutil.h"
 
@@ -61,13 +62,13 @@ void MatchSize(int& lo, int& hi, int saved, int limit) {
 int DIBCrop(int enable, int threshold, void* bitmap, int first) {
   if (first) g_savedWidth = g_savedHeight = 0;
   if (enable <= 0) return 0;
-  if (!bitmap) return -105;
+  if (!bitmap) return kStatusFileOpen;
   auto* base = static_cast<std::uint8_t*>(bitmap);
   std::uint32_t headerSize;
   std::memcpy(&headerSize, base, 4);
   if (headerSize != 40) return 0;
   const int w = DIBPixelWidth(base), h = DIBPixelHeight(base), bits = DIBBitCount(base);
-  if (w <= 0 || h <= 0) return -105;
+  if (w <= 0 || h <= 0) return kStatusFileOpen;
   if (bits != 4 && bits != 8 && bits != 24) {
     funcTraceDetail("DIBCrop Done");
     return 0;

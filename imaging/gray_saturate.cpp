@@ -5,11 +5,11 @@
 #include <cstdint>
 
 #include "core/apilog.h"
+#include "core/status_codes.h"
 #include "imaging/histogram.h"
 
 namespace {
 
-constexpr int kBadImage = -552;
 constexpr long long kLeastSpread = 32;
 
 // The levels moved by the tails of the full histogram: the low one by the
@@ -59,7 +59,7 @@ int Map(int level, int lo, int hi, bool spread, int white) {
 
 extern "C" int QUORGraySaturate(RawImage* image, int iMin, int iMax, int iSpread, int iHist) {
   funcTrace("QUORGraySaturate iMin %d, iMax %d, iSpread %d, iHist %d", iMin, iMax, iSpread, iHist);
-  if (!image || (image->bitsPerPixel != 4 && image->bitsPerPixel != 8)) return kBadImage;
+  if (!image || (image->bitsPerPixel != 4 && image->bitsPerPixel != 8)) return kStatusInvalid;
   const int bits = image->bitsPerPixel;
   long long lo = iMin, hi = iMax;
   if (iHist) MoveByHistogram(image, lo, hi);

@@ -6,10 +6,10 @@
 #include <cstring>
 
 #include "core/apilog.h"
+#include "core/status_codes.h"
 
 namespace {
 
-constexpr int kBadImage = -552;
 constexpr int kSamples = 8;  // sampled columns a row
 constexpr int kLightBin = 8; // a sample above this bin is light
 
@@ -89,7 +89,7 @@ bool Begin(const RawImage* image, int* bins) {
 
 int funcGetHistogram(const RawImage* image, int mode, int* bins) {
   funcTrace("funcGetHistogram(%d)", mode);
-  if (!image || !bins) return kBadImage;
+  if (!image || !bins) return kStatusInvalid;
   if (!Begin(image, bins)) return 1;
   const int bits = image->bitsPerPixel, w = image->width, h = image->height;
   const std::size_t rowBytes = RawRowBytes(w, bits);
@@ -106,8 +106,8 @@ int funcGetHistogram(const RawImage* image, int mode, int* bins) {
 
 int funcMiniGetHistogram(const RawImage* image, int mode, int* bins, int top, int left, int bottom, int right) {
   funcTrace("funcMiniGetHistogram(%d)", mode);
-  if (top >= bottom || static_cast<long long>(left) >= static_cast<long long>(right) + 18) return kBadImage;
-  if (!image || !bins) return kBadImage;
+  if (top >= bottom || static_cast<long long>(left) >= static_cast<long long>(right) + 18) return kStatusInvalid;
+  if (!image || !bins) return kStatusInvalid;
   if (!Begin(image, bins)) return 1;
   const int bits = image->bitsPerPixel, w = image->width, h = image->height;
   top = std::max(top, 0);

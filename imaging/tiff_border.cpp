@@ -11,6 +11,7 @@
 #include "core/apilog.h"
 #include "codecs/bilevel/bw_decoder.h"
 #include "codecs/bilevel/bw_file.h"
+#include "core/status_codes.h"
 #include "imaging/file_names.h"
 #include "imaging/tiff_ifd.h"
 #include "imaging/tiff_page.h"
@@ -22,7 +23,6 @@ const unsigned short DropTagList[18] = {337, 333, 321, 320, 316, 315, 306, 305, 
 
 namespace {
 
-constexpr short kBadFileName = -103;
 constexpr int kHeaderBytes = 256;
 constexpr int kMaxEntries = 20;
 constexpr int kMaxPercent = 25;
@@ -338,11 +338,13 @@ extern "C" short QUORAddTIFFBorder(const char* source, const char* output, short
   const std::string to = funcCleanFileName(output);
   BWView view{};
   if (funcOpenImageFile(nullptr, from.c_str(), &view, 1) != 0 || view.compression > BWCompMHAligned)
-    return kBadFileName;
+    return kStatusBadFileName;
   PrepareFullSize(&view);
   int p = borderPercent;
   if (p > kMaxPercent || p < -1) p = 0;
   int left = 0, top = 0, right = 0, bottom = 0;
-  if (p >= 0 && funcFindBlackBox(from.c_str(), &view, &left, &top, &right, &bottom) != 0) return kBadFileName;
-  return funcWriteBorderedTIFF(0, from.c_str(), to.c_str(), left, top, right, bottom, p) == 0 ? 1 : kBadFileName;
+  if (p >= 0 && funcFindBlackBox(from.c_str(), &view, &left, &top, &right, &bottom) != 0)
+    return kStatusBadFileName;
+  return funcWriteBorderedTIFF(0, from.c_str(), to.c_str(), left, top, right, bottom, p) == 0 ? 1
+                                                                                             : kStatusBadFileName;
 }

@@ -7,6 +7,7 @@
 #include <string>
 
 #include "core/apilog.h"
+#include "core/param_ids.h"
 #include "core/param_store.h"
 #include "codecs/bilevel/bw_encoder.h"
 #include "imaging/tiff_g4.h"
@@ -45,7 +46,7 @@ class TiffWriter : public ::testing::Test {
  protected:
   void SetUp() override {
     funcResetParamStore();
-    funcSetParam(105, 1);   // as the ini reader leaves it by default
+    funcSetParam(kParamTiffMicrTag, 1);   // as the ini reader leaves it by default
     std::tm tm{};
     tm.tm_year = 2026 - 1900, tm.tm_mon = 11, tm.tm_mday = 18, tm.tm_hour = 9, tm.tm_min = 5, tm.tm_sec = 7;
     tm.tm_isdst = -1;
