@@ -1,6 +1,7 @@
 // Document reporting: the document-information file "quorapi.txt" and the
 // monitoring library.
 #pragma once
+#include "recognition/iqa/iqa_results.h"
 
 // Appends the line (cut to 510 characters) and a newline to the info file,
 // opening it (and trimming it) when it is not open; "EXIT" closes it and
@@ -16,10 +17,10 @@ int KivelInit();
 int KivelExit();
 // Reports a failed document (-212 never): 0. codeLine may be NULL.
 int KivelReportError(int status, const char* codeLine);
-// Reports a scanned document: results are the 32 quality values (NULL
-// counts as all 0), quality and threshold the caller's own; the texts may
-// be NULL. 0.
-int KivelReportDocument(const int* results, int quality, int threshold, const char* ocrLine,
+// Reports a scanned document: results are the quality values of its front
+// (NULL counts as all 0), quality and threshold the caller's own; the
+// texts may be NULL. 0.
+int KivelReportDocument(const IQAResults* results, int quality, int threshold, const char* ocrLine,
                         const char* ocrConfidences, const char* micrLine, const char* finalLine);
 // "Data %s--%s--%s" to the API log.
 void funcLogWriteData(const char* a, const char* b, const char* c);

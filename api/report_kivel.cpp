@@ -20,7 +20,6 @@
 
 namespace {
 
-constexpr int kResults = 32;
 // Room for the identification's texts: 255 characters and a NUL.
 constexpr unsigned kIdentityText = 256;
 
@@ -163,10 +162,10 @@ int KivelReportError(int status, const char* codeLine) {
   return 0;
 }
 
-int KivelReportDocument(const int* results, int quality, int threshold, const char* ocrLine,
+int KivelReportDocument(const IQAResults* results, int quality, int threshold, const char* ocrLine,
                         const char* ocrConfidences, const char* micrLine, const char* finalLine) {
-  int R[kResults] = {};
-  if (results) std::copy(results, results + kResults, R);
+  const IQAResults none{};
+  const std::int32_t* R = (results ? results : &none)->slot;
   const Confident ocr(ocrLine, ocrConfidences);
   int ocrCounted = 0, ocrLow = 0, ocrHigh = 0, ocrLowNonBlank = 0;
   for (std::size_t i = 0; i < ocr.text.size(); ++i) {

@@ -1,9 +1,10 @@
 // The quality analysis on one 200-dpi front image of a cheque on the dark
 // scanner track: the bitmap load from a memory TIFF, the geometry pass
 // (crop, speckles, skew with the line search, corners, solid line, top edge,
-// dark areas and bands, black share) and the streak pass, with libtiff
-// decoding the same TIFF file beside the load. Each pass's time is printed
-// against the load's.
+// dark areas and bands, black share), the streak pass and the driver
+// TestIQADocument with every test on (and with the best-image scan's
+// default mask), with libtiff decoding the same TIFF file beside the load.
+// Each pass's time is printed against the load's.
 #include <benchmark/benchmark.h>
 #include <tiffio.h>
 
@@ -19,6 +20,7 @@
 #include "platform/synth/synth.h"
 #include "platform/testing/sandbox.h"
 #include "recognition/iqa/iqa_bitmap.h"
+#include "recognition/iqa/iqa_driver.h"
 #include "recognition/iqa/iqa_geometry.h"
 #include "recognition/iqa/iqa_streaks.h"
 
@@ -34,10 +36,10 @@ struct Cheque {
 Cheque& TheCheque() {
   static Cheque c = [] {
     Cheque k;
-    synth::DocumentSpec doc;
-    doc.seed = 7;
-    doc.codeLine = "<021000021<123456789;0101";
+    // A cheque with its printed fields, as the default deck makes them.
+    synth::DocumentSpec doc = synth::DefaultDeck(7, 1).docs[0];
     doc.front.bitsPerPixel = 1;
+    doc.front.dpi = 200;
     doc.front.darkTrack = true;
     doc.front.skewDeg = 0.4;
     doc.front.speckles = 2.0;
@@ -146,6 +148,40 @@ void BM_StreakPass(benchmark::State& state) {
 }
 BENCHMARK(BM_StreakPass)->Unit(benchmark::kMillisecond);
 
+// The driver on a freshly loaded bitmap (each run frees it); the load is
+// left out of the time.
+void Driver(benchmark::State& state, std::uint32_t mask) {
+  IQARequest q;
+  q.mask = mask;
+  q.maxSpeckles = 1200;
+  q.minQuality = 5;
+  q.maxCorner = 60;
+  q.codeLine = q.opticalLine = ":021000021: 123456789<";
+  q.confidences = "4444444444444444444444";
+  q.endorseLastRow = 400;
+  q.endorseCharHeight = 21;
+  q.endorseMinMarks = 8;
+  IQAResults r{};
+  int flags = 0;
+  for (auto _ : state) {
+    state.PauseTiming();
+    LoadIQAMemory(TheCheque().name, 1);
+    state.ResumeTiming();
+    flags = TestIQADocument(kIQALeaveImage, nullptr, nullptr, q, &r);
+  }
+  state.counters["flags"] = flags;
+  state.counters["lines"] = g_IQALineTable.count;
+  state.counters["amount"] = r.slot[kIQASlotAmountBox];
+  state.counters["payee"] = r.slot[kIQASlotPayee];
+}
+// Every test the driver makes (the gray call's own aside); the speckle
+// removal at its highest level.
+void BM_DriverEveryTest(benchmark::State& state) { Driver(state, 0x7FFFFFF & ~0x400000u); }
+BENCHMARK(BM_DriverEveryTest)->Unit(benchmark::kMillisecond);
+// The best-image scan's default front mask ("IQATests" 0x801AE5).
+void BM_DriverDefaultMask(benchmark::State& state) { Driver(state, 0x801AE5); }
+BENCHMARK(BM_DriverDefaultMask)->Unit(benchmark::kMillisecond);
+
 // Collects the times to print each pass against the load.
 class RatioReporter : public benchmark::ConsoleReporter {
  public:
@@ -157,8 +193,9 @@ class RatioReporter : public benchmark::ConsoleReporter {
   void Finalize() override {
     ConsoleReporter::Finalize();
     const double load = ms_["BM_Load"];
-    for (const char* pass : {"BM_LoadLibtiff", "BM_GeometryPass", "BM_StreakPass"})
-      std::printf("%-16s %.3f ms, %.2f x the bitmap load (%.3f ms)\n", pass, ms_[pass],
+    for (const char* pass : {"BM_LoadLibtiff", "BM_GeometryPass", "BM_StreakPass", "BM_DriverEveryTest",
+                             "BM_DriverDefaultMask"})
+      std::printf("%-20s %.3f ms, %.2f x the bitmap load (%.3f ms)\n", pass, ms_[pass],
                   load > 0 ? ms_[pass] / load : 0.0, load);
   }
 

@@ -2,7 +2,9 @@
 // bytes are loaded as a "MD:" memory TIFF (in a block of their own size)
 // and as a file, and every bitmap that loads, whole or in part, goes
 // through the geometry and streak passes, the border erase and the
-// write-back into a raw image and into memory.
+// write-back into a raw image and into memory; the file entry then grades
+// the file with every test of the driver and writes the cleaned page over
+// it.
 #include <unistd.h>
 
 #include <cstddef>
@@ -19,6 +21,7 @@
 #include "recognition/iqa/iqa_geometry.h"
 #include "recognition/iqa/iqa_sizes.h"
 #include "recognition/iqa/iqa_streaks.h"
+#include "recognition/iqa/iqa_status.h"
 
 namespace {
 
@@ -42,6 +45,9 @@ const std::string& FileName() {
 // probe row, when nothing stops it): past a megapixel they would only slow
 // the search down. The loads take any size.
 constexpr std::int64_t kLargestPassPixels = 1000 * 1000;
+
+// Every test of the driver (the gray call's own aside).
+constexpr std::uint32_t kEveryBilevelTest = 0x7FFFFFF & ~0x400000u;
 
 bool Small() {
   return static_cast<std::int64_t>(g_IQABitmap.width) * g_IQABitmap.height <= kLargestPassPixels;
@@ -98,9 +104,17 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
   if (fd >= 0) {
     if (size) win::_write(fd, data, static_cast<unsigned>(size));
     win::_close(fd);
-    LoadIQAMemory(file.c_str(), 1 + (size ? data[size - 1] % 3 : 0));
+    const int page = 1 + (size ? data[size - 1] % 3 : 0);
+    LoadIQAMemory(file.c_str(), page);
     Passes();
     IQAWriteBack(nullptr, nullptr, 0);
+    if (LoadIQAMemory(file.c_str(), page) == IQALoaded && Small()) {
+      IQAFreeBitmap();
+      IQAResults results;
+      IQAStatusFile(file.c_str(), page, 1, file.c_str(), kEveryBilevelTest, 1200, 5, 60, "E:021000021:",
+                    "E:021000021:", "444444444444", 100, 400, 21, 8, &results);
+    }
+    IQAFreeBitmap();
   }
 
   win::GlobalUnlock(h);

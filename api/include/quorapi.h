@@ -105,6 +105,32 @@ QUORAPI int SetStandardCheckSizeTable(int count, const int* widths, const int* h
 QUORAPI int SetStandardCheckSizes(int count, int index, int width, int height, int tolerance); /* one entry; 0, -552 */
 QUORAPI int IQACompareImageSizes(const RawImage* first, const char* firstFile, const RawImage* second,
                                  const char* secondFile, int toleranceTenths); /* 0 same, 1 width, 2 height, -552 */
+/* The graded calls: a mask of tests, the limits of the speckle, code-line and corner failures, the code
+   line with its optical read and confidences, the endorsement band (first row, last row, character height,
+   least marks), the results; they answer the failed tests as bits, or -103 when the image did not load. */
+QUORAPI int IQAStatusFile(const char* file, int page, int writeBack, const char* outputFile, uint32_t mask, int maxSpeckles,
+                          int minQuality, int maxCorner, const char* codeLine, const char* opticalLine,
+                          const char* confidences, int endorseFirstRow, int endorseLastRow, int endorseCharHeight,
+                          int endorseMinMarks, IQAResults* results); /* a Group 4 TIFF file or "MD:" memory TIFF */
+QUORAPI int IQAStatusMem(RawImage* image, int writeBack, uint32_t mask, int maxSpeckles, int minQuality, int maxCorner,
+                         const char* codeLine, const char* opticalLine, const char* confidences, int endorseFirstRow,
+                         int endorseLastRow, int endorseCharHeight, int endorseMinMarks,
+                         IQAResults* results);                     /* a 1-, 4- or 8-bit image, cleaned in place on request */
+QUORAPI int IQAStatusFileStored(const char* file, int page, int writeBack, const char* outputFile, uint32_t mask,
+                                int maxSpeckles, int minQuality, int maxCorner, const char* codeLine,
+                                const char* opticalLine, const char* confidences, int endorseFirstRow, int endorseLastRow,
+                                int endorseCharHeight, int endorseMinMarks); /* IQAStatusFile into the library's record */
+QUORAPI int IQAGetStoredResult(int slot);                          /* a slot of the library's record; -1 outside 0 to 31 */
+QUORAPI int IQAStatusGray(const char* file, RawImage* image, uint32_t mask, int maxSpeckles, int minQuality, int maxCorner,
+                          const char* codeLine, const char* opticalLine, const char* confidences, int endorseFirstRow,
+                          int endorseLastRow, int endorseCharHeight, int endorseMinMarks,
+                          IQAResults* results);                    /* contrast and focus first; -1, 3, -2, -103 */
+QUORAPI int IQAStatusGrayStored(const char* file, int page, int writeBack, const char* outputFile, uint32_t mask,
+                                int maxSpeckles, int minQuality, int maxCorner, const char* codeLine,
+                                const char* opticalLine, const char* confidences, int endorseFirstRow, int endorseLastRow,
+                                int endorseCharHeight, int endorseMinMarks); /* IQAStatusGray on a file into the record */
+QUORAPI int LoadIQAMemoryFromDIB(const void* dib);                 /* a packed bitmap into the analysis; 0, -105, 4 */
+QUORAPI int IQAStatusCombTopEdge(const void* frontDib, char* codeLine); /* a double feed: 1 confirmed, 0 accepted, 2, 3, 5, -103 */
 
 /* --- Endorsement bitmaps --- */
 QUORAPI int CheckEndorsementStart(int scannerType, int width);         /* starts the bitmap; 1 */

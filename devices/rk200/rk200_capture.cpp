@@ -26,7 +26,7 @@
 #include "micr/yd_decoder.h"
 #include "platform/clock.h"
 #include "platform/devices/zo2viv/zo2viv.h"
-#include "recognition/double_feed_min.h"
+#include "recognition/iqa/iqa_status.h"
 #include "recognition/zrnscan_expect.h"
 
 namespace {
@@ -107,7 +107,7 @@ int Count(const char* text, char c) {
 
 // A suspected double feed: kept (-217, or -220 on a jammed 440) or
 // dismissed (0).
-int ConfirmDoubleFeed(const char* codeLine) {
+int ConfirmDoubleFeed(char* codeLine) {
   RK200Session& s = S();
   funcTrace("RK2ClearErrors 3");
   if (g_iScannerModel == 440) PocketOneOn440();

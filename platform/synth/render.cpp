@@ -241,6 +241,20 @@ DocumentSpec Bounded(const DocumentSpec& in) {
     st->inkSpread = std::isfinite(st->inkSpread) ? std::clamp(st->inkSpread, -0.01, 0.02) : 0.0;
     st->scratches = std::clamp(st->scratches, 0, 200);
   }
+  auto bound = [](double v, double lo, double hi, double otherwise) {
+    return std::isfinite(v) ? std::clamp(v, lo, hi) : otherwise;
+  };
+  SecondSheet& k = d.secondSheet;
+  k.widthIn = bound(k.widthIn, 0.5, 12.0, 6.0);
+  k.heightIn = bound(k.heightIn, 0.5, 6.0, 2.75);
+  k.xIn = bound(k.xIn, -12.0, 12.0, 0.0);
+  k.yIn = bound(k.yIn, -6.0, 6.0, 0.0);
+  k.skewDeg = bound(k.skewDeg, -45.0, 45.0, 0.0);
+  for (TornCorner& t : d.tornCorners) {
+    t.alongIn = bound(t.alongIn, 0.0, d.widthIn, 0.0);
+    t.sideIn = bound(t.sideIn, 0.0, d.heightIn, 0.0);
+    t.raggedIn = bound(t.raggedIn, 0.0, 0.2, 0.0);
+  }
   return d;
 }
 
@@ -250,15 +264,21 @@ struct Placement {
   int dpi = 0, w = 0, h = 0;
   double track = 0, rad = 0, cs = 1, sn = 0;
   Pt centre{0, 0};
+  Pt shift{0, 0};  // the document's top-left corner in the image, before the skew
   bool turned = false;
 
-  Placement(const DocumentSpec& doc, const ImageSettings& st) {
+  Placement(const DocumentSpec& doc, bool rear) {
+    const ImageSettings& st = rear ? doc.rear : doc.front;
+    // the document, and a second sheet fed with it
+    const Rect e = SheetExtent(doc, rear);
+    const double ew = e.x1 - e.x0, eh = e.y1 - e.y0;
     // at most about 12 million pixels in all
-    const double inches2 = (doc.widthIn + 0.24) * (doc.heightIn + 0.24);
+    const double inches2 = (ew + 0.24) * (eh + 0.24);
     dpi = std::min(std::clamp(st.dpi, 50, 600), static_cast<int>(std::sqrt(12e6 / inches2)));
     track = st.darkTrack ? 0.12 : 0.0;  // inches of track on every side
-    w = std::max(1, static_cast<int>(std::lround((doc.widthIn + 2 * track) * dpi)));
-    h = std::max(1, static_cast<int>(std::lround((doc.heightIn + 2 * track) * dpi)));
+    w = std::max(1, static_cast<int>(std::lround((ew + 2 * track) * dpi)));
+    h = std::max(1, static_cast<int>(std::lround((eh + 2 * track) * dpi)));
+    shift = {track - e.x0, track - e.y0};
     centre = {doc.widthIn / 2, doc.heightIn / 2};
     rad = st.skewDeg * 3.14159265358979 / 180.0;
     cs = std::cos(rad);
@@ -267,7 +287,7 @@ struct Placement {
   }
   void Place(Pt& p) const {
     const double dx = p.x - centre.x, dy = p.y - centre.y;
-    p = {centre.x + dx * cs - dy * sn + track, centre.y + dx * sn + dy * cs + track};
+    p = {centre.x + dx * cs - dy * sn + shift.x, centre.y + dx * sn + dy * cs + shift.y};
   }
   void Place(Quad& q) const {
     for (Pt& p : q.p) Place(p);
@@ -301,7 +321,7 @@ Picture Render(const DocumentSpec& given, bool rear) {
   const DocumentSpec doc = Bounded(given);
   const ImageSettings& st = rear ? doc.rear : doc.front;
   Rng rng = StreamOf(doc.seed, rear ? Stream::Rear : Stream::Front);
-  const Placement at(doc, st);
+  const Placement at(doc, rear);
   const int dpi = at.dpi;
   Picture pic;
   pic.dpi = dpi;
@@ -330,13 +350,15 @@ Picture Render(const DocumentSpec& given, bool rear) {
       s.holes.push_back(Box(x - r, y - r, x + r, y + r));
     }
   }
-  s.paper = Box(0, 0, doc.widthIn, doc.heightIn);
+  AddSheets(doc, rear, s);
 
   at.Place(s.ink);
   at.Place(s.background);
   at.Place(s.tintArea);
   for (Quad& q : s.holes) at.Place(q);
   at.Place(s.paper);
+  for (Quad& q : s.tears) at.Place(q);
+  at.Place(s.secondPaper);
   // Strokes in other inks, each ink in a coverage mask of its own.
   std::vector<std::vector<std::uint16_t>> colourMasks;
   for (const ColourInk& c : rear ? std::vector<ColourInk>{} : doc.colourInk) {
@@ -352,8 +374,24 @@ Picture Render(const DocumentSpec& given, bool rear) {
   std::vector<std::uint16_t> inkMask(n, 0), holeMask(n, 0), paperMask(n, 0), backMask, tintMask;
   RasterLayer(s.ink, dpi, pic.w, pic.h, inkMask);
   for (const Quad& q : s.holes) Raster(q, dpi, pic.w, pic.h, holeMask);
-  if (at.track > 0 || at.rad != 0) Raster(s.paper, dpi, pic.w, pic.h, paperMask);
+  if (at.track > 0 || at.rad != 0 || !s.tears.empty() || s.second) Raster(s.paper, dpi, pic.w, pic.h, paperMask);
   else std::fill(paperMask.begin(), paperMask.end(), 0xFFFF);
+  if (!s.tears.empty()) {
+    std::vector<std::uint16_t> torn(n, 0);
+    for (const Quad& q : s.tears) Raster(q, dpi, pic.w, pic.h, torn);
+    for (std::size_t i = 0; i < n; ++i) paperMask[i] = static_cast<std::uint16_t>(paperMask[i] & ~torn[i]);
+  }
+  // A second sheet: hidden by the document on the front, hiding it on the
+  // rear. Both masks say what the camera sees of each sheet.
+  std::vector<std::uint16_t> secondMask;
+  if (s.second) {
+    secondMask.assign(n, 0);
+    Raster(s.secondPaper, dpi, pic.w, pic.h, secondMask);
+    for (std::size_t i = 0; i < n; ++i) {
+      if (rear) paperMask[i] = static_cast<std::uint16_t>(paperMask[i] & ~secondMask[i]);
+      else secondMask[i] = static_cast<std::uint16_t>(secondMask[i] & ~paperMask[i]);
+    }
+  }
   const bool background = !s.background.quads.empty() || !s.background.polygons.empty() || s.backgroundTint > 0;
   if (background) {
     backMask.assign(n, 0);
@@ -390,7 +428,8 @@ Picture Render(const DocumentSpec& given, bool rear) {
                                   kTintShare * s.backgroundTint * Coverage(static_cast<std::uint16_t>(tintMask[i] & paperMask[i])));
         sheet = paper + b * (printed - paper);
       }
-      const double base = p * sheet + (1 - p) * trackLevel;
+      const double q = s.second ? Coverage(secondMask[i]) : 0.0;  // the blank second sheet
+      const double base = p * sheet + q * paper + (1 - p - q) * trackLevel;
       img[i] = static_cast<float>(base * (1 - k) + k * ink);
     }
     for (std::size_t m = 0; m < colourMasks.size(); ++m) {
@@ -470,17 +509,17 @@ void Put32(std::vector<std::uint8_t>& v, std::size_t at, std::uint32_t x) {
 
 int ImageDpi(const DocumentSpec& doc, bool rear) {
   const DocumentSpec d = Bounded(doc);
-  return Placement(d, rear ? d.rear : d.front).dpi;
+  return Placement(d, rear).dpi;
 }
 
 ImagePoint ToImage(const DocumentSpec& doc, bool rear, double xIn, double yIn) {
   const DocumentSpec d = Bounded(doc);
-  return Placement(d, rear ? d.rear : d.front).Pixel({xIn, yIn});
+  return Placement(d, rear).Pixel({xIn, yIn});
 }
 
 PixelBox ToImage(const DocumentSpec& doc, bool rear, const Rect& r) {
   const DocumentSpec d = Bounded(doc);
-  const Placement at(d, rear ? d.rear : d.front);
+  const Placement at(d, rear);
   double x0 = 1e18, y0 = 1e18, x1 = -1e18, y1 = -1e18;
   for (const Pt& corner : {Pt{r.x0, r.y0}, Pt{r.x1, r.y0}, Pt{r.x0, r.y1}, Pt{r.x1, r.y1}}) {
     const ImagePoint p = at.Pixel(corner);

@@ -40,9 +40,13 @@ struct Scene {
   Quad tintArea{};
   std::vector<Quad> holes;  // voids in the ink
   Quad paper;
+  std::vector<Quad> tears;  // paper torn off the document
+  bool second = false;      // a second sheet fed with it
+  Quad secondPaper{};
 };
 
 struct DocumentSpec;
+struct Rect;
 struct PenStroke;
 class Rng;
 
@@ -59,5 +63,12 @@ struct PenPathSpec {
   double highest = -1e300, lowest = 1e300;  // y runs down: highest <= y <= lowest
 };
 std::vector<PenStroke> PenPath(Rng& rng, const PenPathSpec& spec);
+
+// The paper of a side (sheets.cpp): the document's outline less its torn
+// corners, and a second sheet fed with it.
+void AddSheets(const DocumentSpec& doc, bool rear, Scene& s);
+// The part of the side's plane its image shows, before the skew and the
+// track: the bounding box of the document and a second sheet, inches.
+Rect SheetExtent(const DocumentSpec& doc, bool rear);
 
 }  // namespace synth

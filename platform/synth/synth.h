@@ -160,6 +160,34 @@ struct Field {
   std::vector<Rect> glyphs;       // Text: each character's ink in text order (empty for a blank)
 };
 
+// A corner of a side.
+enum class Corner { TopLeft, TopRight, BottomLeft, BottomRight };
+
+// A corner torn off the document: the paper is gone and the track shows
+// through. The tear runs from alongIn on the top or bottom edge to sideIn
+// on the left or right edge, both from the corner, its line ragged by up
+// to raggedIn either way. The corner is named as the front shows it; the
+// rear shows the same tear at the mirrored corner.
+struct TornCorner {
+  Corner corner = Corner::BottomRight;
+  double alongIn = 0.8, sideIn = 0.6;
+  double raggedIn = 0.015;
+};
+
+// A second sheet fed together with the document (a double feed): blank
+// paper lying behind the document as the front camera sees it, so that
+// the document hides it on the front and it hides the document's rear
+// where the two overlap. Its top-left corner lies at (xIn, yIn) from the
+// document's as the front shows it (the rear mirrors it), it is turned by
+// skewDeg about its own centre against the document, and the images grow
+// to hold both sheets. See OverlappingSheet.
+struct SecondSheet {
+  bool fed = false;
+  double widthIn = 6.0, heightIn = 2.75;
+  double xIn = 0, yIn = 0;
+  double skewDeg = 0;
+};
+
 struct DocumentSpec {
   std::uint32_t seed = 1;
   std::string codeLine;    // as printed: E13B '0'-'9' ':' ';' '<' '='; CMC7 also '>'; ' ' a gap
@@ -187,7 +215,16 @@ struct DocumentSpec {
   WaveformSettings wave;
   std::vector<std::string> faults;  // opaque to the synthesiser: for the scanner stand-in
   std::vector<ColourInk> colourInk; // strokes in other inks on the front
+  std::vector<TornCorner> tornCorners;
+  SecondSheet secondSheet;          // a double feed when fed
 };
+
+// A second sheet of widthIn x heightIn caught with the document and
+// trailing it by offsetIn along the transport (its left edge that far
+// right of the document's), both riding on the track's floor: its bottom
+// edge level with the document's before its own turn of skewDeg.
+SecondSheet OverlappingSheet(const DocumentSpec& doc, double offsetIn, double widthIn, double heightIn,
+                             double skewDeg = 0);
 
 // Where the code line's characters were printed: x from the document's
 // left edge to the glyph's left end, baseline up from the bottom edge,

@@ -4,6 +4,7 @@
 
 #include "core/apilog.h"
 #include "recognition/iqa/iqa_bitmap.h"
+#include "recognition/iqa/iqa_blob.h"
 #include "recognition/iqa/iqa_geometry.h"
 
 namespace {
@@ -68,14 +69,10 @@ int IQAAutoCrop() {
 
 namespace {
 
-struct Area {
-  int x0, x1, y0, y1;  // [x0, x1) x [y0, y1)
-};
-
 // The margins a speck search spares at the resolutions it knows.
-Area SearchArea(int skipMargins) {
+IQAArea SearchArea(int skipMargins) {
   const IQABitmap& b = g_IQABitmap;
-  const Area whole{0, b.width, 0, b.height};
+  const IQAArea whole{0, b.width, 0, b.height};
   if (!skipMargins) return whole;
   struct Margin {
     int dpi, side, bottom;
@@ -87,48 +84,13 @@ Area SearchArea(int skipMargins) {
   return whole;
 }
 
-bool RowHasBlack(int y, int x0, int x1) {
-  for (int x = x0; x <= x1; ++x)
-    if (IQABlack(x, y)) return true;
-  return false;
-}
-bool ColumnHasBlack(int x, int y0, int y1) {
-  for (int y = y0; y <= y1; ++y)
-    if (IQABlack(x, y)) return true;
-  return false;
-}
-
-struct Box {
-  int left, top, right, bottom;
-};
-
-// One round of growth: the first step that finds black below, above, left
-// or right of the box takes it.
-bool GrowSpeck(Box& k, const Area& a) {
-  if (k.bottom + 1 < a.y1) {
-    const int y = k.bottom + 1;
-    if (k.left > a.x0 && IQABlack(k.left - 1, y)) return --k.left, ++k.bottom, true;
-    if (k.right + 1 < a.x1 && IQABlack(k.right + 1, y)) return ++k.right, ++k.bottom, true;
-    if (RowHasBlack(y, k.left, k.right)) return ++k.bottom, true;
-  }
-  if (k.top > a.y0) {
-    const int y = k.top - 1;
-    if (k.left > a.x0 && IQABlack(k.left - 1, y)) return --k.left, --k.top, true;
-    if (k.right + 1 < a.x1 && IQABlack(k.right + 1, y)) return ++k.right, --k.top, true;
-    if (RowHasBlack(y, k.left, k.right)) return --k.top, true;
-  }
-  if (k.left > a.x0 && ColumnHasBlack(k.left - 1, k.top, k.bottom)) return --k.left, true;
-  if (k.right + 1 < a.x1 && ColumnHasBlack(k.right + 1, k.top, k.bottom)) return ++k.right, true;
-  return false;
-}
-
 }  // namespace
 
 int CleanDocument(int maxWidth, int maxHeight, int skipMargins) {
   if (funcLogLevel() != 0) funcApiLog("CleanDocument");
   if (maxWidth < 1 || maxWidth > 10 || maxHeight < 1 || maxHeight > 10) return 0;
   const IQABitmap& b = g_IQABitmap;
-  const Area a = SearchArea(skipMargins);
+  const IQAArea a = SearchArea(skipMargins);
   int count = 0;
   for (int y = a.y0; y < a.y1; ++y) {
     const std::uint8_t* row = b.bits + static_cast<std::size_t>(y) * b.bytesPerRow;
@@ -142,9 +104,9 @@ int CleanDocument(int maxWidth, int maxHeight, int skipMargins) {
         ++x;
         continue;
       }
-      Box k{x, y, x, y};
+      IQABox k{x, y, x, y};
       while (k.right + 1 < a.x1 && IQABlack(k.right + 1, y)) ++k.right;
-      while (k.right - k.left < maxWidth && k.bottom - k.top < maxHeight && GrowSpeck(k, a)) {
+      while (k.right - k.left < maxWidth && k.bottom - k.top < maxHeight && IQAGrowBox(k, a)) {
       }
       if (k.right - k.left < maxWidth && k.bottom - k.top < maxHeight) {
         for (int r = k.top; r <= k.bottom; ++r)

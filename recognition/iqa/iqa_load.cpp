@@ -13,6 +13,7 @@
 #include "platform/files.h"
 #include "platform/memory.h"
 #include "recognition/iqa/iqa_bitmap.h"
+#include "recognition/settings.h"
 
 namespace {
 
@@ -220,8 +221,11 @@ int LoadIQAMemoryFromMem(const RawImage* image) {
       // A 1-bit row is (width + 7) / 8 bytes too; its pad bits come along.
       std::memcpy(b.bits, RawRows(image), static_cast<std::size_t>(b.bytesPerRow) * b.height);
       break;
-    case 8: Threshold<8>(image, funcGetParam(kParamGrayThreshold)); break;
-    case 4: Threshold<4>(image, funcGetParam(kParamGrayThreshold) / 16); break;
+    // Read as the other image calls read it: the ini's value once the
+    // library is initialised, its default before (not the 0 the store
+    // holds until then, which would leave every gray image white).
+    case 8: Threshold<8>(image, funcRecognitionSetting(kParamGrayThreshold)); break;
+    case 4: Threshold<4>(image, funcRecognitionSetting(kParamGrayThreshold) / 16); break;
     default: break;  // the bitmap stays white
   }
   return IQALoaded;

@@ -10,6 +10,7 @@ _Static_assert(offsetof(RawImage, width) == 0, "width first");
 _Static_assert(offsetof(RawImage, height) == 2, "then height");
 _Static_assert(offsetof(RawImage, bitsPerPixel) == 4, "then the depth");
 _Static_assert(offsetof(RawImage, dpi) == 6, "then the resolution");
+_Static_assert(sizeof(IQAResults) == 32 * sizeof(int32_t), "IQAResults is 32 signed 32-bit slots");
 _Static_assert(STAT_MICRRDY == 0x100000 && VBMICR == 0x40000000, "the code-line callback masks");
 
 typedef void (*AnyCall)(void);
@@ -36,7 +37,9 @@ static const AnyCall kCalls[] = {
     CALL(QUORCombineTIFFS), CALL(QUORGetMicrTag), CALL(QUORSetMicrTag), CALL(QUORPatchMicrTag),
     CALL(QUORAddTIFFBorder), CALL(QUORGraySaturate), CALL(SetStandardCheckSizeTable), CALL(SetStandardCheckSizes),
     CALL(IQACompareImageSizes), CALL(ZRNVirtualEndorsement), CALL(ZRNScanExpectSet), CALL(ZRNScanSetEndorsement),
-    CALL(ZRNScanGetOCRMICR),
+    CALL(ZRNScanGetOCRMICR), CALL(IQAStatusFile), CALL(IQAStatusMem), CALL(IQAStatusFileStored),
+    CALL(IQAGetStoredResult), CALL(IQAStatusGray), CALL(IQAStatusGrayStored), CALL(LoadIQAMemoryFromDIB),
+    CALL(IQAStatusCombTopEdge),
 };
 
 int main(void) {

@@ -176,8 +176,9 @@ TEST_F(ReportTest, ErrorRecordsAndExceptionReports) {
 }
 
 // Quality values with every reported entry distinct.
-std::vector<int> Results() {
-  std::vector<int> r(32, 0);
+IQAResults Results() {
+  IQAResults results{};
+  std::int32_t* r = results.slot;
   r[1] = 7;                   // speckles
   r[4] = 40, r[5] = 3, r[6] = 5, r[7] = 9;   // corners
   r[9] = 2;                   // code-line status
@@ -188,17 +189,17 @@ std::vector<int> Results() {
   r[24] = 200;                // dpi
   r[25] = 13;                 // skew
   r[31] = 11;                 // rear black percentage
-  return r;
+  return results;
 }
 
 TEST_F(ReportTest, DocumentRecordsCarryCodeLinesOnlyWhenAsked) {
-  const std::vector<int> r = Results();
+  const IQAResults r = Results();
   funcSetParam(186, 1);
-  KivelReportDocument(r.data(), 150, 90, "1 23@5", "440312", "12@4", "E1 2@4");
+  KivelReportDocument(&r, 150, 90, "1 23@5", "440312", "12@4", "E1 2@4");
   funcSetParam(186, 2);
-  KivelReportDocument(r.data(), 150, 90, "1 23@5", "440312", "12@4", "E1 2@4");
+  KivelReportDocument(&r, 150, 90, "1 23@5", "440312", "12@4", "E1 2@4");
   // A confidence string shorter than its line, and missing texts.
-  KivelReportDocument(r.data(), 150, 90, "1 234567", "1", nullptr, nullptr);
+  KivelReportDocument(&r, 150, 90, "1 234567", "1", nullptr, nullptr);
   KivelReportDocument(nullptr, 0, 0, nullptr, nullptr, nullptr, nullptr);
   const std::string values = "5|1|5|2|62|28|200|150|90|500|26|12|13|40|3|5|9|7|11|";
   EXPECT_EQ(Info(), "D" + values + "||||\r\n" + "D" + values + "12@4|1 23@5|440312|E1 2@4|\r\n" +
@@ -239,8 +240,8 @@ TEST_F(ReportTest, DocumentReportToTheMonitor) {
   funcSetParam(154, 10);         // MaxRawDensity
   funcSetParam(153, 30);         // MaxBentCorner
   funcSetParam(151, 5);          // MaxSpeckles
-  const std::vector<int> r = Results();
-  KivelReportDocument(r.data(), 150, 90, "1 23@5", "440312", "12@4", "E1 2@4");
+  const IQAResults r = Results();
+  KivelReportDocument(&r, 150, 90, "1 23@5", "440312", "12@4", "E1 2@4");
   const std::string m = "WriteData|MICRReadsStatics|", o = "WriteData|OEMDocInfo|", f = "WriteData|IQAStaticFront|";
   // Corner (c x 7 + 100) / 200: 40 -> 1, 3 -> 0, 5 -> 0, 9 -> 0. Quality 150 + 256
   // for the small compressed image reaches the defect limit.
@@ -268,10 +269,10 @@ TEST_F(ReportTest, DocumentReportToTheMonitor) {
 
   // A clean document: no compressed size, nothing above its limit.
   journal.Clear();
-  std::vector<int> clean(32, 0);
-  clean[10] = 5;
-  clean[23] = 62 * 256 + 28;
-  KivelReportDocument(clean.data(), 100, 90, "123", "444", "123", "123");
+  IQAResults clean{};
+  clean.slot[10] = 5;
+  clean.slot[23] = 62 * 256 + 28;
+  KivelReportDocument(&clean, 100, 90, "123", "444", "123", "123");
   const std::string t = journal.Text();
   for (const char* line : {"BelowMinimumCompressedImageSize|0\n", "AboveMaximumCompressedImageSize|0\n",
                            "ExcessiveDocumentSkew|2\n", "TornAndFoldedDocumentCorners|2\n",

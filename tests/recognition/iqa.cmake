@@ -6,4 +6,4 @@ quor_test(test_iqa
   SOURCES ${_iqa_tests} ${CMAKE_CURRENT_LIST_DIR}/iqa/iqa_support.cpp
     ${PROJECT_SOURCE_DIR}/tests/imaging/imaging_support.cpp
     ${PROJECT_SOURCE_DIR}/tests/codecs/bilevel/bw_fixtures.cpp
-  LIBS quor_recognition quor_platform_testing TIFF::TIFF)
+  LIBS quor_recognition quor_synth quor_platform_testing TIFF::TIFF)

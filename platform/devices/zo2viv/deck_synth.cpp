@@ -34,6 +34,8 @@ Document FromSpec(const synth::DocumentSpec& spec) {
   d.widthMm = static_cast<int>(spec.widthIn * 25.4 + 0.5);
   d.heightMm = static_cast<int>(spec.heightIn * 25.4 + 0.5);
   for (const std::string& f : spec.faults) ApplyFault(f, d.faults);
+  // Two sheets in the track: the thickness sensor sees the double feed.
+  if (spec.secondSheet.fed) d.faults.doubleFeed = true;
   auto shared = std::make_shared<const synth::DocumentSpec>(spec);
   d.render = [shared](const ImageRequest& req) {
     synth::DocumentSpec s = *shared;

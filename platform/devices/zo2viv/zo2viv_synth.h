@@ -11,7 +11,8 @@ namespace zo2viv {
 // spec.faults: "jam" (at the feed sensors), "jam-after-codeline",
 // "late-jam", "double-feed", "misfeed", "too-long", "null-codeline",
 // "null-front", "null-rear", "small-image", "interlock=<ms>" (or
-// "interlock" for one that never ends); other names are ignored.
+// "interlock" for one that never ends); other names are ignored. A second
+// sheet fed with the document (spec.secondSheet) is a double feed too.
 Document FromSpec(const synth::DocumentSpec& spec);
 
 }  // namespace zo2viv

@@ -74,6 +74,7 @@ struct DoubleFeedCase {
   int exceptionOptions;   // a matching exception row's options, 0 none
   int result;
   bool delivered;         // sizes and code line returned
+  const char* logged;     // the DFNS line the debug log holds, nullptr none
 };
 
 class DoubleFeedTest : public CaptureTest, public ::testing::WithParamInterface<DoubleFeedCase> {
@@ -96,6 +97,7 @@ TEST_P(DoubleFeedTest, DetectionAndConfirmation) {
     table.rows[0].options = c.exceptionOptions;
     table.count = 1;
   }
+  QUORSetParam(117, 2);
   zo2viv::Document doc = Doc(c.codeline, 8);
   doc.faults.doubleFeed = true;
   zo2viv::LoadDeck({doc});
@@ -105,25 +107,30 @@ TEST_P(DoubleFeedTest, DetectionAndConfirmation) {
   EXPECT_EQ(std::string(rearSize) != "0", c.delivered);
   EXPECT_EQ(std::string(length) != "0", c.delivered && c.codeline[0] != '\0');
   EXPECT_EQ(funcRK200Session().DFStatus, 0);
+  const std::string log = sandbox_.readFile("C:\\TEMP\\quorapi.log");
+  if (c.logged) EXPECT_NE(log.find(c.logged), std::string::npos) << log;
+  else EXPECT_EQ(log.find("DFNS"), std::string::npos) << log;
 }
 
 INSTANTIATE_TEST_SUITE_P(
     Settings, DoubleFeedTest,
     ::testing::Values(
         // Detection off: the device reports nothing.
-        DoubleFeedCase{"Off", 0, ":021000089: 1;", 0, 0, true},
+        DoubleFeedCase{"Off", 0, ":021000089: 1;", 0, 0, true, nullptr},
         // On: the scan stops with -217 and returns nothing.
-        DoubleFeedCase{"On", 1, ":021000089: 1;", 0, -217, false},
+        DoubleFeedCase{"On", 1, ":021000089: 1;", 0, -217, false, nullptr},
         // Reported only: the images are taken and the double feed is
         // confirmed; kept when the image test does not clear it, with the
-        // sizes and the code line still returned.
-        DoubleFeedCase{"ReportedKept", 2, ":021000089: 1;", 0, -217, true},
-        DoubleFeedCase{"ReportedTwoRejects", 2, ":0210@@089: 1;", 0, -217, true},
+        // sizes and the code line still returned. These pages are noise:
+        // one document by their geometry, but no code line can be read
+        // from them to accept it (answer 3).
+        DoubleFeedCase{"ReportedUnreadable", 2, ":021000089: 1;", 0, -217, true, "DFNS Image Error 3"},
+        DoubleFeedCase{"ReportedTwoRejects", 2, ":0210@@089: 1;", 0, -217, true, "DFNS MICR ERRORS 2"},
         // Without a code line the image test dismisses it.
-        DoubleFeedCase{"ReportedNoCodeLine", 2, "", 0, 0, true},
+        DoubleFeedCase{"ReportedNoCodeLine", 2, "", 0, 0, true, nullptr},
         // An exception row with option 0x20 dismisses it; 0x80 keeps it.
-        DoubleFeedCase{"ExceptionDismisses", 2, ":021000089: 1;", 0x20, 0, true},
-        DoubleFeedCase{"ExceptionKeeps", 2, ":021000089: 1;", 0x80, -217, true}),
+        DoubleFeedCase{"ExceptionDismisses", 2, ":021000089: 1;", 0x20, 0, true, nullptr},
+        DoubleFeedCase{"ExceptionKeeps", 2, ":021000089: 1;", 0x80, -217, true, "DFNS MICR ERRORS 2"}),
     [](const auto& info) { return std::string(info.param.name); });
 
 // A double feed seen for an earlier document whose scan ended early does

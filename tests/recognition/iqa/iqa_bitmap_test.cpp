@@ -285,8 +285,10 @@ std::vector<std::uint8_t> Raw(int width, int height, int bits, int dpi, int (*va
 
 TEST_F(LoadTest, GrayRawImagesBelowTheThresholdAreBlack) {
   // 8 bits: the value equal to parameter 118 is white, one below black.
+  // Before initialisation it is the ini's default, 96 unless set.
+  ASSERT_EQ(funcGetParam(118), 0);
   for (int threshold : {96, 128}) {
-    funcSetParam(118, threshold);
+    funcFindParamRow(118)->saved = threshold;
     auto v = Raw(1003, 170, 8, 200, [](int x, int) { return x % 256; });
     ASSERT_EQ(LoadIQAMemoryFromMem(reinterpret_cast<RawImage*>(v.data())), IQALoaded);
     EXPECT_EQ(g_IQABitmap.width, 1008);
@@ -295,7 +297,7 @@ TEST_F(LoadTest, GrayRawImagesBelowTheThresholdAreBlack) {
       ASSERT_EQ(IQAGetPixel(5, x), x < 1003 && x % 256 < threshold ? 1 : 0) << threshold << " " << x;
   }
   // 4 bits with 96: 0 to 5 black, 6 to 15 white.
-  funcSetParam(118, 96);
+  funcFindParamRow(118)->saved = 96;
   auto v4 = Raw(33, 170, 4, 300, [](int x, int) { return x % 16; });
   ASSERT_EQ(LoadIQAMemoryFromMem(reinterpret_cast<RawImage*>(v4.data())), IQALoaded);
   for (int x = 0; x < 40; ++x) ASSERT_EQ(IQAGetPixel(169, x), x < 33 && x % 16 < 6 ? 1 : 0) << x;

@@ -8,7 +8,10 @@
 #include <iterator>
 
 #include "core/param_store.h"
+#include "micr/verify.h"
 #include "recognition/iqa/iqa_bitmap.h"
+#include "recognition/iqa/iqa_content.h"
+#include "recognition/iqa/iqa_entry.h"
 #include "recognition/iqa/iqa_geometry.h"
 #include "recognition/iqa/iqa_sizes.h"
 
@@ -101,12 +104,37 @@ long Differences(const Page& a, const Page& b) {
   return n;
 }
 
+synth::DocumentSpec Cheque(std::uint32_t seed, bool darkTrack) {
+  synth::DocumentSpec doc = synth::DefaultDeck(seed, 1).docs[0];
+  doc.front.bitsPerPixel = 1;
+  doc.front.dpi = 200;
+  doc.front.skewDeg = 0;
+  doc.front.darkTrack = darkTrack;
+  return doc;
+}
+
+std::vector<std::uint8_t> RawOf(const synth::DocumentSpec& doc, bool rear) { return synth::RenderRawImage(doc, rear); }
+
+synth::PixelBox InBitmap(const synth::DocumentSpec& doc, const synth::Rect& r, int left, int top) {
+  synth::PixelBox p = synth::ToImage(doc, false, r);
+  p.x0 -= left, p.x1 -= left, p.y0 -= top, p.y1 -= top;
+  return p;
+}
+
 void IqaTest::SetUp() {
   funcResetParamStore();
+  funcResetMICRVerify();
   IQAFreeBitmap();
   g_IQABitmap = IQABitmap{nullptr, 0, 0, 0, 200, 200, -1};
   g_IQALineTable.count = 0;
+  g_IQADollarBox = IQADollarBox{-1, -1, -1, -1};
   g_StandardCheckSizeTable = StandardCheckSizeTable{};
+  funcIQAStoredResults() = IQAResults{};
+}
+
+int IqaTest::LoadSide(const synth::DocumentSpec& doc, bool rear) {
+  std::vector<std::uint8_t> raw = RawOf(doc, rear);
+  return LoadIQAMemoryFromMem(AsRaw(raw));
 }
 
 void IqaTest::TearDown() { IQAFreeBitmap(); }

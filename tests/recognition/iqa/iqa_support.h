@@ -9,6 +9,8 @@
 #include <string>
 #include <vector>
 
+#include "imaging/raw_image.h"
+#include "platform/synth/synth.h"
 #include "platform/testing/sandbox.h"
 #include "tests/codecs/bilevel/bw_fixtures.h"
 
@@ -42,6 +44,18 @@ Page BitmapPage();
 // Pixels that differ between two pages of one size, ignoring nothing.
 long Differences(const Page& a, const Page& b);
 
+// A cheque of the default deck as the scanner's camera sees it, its
+// printed fields and all: 1 bit at 200 dpi, level on the track (the deck's
+// skew of up to a degree would drift its long lines past the line search's
+// 16 rows), on the dark track or cut out of it.
+synth::DocumentSpec Cheque(std::uint32_t seed, bool darkTrack = true);
+// A side rendered as a RawImage record.
+std::vector<std::uint8_t> RawOf(const synth::DocumentSpec& doc, bool rear = false);
+inline RawImage* AsRaw(std::vector<std::uint8_t>& raw) { return reinterpret_cast<RawImage*>(raw.data()); }
+// Where a rectangle of the front lands in a bitmap whose auto-crop took
+// `cropped` pixels off the left and the top.
+synth::PixelBox InBitmap(const synth::DocumentSpec& doc, const synth::Rect& r, int left = 0, int top = 0);
+
 // Resets the quality-analysis state and the parameter store; a sandbox for
 // the files. Load() writes a canvas with libtiff and loads it.
 class IqaTest : public ::testing::Test {
@@ -52,6 +66,8 @@ class IqaTest : public ::testing::Test {
   int Load(const Page& p, const TiffOptions& o = {});
   // The same canvas as a 1-bit RawImage through LoadIQAMemoryFromMem.
   int LoadRaw(const Page& p, int dpi = 200);
+  // A side of a synthetic document through LoadIQAMemoryFromMem.
+  int LoadSide(const synth::DocumentSpec& doc, bool rear = false);
   plat::testing::Sandbox sb;
 };
 
