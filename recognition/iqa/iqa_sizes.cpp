@@ -61,8 +61,7 @@ int IQACheckDocumentSize() {
     if (std::abs(width - t.entries[i].width) <= t.tolerance && std::abs(height - t.entries[i].height) <= t.tolerance)
       return i;
   }
-  if (funcLogLevel() != 0)
-    funcApiLogf("NonStandard Document Size IQAWidth %d, IQAHeight %d", b.width, b.height);
+  funcTrace("NonStandard Document Size IQAWidth %d, IQAHeight %d", b.width, b.height);
   return -1;
 }
 
@@ -79,7 +78,7 @@ extern "C" int SetStandardCheckSizeTable(int count, const int* widths, const int
 extern "C" int SetStandardCheckSizes(int count, int index, int width, int height, int tolerance) {
   StandardCheckSizeTable& t = g_StandardCheckSizeTable;
   t.tolerance = tolerance;
-  if (funcLogLevel() != 0) funcApiLog("SetStandardCheckSizes");
+  funcTrace("SetStandardCheckSizes");
   t.count = 0;
   if (count < 0 || count > kStandardCheckSizes || index < 0 || index >= kStandardCheckSizes) return kBadArgument;
   t.count = count;
