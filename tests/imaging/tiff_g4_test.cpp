@@ -21,16 +21,8 @@ using namespace imaging_test;
 
 namespace {
 
-std::uint32_t Get32(const std::string& s, std::size_t at) {
-  std::uint32_t v;
-  std::memcpy(&v, s.data() + at, 4);
-  return v;
-}
-std::uint16_t Get16(const std::string& s, std::size_t at) {
-  std::uint16_t v;
-  std::memcpy(&v, s.data() + at, 2);
-  return v;
-}
+std::uint32_t Get32(const std::string& s, std::size_t at) { return Get(s, at, 4); }
+std::uint16_t Get16(const std::string& s, std::size_t at) { return static_cast<std::uint16_t>(Get(s, at, 2)); }
 
 // Bit-by-bit reference of the reflected CCITT CRC (no tables, no nibbles).
 int ReferenceCrc(const std::uint8_t* p, std::size_t n) {
