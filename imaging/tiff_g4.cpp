@@ -7,6 +7,7 @@
 #include <ctime>
 
 #include "codecs/bilevel/bw_file.h"
+#include "codecs/byte_order.h"
 #include "core/apilog.h"
 #include "core/param_ids.h"
 #include "core/param_store.h"
@@ -20,19 +21,17 @@ namespace {
 constexpr char kSoftware[] = "Corvessantium ZRNAPI [1234]";
 constexpr int kSoftwareBytes = 78;
 
-void Put16(std::uint8_t* p, std::uint32_t v) { funcPutTIFFShort(p, 0, v, kTiffII); }
-void Put32(std::uint8_t* p, std::uint32_t v) { funcPutTIFFLong(p, 0, v, kTiffII); }
 
 // One directory entry: tag, type, count, value (a SHORT in the first two
 // bytes of the value field).
 void Entry(std::uint8_t* p, int tag, int type, std::uint32_t count, std::uint32_t value) {
-  Put16(p, static_cast<std::uint32_t>(tag));
-  Put16(p + 2, static_cast<std::uint32_t>(type));
-  Put32(p + 4, count);
+  funcPutLE16(p, static_cast<std::uint32_t>(tag));
+  funcPutLE16(p + 2, static_cast<std::uint32_t>(type));
+  funcPutLE32(p + 4, count);
   if (type == 3)
-    Put16(p + 8, value), Put16(p + 10, 0);
+    funcPutLE16(p + 8, value), funcPutLE16(p + 10, 0);
   else
-    Put32(p + 8, value);
+    funcPutLE32(p + 8, value);
 }
 
 enum { kAscii = 2, kShort = 3, kLong = 4, kRational = 5 };
@@ -51,9 +50,9 @@ void funcBuildG4TiffHeader(std::uint8_t* h, std::uint32_t width, std::uint32_t r
                            int resolution, int crc, bool micrTag) {
   std::memset(h, 0, kG4HeaderBytes);
   h[0] = h[1] = 'I';
-  Put16(h + 2, 42);
-  Put32(h + 4, 8);
-  Put16(h + 8, micrTag ? 19 : 18);
+  funcPutLE16(h + 2, 42);
+  funcPutLE32(h + 4, 8);
+  funcPutLE16(h + 8, micrTag ? 19 : 18);
   std::uint8_t* e = h + 10;
   Entry(e + 0, 254, kLong, 1, 0);
   Entry(e + 12, 256, kLong, 1, width);
@@ -93,10 +92,10 @@ void funcBuildG4TiffHeader(std::uint8_t* h, std::uint32_t width, std::uint32_t r
   s[76] = s[77] = 0;
 
   auto res = static_cast<std::uint32_t>(static_cast<std::uint16_t>(resolution));
-  Put32(h + 496, res);
-  Put32(h + 500, 1);
-  Put32(h + 504, res);
-  Put32(h + 508, 1);
+  funcPutLE32(h + 496, res);
+  funcPutLE32(h + 500, 1);
+  funcPutLE32(h + 504, res);
+  funcPutLE32(h + 508, 1);
 }
 
 namespace {
@@ -292,9 +291,9 @@ int funcBuildTIFFHeader256(std::uint8_t* b, int width, int length, int byteCount
   if (!b) return 0;
   std::memset(b, 0, 256);
   b[0] = b[1] = 'I';
-  Put16(b + 2, 42);
-  Put32(b + 4, 8);
-  Put16(b + 8, 11);
+  funcPutLE16(b + 2, 42);
+  funcPutLE32(b + 4, 8);
+  funcPutLE16(b + 8, 11);
   std::uint8_t* e = b + 10;
   Entry(e + 0, 255, kShort, 1, 1);
   Entry(e + 12, 256, kLong, 1, static_cast<std::uint32_t>(width));
@@ -307,9 +306,9 @@ int funcBuildTIFFHeader256(std::uint8_t* b, int width, int length, int byteCount
   Entry(e + 96, 282, kRational, 1, 146);
   Entry(e + 108, 283, kRational, 1, 154);
   Entry(e + 120, 284, kShort, 1, 1);
-  Put32(b + 146, static_cast<std::uint32_t>(xResolution));
-  Put32(b + 150, 1);
-  Put32(b + 154, static_cast<std::uint32_t>(yResolution));
-  Put32(b + 158, 1);
+  funcPutLE32(b + 146, static_cast<std::uint32_t>(xResolution));
+  funcPutLE32(b + 150, 1);
+  funcPutLE32(b + 154, static_cast<std::uint32_t>(yResolution));
+  funcPutLE32(b + 158, 1);
   return 0;
 }

@@ -6,6 +6,7 @@
 #include <cstring>
 #include <memory>
 
+#include "codecs/byte_order.h"
 #include "codecs/multiformat/codec.h"
 #include "core/apilog.h"
 #include "imaging/file_names.h"
@@ -27,16 +28,14 @@ constexpr TiffDirectoryRules kPageRules{40, 4, 0xFFFF};
 
 unsigned funcReadTIFFShort(const std::uint8_t* buffer, int position, unsigned byteOrder) {
   const std::uint8_t* p = buffer + position;
-  if (byteOrder == kII) return p[0] | (p[1] << 8);
+  if (byteOrder == kII) return funcGetLE16(p);
   if (byteOrder == kMM) return (p[0] << 8) | p[1];
   return 0;
 }
 
 std::uint32_t funcReadTIFFLong(const std::uint8_t* buffer, int position, unsigned byteOrder) {
   const std::uint8_t* p = buffer + position;
-  if (byteOrder == kII)
-    return static_cast<std::uint32_t>(p[0]) | (static_cast<std::uint32_t>(p[1]) << 8) |
-           (static_cast<std::uint32_t>(p[2]) << 16) | (static_cast<std::uint32_t>(p[3]) << 24);
+  if (byteOrder == kII) return funcGetLE32(p);
   if (byteOrder == kMM)
     return (static_cast<std::uint32_t>(p[0]) << 24) | (static_cast<std::uint32_t>(p[1]) << 16) |
            (static_cast<std::uint32_t>(p[2]) << 8) | p[3];
