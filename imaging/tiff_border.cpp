@@ -30,10 +30,6 @@ constexpr std::uint32_t kMaxWidth = 65535;
 
 std::uint32_t Round16(std::uint32_t v) { return (v + 15) & ~15u; }
 
-void LogError(const char* text) {
-  funcTrace("%s", text);
-}
-
 // The page's rows one after another as change lists, decoded from the file
 // into the caller's view.
 class PageLines {
@@ -288,14 +284,14 @@ int funcWriteBorderedTIFF(int, const char* source, const char* output, int left,
   // The encoder gets a descriptor of its own, which it may close on failure.
   enc.fd = win::_dup(out.fd());
   if (enc.fd < 0 || BWCompStartFd(&enc) != 0) {
-    LogError("Error: Compression Start");
+    funcTrace("Error: Compression Start");
     if (enc.fd >= 0) win::_close(enc.fd);
     return 3;
   }
   const std::size_t rowBytes = static_cast<std::size_t>(outWidth) / 8;
   std::unique_ptr<std::uint8_t[]> row(new (std::nothrow) std::uint8_t[rowBytes + 16]);
   if (!row) {
-    LogError("Error: Memory Allocation Error");
+    funcTrace("Error: Memory Allocation Error");
     BWCompEnd(&enc);
     win::_close(enc.fd);
     return 2;
