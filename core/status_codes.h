@@ -54,6 +54,7 @@ constexpr int kStatusMicrTagNotWritten = -319;       // "Error Setting MICR Tag 
 
 // Device conditions.
 constexpr int kStatusMicrRead = -521;
+constexpr int kStatusRK400DeviceError = -524;        // the RK400's error bit 0x40 (device code 62024)
 constexpr int kStatusBadMicr = -525;
 constexpr int kStatusEjectFailed = -542;
 constexpr int kStatusClearErrorsFailed = -549;
