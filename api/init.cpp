@@ -8,6 +8,7 @@
 #include "api/include/quorapi.h"
 #include "api/init.h"
 #include "api/report.h"
+#include "api/scan.h"
 #include "api/statistics.h"
 #include "core/apilog.h"
 #include "core/backend.h"
@@ -29,11 +30,16 @@
 #include "platform/paths.h"
 #include "platform/profile.h"
 #include "recognition/zrnscan_buffers.h"
+#include "recognition/zrnscan_services.h"
 
 namespace {
 
 constexpr int kIdentifyTries = 5;
 constexpr const char* kIniName = "rivuzada.ini";
+
+// The best-image scan reaches the scan of one document and the reports
+// through these.
+const ZRNScanServices kZRNScanServices = {funcScanMemoryGray, KivelReportError, KivelReportDocument};
 
 char g_szIniPath[256] = "";
 char g_szCfgDir[256] = "";
@@ -252,6 +258,7 @@ int funcQUORSetAdapterTarget(const char*, int adapter, int target) {
 extern "C" int QUORInit() {
   funcTrace("QUORInit Version %d", kApiVersion);
   if (g_bInitialised) return kStatusAlreadyInitialised;
+  funcSetZRNScanServices(&kZRNScanServices);
   CopyParam(g_szIniPath, kParamIniPath);
   CopyParam(g_szCfgDir, kParamCfgPath);
   CopyParam(g_szDllDir, kParamDllPath);

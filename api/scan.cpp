@@ -1,5 +1,6 @@
 // The scan entry points: argument checks, the job's set-up, the connected
 // family's capture, the statistics and the outputs.
+#include <algorithm>
 #include <cstdio>
 #include <cstring>
 #include <initializer_list>
@@ -15,13 +16,27 @@
 #include "core/state.h"
 #include "core/status_codes.h"
 #include "core/version.h"
+#include "imaging/image_files.h"
 #include "imaging/raw_pad.h"
 
 namespace {
 
 constexpr std::size_t kCodeLineOut = 97;   // the caller's code line holds 97 characters and a NUL
 
-using ScanCall = ScanRequest;
+// One call: the back end's request and whether it counts in the
+// statistics (a second pass over a document already counted does not).
+struct ScanCall : ScanRequest {
+  bool count = true;
+};
+
+ScanCall NewCall(bool gray, bool memory, int job, int format) {
+  ScanCall c;
+  c.gray = gray;
+  c.memory = memory;
+  c.job = job;
+  c.format = format;
+  return c;
+}
 using ScanResult = ScanOutcome;
 
 // The job's set-up, then the connected back end's capture. A back end
@@ -44,7 +59,7 @@ int GrayBits(int colourParam) {
 }
 
 void CountStatistics(const ScanCall& c, int result) {
-  if (funcGetParam(kParamStatistics) == 0) return;
+  if (funcGetParam(kParamStatistics) == 0 || !c.count) return;
   if (result < 0) {
     funcStatisticsError(result);
     return;
@@ -76,8 +91,8 @@ void CopyCodeLine(char* out, const char* line) {
 int Scan(const ScanCall& c, ScanResult& r) {
   int result = Capture(c, r);
   if (c.memory && !c.gray) {
-    if (c.front != nullptr) c.front->bitsPerPixel = 1;
-    if (c.rear != nullptr) c.rear->bitsPerPixel = 1;
+    for (ScanImageBuffer* side : {c.front, c.rear})
+      if (side != nullptr && side->image != nullptr) side->image->bitsPerPixel = 1;
   }
   CountStatistics(c, result);
   if (result < 0 && !(result == kStatusDoubleFeed && funcGetParam(kParamDoubleFeed) == 2)) {
@@ -106,7 +121,9 @@ int FileScan(const char* logName, bool gray, int job, const char* frontFile, cha
   char front[256], rear[256];
   std::memcpy(front, frontName, sizeof front);
   std::memcpy(rear, rearName, sizeof rear);
-  ScanCall c{gray, false, job, format, front, rear, nullptr, nullptr};
+  ScanCall c = NewCall(gray, false, job, format);
+  c.frontFile = front;
+  c.rearFile = rear;
   ScanResult r;
   const int result = Scan(c, r);
   if (frontSizeText != nullptr) std::sprintf(frontSizeText, "%d", r.frontSize);
@@ -118,8 +135,21 @@ int FileScan(const char* logName, bool gray, int job, const char* frontFile, cha
   return result;
 }
 
-int MemoryScan(bool gray, int job, RawImage* front, int* frontSize, RawImage* rear, int* rearSize, char* codeLine,
-               int* codeLineLength, int format) {
+// The white rows of "Pad Top" and "Pad Bottom" below and above a gray
+// image: the padded size, or -552 when the image cannot be padded or its
+// buffer has not the room (a buffer that can grow is grown first).
+int Pad(ScanImageBuffer* side) {
+  RawImage* image = side->image;
+  const long rows = static_cast<long>(std::max(0, funcGetParam(kParamPadTop))) +
+                    std::max(0, funcGetParam(kParamPadBottom));
+  const std::size_t bytes = funcRawImageSize(image) + RawRowBytes(image->width, image->bitsPerPixel) *
+                                                          static_cast<std::size_t>(rows);
+  if (!funcScanBufferRoom(side, bytes)) return kStatusInvalid;
+  return funcPadImage(side->image, side->capacity);
+}
+
+int MemoryScan(bool gray, int job, ScanImageBuffer* front, int* frontSize, ScanImageBuffer* rear, int* rearSize,
+               char* codeLine, int* codeLineLength, int format, bool count) {
   if (gray)
     funcTrace("RIVUZadaMemoryGray %d", kApiVersion);
   else
@@ -129,17 +159,20 @@ int MemoryScan(bool gray, int job, RawImage* front, int* frontSize, RawImage* re
   if (frontSize != nullptr) *frontSize = 0;
   if (rearSize != nullptr) *rearSize = 0;
   if (codeLineLength != nullptr) *codeLineLength = 0;
-  for (RawImage* image : {front, rear})
-    if (image != nullptr) image->width = image->height = 0;
+  for (ScanImageBuffer* side : {front, rear})
+    if (side != nullptr && side->image != nullptr) side->image->width = side->image->height = 0;
 
-  ScanCall c{gray, true, job, format, nullptr, nullptr, front, rear};
+  ScanCall c = NewCall(gray, true, job, format);
+  c.front = front;
+  c.rear = rear;
+  c.count = count;
   ScanResult r;
   const int result = Scan(c, r);
   // Gray captures into memory get the white rows of "Pad Top" and "Pad
   // Bottom"; the caller's records must have room for them.
   if (gray && result >= 0 && (funcGetParam(kParamPadBottom) > 0 || funcGetParam(kParamPadTop) > 0)) {
-    if (front != nullptr && r.frontSize > 0) r.frontSize = funcPadImage(front);
-    if (rear != nullptr && r.rearSize > 0) r.rearSize = funcPadImage(rear);
+    if (front != nullptr && front->image != nullptr && r.frontSize > 0) r.frontSize = Pad(front);
+    if (rear != nullptr && rear->image != nullptr && r.rearSize > 0) r.rearSize = Pad(rear);
   }
   if (frontSize != nullptr) *frontSize = r.frontSize;
   if (rearSize != nullptr) *rearSize = r.rearSize;
@@ -149,6 +182,10 @@ int MemoryScan(bool gray, int job, RawImage* front, int* frontSize, RawImage* re
   }
   return result;
 }
+
+// A caller's own record, of a room the caller vouches for.
+ScanImageBuffer Vouched(RawImage* image) { return ScanImageBuffer{image, 0, nullptr}; }
+ScanImageBuffer* Side(ScanImageBuffer& b) { return b.image != nullptr ? &b : nullptr; }
 
 char g_plainFront[256], g_plainRear[256];
 char g_grayFront[256], g_grayRear[256];
@@ -169,10 +206,17 @@ extern "C" int RIVUZadaGray(int job, const char* frontFile, char* frontSizeText,
 
 extern "C" int RIVUZadaMemory(int job, RawImage* front, int* frontSize, RawImage* rear, int* rearSize,
                               char* codeLine, int* codeLineLength) {
-  return MemoryScan(false, job, front, frontSize, rear, rearSize, codeLine, codeLineLength, 1);
+  ScanImageBuffer f = Vouched(front), b = Vouched(rear);
+  return MemoryScan(false, job, Side(f), frontSize, Side(b), rearSize, codeLine, codeLineLength, 1, true);
 }
 
 extern "C" int RIVUZadaMemoryGray(int job, RawImage* front, int* frontSize, RawImage* rear, int* rearSize,
                                   char* codeLine, int* codeLineLength, int format) {
-  return MemoryScan(true, job, front, frontSize, rear, rearSize, codeLine, codeLineLength, format);
+  ScanImageBuffer f = Vouched(front), b = Vouched(rear);
+  return MemoryScan(true, job, Side(f), frontSize, Side(b), rearSize, codeLine, codeLineLength, format, true);
+}
+
+int funcScanMemoryGray(ScanImageBuffer* front, ScanImageBuffer* rear, char* codeLine, bool count) {
+  int length = 0;
+  return MemoryScan(true, kScanAll, front, nullptr, rear, nullptr, codeLine, &length, kFormatBMP, count);
 }

@@ -58,6 +58,13 @@ const ScannerBackEnd* g_backEnd = &kNoScanner;
 
 }  // namespace
 
+bool funcScanBufferRoom(ScanImageBuffer* buffer, std::size_t bytes) {
+  if (buffer == nullptr || buffer->image == nullptr) return false;
+  if (buffer->capacity == 0 || bytes <= buffer->capacity) return true;
+  return buffer->grow != nullptr && buffer->grow(*buffer, bytes) && buffer->image != nullptr &&
+         bytes <= buffer->capacity;
+}
+
 void funcSelectBackEnd(const ScannerBackEnd* backEnd) { g_backEnd = backEnd != nullptr ? backEnd : &kNoScanner; }
 
 const ScannerBackEnd& funcBackEnd() { return *g_backEnd; }

@@ -8,8 +8,33 @@
 // An operation left nullptr means the back end has nothing to do for it;
 // the caller then answers as the comment beside it says.
 #pragma once
+#include <cstddef>
 
 struct RawImage;
+
+// ScanJob: the parts of a document a scan call asks for.
+enum ScanJobBits : int {
+  kScanFront = 1,
+  kScanRear = 2,
+  kScanCodeLine = 4,
+  kScanAll = kScanFront | kScanRear | kScanCodeLine,
+};
+
+// A memory call's buffer for one side, with its room in bytes. Room 0 is
+// not known: the public memory calls' callers vouch for their buffers. A
+// side whose image needs more than the room asks grow, which may move the
+// buffer (image and capacity then change) and answers false when it
+// cannot; without grow, or when it fails, the side is not delivered and
+// the capture answers -106.
+struct ScanImageBuffer {
+  RawImage* image = nullptr;
+  std::size_t capacity = 0;
+  bool (*grow)(ScanImageBuffer& buffer, std::size_t bytes) = nullptr;
+};
+
+// Whether the buffer (which may be NULL, or hold no image) has room for
+// bytes, growing it when it has not and can.
+bool funcScanBufferRoom(ScanImageBuffer* buffer, std::size_t bytes);
 
 // One scan call as the back end receives it: the job, the outputs asked
 // for (file names for the file calls, RawImage buffers for the memory
@@ -21,8 +46,8 @@ struct ScanRequest {
   int format = 1;        // 1 black and white, 3 BMP, 4 JPEG
   const char* frontFile = nullptr;
   const char* rearFile = nullptr;
-  RawImage* front = nullptr;
-  RawImage* rear = nullptr;
+  ScanImageBuffer* front = nullptr;
+  ScanImageBuffer* rear = nullptr;
 };
 
 // What the capture hands back: the sizes, the code line and its length.

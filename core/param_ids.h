@@ -9,6 +9,7 @@ constexpr int kParamMicrFont = 2;              // 0 CMC7, 1 E13B, 2 automatic
 constexpr int kParamBadgeReader = 3;
 constexpr int kParamEndorser = 4;
 constexpr int kParamResolution = 6;            // stored code; the calls map it
+constexpr int kResolutionCode300 = 4;          // its code for 300 dpi (stored and caller's alike)
 constexpr int kParamDoubleFeed = 7;            // "Double feed det."
 constexpr int kParamFrontThreshold = 11;       // "Front B/W threshold", stored complemented
 constexpr int kParamRearThreshold = 12;        // "Rear B/W threshold", stored complemented

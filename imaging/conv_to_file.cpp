@@ -39,6 +39,14 @@ int Level(const RawImage* s, int x, int y) {
   return ((x & 1) ? (b & 0x0F) : (b >> 4)) << 4;
 }
 
+// One 1-bit target row from source row sy, every step-th pixel: black
+// where the level is at or below the threshold.
+void PackRow1(const RawImage* s, int sy, int step, int w, int threshold, std::uint8_t* out) {
+  std::memset(out, 0, RawRowBytes(w, 1));
+  for (int x = 0; x < w; ++x)
+    if (Level(s, x * step, sy) <= threshold) out[x / 8] |= static_cast<std::uint8_t>(0x80 >> (x % 8));
+}
+
 int Write(const RawImage* target, int format, const char* file) {
   if (target->bitsPerPixel == 1) {
     int fd = win::_open(file, win::oWrOnly | win::oCreat | win::oTrunc | win::oBinary,
@@ -106,16 +114,18 @@ int funcConvImageToFile(const RawImage* image, int threshold, int size, int bits
       for (int x = 0; x < w; ++x) out[x] = in[x];
       continue;
     }
+    if (bits == 1) {
+      PackRow1(image, sy, step, w, threshold, out);
+      continue;
+    }
     for (int x = 0; x < w; ++x) {
       int level = Level(image, x * step, sy);
       if (bits == 8) {
         out[x] = static_cast<std::uint8_t>(level);
-      } else if (bits == 4) {
+      } else {
         std::uint8_t n = static_cast<std::uint8_t>(level & 0xF0);
         if (x & 1) out[x / 2] |= static_cast<std::uint8_t>(n >> 4);
         else out[x / 2] = n;
-      } else if (level <= threshold) {
-        out[x / 8] |= static_cast<std::uint8_t>(0x80 >> (x % 8));
       }
     }
   }
@@ -127,4 +137,17 @@ int funcConvImageToFile(const RawImage* image, int threshold, int size, int bits
     r = Write(target.get(), format, file);
   }
   return r < 0 ? r : 1;
+}
+
+int funcConvImageToBW(const RawImage* image, int threshold, RawImage* result, std::size_t capacity) {
+  if (!image || !result || (image->bitsPerPixel != 4 && image->bitsPerPixel != 8)) return -552;
+  if (image->width <= 0 || image->height <= 0) return -552;
+  const std::size_t rowBytes = RawRowBytes(image->width, 1);
+  if (kRawImageHeader + rowBytes * static_cast<std::size_t>(image->height) > capacity) return -552;
+  *result = *image;
+  result->bitsPerPixel = 1;
+  std::uint8_t* rows = RawRows(result);
+  for (int y = 0; y < image->height; ++y)
+    PackRow1(image, y, 1, image->width, threshold, rows + static_cast<std::size_t>(y) * rowBytes);
+  return 0;
 }

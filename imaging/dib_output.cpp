@@ -236,6 +236,13 @@ int funcDIBThresholdToRawImage(const std::uint8_t* rows, RawImage* out, int widt
   return static_cast<int>(kRawImageHeader + rb * static_cast<std::size_t>(height));
 }
 
+std::size_t funcDIBToRawImageBytes(const void* bitmap, int mode) {
+  Dib d{};
+  if (Describe(const_cast<void*>(bitmap), d) != 0) return 0;
+  const int bits = mode == 1 ? (d.bits == 1 || d.bits == 4 || d.bits == 8 ? 1 : 0) : d.bits;
+  return kRawImageHeader + RawRowBytes(d.width, bits) * static_cast<std::size_t>(d.height);
+}
+
 int funcDIBToRawImage(void* bitmap, RawImage* out, int mode, int, int, int threshold, int dpi, char* codeLine) {
   if (!out) return -102;
   Dib d{};

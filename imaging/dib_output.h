@@ -3,6 +3,7 @@
 // after an optional optical check of the code line (parameter 116 on,
 // parameter 2 E13B, a code-line buffer and 200 dpi).
 #pragma once
+#include <cstddef>
 #include <cstdint>
 
 #include "imaging/raw_image.h"
@@ -39,6 +40,9 @@ int KZ_CompressDIB(void* bitmap, const char* file, int mode, int reserved1, int 
 // -104 for a bitmap wider or higher than 32767.
 int funcDIBToRawImage(void* bitmap, RawImage* out, int mode, int reserved1, int reserved2, int threshold, int dpi,
                       char* codeLine);
+// The bytes funcDIBToRawImage writes for the bitmap in the mode; 0 for a
+// bitmap it refuses (no pixel rows, wider or higher than 32767).
+std::size_t funcDIBToRawImageBytes(const void* bitmap, int mode);
 
 // 4- and 8-bit rows (bottom-up, `stride` apart) to a 1-bit image: a pixel
 // is black when threshold >= its value (a 4-bit pixel's value is its

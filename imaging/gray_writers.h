@@ -22,5 +22,11 @@ int funcCompressImageMemGray(const char* memoryPath, const RawImage* image, int 
 // A 4- or 8-bit image at full (1) or half (2) size, as 8, 4 or 1 bits (0:
 // nothing), written as TIFF Group 4 (1), BMP (3) or gray JPEG (4): 1.
 int funcConvImageToFile(const RawImage* image, int threshold, int size, int bits, int format, const char* file);
+// The 1-bit image funcConvImageToFile writes at full size, into result
+// (8 + h x ((w + 7) / 8) bytes of the `capacity` it has): a pixel of the
+// 4- or 8-bit image is black where its level is at or below the
+// threshold. 0; -552 a missing record, another depth, no pixels, or a
+// result that does not fit (nothing written).
+int funcConvImageToBW(const RawImage* image, int threshold, RawImage* result, std::size_t capacity);
 
 

@@ -6,6 +6,13 @@
 
 #include "imaging/raw_image.h"
 
+// The file formats of the writers and converters: Group 4 TIFF, BMP, JPEG.
+enum ImageFileFormat : int {
+  kFormatG4Tiff = 1,
+  kFormatBMP = 3,
+  kFormatJPEG = 4,
+};
+
 // The TIFF writer's 1, -103 NULL name, -105 the file cannot be created,
 // -232 the writer failed, or the memory writer's result.
 int funcWriteG4File(const char* file, const RawImage* image);

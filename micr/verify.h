@@ -16,6 +16,11 @@ constexpr int kVerifyEvent = 0x10;
 constexpr int kVerifyOpticalShort = 0x20;
 constexpr int kVerifyIdentical = 0x100;
 
+// With the automatic font (parameter 2 at 2): 1 when the magnetic reader
+// kept its own E13B decode of the last document, 0 when the CMC7-first
+// read replaced it (the document is then taken as CMC7).
+extern int MICRAutoFontE13B;
+
 // Optical characters the E13B image reader keeps a position for.
 constexpr int kOpticalPositions = 128;
 

@@ -134,7 +134,10 @@ MICRDecodeResult& funcMICRDecodeResult() { return g_decodeResult; }
 int funcMICRVerifyFlags() { return g_outcome.flags; }
 int funcMICRDifferenceCount() { return g_outcome.differences; }
 
+int MICRAutoFontE13B = 1;
+
 void funcResetMICRVerify() {
+  MICRAutoFontE13B = 1;
   g_outcome = Outcome{};
   g_firstRow = g_endRow = 0;
   std::memset(g_positions, 0, sizeof g_positions);

@@ -1,17 +1,17 @@
 // The best-image scan's four work buffers: allocated by its first call,
 // kept between scans and freed by the library, at the latest at exit.
+// Each is sized from the image it holds and grows when a later document
+// needs more.
 #pragma once
 
 #include "core/export.h"
 #include <cstddef>
 
-// Their sizes in bytes, by the scanner model at the first call: models 30
-// and 240 deliver longer images and get the large sizes.
-constexpr std::size_t kZRNScanGrayBytes = 4'500'000;        // each gray image
+// The gray buffers' first size, by the scanner model at the first call:
+// models 30 and 240 deliver longer images. A document that needs more
+// grows them.
+constexpr std::size_t kZRNScanGrayBytes = 4'500'000;
 constexpr std::size_t kZRNScanGrayBytesLarge = 11'500'000;
-constexpr std::size_t kZRNScanBWBytes = 250'000;            // the black-and-white work image
-constexpr std::size_t kZRNScanBWBytesLarge = 500'000;
-constexpr std::size_t kZRNScanResampleBytes = 4'500'000;    // the resampling buffer, every model
 
 struct ZRNScanWorkBuffers {
   // Each allocated with std::malloc, nullptr (and its size 0) while free.
@@ -27,9 +27,14 @@ struct ZRNScanWorkBuffers {
 
 ZRNScanWorkBuffers& funcZRNScanBuffers();
 
-// Allocates the buffers that are free, at the sizes of the model. 0; -106
-// when one cannot be had (every buffer is then free again).
+// Allocates the gray buffers that are free, at their first size for the
+// model. 0; -106 when one cannot be had (every buffer is then free again).
 int funcZRNScanAllocateBuffers(int scannerModel);
+
+// Makes one of the buffers hold at least `bytes`: a free one is
+// allocated, a smaller one re-allocated keeping what it holds. False, with
+// the buffer as it was, when the memory cannot be had.
+bool funcZRNScanReserve(unsigned char*& buffer, std::size_t& size, std::size_t bytes);
 
 extern "C" {
 // Frees those of the four buffers that are allocated and marks each free.

@@ -10,13 +10,6 @@ namespace {
 
 ZRNScanWorkBuffers g_buffers;
 
-bool Allocate(unsigned char*& buffer, std::size_t& size, std::size_t bytes) {
-  if (buffer != nullptr) return true;
-  buffer = static_cast<unsigned char*>(std::malloc(bytes));
-  size = buffer != nullptr ? bytes : 0;
-  return buffer != nullptr;
-}
-
 void Release(unsigned char*& buffer, std::size_t& size) {
   std::free(buffer);
   buffer = nullptr;
@@ -27,16 +20,26 @@ void Release(unsigned char*& buffer, std::size_t& size) {
 
 ZRNScanWorkBuffers& funcZRNScanBuffers() { return g_buffers; }
 
+bool funcZRNScanReserve(unsigned char*& buffer, std::size_t& size, std::size_t bytes) {
+  if (buffer != nullptr && size >= bytes) return true;
+  if (bytes == 0) bytes = 1;
+  void* grown = std::realloc(buffer, bytes);
+  if (grown == nullptr) return false;
+  buffer = static_cast<unsigned char*>(grown);
+  size = bytes;
+  return true;
+}
+
 int funcZRNScanAllocateBuffers(int scannerModel) {
   const bool large = funcIsModel(scannerModel, {kModelZE30, kModelRK240});
   const std::size_t gray = large ? kZRNScanGrayBytesLarge : kZRNScanGrayBytes;
-  const std::size_t bw = large ? kZRNScanBWBytesLarge : kZRNScanBWBytes;
   ZRNScanWorkBuffers& b = g_buffers;
-  if (Allocate(b.frontGray, b.frontGraySize, gray) && Allocate(b.rearGray, b.rearGraySize, gray) &&
-      Allocate(b.bwWork, b.bwWorkSize, bw) && Allocate(b.resample, b.resampleSize, kZRNScanResampleBytes))
-    return 0;
-  ZRNScanReleaseMemory();
-  return kStatusNoMemory;
+  if (b.frontGray == nullptr && !funcZRNScanReserve(b.frontGray, b.frontGraySize, gray)) return kStatusNoMemory;
+  if (b.rearGray == nullptr && !funcZRNScanReserve(b.rearGray, b.rearGraySize, gray)) {
+    ZRNScanReleaseMemory();
+    return kStatusNoMemory;
+  }
+  return 0;
 }
 
 extern "C" void ZRNScanReleaseMemory() {

@@ -290,7 +290,8 @@ void ClearDocument() {
 
 }  // namespace
 
-int funcGetImage(const char* frontFile, const char* rearFile, RawImage* front, RawImage* rear, int* frontSize,
+int funcGetImage(const char* frontFile, const char* rearFile, ScanImageBuffer* front, ScanImageBuffer* rear,
+                 int* frontSize,
                  int* rearSize, char* codeLine, int* codeLineLength, int format) {
   RK200Session& s = S();
   const bool ze30 = g_iScannerModel == 30;

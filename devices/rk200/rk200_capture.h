@@ -3,6 +3,7 @@
 #pragma once
 #include <cstddef>
 
+#include "core/backend.h"
 #include "core/export.h"
 #include "imaging/raw_image.h"
 
@@ -12,15 +13,16 @@ constexpr int kCaptureCodeLineChars = 69;
 
 // Scans one document. A file name selects a file for its side, a NULL name
 // the RawImage buffer (which may be NULL too: the side is then only
-// counted). Sizes get the file length or the image size, 0 on failure.
+// counted; one without the room its image needs answers -106). Sizes get the file length or the image size, 0 on failure.
 // codeLine needs room for kCaptureCodeLineChars + 1 bytes. format: 1 black
 // and white (0 too); 3 BMP and 4 JPEG are the gray outputs.
-int funcGetImage(const char* frontFile, const char* rearFile, RawImage* front, RawImage* rear, int* frontSize,
+int funcGetImage(const char* frontFile, const char* rearFile, ScanImageBuffer* front, ScanImageBuffer* rear,
+                 int* frontSize,
                  int* rearSize, char* codeLine, int* codeLineLength, int format);
 
 // The hand-over of one side: 0 or a negative ApiStatus.
-int funcRK200GetFrontImage(const char* frontFile, RawImage* front, int* size, int format, char* codeLine);
-int funcRK200GetBackImage(const char* rearFile, RawImage* rear, int* size, int format);
+int funcRK200GetFrontImage(const char* frontFile, ScanImageBuffer* front, int* size, int format, char* codeLine);
+int funcRK200GetBackImage(const char* rearFile, ScanImageBuffer* rear, int* size, int format);
 
 extern "C" {
 // Copies the device's code line into buffer (size bytes, at least 1), cut

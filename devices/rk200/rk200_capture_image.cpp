@@ -44,13 +44,14 @@ void MarkHeader(win::BYTE* dib) {
 
 // Compression into the file, or conversion into the RawImage; the size or
 // a negative status.
-int Deliver(win::BYTE* dib, const char* file, RawImage* image, int format, int threshold, char* codeLine) {
+int Deliver(win::BYTE* dib, const char* file, ScanImageBuffer* buffer, int format, int threshold, char* codeLine) {
   const int crop = funcGetParam(kParamCropEnable);
   const int cropThreshold = funcGetParam(kParamCropThreshold);
   if (file != nullptr) return KZ_CompressDIB(dib, file, format, crop, cropThreshold, threshold, Dpi(), codeLine);
   // Without a buffer for the side the image is only taken and counted.
-  if (image == nullptr) return 0;
-  return funcDIBToRawImage(dib, image, format, crop, cropThreshold, threshold, Dpi(), codeLine);
+  if (buffer == nullptr || buffer->image == nullptr) return 0;
+  if (!funcScanBufferRoom(buffer, funcDIBToRawImageBytes(dib, format))) return kStatusNoMemory;
+  return funcDIBToRawImage(dib, buffer->image, format, crop, cropThreshold, threshold, Dpi(), codeLine);
 }
 
 }  // namespace
@@ -67,7 +68,7 @@ extern "C" int funcRK200GetMICR(char* buffer, int size) {
   return 0;
 }
 
-int funcRK200GetFrontImage(const char* frontFile, RawImage* front, int* size, int format, char* codeLine) {
+int funcRK200GetFrontImage(const char* frontFile, ScanImageBuffer* front, int* size, int format, char* codeLine) {
   funcTrace("Start funcRK200GetFrontImage:");
   RK200Session& s = funcRK200Session();
   if (s.pDIBPtrFront == nullptr) return 0;
@@ -97,7 +98,7 @@ int funcRK200GetFrontImage(const char* frontFile, RawImage* front, int* size, in
   return status;
 }
 
-int funcRK200GetBackImage(const char* rearFile, RawImage* rear, int* size, int format) {
+int funcRK200GetBackImage(const char* rearFile, ScanImageBuffer* rear, int* size, int format) {
   funcTrace("Start funcRK200GetBackImage#1:");
   RK200Session& s = funcRK200Session();
   if (s.pDIBPtrBack == nullptr) {

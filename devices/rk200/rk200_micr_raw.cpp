@@ -23,8 +23,6 @@
 #include "micr/yd_decoder.h"
 #include "platform/devices/zo2viv/zo2viv.h"
 
-int MICRAutoFontE13B = 1;
-
 namespace {
 
 constexpr size_t kLine = 256;

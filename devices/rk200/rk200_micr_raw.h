@@ -3,10 +3,8 @@
 #include <cstdint>
 
 #include "core/export.h"
-
-// 1 on every event with the automatic font; 0 when the second decoder's
-// CMC7-first line replaced the own line.
-extern int MICRAutoFontE13B;
+#include "micr/verify.h"   // MICRAutoFontE13B: 1 on every event with the automatic font, 0 when the
+                           // second decoder's CMC7-first line replaced the own line
 
 // Event 6: (document number, address of a MICRWaveform); one of the
 // exported device callbacks (rk200_backend.h).

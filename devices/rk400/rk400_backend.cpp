@@ -14,6 +14,7 @@
 #include "devices/rk400/rk400_print.h"
 #include "devices/rk400/rk400_scan.h"
 #include "devices/rk400/rk4dll.h"
+#include "imaging/devmem.h"
 
 namespace {
 
@@ -63,9 +64,22 @@ int FinishScanSetup(bool changed, int result, int format, int memory, int blackA
   return result;
 }
 
+// The device writes a side's whole file image before it is known how
+// large it is: a buffer with a known room is grown to the device's
+// largest image where it can be, and the device is told the room the
+// sides have.
+std::size_t MemoryRoom(ScanImageBuffer* side, std::size_t room) {
+  if (side == nullptr || side->image == nullptr || side->capacity == 0) return room;
+  funcScanBufferRoom(side, kDeviceMemoryImageBytes);
+  return room == 0 || side->capacity < room ? side->capacity : room;
+}
+
+RawImage* Image(const ScanImageBuffer* side) { return side != nullptr ? side->image : nullptr; }
+
 int Scan(const ScanRequest& q, ScanOutcome& o) {
-  return funcRK400ScanOne(q.job, &o.frontSize, &o.rearSize, o.codeLine, &o.length, q.frontFile, q.rearFile, q.front,
-                          q.rear, q.memory ? 1 : 0, q.format);
+  const std::size_t room = q.memory ? MemoryRoom(q.rear, MemoryRoom(q.front, 0)) : 0;
+  return funcRK400ScanOne(q.job, &o.frontSize, &o.rearSize, o.codeLine, &o.length, q.frontFile, q.rearFile,
+                          Image(q.front), Image(q.rear), q.memory ? 1 : 0, q.format, room);
 }
 
 int ClearDocument() { return 0; }

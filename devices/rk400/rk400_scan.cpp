@@ -102,10 +102,11 @@ int FileSize(const char* name, int* size) {
   return 0;
 }
 
-int RouteMemory(int* frontSize, int* rearSize, char* codeLine, RawImage* front, RawImage* rear) {
+int RouteMemory(int* frontSize, int* rearSize, char* codeLine, RawImage* front, RawImage* rear, std::size_t room) {
   const bool rearOn = On(kParamFrontRear), frontOn = rearOn || On(kParamFrontOnly);
   if (front == nullptr || (rearOn && rear == nullptr)) return kStatusBadParameter;
-  int status = RKScanDocToMem(front, rear, static_cast<int>(kDeviceMemoryImageBytes), codeLine, kCodeLineSize, 0);
+  if (room == 0 || room > kDeviceMemoryImageBytes) room = kDeviceMemoryImageBytes;
+  int status = RKScanDocToMem(front, rear, static_cast<win::DWORD>(room), codeLine, kCodeLineSize, 0);
   if (status != 0) return funcRK4Status(status);
   int hint = 0;
   if (rearOn) {
@@ -291,14 +292,15 @@ int funcRK400ScanReadInit() {
 }
 
 int funcRK400ScanRead(int, int* frontSize, int* rearSize, char* codeLine, int* codeLineLength, const char* frontFile,
-                      const char* rearFile, RawImage* front, RawImage* rear, int memory, int format) {
+                      const char* rearFile, RawImage* front, RawImage* rear, int memory, int format,
+                      std::size_t memoryRoom) {
   funcTrace("funcRK400ScanRead");
   char scratch[kCodeLineSize + 1] = "";
   if (codeLine == nullptr) codeLine = scratch;
   codeLine[0] = '\0';
   int status;
   bool early = false;
-  if (memory != 0) status = RouteMemory(frontSize, rearSize, codeLine, front, rear);
+  if (memory != 0) status = RouteMemory(frontSize, rearSize, codeLine, front, rear, memoryRoom);
   else if (format == 0) status = RouteDirect(frontSize, rearSize, codeLine, frontFile, rearFile);
   else status = RouteFiles(frontSize, rearSize, codeLine, frontFile, rearFile, format, &early);
   if (early) return status;
@@ -315,18 +317,18 @@ int funcRK400ScanRead(int, int* frontSize, int* rearSize, char* codeLine, int* c
 
 int funcRK400ScanOne(int job, int* frontSize, int* rearSize, char* codeLine, int* codeLineLength,
                      const char* frontFile, const char* rearFile, RawImage* front, RawImage* rear, int memory,
-                     int format) {
+                     int format, std::size_t memoryRoom) {
   funcTrace("funcRK400ScanOne");
   int r = funcRK400ScanReadInit();
   if (r < 0) return r;
   r = funcRK400ScanRead(job, frontSize, rearSize, codeLine, codeLineLength, frontFile, rearFile, front, rear, memory,
-                        format);
+                        format, memoryRoom);
   return r < 0 ? r : 0;
 }
 
 int funcRK400WaitAndScanOne(int job, int* frontSize, int* rearSize, char* codeLine, int* codeLineLength,
                             const char* frontFile, const char* rearFile, RawImage* front, RawImage* rear, int memory,
-                            int format) {
+                            int format, std::size_t memoryRoom) {
   const win::DWORD begin = win::GetTickCount();
   for (;;) {
     const int r = funcRK400StatusCheck();
@@ -340,7 +342,7 @@ int funcRK400WaitAndScanOne(int job, int* frontSize, int* rearSize, char* codeLi
   if (codeLineLength != nullptr) *codeLineLength = 0;
   if (g_iScannerType <= 0) return 1;
   return funcRK400ScanOne(job, frontSize, rearSize, codeLine, codeLineLength, frontFile, rearFile, front, rear, memory,
-                          format);
+                          format, memoryRoom);
 }
 
 int funcRK400CloseAndEject() {

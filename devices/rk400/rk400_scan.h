@@ -1,6 +1,7 @@
 // The RK400-family scan: the open scan session, the status and ready
 // check, the configuration reload and the three read routes.
 #pragma once
+#include <cstddef>
 #include <cstdint>
 
 #include "imaging/raw_image.h"
@@ -22,15 +23,18 @@ int funcRK400CloseScanSession();
 int funcRK400StatusCheck();
 
 int funcRK400ScanReadInit();
+// The reads. With memory set the device writes each side's file image into
+// front and rear, which hold memoryRoom bytes each (0: the device's
+// largest image, kDeviceMemoryImageBytes).
 int funcRK400ScanRead(int job, int* frontSize, int* rearSize, char* codeLine, int* codeLineLength,
                       const char* frontFile, const char* rearFile, RawImage* front, RawImage* rear, int memory,
-                      int format);
+                      int format, std::size_t memoryRoom = 0);
 int funcRK400ScanOne(int job, int* frontSize, int* rearSize, char* codeLine, int* codeLineLength,
                      const char* frontFile, const char* rearFile, RawImage* front, RawImage* rear, int memory,
-                     int format);
+                     int format, std::size_t memoryRoom = 0);
 int funcRK400WaitAndScanOne(int job, int* frontSize, int* rearSize, char* codeLine, int* codeLineLength,
                             const char* frontFile, const char* rearFile, RawImage* front, RawImage* rear, int memory,
-                            int format);
+                            int format, std::size_t memoryRoom = 0);
 int funcRK400CloseAndEject();
 // Both status words: 0 or a converted error; the words are zero after a
 // failed read.

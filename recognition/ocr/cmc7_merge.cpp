@@ -12,6 +12,7 @@ namespace {
 constexpr int kParamVerifyLog = 117;
 constexpr int kVerifyDebugLog = 0x2;
 constexpr int kConfidentAbove = 10;
+constexpr char kFormatMark = 'E';
 
 bool VerifyLogOn() {
   const int bits = funcGetParam(kParamVerifyLog);
@@ -37,6 +38,10 @@ bool funcMergeCMC7MICR(const char* magnetic, const char* text, const char* confi
   for (std::size_t i = 0; M[i]; ++i) errors += M[i] == kCMC7Unread;
   if (merged) {
     std::size_t i = 0, j = 0;
+    // The 'E' that "MICR: Format" 0 puts in front of every line handed out
+    // is no character of the line: it is kept and not paired with the
+    // optical read, which would put every later pair one place apart.
+    if (M[0] == kFormatMark) merged[i++] = kFormatMark;
     while (M[i] && O[j]) {
       if (M[i] == O[j]) {
         merged[i] = M[i];

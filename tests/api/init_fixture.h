@@ -25,6 +25,7 @@
 #include "platform/modules.h"
 #include "platform/testing/sandbox.h"
 #include "tests/devices/rk400/fake_rk4_host.h"
+#include "tests/support/api_log_lines.h"
 
 namespace inittest {
 
@@ -67,16 +68,7 @@ class InitTest : public ::testing::Test {
   }
 
   // The API log lines written since the capture began, without their ticks.
-  std::vector<std::string> LogLines() const {
-    std::vector<std::string> out;
-    for (const std::string& l : log_.lines()) {
-      const std::size_t at = l.find(" -- ");
-      std::string text = at == std::string::npos ? l : l.substr(at + 4);
-      while (!text.empty() && (text.back() == '\n' || text.back() == '\r')) text.pop_back();
-      out.push_back(text);
-    }
-    return out;
-  }
+  std::vector<std::string> LogLines() const { return testsupport::ApiLogTexts(log_); }
   // Whether the lines appear in this order among the log lines.
   ::testing::AssertionResult LogHas(const std::vector<std::string>& expected) const {
     const std::vector<std::string> lines = LogLines();

@@ -5,6 +5,7 @@
 #include <gtest/gtest.h>
 #include <tiffio.h>
 
+#include <cstdio>
 #include <functional>
 #include <sstream>
 #include <string>
@@ -58,6 +59,42 @@ class TarnwellRun : public ::testing::Test {
     }
     return n;
   }
+  // A deck of cheques whose magnetic line, as an RK205 reads it, has two
+  // rejects (the second digit of the routing field and the third of the
+  // account), loaded into an RK205; answers the lines as printed, as the
+  // library hands them out.
+  std::vector<std::string> LoadRejectDeck(std::uint32_t seed, int count) {
+    std::vector<zo2viv::Document> deck;
+    std::vector<std::string> printed;
+    for (const synth::DocumentSpec& doc : synth::DefaultDeck(seed, count).docs) {
+      zo2viv::Document d = zo2viv::FromSpec(doc);
+      const std::size_t transit = d.codeline.find(':');
+      const std::size_t account = d.codeline.find_first_not_of(' ', d.codeline.find(':', transit + 1) + 1);
+      d.codeline[transit + 2] = '@';
+      d.codeline[account + 2] = '@';
+      deck.push_back(d);
+      std::string formatted = "E";
+      for (char c : doc.codeLine)
+        if (c != ' ') formatted += c;
+      printed.push_back(formatted);
+    }
+    zo2viv::DeviceSetup rk205;
+    rk205.model = zo2viv::Model::Rk205;
+    LoadDeck(std::move(deck), rk205);
+    return printed;
+  }
+  // The code-line file's lines.
+  std::vector<std::string> CodeLines() const {
+    std::istringstream in(box.readFile("tarnwell.mcr"));
+    std::vector<std::string> out;
+    for (std::string line; std::getline(in, line);) {
+      while (!line.empty() && line.back() == '\r') line.pop_back();
+      out.push_back(line);
+    }
+    return out;
+  }
+  // A run in image format 7 or 8.
+  void BestImageRun(int format);
   static std::string ItemNumber() {
     char item[32] = "";
     win::GetProfileStringA("Corvessantium TARNWELL", "ItemNumber", "", item, sizeof item);
@@ -77,33 +114,47 @@ TEST_F(TarnwellRun, ScansTheFeederIntoNumberedFilesAndTheCodeLineFile) {
 // optical read of the front image fills them, and the code-line file
 // holds the lines as printed.
 TEST_F(TarnwellRun, CodeLineFileHoldsTheLinesTheOpticalReadRepaired) {
-  std::vector<zo2viv::Document> deck;
-  std::vector<std::string> printed;
-  for (const synth::DocumentSpec& doc : synth::DefaultDeck(31, 3).docs) {
-    zo2viv::Document d = zo2viv::FromSpec(doc);
-    // The second digit of the routing field and the third of the account.
-    const std::size_t transit = d.codeline.find(':');
-    const std::size_t account = d.codeline.find_first_not_of(' ', d.codeline.find(':', transit + 1) + 1);
-    d.codeline[transit + 2] = '@';
-    d.codeline[account + 2] = '@';
-    deck.push_back(d);
-    std::string formatted = "E";
-    for (char c : doc.codeLine)
-      if (c != ' ') formatted += c;
-    printed.push_back(formatted);
-  }
-  zo2viv::DeviceSetup rk205;
-  rk205.model = zo2viv::Model::Rk205;
-  LoadDeck(std::move(deck), rk205);
+  const std::vector<std::string> printed = LoadRejectDeck(31, 3);
   EXPECT_EQ(TarnwellMain(nullptr, win::SW_SHOWNORMAL), 0);
-  std::istringstream lines(box.readFile("tarnwell.mcr"));
-  std::string line;
+  const std::vector<std::string> lines = CodeLines();
+  ASSERT_EQ(lines.size(), printed.size());
+  for (std::size_t n = 0; n < printed.size(); ++n) EXPECT_EQ(lines[n].substr(lines[n].find(" => ") + 4), printed[n]) << n;
+}
+
+// Image formats 7 and 8 scan through the best-image scan: the front's
+// best black-and-white image as the f-named Group 4 TIFF, the gray (8:
+// colour) front as the b-named JPEG, and the code line verified against
+// the optical read (two rejects of an RK205's magnetic line filled).
+void TarnwellRun::BestImageRun(int format) {
+  const std::vector<std::string> printed = LoadRejectDeck(40 + format, 2);
+  if (format == 8)
+    box.writeFile("Rivuzada.ini", "[SCANNER]\r\nType=200\r\n[ACQ. SETUP]\r\nFileNamesTerminated=1\r\n"
+                                  "[RK200 CONFIG]\r\nFRONT_IMG Color=1\r\nREAR_IMG Color=1\r\n");
+  win::WriteProfileStringA("Corvessantium TARNWELL", "ImageFormat", format == 7 ? "7" : "8");
+  EXPECT_EQ(TarnwellMain(nullptr, win::SW_SHOWNORMAL), 0);
+  EXPECT_TRUE(user.boxes.empty()) << user.boxes[0].text;
+  const std::vector<std::string> lines = CodeLines();
+  ASSERT_EQ(lines.size(), printed.size());
   for (std::size_t n = 0; n < printed.size(); ++n) {
-    ASSERT_TRUE(std::getline(lines, line)) << n;
-    while (!line.empty() && line.back() == '\r') line.pop_back();
-    EXPECT_EQ(line.substr(line.find(" => ") + 4), printed[n]) << n;
+    char name[32];
+    std::snprintf(name, sizeof name, ".\\images\\f%07d.tif => ", static_cast<int>(n));
+    EXPECT_EQ(lines[n], name + printed[n]);
+    std::snprintf(name, sizeof name, "Images\\f%07d.tif", static_cast<int>(n));
+    TIFF* t = TIFFOpen(box.hostPath(name).c_str(), "r");
+    ASSERT_NE(t, nullptr) << name;
+    std::uint16_t compression = 0, bits = 0;
+    TIFFGetField(t, TIFFTAG_COMPRESSION, &compression);
+    TIFFGetField(t, TIFFTAG_BITSPERSAMPLE, &bits);
+    EXPECT_EQ(compression, COMPRESSION_CCITTFAX4);
+    EXPECT_EQ(bits, 1);
+    TIFFClose(t);
+    std::snprintf(name, sizeof name, "Images\\b%07d.jpg", static_cast<int>(n));
+    EXPECT_EQ(box.readFile(name).substr(0, 2), "\xFF\xD8") << name;
   }
 }
+
+TEST_F(TarnwellRun, GrayBestImageFormatScansThroughZRNScan) { BestImageRun(7); }
+TEST_F(TarnwellRun, ColourBestImageFormatScansThroughZRNScan) { BestImageRun(8); }
 
 // Closing the window while the feeder still holds documents: the document
 // in the track is finished and written, nothing more is fed, and the

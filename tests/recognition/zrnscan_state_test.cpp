@@ -48,20 +48,20 @@ class WorkBuffers : public ::testing::Test {
   void TearDown() override { ZRNScanReleaseMemory(); }
 };
 
-TEST_F(WorkBuffers, SizedByTheModelAtTheFirstCall) {
-  struct Case { int model; std::size_t gray, bw; } cases[] = {
-      {220, 4'500'000, 250'000}, {30, 11'500'000, 500'000}, {240, 11'500'000, 500'000}, {440, 4'500'000, 250'000}};
+// The gray buffers start at the model's size; the others are sized when a
+// document needs them.
+TEST_F(WorkBuffers, GrayBuffersStartAtTheModelsSize) {
+  struct Case { int model; std::size_t gray; } cases[] = {{220, 4'500'000}, {30, 11'500'000}, {240, 11'500'000},
+                                                          {440, 4'500'000}};
   for (const auto& c : cases) {
     ASSERT_EQ(funcZRNScanAllocateBuffers(c.model), 0);
     const ZRNScanWorkBuffers& b = funcZRNScanBuffers();
     ASSERT_NE(b.frontGray, nullptr);
     ASSERT_NE(b.rearGray, nullptr);
-    ASSERT_NE(b.bwWork, nullptr);
-    ASSERT_NE(b.resample, nullptr);
     EXPECT_EQ(b.frontGraySize, c.gray) << c.model;
     EXPECT_EQ(b.rearGraySize, c.gray) << c.model;
-    EXPECT_EQ(b.bwWorkSize, c.bw) << c.model;
-    EXPECT_EQ(b.resampleSize, 4'500'000u);
+    EXPECT_EQ(b.bwWork, nullptr);
+    EXPECT_EQ(b.resample, nullptr);
     // Kept, whatever the model of a later call.
     unsigned char* front = b.frontGray;
     ASSERT_EQ(funcZRNScanAllocateBuffers(c.model == 30 ? 220 : 30), 0);
@@ -70,11 +70,24 @@ TEST_F(WorkBuffers, SizedByTheModelAtTheFirstCall) {
     ZRNScanReleaseMemory();
     EXPECT_EQ(b.frontGray, nullptr);
     EXPECT_EQ(b.rearGray, nullptr);
-    EXPECT_EQ(b.bwWork, nullptr);
-    EXPECT_EQ(b.resample, nullptr);
     EXPECT_EQ(b.frontGraySize + b.rearGraySize + b.bwWorkSize + b.resampleSize, 0u);
   }
   ZRNScanReleaseMemory();  // twice is harmless
+}
+
+// A buffer grows to what a document needs, keeping what it holds, and
+// never shrinks.
+TEST_F(WorkBuffers, GrowKeepingWhatTheyHold) {
+  ZRNScanWorkBuffers& b = funcZRNScanBuffers();
+  ASSERT_TRUE(funcZRNScanReserve(b.bwWork, b.bwWorkSize, 100));
+  ASSERT_NE(b.bwWork, nullptr);
+  EXPECT_EQ(b.bwWorkSize, 100u);
+  for (int i = 0; i < 100; ++i) b.bwWork[i] = static_cast<unsigned char>(i);
+  ASSERT_TRUE(funcZRNScanReserve(b.bwWork, b.bwWorkSize, 1'000'000));
+  EXPECT_EQ(b.bwWorkSize, 1'000'000u);
+  for (int i = 0; i < 100; ++i) ASSERT_EQ(b.bwWork[i], i);
+  ASSERT_TRUE(funcZRNScanReserve(b.bwWork, b.bwWorkSize, 10));
+  EXPECT_EQ(b.bwWorkSize, 1'000'000u);
 }
 
 }  // namespace

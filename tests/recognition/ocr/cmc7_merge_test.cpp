@@ -43,6 +43,9 @@ TEST(CMC7Merge, Rules) {
       {"nothing read optically", "<12@45", "", "", "<12@45"},
       {"nothing read magnetically", "", "<12345", "44444", ""},
       {"confidences shorter than the text", "<12@45", "<12345", "44", "<12@45"},
+      // As the library hands lines out ("MICR: Format" 0): an 'E' in front
+      // and no blanks.
+      {"the format's leading E is kept and the rest paired", "E<12@4567<", "<12 34567<", "4443444444", "E<1234567<"},
   };
   for (const MergeCase& c : cases) {
     char out[64];

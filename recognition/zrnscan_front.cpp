@@ -1,0 +1,281 @@
+// The best-image scan's front: each candidate black-and-white image made
+// from the front gray image, read for its E13B code line, combined with
+// the magnetic line, graded by the quality analysis and scored; the best
+// one is kept and written to the front file.
+#include <algorithm>
+#include <cstring>
+
+#include "core/apilog.h"
+#include "core/file_io.h"
+#include "core/param_ids.h"
+#include "core/param_store.h"
+#include "core/status_codes.h"
+#include "imaging/edge_detect.h"
+#include "imaging/gray_area.h"
+#include "imaging/gray_threshold.h"
+#include "imaging/gray_writers.h"
+#include "imaging/histogram.h"
+#include "imaging/image_files.h"
+#include "imaging/memory_image_size.h"
+#include "micr/verify.h"
+#include "platform/memory.h"
+#include "recognition/iqa/iqa_status.h"
+#include "recognition/ocr/e13b_read.h"
+#include "recognition/zrnscan_buffers.h"
+#include "recognition/zrnscan_call.h"
+#include "recognition/zrnscan_expect.h"
+
+namespace {
+
+// Exception-row methods; any other is the adaptive area conversion.
+constexpr int kMethodEdge = 1;
+constexpr int kMethodLevel = 2;
+// A level row's min in this range asks for the percentile search.
+constexpr int kPercentileLow = 51;
+constexpr int kPercentileHigh = 99;
+// The contrast an area conversion reports.
+constexpr int kAreaContrast = 128;
+// funcCombineMICR's limit for the front candidates.
+constexpr int kCombineLimit = 4;
+// The percentile search stops at this bin.
+constexpr int kDarkestBin = 2;
+// The corner and size limits are given for 200 dpi.
+constexpr int kLimitDpi = 200;
+
+// A level 0..15 as the gray threshold of the fixed-level conversions.
+int LevelThreshold(int level) { return (16 - level) * 16; }
+
+// The magnetic line combined with the optical read into the final line,
+// from the document's reads as the scan left them.
+void Combine(ZRNScanCall& c) {
+  funcMICRDecodeResult() = c.reads;
+  char magnetic[kZRNLine];
+  funcZRNScanCopyLine(magnetic, c.magnetic);
+  funcZRNScanCopyLine(c.finalLine, c.magnetic);   // a refused combination leaves the magnetic line
+  funcCombineMICR(magnetic, c.text, c.confidences, c.finalLine, kCombineLimit);
+}
+
+// The optical read of a candidate, in the work image or else in the front
+// file: its score starts at 0, or at kZRNScoreNoRead when the read fails
+// (the final line is then the magnetic one).
+void Read(ZRNScanCall& c, const RawImage* work) {
+  if (c.cmc7) {
+    c.score = 0;
+    return;
+  }
+  const int r = work != nullptr ? funcOCRE13BImage(work, c.text, c.confidences)
+                                : funcOCRE13BFile(c.frontName, 1, 0, c.text, c.confidences);
+  if (r != kOCRRead) {
+    c.score = kZRNScoreNoRead;
+    funcZRNScanCopyLine(c.finalLine, c.magnetic);
+    c.text[0] = c.confidences[0] = '\0';
+    return;
+  }
+  c.score = 0;
+  Combine(c);
+}
+
+// The quality run of the candidate: its failure flags, or -103.
+int Grade(ZRNScanCall& c, RawImage* work) {
+  const ZRNScanSettings& s = c.settings;
+  const int writeBack = c.writeBack ? 1 : 0;
+  if (work != nullptr)
+    return IQAStatusMem(work, writeBack, s.iqaMask, s.maxSpeckles, s.minQuality, s.maxBentCorner, c.finalLine, c.text,
+                        c.confidences, 0, 0, 0, 0, &c.results);
+  return IQAStatusFile(c.frontName, 1, writeBack, c.frontName, s.iqaMask, s.maxSpeckles, s.minQuality,
+                       s.maxBentCorner, c.finalLine, c.text, c.confidences, 0, 0, 0, 0, &c.results);
+}
+
+int ReadAndGrade(ZRNScanCall& c, RawImage* work) {
+  Read(c, work);
+  return Grade(c, work);
+}
+
+// Scores the candidate and keeps it as the best when it is.
+void Score(ZRNScanCall& c, int flags, int rowOptions, int contrast) {
+  funcZRNScanScore(c.results, flags, c.settings, rowOptions, c.colourFront, &c.score, &c.status);
+  if (c.score == 0 || c.score < c.bestScore) {
+    c.bestContrast = contrast;
+    c.bestScore = c.score;
+    c.bestStatus = c.status;
+  }
+}
+
+// An edge candidate of a gray front into the work image.
+int EdgeIntoWork(ZRNScanCall& c, int contrast, RawImage* work, std::size_t room, const char* failure) {
+  const int r = funcConvGrayImageEdgeDetectBW(c.frontGray, c.frontName, contrast, c.edgeOptions, work, room);
+  if (r < 0) funcTrace("%s %d", failure, r);
+  return r;
+}
+
+// The byte size of the front file or memory image.
+long OutputSize(const char* name) {
+  return plat::IsMemoryName(name) ? funcMemoryImageSize(name) : funcGetFileSize(name);
+}
+
+// The bin, from the light end, at which the dark share of the histogram
+// reaches `percent`, 2 at the darkest.
+int PercentileLevel(const RawImage* image, int percent) {
+  int bins[kHistogramBins] = {};
+  funcGetHistogram(image, kHistogramBelowDarkTop, bins);
+  long long total = 0;
+  for (int b : bins) total += b;
+  if (funcLogLevel() == 2) {
+    long long running = 0;
+    for (int i = 0; i < kHistogramBins; ++i) {
+      running += bins[i];
+      funcApiLogf("%2d %8d  %8lld", i, bins[i], running);
+    }
+  }
+  int k = kHistogramBins - 1;
+  long long dark = bins[k];
+  while (dark < total * percent / 100 && k > kDarkestBin) dark += bins[--k];
+  return k;
+}
+
+}  // namespace
+
+RawImage* funcZRNScanWorkImage(ZRNScanCall& c, const RawImage* source, std::size_t* capacity) {
+  ZRNScanWorkBuffers& b = funcZRNScanBuffers();
+  const std::size_t bytes =
+      std::max<std::size_t>(funcConvGrayAreaResultBytes(source->width, source->height), kRawImageHeader);
+  if (!funcZRNScanReserve(b.bwWork, b.bwWorkSize, bytes)) {
+    c.outOfMemory = true;
+    return nullptr;
+  }
+  *capacity = b.bwWorkSize;
+  return reinterpret_cast<RawImage*>(b.bwWork);
+}
+
+int funcZRNScanThresholdToG4(ZRNScanCall& c, const RawImage* image, int threshold, const char* name) {
+  if (!plat::IsMemoryName(name))
+    return funcConvImageToFile(image, threshold, 1, 1, kFormatG4Tiff, name);
+  // The file converter takes file names only: a memory image is made in
+  // the work image and written by the memory writer.
+  std::size_t room = 0;
+  RawImage* work = funcZRNScanWorkImage(c, image, &room);
+  if (work == nullptr) return kStatusNoMemory;
+  const int r = funcConvImageToBW(image, threshold, work, room);
+  return r < 0 ? r : funcWriteG4File(name, work);
+}
+
+void funcZRNScanScore(const IQAResults& results, int flags, const ZRNScanSettings& s, int rowOptions,
+                      bool colourFront, int* score, int* status) {
+  // A candidate the quality analysis could not load has no results of its
+  // own: the slots still hold another image's.
+  if (flags < 0) {
+    *score += kZRNScoreNotGraded;
+    return;
+  }
+  const std::int32_t* r = results.slot;
+  const long long dpi = r[kIQASlotResolution];
+  const bool atLimitDpi = dpi < 1 || dpi == kLimitDpi;
+  if (r[kIQASlotCropped] > 0) *score += kZRNScoreAdd256;
+  if (!(rowOptions & kExpectNoSpecklePenalty) && r[kIQASlotSpeckles] >= s.maxSpeckles / 2)
+    *score += r[kIQASlotSpeckles] / 20;
+  if (r[kIQASlotStandardSize] < 0) *status += kZRNScoreAdd128;
+  if (r[kIQASlotSkew] > 0) *status += kZRNScoreAdd256;
+  if (!(rowOptions & kExpectNoBentCornerPenalty)) {
+    const long long limit = atLimitDpi ? s.maxBentCorner : s.maxBentCorner * dpi / kLimitDpi;
+    if (std::any_of(r + kIQASlotCornerTopLeft, r + kIQASlotCornerTopLeft + 4,
+                    [limit](std::int32_t corner) { return corner >= limit; }))
+      *status += kZRNScoreAdd256;
+  }
+  if (r[kIQASlotSolidLine] != 0) *status += kZRNScoreAdd256;
+  if (r[kIQASlotCodeLineGrade] < s.minQuality && (s.iqaMask & kIQATestCodeLine)) *score += kZRNScoreAdd256;
+  if (!(rowOptions & kExpectNoDensityPenalty)) {
+    if (r[kIQASlotBlackPercent] > s.maxRawDensity)
+      *score += kZRNScoreAdd512;
+    else if (r[kIQASlotBlackPercent] < 3 && (s.iqaMask & kIQATestTooLight))
+      *score += kZRNScoreAdd256;
+    if (colourFront) {
+      const long long kb = static_cast<long long>(s.maxTiffImageSize) * 1024;
+      const long long limit = atLimitDpi ? kb : kb * dpi / kLimitDpi;
+      if (r[kIQASlotCompressedSize] > limit) *score += kZRNScoreAdd512;
+    }
+  }
+  if (!(rowOptions & kExpectNoStreakPenalty) && r[kIQASlotStreaks] > 0) *score += kZRNScoreAdd256;
+}
+
+int funcZRNScanFrontByRow(ZRNScanCall& c, const ZRNScanException& row) {
+  c.bestScore = c.score = kZRNScoreNone;
+  if (row.options & kExpectEdgeOption) c.edgeOptions |= kEdgeSmooth;
+  if (row.options & kExpectWriteBack) c.writeBack = true;
+  int r, contrast;
+  if (row.method == kMethodEdge) {
+    // The row's min is the edge detector's top byte (a percentage 11 to 94
+    // sets its white level).
+    const int options = c.edgeOptions + static_cast<int>(static_cast<unsigned>(row.min) << 24);
+    r = funcConvGrayImageEdgeDetectBWFile(c.frontGray, c.frontName, row.contrast, options);
+    contrast = row.contrast;
+  } else if (row.method == kMethodLevel) {
+    contrast = row.min >= kPercentileLow && row.min <= kPercentileHigh ? PercentileLevel(c.frontGray, row.min)
+                                                                      : row.contrast;
+    r = funcZRNScanThresholdToG4(c, c.frontGray, LevelThreshold(contrast), c.frontName);
+  } else {
+    r = funcConvGrayArea(c.frontGray, c.frontName, nullptr, (c.edgeOptions & kEdgeSmooth) ? kAreaSmooth : 0);
+    contrast = kAreaContrast;
+  }
+  if (r < 0) return r;
+  Score(c, ReadAndGrade(c, nullptr), row.options, contrast);
+  // The row's candidate is the only one.
+  c.bestScore = c.score;
+  c.bestStatus = c.status;
+  c.bestContrast = c.contrast = contrast;
+  funcTrace("ZRNScanFront ContrastEdge %d, iImageQuality %d", contrast, c.score);
+  return 0;
+}
+
+int funcZRNScanFrontSearch(ZRNScanCall& c) {
+  const ZRNScanSettings& s = c.settings;
+  c.bestContrast = c.contrast = s.startContrast;
+  c.score = c.bestScore = kZRNScoreNone;
+  // Gray fronts keep their candidates in the work image; colour ones are
+  // made into the front file.
+  std::size_t room = 0;
+  RawImage* work = nullptr;
+  if (!c.colourFront && (work = funcZRNScanWorkImage(c, c.frontGray, &room)) == nullptr) return kStatusNoMemory;
+
+  auto make = [&](int contrast, const char* failure) {
+    if (work != nullptr) return EdgeIntoWork(c, contrast, work, room, failure);
+    return funcConvGrayImageEdgeDetectBWFile(c.frontGray, c.frontName, contrast, c.edgeOptions);
+  };
+
+  for (long long contrast = s.startContrast; contrast <= s.endContrast && c.score > 0;) {
+    const int t = static_cast<int>(contrast);
+    funcTrace("ZRNScanFront ContrastEdge %d, (%d) MVer %d", t, s.incrementContrast, kCombineLimit);
+    if (const int r = make(t, "1Abnormal Termination from EdgeDetectBWEx"); r < 0) return r;
+    const int flags = ReadAndGrade(c, work);
+    funcTrace("ZRNScanFront ContrastEdge %d, iIQAStatus %x", t, static_cast<unsigned>(flags));
+    Score(c, flags, 0, t);
+    funcTrace("ZRNScanFront ContrastEdge %d, iImageQuality %d", t, c.score);
+    c.contrast = t;
+    if (!(s.options & kZRNFullSearch)) contrast = s.endContrast + 1LL;
+    contrast += s.incrementContrast;
+  }
+
+  if ((s.options & kZRNSimpleThreshold) && c.score != 0 && work != nullptr) {
+    const int level = funcGetParam(kParamFrontThreshold);
+    funcTrace("ZRNScanFront SimpleThresholding");
+    if (const int r = funcConvGrayImageThresholdBW(c.frontGray, LevelThreshold(level), work, room); r < 0) return r;
+    Score(c, ReadAndGrade(c, work), 0, level);
+    funcTrace("ZRNScanFront SimpleThresholding -- ImageQuality %d\n", c.score);
+    c.contrast = level;
+  }
+
+  // The last candidate made is not the best: the best is made again (an
+  // edge candidate: the threshold try is never remade, being the last).
+  if (c.contrast != c.bestContrast) {
+    funcTrace("ZRNScan Best Image iBestContrast %d", c.bestContrast);
+    c.contrast = c.bestContrast;
+    if (const int r = make(c.bestContrast, "2Abnormal Termination from EdgeDetectBWEx"); r < 0) return r;
+    ReadAndGrade(c, work);
+  }
+
+  if (work != nullptr) {
+    if (const int r = funcWriteG4File(c.frontName, work); r < 0) return r;
+    if (s.iqaMask & kIQATestCompressedSize)
+      c.results.slot[kIQASlotCompressedSize] = static_cast<std::int32_t>(OutputSize(c.frontName));
+  }
+  return 0;
+}
