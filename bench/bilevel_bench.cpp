@@ -1,14 +1,18 @@
 // Group 4 (T.6) encode and decode of 200-dpi A4 and cheque pages, ours
 // beside libtiff's in the same binary, memory to memory, one thread.
-// Before timing, every page's stream is checked to be libtiff's byte for
-// byte and to decode back to the page. One iteration codes one page; the
-// pages (10 A4, 10 cheques) are cycled. At the end the pages per second
-// and the ratio ours / libtiff are printed for both directions.
+// Two sets of pages: text and cheques (10 A4, 10 cheques; argument 0),
+// and dense halftones, the worst case (3 A4 pages of ordered dither, 3 of
+// error diffusion; argument 1). Before timing, every page's stream is
+// checked to be libtiff's byte for byte and to decode back to the page.
+// One iteration codes one page; the pages are cycled. At the end the
+// pages per second and the ratio ours / libtiff are printed for both
+// directions and both sets, from the medians under
+// --benchmark_repetitions.
 #include <benchmark/benchmark.h>
 
+#include <algorithm>
 #include <cstdio>
 #include <cstring>
-#include <map>
 #include <string>
 #include <vector>
 
@@ -29,9 +33,12 @@ struct Corpus {
   std::vector<std::uint8_t> out;                 // encoder output buffer
 };
 
-Corpus& corpus() {
-  static Corpus c = [] {
-    Corpus k;
+enum Set { kText = 0, kHalftone = 1 };
+constexpr const char* kSetName[] = {"text", "halftone"};
+
+Corpus build(Set set) {
+  Corpus k;
+  if (set == kText) {
     for (unsigned i = 0; i < 10; ++i) {
       Page a4 = bwtest::textPage(1728, 2339, 100 + i);
       if (i % 3 == 1) {
@@ -41,19 +48,30 @@ Corpus& corpus() {
       k.pages.push_back(std::move(a4));
       k.pages.push_back(bwtest::chequePage(1700, 760, 300 + i));
     }
-    for (const Page& p : k.pages) {
-      k.ours.push_back(bwtest::encodeOurs(p, BWCompT6));
-      k.tiffs.push_back(bwtest::libtiffEncodeTiff(p));
+  } else {
+    for (unsigned i = 0; i < 3; ++i) {
+      k.pages.push_back(bwtest::halftonePage(1728, 2339, 400 + i, false));
+      k.pages.push_back(bwtest::halftonePage(1728, 2339, 500 + i, true));
     }
-    k.out.resize(1728 * 2339 / 2);
-    return k;
-  }();
-  return c;
+  }
+  for (const Page& p : k.pages) {
+    k.ours.push_back(bwtest::encodeOurs(p, BWCompT6));
+    k.tiffs.push_back(bwtest::libtiffEncodeTiff(p));
+  }
+  std::size_t largest = 0;
+  for (const auto& s : k.ours) largest = std::max(largest, s.size());
+  k.out.resize(std::max<std::size_t>(1728 * 2339 / 2, 2 * largest));
+  return k;
+}
+
+Corpus& corpus(int set) {
+  static Corpus c[2] = {build(kText), build(kHalftone)};
+  return c[set];
 }
 
 // The streams are libtiff's, and both decoders give the page back.
-bool verify() {
-  Corpus& c = corpus();
+bool verify(int set) {
+  Corpus& c = corpus(set);
   bool ok = true;
   for (std::size_t i = 0; i < c.pages.size(); ++i) {
     const Page& p = c.pages[i];
@@ -72,8 +90,8 @@ bool verify() {
       ok = false;
     }
   }
-  std::printf("%zu pages checked: streams identical to libtiff's: %s\n", c.pages.size(),
-              ok ? "yes" : "NO");
+  std::printf("%zu %s pages checked: streams identical to libtiff's: %s\n", c.pages.size(),
+              kSetName[set], ok ? "yes" : "NO");
   return ok;
 }
 
@@ -115,7 +133,7 @@ void decodeOnce(const std::vector<std::uint8_t>& data, int width, int height,
 }
 
 void BM_EncodeOurs(benchmark::State& state) {
-  Corpus& c = corpus();
+  Corpus& c = corpus(static_cast<int>(state.range(0)));
   std::size_t i = 0, bytes = 0;
   for (auto _ : state) {
     bytes += encodeOnce(c.pages[i], c.out);
@@ -126,7 +144,7 @@ void BM_EncodeOurs(benchmark::State& state) {
 }
 
 void BM_EncodeLibtiff(benchmark::State& state) {
-  Corpus& c = corpus();
+  Corpus& c = corpus(static_cast<int>(state.range(0)));
   std::size_t i = 0, bytes = 0;
   for (auto _ : state) {
     bytes += bwtest::libtiffEncodeTiff(c.pages[i]).size();
@@ -137,7 +155,7 @@ void BM_EncodeLibtiff(benchmark::State& state) {
 }
 
 void BM_DecodeOurs(benchmark::State& state) {
-  Corpus& c = corpus();
+  Corpus& c = corpus(static_cast<int>(state.range(0)));
   std::vector<std::uint8_t> rows;
   std::size_t i = 0;
   for (auto _ : state) {
@@ -149,7 +167,7 @@ void BM_DecodeOurs(benchmark::State& state) {
 }
 
 void BM_DecodeLibtiff(benchmark::State& state) {
-  Corpus& c = corpus();
+  Corpus& c = corpus(static_cast<int>(state.range(0)));
   std::vector<std::uint8_t> rows;
   std::size_t i = 0;
   for (auto _ : state) {
@@ -160,19 +178,32 @@ void BM_DecodeLibtiff(benchmark::State& state) {
   state.SetItemsProcessed(state.iterations());
 }
 
-BENCHMARK(BM_EncodeOurs)->Unit(benchmark::kMillisecond)->Iterations(1000);
-BENCHMARK(BM_EncodeLibtiff)->Unit(benchmark::kMillisecond)->Iterations(1000);
-BENCHMARK(BM_DecodeOurs)->Unit(benchmark::kMillisecond)->Iterations(1000);
-BENCHMARK(BM_DecodeLibtiff)->Unit(benchmark::kMillisecond)->Iterations(1000);
+// Whole cycles of each set: 50 of the text pages, 20 of the halftones.
+void Sets(benchmark::internal::Benchmark* b) { b->Unit(benchmark::kMillisecond); }
+BENCHMARK(BM_EncodeOurs)->Apply(Sets)->Arg(kText)->Iterations(1000);
+BENCHMARK(BM_EncodeLibtiff)->Apply(Sets)->Arg(kText)->Iterations(1000);
+BENCHMARK(BM_DecodeOurs)->Apply(Sets)->Arg(kText)->Iterations(1000);
+BENCHMARK(BM_DecodeLibtiff)->Apply(Sets)->Arg(kText)->Iterations(1000);
+BENCHMARK(BM_EncodeOurs)->Apply(Sets)->Arg(kHalftone)->Iterations(120);
+BENCHMARK(BM_EncodeLibtiff)->Apply(Sets)->Arg(kHalftone)->Iterations(120);
+BENCHMARK(BM_DecodeOurs)->Apply(Sets)->Arg(kHalftone)->Iterations(120);
+BENCHMARK(BM_DecodeLibtiff)->Apply(Sets)->Arg(kHalftone)->Iterations(120);
 
 }  // namespace
 
 int main(int argc, char** argv) {
   benchmark::Initialize(&argc, argv);
-  if (!verify()) return 1;
-  bench::RatioReporter reporter("libtiff", "pages/s",
-                               {{"encode", "BM_EncodeOurs", "BM_EncodeLibtiff"}, {"decode", "BM_DecodeOurs", "BM_DecodeLibtiff"}});
+  if (!verify(kText) || !verify(kHalftone)) return 1;
+  bench::RatioReporter reporter("items_per_second");
   benchmark::RunSpecifiedBenchmarks(&reporter);
+  for (int set : {kText, kHalftone})
+    for (const char* way : {"Encode", "Decode"}) {
+      char ours[64], theirs[64];
+      std::snprintf(ours, sizeof ours, "BM_%sOurs/%d", way, set);
+      std::snprintf(theirs, sizeof theirs, "BM_%sLibtiff/%d", way, set);
+      std::printf("%-8s %-8s ours %.1f pages/s, libtiff %.1f pages/s, ratio %.2f\n", way, kSetName[set],
+                  reporter.Rate(ours), reporter.Rate(theirs), reporter.Ratio(ours, theirs));
+    }
   benchmark::Shutdown();
   return 0;
 }

@@ -1,7 +1,9 @@
 // JPEG decoding speed beside libjpeg-turbo, same files, one thread.
 // Run once as it is (libjpeg-turbo with its SIMD) and once with
 // JSIMD_FORCENONE=1 (its plain C paths); items are pixels, so the rates
-// read as pixels per second.
+// read as pixels per second. The ratios ours / libjpeg-turbo are printed
+// at the end, from the medians under --benchmark_repetitions; each
+// benchmark warms up first.
 #include <benchmark/benchmark.h>
 
 #include <cmath>
@@ -11,6 +13,7 @@
 
 #include <jpeglib.h>
 
+#include "bench/ratio_reporter.h"
 #include "codecs/multiformat/codec.h"
 #include "codecs/multiformat/codec_block_store.h"
 
@@ -123,6 +126,20 @@ void Libjpeg(benchmark::State& state) {
 }  // namespace
 
 // Files: 0 colour 2x2 baseline, 1 gray baseline, 2 colour progressive.
-BENCHMARK(Ours)->ArgsProduct({{0, 1, 2}, {0, 1}})->Unit(benchmark::kMillisecond);
-BENCHMARK(Libjpeg)->DenseRange(0, 2)->Unit(benchmark::kMillisecond);
-BENCHMARK_MAIN();
+BENCHMARK(Ours)->ArgsProduct({{0, 1, 2}, {0, 1}})->Unit(benchmark::kMillisecond)->MinWarmUpTime(0.2);
+BENCHMARK(Libjpeg)->DenseRange(0, 2)->Unit(benchmark::kMillisecond)->MinWarmUpTime(0.2);
+
+int main(int argc, char** argv) {
+  benchmark::Initialize(&argc, argv);
+  bench::RatioReporter reporter("items_per_second");
+  benchmark::RunSpecifiedBenchmarks(&reporter);
+  benchmark::Shutdown();
+  static const char* const kFiles[] = {"colour 4:2:0 1700x800", "gray 1700x800", "colour progressive 1700x800"};
+  std::printf("\n%-28s %12s %12s\n", "file", "plain/turbo", "lanes/turbo");
+  for (int f = 0; f < 3; ++f) {
+    const std::string peer = "Libjpeg/" + std::to_string(f);
+    std::printf("%-28s %11.2fx %11.2fx\n", kFiles[f], reporter.Ratio("Ours/" + std::to_string(f) + "/0", peer),
+                reporter.Ratio("Ours/" + std::to_string(f) + "/1", peer));
+  }
+  return 0;
+}

@@ -5,18 +5,27 @@
 // 1700 x 800 gray and colour cheque images and a 4000 x 3000 colour image.
 // libjpeg-turbo runs its fast integer DCT, the same arithmetic as our
 // plain path: the output sizes printed at the end must be equal. The
-// ratios ours / peer are printed at the end in megapixels per second.
+// ratios ours / peer of the pixel rates are printed at the end, from the
+// medians under --benchmark_repetitions; each benchmark warms up first
+// (the first one would otherwise pay for the process's cold start). The writer takes the lane path
+// on Intel processors only: elsewhere the processor is presented to it as
+// Intel (every other CPUID answer its own), so that the lanes rows measure
+// the lane path.
 #include <benchmark/benchmark.h>
+#include <cpuid.h>
 #include <dlfcn.h>
 
-#include <chrono>
 #include <cstdio>
 #include <cstdlib>
+#include <cstring>
 #include <map>
 #include <string>
 #include <vector>
 
+#include "bench/ratio_reporter.h"
 #include "codecs/multiformat/codec.h"
+#include "codecs/multiformat/codec_cpu.h"
+#include "platform/system.h"
 #include "tests/codecs/multiformat/jpeg_enc_test_util.h"
 
 namespace {
@@ -111,15 +120,11 @@ Libjpeg& ScalarPeer() {
   return l;
 }
 
-std::map<std::string, double> gRate;      // "variant/image" -> megapixels per second
-std::map<std::string, std::size_t> gSize;
+std::map<std::string, std::size_t> gSize;   // "variant/image" -> bytes of the output
 
-void Report(benchmark::State& state, const std::string& key, const Picture& p, std::size_t bytes,
-            std::chrono::steady_clock::duration spent) {
+void Report(benchmark::State& state, const std::string& key, const Picture& p, std::size_t bytes) {
   const double pixels = static_cast<double>(p.width) * p.height;
-  const double seconds = std::chrono::duration<double>(spent).count();
-  if (seconds > 0) gRate[key] = pixels * static_cast<double>(state.iterations()) / seconds / 1e6;
-  state.counters["MP/s"] = benchmark::Counter(pixels / 1e6, benchmark::Counter::kIsIterationInvariantRate);
+  state.SetItemsProcessed(static_cast<std::int64_t>(state.iterations() * pixels));
   state.counters["bytes"] = static_cast<double>(bytes);
   gSize[key] = bytes;
 }
@@ -128,10 +133,8 @@ void BM_Ours(benchmark::State& state, int image, int useMmx) {
   const Image& im = Images()[static_cast<std::size_t>(image)];
   Bytes out(static_cast<std::size_t>(im.picture.width) * im.picture.height * 4 + 65536);
   std::size_t n = 0;
-  const auto start = std::chrono::steady_clock::now();
   for (auto _ : state) benchmark::DoNotOptimize(n = OurEncode(im.picture, useMmx, out));
-  Report(state, std::string(useMmx ? "ours_lanes/" : "ours_plain/") + im.name, im.picture, n,
-         std::chrono::steady_clock::now() - start);
+  Report(state, std::string(useMmx ? "ours_lanes/" : "ours_plain/") + im.name, im.picture, n);
 }
 
 void BM_Peer(benchmark::State& state, int image, bool simd) {
@@ -145,19 +148,33 @@ void BM_Peer(benchmark::State& state, int image, bool simd) {
   // library never allocates or frees it (the second copy has its own heap).
   Bytes out(static_cast<std::size_t>(im.picture.width) * im.picture.height * 4 + 65536);
   std::size_t n = 0;
-  const auto start = std::chrono::steady_clock::now();
   for (auto _ : state) {
     unsigned char* buffer = out.data();
     unsigned long size = static_cast<unsigned long>(out.size());
     benchmark::DoNotOptimize(n = PeerEncode(api, im.picture, &buffer, &size));
   }
-  Report(state, std::string(simd ? "turbo_simd/" : "turbo_scalar/") + im.name, im.picture, n,
-         std::chrono::steady_clock::now() - start);
+  Report(state, std::string(simd ? "turbo_simd/" : "turbo_scalar/") + im.name, im.picture, n);
+}
+
+// The processor's own CPUID answers, its vendor read as "GenuineIntel".
+bool IntelVendor(unsigned leaf, unsigned regs[4]) {
+  if (!__get_cpuid(leaf, &regs[0], &regs[1], &regs[2], &regs[3])) return false;
+  if (leaf == 0) {
+    std::memcpy(&regs[1], "Genu", 4);
+    std::memcpy(&regs[3], "ineI", 4);
+    std::memcpy(&regs[2], "ntel", 4);
+  }
+  return true;
 }
 
 }  // namespace
 
 int main(int argc, char** argv) {
+  funcIdentifyCPU();
+  if (!funcCPUDescription().vendorIntel) {
+    plat::SetCpuidHook(IntelVendor);
+    funcResetMmxCache();
+  }
   // The scalar copy reads JSIMD_FORCENONE once, at its first encode.
   setenv("JSIMD_FORCENONE", "1", 1);
   if (ScalarPeer().ok) {
@@ -169,22 +186,21 @@ int main(int argc, char** argv) {
   unsetenv("JSIMD_FORCENONE");
   for (int i = 0; i < 3; ++i) {
     const std::string name = Images()[static_cast<std::size_t>(i)].name;
-    benchmark::RegisterBenchmark(("ours_plain/" + name).c_str(), BM_Ours, i, 0)->Unit(benchmark::kMillisecond);
-    benchmark::RegisterBenchmark(("ours_lanes/" + name).c_str(), BM_Ours, i, 1)->Unit(benchmark::kMillisecond);
-    benchmark::RegisterBenchmark(("turbo_simd/" + name).c_str(), BM_Peer, i, true)->Unit(benchmark::kMillisecond);
-    benchmark::RegisterBenchmark(("turbo_scalar/" + name).c_str(), BM_Peer, i, false)->Unit(benchmark::kMillisecond);
+    benchmark::RegisterBenchmark(("ours_plain/" + name).c_str(), BM_Ours, i, 0)->Unit(benchmark::kMillisecond)->MinWarmUpTime(0.2);
+    benchmark::RegisterBenchmark(("ours_lanes/" + name).c_str(), BM_Ours, i, 1)->Unit(benchmark::kMillisecond)->MinWarmUpTime(0.2);
+    benchmark::RegisterBenchmark(("turbo_simd/" + name).c_str(), BM_Peer, i, true)->Unit(benchmark::kMillisecond)->MinWarmUpTime(0.2);
+    benchmark::RegisterBenchmark(("turbo_scalar/" + name).c_str(), BM_Peer, i, false)->Unit(benchmark::kMillisecond)->MinWarmUpTime(0.2);
   }
   benchmark::Initialize(&argc, argv);
-  benchmark::RunSpecifiedBenchmarks();
+  bench::RatioReporter reporter("items_per_second");
+  benchmark::RunSpecifiedBenchmarks(&reporter);
   benchmark::Shutdown();
   std::printf("\n%-24s %12s %12s %12s %12s   %s\n", "image", "plain/scalar", "lanes/simd", "plain/simd",
               "lanes/scalar", "bytes ours plain / libjpeg-turbo");
   for (const Image& im : Images()) {
-    auto rate = [&](const char* v) {
-      auto it = gRate.find(std::string(v) + "/" + im.name);
-      return it == gRate.end() ? 0.0 : it->second;
+    auto ratio = [&](const char* a, const char* b) {
+      return reporter.Ratio(std::string(a) + "/" + im.name, std::string(b) + "/" + im.name);
     };
-    auto ratio = [&](const char* a, const char* b) { return rate(b) > 0 ? rate(a) / rate(b) : 0.0; };
     const std::size_t ours = gSize["ours_plain/" + im.name], theirs = gSize["turbo_simd/" + im.name];
     // Frames whose size is no multiple of the MCU carry padding blocks,
     // which libjpeg-turbo codes as flat blocks and we code from the

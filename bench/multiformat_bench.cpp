@@ -1,6 +1,8 @@
 // GIF writing and reading beside giflib, TIFF LZW and PackBits reading
 // beside libtiff, BMP writing and reading: the same picture for both
-// sides, in one binary. Compare the pairs' times for the ratio.
+// sides, in one binary. The ratios ours / peer of the byte rates are
+// printed at the end, from the medians under --benchmark_repetitions;
+// each benchmark warms up first.
 #include <benchmark/benchmark.h>
 #include <gif_lib.h>
 #include <tiffio.h>
@@ -12,6 +14,7 @@
 #include <string>
 #include <vector>
 
+#include "bench/ratio_reporter.h"
 #include "codecs/multiformat/codec.h"
 #include "platform/files.h"
 
@@ -261,17 +264,29 @@ void BM_BmpDecode_Ours(benchmark::State& state) {
   Timed(state, [&] { return OurDecodeMemory(file); });
 }
 
-BENCHMARK(BM_GifEncode_Ours);
-BENCHMARK(BM_GifEncode_Giflib);
-BENCHMARK(BM_GifDecode_Ours);
-BENCHMARK(BM_GifDecode_Giflib);
-BENCHMARK(BM_TiffLzwRead_Ours);
-BENCHMARK(BM_TiffLzwRead_Libtiff);
-BENCHMARK(BM_TiffPackBitsRead_Ours);
-BENCHMARK(BM_TiffPackBitsRead_Libtiff);
-BENCHMARK(BM_BmpEncode_Ours);
-BENCHMARK(BM_BmpDecode_Ours);
+BENCHMARK(BM_GifEncode_Ours)->MinWarmUpTime(0.2);
+BENCHMARK(BM_GifEncode_Giflib)->MinWarmUpTime(0.2);
+BENCHMARK(BM_GifDecode_Ours)->MinWarmUpTime(0.2);
+BENCHMARK(BM_GifDecode_Giflib)->MinWarmUpTime(0.2);
+BENCHMARK(BM_TiffLzwRead_Ours)->MinWarmUpTime(0.2);
+BENCHMARK(BM_TiffLzwRead_Libtiff)->MinWarmUpTime(0.2);
+BENCHMARK(BM_TiffPackBitsRead_Ours)->MinWarmUpTime(0.2);
+BENCHMARK(BM_TiffPackBitsRead_Libtiff)->MinWarmUpTime(0.2);
+BENCHMARK(BM_BmpEncode_Ours)->MinWarmUpTime(0.2);
+BENCHMARK(BM_BmpDecode_Ours)->MinWarmUpTime(0.2);
 
 }  // namespace
 
-BENCHMARK_MAIN();
+int main(int argc, char** argv) {
+  benchmark::Initialize(&argc, argv);
+  bench::RatioReporter reporter("bytes_per_second");
+  benchmark::RunSpecifiedBenchmarks(&reporter);
+  benchmark::Shutdown();
+  static const char* const kPairs[][3] = {{"GIF encode", "BM_GifEncode_Ours", "BM_GifEncode_Giflib"},
+                                          {"GIF decode", "BM_GifDecode_Ours", "BM_GifDecode_Giflib"},
+                                          {"TIFF LZW read", "BM_TiffLzwRead_Ours", "BM_TiffLzwRead_Libtiff"},
+                                          {"TIFF PackBits read", "BM_TiffPackBitsRead_Ours", "BM_TiffPackBitsRead_Libtiff"}};
+  std::printf("\n%-20s %10s\n", "path", "ours/peer");
+  for (const auto& p : kPairs) std::printf("%-20s %9.2fx\n", p[0], reporter.Ratio(p[1], p[2]));
+  return 0;
+}

@@ -3,7 +3,7 @@
 // Huffman baseline or progressive, one or three components, whole
 // sampling ratios), must decode here too, with the same size, unless
 // the data holds one of the codings this reader refuses and libjpeg
-// passes over.
+// passes over (each named where it is let through below).
 #include <csetjmp>
 #include <cstddef>
 #include <cstdint>
@@ -33,6 +33,27 @@ bool HuffmanFrame(const std::uint8_t* d, std::size_t size) {
     if (m == 0xDA || m == 0xD9) return false;
     i += 2 + ((static_cast<std::size_t>(d[i + 2]) << 8) | d[i + 3]);
   }
+  return false;
+}
+
+// A marker segment that libjpeg passes over by its length (APPn, COM,
+// DNL) whose length field is below 2: libjpeg skips nothing there, this
+// reader refuses the corrupt length (code 9).
+bool ShortSkippedSegment(const std::uint8_t* d, std::size_t size) {
+  for (std::size_t i = 0; i + 3 < size; ++i) {
+    if (d[i] != 0xFF) continue;
+    const int m = d[i + 1];
+    if ((m >= 0xE0 && m <= 0xEF) || m == 0xFE || m == 0xDC)
+      if (d[i + 2] == 0 && d[i + 3] < 2) return true;
+  }
+  return false;
+}
+
+// A quantisation table of precision above 1 (libjpeg reads any nonzero
+// precision as 16-bit values; this reader refuses it, code 33).
+bool WideQuantPrecision(const std::uint8_t* d, std::size_t size) {
+  for (std::size_t i = 0; i + 4 < size; ++i)
+    if (d[i] == 0xFF && d[i + 1] == 0xDB && (d[i + 4] >> 4) > 1) return true;
   return false;
 }
 
@@ -105,6 +126,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     // Two frame components of one id are refused here (a scan could not
     // tell them apart); libjpeg takes the first.
     if (funcGetCodecError() == 22) return 0;
+    if (funcGetCodecError() == 9 && ShortSkippedSegment(data, size)) return 0;
     std::fprintf(stderr, "header refused: code %d\n", funcGetCodecError());
     __builtin_trap();
   }
@@ -123,10 +145,13 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     // segments (libjpeg passes over it), an over-full Huffman table
     // (checked here when defined, there only when a scan uses it), a
     // component's quantisation table missing at the first scan (checked
-    // there only for the components of a scan).
+    // there only for the components of a scan), a segment length below 2
+    // and a quantisation precision above 1 (both corrupt; see above).
     const int code = funcGetCodecError();
     if (code == 35 || code == 34 || code == 30 || code == 64 || code == 26 || code == 27 ||
         code == 23 || code == 28 || code == 36)
+      return 0;
+    if ((code == 9 && ShortSkippedSegment(data, size)) || (code == 33 && WideQuantPrecision(data, size)))
       return 0;
     std::fprintf(stderr, "decode refused: code %d\n", funcGetCodecError());
     __builtin_trap();

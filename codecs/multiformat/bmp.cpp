@@ -1,6 +1,8 @@
 // Windows BMP: the writer takes bands of palette indexes (or RGB rows) and
 // places each band at its own place in the bottom-up file; the reader
-// delivers batches of 8 rows, 24-bit rows as RGB or through a colour map.
+// takes the 12- and 40-byte headers and the longer Windows ones, and
+// delivers batches of 8 rows, 24-bit rows (and 16- and 32-bit pixels,
+// through their channel masks) as RGB or through a colour map.
 #include <cstdio>
 #include <cstring>
 
@@ -24,6 +26,29 @@ std::uint32_t Get16(const std::uint8_t* p) { return p[0] | (p[1] << 8); }
 std::uint32_t Get32(const std::uint8_t* p) { return Get16(p) | (Get16(p + 2) << 16); }
 
 bool DepthOk(int depth) { return depth == 1 || depth == 4 || depth == 8 || depth == 24; }
+
+// Stored depths the reader takes: the writer's, and 16 and 32 bits whose
+// channels come through masks.
+bool ReadableDepth(int depth) { return DepthOk(depth) || depth == 16 || depth == 32; }
+
+// One channel of a masked pixel as 8 bits: wider channels keep their top
+// bits, narrower ones repeat theirs (5 bits abcde give abcdeabc).
+std::uint8_t Channel(std::uint32_t pixel, std::uint32_t mask) {
+  if (mask == 0) return 0;
+  const int shift = __builtin_ctz(mask);
+  const int bits = __builtin_popcount(mask >> shift);   // contiguous masks only reach here
+  std::uint32_t v = (pixel & mask) >> shift;
+  if (bits >= 8) return static_cast<std::uint8_t>(v >> (bits - 8));
+  std::uint32_t out = 0;
+  for (int filled = 0; filled < 8; filled += bits) out = (out << bits) | v;
+  return static_cast<std::uint8_t>(out >> (((8 + bits - 1) / bits) * bits - 8));
+}
+
+bool Contiguous(std::uint32_t mask) {
+  if (mask == 0) return true;
+  const std::uint32_t m = mask >> __builtin_ctz(mask);
+  return (m & (m + 1)) == 0;
+}
 
 // One stored row from one input row (1 byte per pixel, or RGB).
 void PackRow(const CompStruct* cs, const std::uint8_t* in, std::uint8_t* out) {
@@ -158,16 +183,38 @@ int funcBmpReadHeader(DecompStruct* ds) {
   std::int64_t width, height;
   int depth;
   std::uint32_t entries, entryBytes, paletteAt;
-  if (infoSize == 40) {
-    if (ds->windowFill < 54) return funcCodecFail(kCodecReadFailed);
+  ds->bmp = BmpReadState{};
+  // The Windows headers: 40 bytes, and the longer forms after it (52 and
+  // 56 with channel masks, 108 and 124, "V4" and "V5", with colour space
+  // data), which keep the first 40 bytes' layout.
+  if (infoSize == 40 || infoSize == 52 || infoSize == 56 || infoSize == 108 || infoSize == 124) {
+    if (ds->windowFill < 14 + infoSize) return funcCodecFail(kCodecReadFailed);
     width = static_cast<std::int32_t>(Get32(h + 18));
     height = static_cast<std::int32_t>(Get32(h + 22));
     depth = static_cast<int>(Get16(h + 28));
-    if (Get32(h + 30) != 0) return funcCodecFail(kCodecUnsupportedDepth);   // compressed
+    const std::uint32_t compression = Get32(h + 30);
+    paletteAt = 14 + infoSize;
+    // Channel masks: in the header from 52 bytes on, else after it.
+    if (compression == 3 && (depth == 16 || depth == 32)) {
+      if (infoSize == 40) paletteAt += 12;
+      if (ds->windowFill < paletteAt) return funcCodecFail(kCodecReadFailed);
+      for (int k = 0; k < 3; ++k) ds->bmp.masks[k] = Get32(h + 54 + 4 * k);
+      for (std::uint32_t m : ds->bmp.masks)
+        if (!Contiguous(m)) return funcCodecFail(kCodecUnsupportedDepth);
+    } else if (compression == 0 && depth == 16) {
+      ds->bmp.masks[0] = 0x7C00;
+      ds->bmp.masks[1] = 0x03E0;
+      ds->bmp.masks[2] = 0x001F;
+    } else if (compression == 0 && depth == 32) {
+      ds->bmp.masks[0] = 0xFF0000;
+      ds->bmp.masks[1] = 0x00FF00;
+      ds->bmp.masks[2] = 0x0000FF;
+    } else if (compression != 0) {
+      return funcCodecFail(kCodecUnsupportedDepth);   // run-length coded, or JPEG and PNG inside
+    }
     ds->dpi = static_cast<std::uint16_t>(Get32(h + 38) * 100ull / 3937);
     if (ds->headerCopy) std::memcpy(ds->headerCopy, h, 54);
     entryBytes = 4;
-    paletteAt = 54;
     const std::uint32_t used = Get32(h + 46);
     entries = depth <= 8 ? 1u << depth : 0;
     if (depth <= 8 && used > 0 && used < entries) entries = used;
@@ -186,10 +233,16 @@ int funcBmpReadHeader(DecompStruct* ds) {
     return funcCodecFail(kCodecBadDimensions);
   ds->width = static_cast<std::uint16_t>(width);
   ds->height = static_cast<std::uint16_t>(height);
+  ds->bmp.fileDepth = static_cast<std::uint16_t>(depth);
+  // Masked pixels come out as RGB.
+  if (depth == 16 || depth == 32) {
+    if (infoSize == 12) return funcCodecFail(kCodecUnsupportedDepth);
+    depth = 24;
+  }
   ds->bitsPerPixel = static_cast<std::int16_t>(depth);
   if (!DepthOk(depth)) entries = 0;
   const std::uint32_t paletteEnd = paletteAt + entries * entryBytes;
-  const std::uint32_t rowBytes = funcRowBytes(ds->width, depth, 1);
+  const std::uint32_t rowBytes = ((static_cast<std::uint32_t>(ds->width) * ds->bmp.fileDepth + 31) / 32) * 4;
   // The pixel data begin where the header says, never inside the palette.
   std::uint32_t dataAt = paletteEnd;
   if (dataOffset != 0) {
@@ -246,7 +299,12 @@ int funcBmpDecode(DecompStruct* ds) {
     ds->savedError = kCodecUnsupportedDepth;
     return funcCodecFail(kCodecUnsupportedDepth);
   }
-  const std::uint32_t fileRow = funcRowBytes(ds->width, depth, 1);
+  const int fileDepth = ds->bmp.fileDepth ? ds->bmp.fileDepth : depth;
+  if (!ReadableDepth(fileDepth) || (fileDepth != depth && depth != 24)) {
+    ds->savedError = kCodecUnsupportedDepth;
+    return funcCodecFail(kCodecUnsupportedDepth);
+  }
+  const std::uint32_t fileRow = ((static_cast<std::uint32_t>(ds->width) * fileDepth + 31) / 32) * 4;
   const bool rgb = depth == 24;
   const bool mapped = rgb && ds->outputKind != 3 && ds->outputKind != 4;
   const std::size_t outRowBytes = rgb ? 3u * ds->outWidth : ds->width;
@@ -289,7 +347,7 @@ int funcBmpDecode(DecompStruct* ds) {
       }
       const std::uint8_t* in = ds->inputWindow + ds->windowPos;
       std::uint8_t* out = ds->rowBuffer + static_cast<std::size_t>(n - 1 - j) * outRowBytes;
-      switch (depth) {
+      switch (fileDepth) {
         case 1:
           for (std::uint32_t x = 0; x < ds->width; ++x) out[x] = (in[x >> 3] >> (7 - (x & 7))) & 1;
           break;
@@ -300,6 +358,18 @@ int funcBmpDecode(DecompStruct* ds) {
         case 8:
           std::memcpy(out, in, ds->width);
           break;
+        case 16:
+        case 32: {
+          const std::uint32_t* m = ds->bmp.masks;
+          for (std::uint32_t x = 0; x < ds->outWidth; ++x) {
+            const std::uint32_t at = ds->firstColumn + x;
+            const std::uint32_t px = fileDepth == 16 ? Get16(in + 2 * at) : Get32(in + 4 * at);
+            out[3 * x] = Channel(px, m[0]);
+            out[3 * x + 1] = Channel(px, m[1]);
+            out[3 * x + 2] = Channel(px, m[2]);
+          }
+          break;
+        }
         default:
           for (std::uint32_t x = 0; x < ds->outWidth; ++x) {
             const std::uint8_t* p = in + 3u * (ds->firstColumn + x);

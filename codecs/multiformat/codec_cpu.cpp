@@ -18,6 +18,21 @@ struct MmxCache {
 MmxCache gWriteMmx;
 MmxCache gReadMmx;
 
+int gSimd = -1;           // not yet asked
+int gSimdLimit = kCodecSimdAvx2;
+
+int DetectSimd() {
+#if defined(__x86_64__)
+  unsigned r[4] = {0, 0, 0, 0};
+  if (!plat::Cpuid(1, r)) return kCodecSimdSse2;
+  const bool avx = (r[2] >> 28) & 1, osxsave = (r[2] >> 27) & 1;
+  if (avx && osxsave && __builtin_cpu_supports("avx2")) return kCodecSimdAvx2;
+  return kCodecSimdSse2;
+#else
+  return kCodecSimdScalar;
+#endif
+}
+
 std::uint8_t Answer(MmxCache& cache, std::uint8_t request) {
   if (request == 0) return 0;
   if (!cache.valid) {
@@ -78,3 +93,11 @@ void funcResetMmxCache() {
   gWriteMmx = MmxCache{};
   gReadMmx = MmxCache{};
 }
+
+int funcCodecSimd() {
+  if (gSimd < 0) gSimd = DetectSimd();
+  return gSimd < gSimdLimit ? gSimd : gSimdLimit;
+}
+
+void funcCodecSimdLimit(int level) { gSimdLimit = level; }
+void funcResetCodecSimd() { gSimd = -1; }

@@ -28,3 +28,17 @@ std::uint8_t funcMmxForWriting(std::uint8_t request);
 std::uint8_t funcMmxForReading(std::uint8_t request);
 // Forget both cached answers (tests that inject a processor).
 void funcResetMmxCache();
+
+// The widest vector instructions the codec's kernels may use, chosen once
+// per process: AVX2 when the seam's leaf 1 reports AVX with the OS saving
+// its registers (OSXSAVE) and the processor has AVX2 (leaf 7, whose
+// subleaf the seam does not pass, read through the compiler's own check);
+// else SSE2, which every x86-64 processor has. Independent of the MMX
+// switch, which chooses the arithmetic of the lane forms, not the
+// instructions that carry it.
+enum CodecSimd : int { kCodecSimdScalar = 0, kCodecSimdSse2 = 1, kCodecSimdAvx2 = 2 };
+int funcCodecSimd();
+// Tests: cap the level (kCodecSimdScalar forces the portable code), and
+// forget the cached answer (after injecting a processor).
+void funcCodecSimdLimit(int level);
+void funcResetCodecSimd();

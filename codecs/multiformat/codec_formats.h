@@ -3,11 +3,10 @@
 // Writers are found by CompStruct::formatTag in kCodecWriters, readers by
 // DecompStruct::formatTag in kCodecReaders (both in codec_core.cpp);
 // header readers by the source's magic (funcInitDecomp). Each format
-// defines the functions declared here. The JPEG functions are defined by
-// the JPEG writer (jpeg_enc*.cpp) and reader (jpeg_dec*.cpp); until they
-// exist, codec_jpeg_enc_absent.cpp and codec_jpeg_dec_absent.cpp answer
-// -1 with code 22 (53 for progressive writing). A JPEG module that lands
-// defines these names and deletes its *_absent.cpp file.
+// defines the functions declared here: BMP and PCX in bmp.cpp and pcx.cpp,
+// GIF and LZW in gif_write.cpp, gif_read.cpp and lzw_decode.cpp, TIFF in
+// tiff_read.cpp, the JPEG writer in jpeg_enc_*.cpp and the JPEG reader in
+// jpeg_dec_*.cpp.
 //
 // Rules for every format: writers' starts refuse handle 0 (code 1), write
 // through funcCompWrite/funcCompSeek and make their context the current

@@ -11,11 +11,8 @@
 // codec_formats.h and keeps its private working state behind the opaque
 // pointers of the context records (CompStruct::jpeg, DecompStruct::jpeg,
 // ...), allocated by its start or header reader and freed by its end or
-// decoder. The JPEG writer and reader are such formats: until they exist,
-// codec_jpeg_enc_absent.cpp and codec_jpeg_dec_absent.cpp define their
-// functions as "unsupported" answers; whoever adds jpeg_enc*.cpp or
-// jpeg_dec*.cpp defines the same functions and deletes the matching
-// *_absent.cpp file. Nothing else in the core changes.
+// decoder; the JPEG writer (jpeg_enc_*.cpp) and reader (jpeg_dec_*.cpp)
+// are formats of this kind.
 #pragma once
 #include <cstddef>
 #include <cstdint>
@@ -52,6 +49,6 @@ constexpr std::uint32_t kCodecWindowSize = 8192;
 constexpr std::uint32_t kCodecDetectBufferSize = 9248;
 
 // Working state that belongs to one format; defined by that format.
-struct JpegEncoderState;   // JPEG writer (jpeg_enc*)
-struct JpegDecoderState;   // JPEG reader (jpeg_dec*)
+struct JpegEncoderState;   // JPEG writer (jpeg_enc.h)
+struct JpegDecoderState;   // JPEG reader (jpeg_dec.h)
 struct ColorMap;           // pixel_services.h

@@ -21,8 +21,7 @@ struct GifWriteState {
   std::uint8_t failed;           // a write failed: the end reports it
   std::int32_t prefix;           // code of the string in hand, -1 = none
   std::uint32_t prefixLength;    // its length
-  std::uint16_t* hashTable;      // 16384 slots: 0 empty, else a code
-  struct GifCodeEntry* codeTable;   // 4097 entries
+  std::uint32_t* hashTable;      // 16384 slots: 0 empty, else (prefix << 8 | character) << 12 | code
 };
 
 struct CompStruct {

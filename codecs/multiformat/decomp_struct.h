@@ -18,7 +18,7 @@ struct GifReadState {
   std::uint16_t endCode;
   std::uint16_t nextCode;        // next free table index
   std::int32_t previousCode;     // -1 right after a clear
-  std::uint32_t bitBuffer;
+  std::uint64_t bitBuffer;
   std::uint16_t bitCount;
   std::uint16_t subBlockLeft;    // GIF: data bytes left in the current sub-block
   std::uint8_t streamEnded;      // end code seen (or the data ran out)
@@ -28,6 +28,13 @@ struct GifReadState {
   std::int64_t bufferBase;       // stream offset of rowBuffer's first byte
   std::int64_t lastStart;        // stream offset where the previous code's string was written
   struct LzwEntry* table;        // 4097 entries
+};
+
+// BMP reader state (bmp.cpp): 16- and 32-bit pixels are read through
+// their channel masks and handed over as 24-bit RGB.
+struct BmpReadState {
+  std::uint16_t fileDepth;       // bits per stored pixel
+  std::uint32_t masks[3];        // red, green, blue (16 and 32 bits)
 };
 
 // TIFF reader state (tiff_read.cpp).
@@ -49,7 +56,10 @@ struct TiffState {
   std::int64_t nextStripPos;
   std::uint8_t* packBitsRow;
   std::uint32_t rowsDone;
-  std::uint8_t* rgbRows;         // 24-bit rows waiting for the colour map
+  std::uint8_t* rgbRows;         // palette pages: rows expanded to RGB for output kinds 3 and 4
+  std::uint8_t photometricSet;   // tag 262 was present
+  std::uint8_t sampleMode;       // how 8-bit samples become output (tiff_read.cpp)
+  std::uint8_t colorMap[768];    // tag 320 of an 8-bit palette page, as 8-bit RGB triples
 };
 
 struct DecompStruct {
@@ -90,6 +100,7 @@ struct DecompStruct {
   std::int16_t colorAdjust[8];   // caller: four additions, four multipliers (JPEG)
   std::uint8_t pcxPacked;        // PCX: one plane of 4 bits
   GifReadState gif;
+  BmpReadState bmp;
   std::uint16_t markersSeen;     // JPEG
   std::uint16_t restartInterval;
   std::uint8_t componentCount, scanComponents, precision;

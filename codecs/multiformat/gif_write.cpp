@@ -1,5 +1,7 @@
 // GIF87a writer: palette indexes coded with LZW, strings looked up in a
-// hashed table, codes packed LSB first into sub-blocks of 255 bytes.
+// hashed table that holds each string's key beside its code, codes packed
+// LSB first into sub-blocks of 255 bytes.
+#include <algorithm>
 #include <cstdio>
 #include <cstring>
 
@@ -7,20 +9,23 @@
 #include "codecs/multiformat/codec_formats.h"
 #include "codecs/multiformat/codec_io.h"
 
-struct GifCodeEntry {
-  std::uint16_t prefix;
-  std::uint8_t character;
-};
-
 namespace {
 
-constexpr std::uint32_t kHashSlots = 16384;
-constexpr std::uint16_t kMaxCodes = 4096;
+// Table slots: (prefix code << 8 | character) << 12 | code, 0 = empty.
+// Only strings that may still grow are entered; the longer ones are
+// never looked up.
+constexpr std::uint32_t kHashBits = 14;
+constexpr std::uint32_t kHashSlots = 1u << kHashBits;
+constexpr std::uint32_t kMaxCodes = 4096;
+// Coded bytes gather here before they go into sub-blocks.
+constexpr std::size_t kStageBytes = 2048;
 
 void Put16(std::uint8_t* p, std::uint32_t v) {
   p[0] = static_cast<std::uint8_t>(v);
   p[1] = static_cast<std::uint8_t>(v >> 8);
 }
+
+std::uint32_t Slot(std::uint32_t key) { return (key * 0x9E3779B1u) >> (32 - kHashBits); }
 
 // Writes the closed part of outBuffer once it reached the flush size.
 bool FlushIfFull(CompStruct* cs, bool all) {
@@ -35,35 +40,46 @@ bool FlushIfFull(CompStruct* cs, bool all) {
   return ok;
 }
 
-bool PutByte(CompStruct* cs, std::uint8_t b) {
+// Moves coded bytes into sub-blocks of 255, writing the buffer whenever a
+// sub-block closes with the buffer full.
+bool PutBytes(CompStruct* cs, const std::uint8_t* b, std::size_t n) {
   GifWriteState& g = cs->gif;
-  if (g.subBlockBytes == 0) g.subBlockStart = cs->bufferFill++;
-  cs->outBuffer[cs->bufferFill++] = b;
-  if (++g.subBlockBytes == 255) {
-    cs->outBuffer[g.subBlockStart] = 255;
-    g.subBlockBytes = 0;
-    return FlushIfFull(cs, false);
-  }
-  return true;
-}
-
-bool PutCode(CompStruct* cs, std::uint32_t code) {
-  GifWriteState& g = cs->gif;
-  g.bitBuffer |= code << g.bitCount;
-  g.bitCount = static_cast<std::uint16_t>(g.bitCount + g.codeWidth);
-  while (g.bitCount >= 8) {
-    if (!PutByte(cs, static_cast<std::uint8_t>(g.bitBuffer))) return false;
-    g.bitBuffer >>= 8;
-    g.bitCount = static_cast<std::uint16_t>(g.bitCount - 8);
+  while (n > 0) {
+    if (g.subBlockBytes == 0) g.subBlockStart = cs->bufferFill++;
+    const std::size_t take = std::min<std::size_t>(n, 255 - g.subBlockBytes);
+    std::memcpy(cs->outBuffer + cs->bufferFill, b, take);
+    cs->bufferFill += static_cast<std::uint32_t>(take);
+    g.subBlockBytes += static_cast<std::uint32_t>(take);
+    b += take;
+    n -= take;
+    if (g.subBlockBytes == 255) {
+      cs->outBuffer[g.subBlockStart] = 255;
+      g.subBlockBytes = 0;
+      if (!FlushIfFull(cs, false)) return false;
+    }
   }
   return true;
 }
 
 void ResetTable(CompStruct* cs) {
   GifWriteState& g = cs->gif;
-  std::memset(g.hashTable, 0, kHashSlots * sizeof(std::uint16_t));
+  std::memset(g.hashTable, 0, kHashSlots * sizeof(std::uint32_t));
   g.nextCode = static_cast<std::uint16_t>((1u << g.codeDepth) + 2);
   g.codeWidth = static_cast<std::uint16_t>(g.codeDepth + 1);
+}
+
+// Codes a single code outside the pixel loop (clear and end codes, the
+// last string).
+bool PutCode(CompStruct* cs, std::uint32_t code) {
+  GifWriteState& g = cs->gif;
+  std::uint64_t bits = g.bitBuffer | (static_cast<std::uint64_t>(code) << g.bitCount);
+  std::uint32_t count = g.bitCount + g.codeWidth;
+  std::uint8_t bytes[4];
+  std::size_t n = 0;
+  for (; count >= 8; count -= 8, bits >>= 8) bytes[n++] = static_cast<std::uint8_t>(bits);
+  g.bitBuffer = static_cast<std::uint32_t>(bits);
+  g.bitCount = static_cast<std::uint16_t>(count);
+  return PutBytes(cs, bytes, n);
 }
 
 bool Clear(CompStruct* cs) {
@@ -74,60 +90,88 @@ bool Clear(CompStruct* cs) {
   return true;
 }
 
-std::uint32_t Slot(std::uint32_t length, std::uint8_t next, std::uint32_t prefix) {
-  return ((((length << 5) ^ next) << 6) ^ prefix) & (kHashSlots - 1);
-}
-
-// Emits the string in hand; `next` extends it into the new entry.
-bool EmitAndEnter(CompStruct* cs, std::uint32_t slot, std::uint8_t next) {
-  GifWriteState& g = cs->gif;
-  if (!PutCode(cs, static_cast<std::uint32_t>(g.prefix))) return false;
-  if (g.nextCode >= kMaxCodes) return Clear(cs);   // the table is full
-  g.hashTable[slot] = g.nextCode;
-  g.codeTable[g.nextCode].prefix = static_cast<std::uint16_t>(g.prefix);
-  g.codeTable[g.nextCode].character = next;
-  if (g.nextCode >= (1u << g.codeWidth) && g.codeWidth < 12) ++g.codeWidth;
-  ++g.nextCode;
-  return true;
-}
-
+// The pixel loop, with the string in hand, the code state and the bit
+// buffer in locals; complete bytes go to the stage, the stage into
+// sub-blocks when it fills and at the end (the bits of a partial byte
+// stay in the state, as between calls).
 bool Code(CompStruct* cs, const std::uint8_t* in, std::size_t n) {
   GifWriteState& g = cs->gif;
+  if (n == 0) return true;
   const std::uint8_t mask = static_cast<std::uint8_t>((1u << g.codeDepth) - 1);
   const std::uint32_t longest = cs->width > 1 ? cs->width - 1u : 1u;
-  for (std::size_t i = 0; i < n; ++i) {
-    const std::uint8_t c = in[i] & mask;
-    if (g.prefix < 0) {
-      g.prefix = c;
-      g.prefixLength = 1;
-      continue;
-    }
-    std::uint32_t slot = Slot(g.prefixLength + 1, c, static_cast<std::uint32_t>(g.prefix));
-    bool found = false;
-    if (g.prefixLength < longest) {
-      while (g.hashTable[slot] != 0) {
-        const GifCodeEntry& e = g.codeTable[g.hashTable[slot]];
-        if (e.prefix == g.prefix && e.character == c) {
-          found = true;
-          break;
-        }
-        slot = (slot + 1) & (kHashSlots - 1);
-      }
-    }
-    if (found) {
-      g.prefix = g.hashTable[slot];
-      ++g.prefixLength;
-      continue;
-    }
-    if (g.prefixLength >= longest) {
-      // The string may not grow: find an empty slot to enter it anyway.
-      while (g.hashTable[slot] != 0) slot = (slot + 1) & (kHashSlots - 1);
-    }
-    if (!EmitAndEnter(cs, slot, c)) return false;
-    g.prefix = c;
+  const std::uint32_t clearCode = 1u << g.codeDepth;
+  const std::uint32_t firstCode = clearCode + 2;
+  std::uint32_t* const table = g.hashTable;
+  std::uint8_t stage[kStageBytes + 8];
+  std::size_t staged = 0;
+  bool failed = false;
+  std::uint64_t bits = g.bitBuffer;
+  std::uint32_t count = g.bitCount;
+  std::uint32_t width = g.codeWidth, next = g.nextCode;
+  std::size_t i = 0;
+  if (g.prefix < 0) {
+    g.prefix = in[i++] & mask;
     g.prefixLength = 1;
   }
-  return true;
+  std::uint32_t prefix = static_cast<std::uint32_t>(g.prefix), length = g.prefixLength;
+  auto put = [&](std::uint32_t code) {
+    bits |= static_cast<std::uint64_t>(code) << count;
+    count += width;
+    if (count >= 32) {
+      const std::uint32_t word = static_cast<std::uint32_t>(bits);
+      std::memcpy(stage + staged, &word, 4);
+      staged += 4;
+      bits >>= 32;
+      count -= 32;
+    }
+  };
+  for (; i < n; ++i) {
+    const std::uint32_t c = in[i] & mask;
+    const std::uint32_t key = prefix << 8 | c;
+    std::uint32_t slot = Slot(key);
+    if (length < longest) {
+      std::uint32_t e;
+      while ((e = table[slot]) != 0) {
+        if ((e >> 12) == key) break;
+        slot = (slot + 1) & (kHashSlots - 1);
+      }
+      if (e != 0) {
+        prefix = e & 0xFFF;
+        ++length;
+        continue;
+      }
+    }
+    put(prefix);
+    if (next >= kMaxCodes) {
+      // The table is full: the clear code in the full width, then afresh.
+      put(clearCode);
+      std::memset(table, 0, kHashSlots * sizeof(std::uint32_t));
+      next = firstCode;
+      width = g.codeDepth + 1u;
+    } else {
+      if (length < longest) table[slot] = key << 12 | next;
+      if (next >= (1u << width) && width < 12) ++width;
+      ++next;
+    }
+    prefix = c;
+    length = 1;
+    if (staged >= kStageBytes) {
+      const bool ok = PutBytes(cs, stage, staged);
+      staged = 0;
+      if (!ok) {
+        failed = true;   // a failed write ends the call, the state kept as far as coded
+        break;
+      }
+    }
+  }
+  for (; count >= 8; count -= 8, bits >>= 8) stage[staged++] = static_cast<std::uint8_t>(bits);
+  g.bitBuffer = static_cast<std::uint32_t>(bits);
+  g.bitCount = static_cast<std::uint16_t>(count);
+  g.codeWidth = static_cast<std::uint16_t>(width);
+  g.nextCode = static_cast<std::uint16_t>(next);
+  g.prefix = static_cast<std::int32_t>(prefix);
+  g.prefixLength = length;
+  return !failed && PutBytes(cs, stage, staged);
 }
 
 int Fail(int code) {
@@ -161,7 +205,8 @@ bool Finish(CompStruct* cs) {
   }
   if (!PutCode(cs, (1u << g.codeDepth) + 1)) return false;
   if (g.bitCount > 0) {
-    if (!PutByte(cs, static_cast<std::uint8_t>(g.bitBuffer))) return false;
+    const std::uint8_t last = static_cast<std::uint8_t>(g.bitBuffer);
+    if (!PutBytes(cs, &last, 1)) return false;
     g.bitBuffer = 0;
     g.bitCount = 0;
   }
@@ -176,10 +221,8 @@ bool Finish(CompStruct* cs) {
 
 void FreeWriter(CompStruct* cs) {
   funcCodecFree(cs->gif.hashTable);
-  funcCodecFree(cs->gif.codeTable);
   funcCodecFree(cs->outBuffer);
   cs->gif.hashTable = nullptr;
-  cs->gif.codeTable = nullptr;
   cs->outBuffer = nullptr;
   if (funcCurrentComp() == cs) funcSetCurrentComp(nullptr);
 }
@@ -197,9 +240,8 @@ int funcGifStart(CompStruct* cs) {
   cs->outBuffer = static_cast<std::uint8_t*>(funcCodecAlloc(cs->bufferSize + 512 + 800));
   GifWriteState& g = cs->gif;
   std::memset(&g, 0, sizeof g);
-  g.hashTable = static_cast<std::uint16_t*>(funcCodecAlloc(kHashSlots * sizeof(std::uint16_t)));
-  g.codeTable = static_cast<GifCodeEntry*>(funcCodecAlloc((kMaxCodes + 1) * sizeof(GifCodeEntry)));
-  if (cs->outBuffer == nullptr || g.hashTable == nullptr || g.codeTable == nullptr) {
+  g.hashTable = static_cast<std::uint32_t*>(funcCodecAlloc(kHashSlots * sizeof(std::uint32_t)));
+  if (cs->outBuffer == nullptr || g.hashTable == nullptr) {
     FreeWriter(cs);
     return funcCodecFail(kCodecNoMemory);
   }

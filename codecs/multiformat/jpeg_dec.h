@@ -4,10 +4,14 @@
 // (jpeg_dec_pixel.cpp). Everything hangs off DecompStruct::jpeg, created
 // by a decoder's start and freed by funcJPEGFreeDecoder.
 #pragma once
+#include <cstddef>
 #include <cstdint>
 
 #include "codecs/multiformat/decomp_struct.h"
 #include "codecs/multiformat/jpeg_common.h"
+
+// Bits of the decoders' Huffman look-ahead.
+constexpr int kJpegLookBits = 10;
 
 struct JPEGHuffTable {
   std::uint8_t tableClass, tableId;   // 0 DC, 1 AC
@@ -20,6 +24,13 @@ struct JPEGHuffTable {
   std::int32_t maxCode[18];           // -1 for lengths without codes; [17] ends every search
   std::uint8_t lookLength[256];       // 8-bit look-ahead: 0 = longer code
   std::uint8_t lookValue[256];
+  // The decoders' look-ahead (jpeg_dec_huffman.cpp): per pattern of the
+  // next kJpegLookBits bits, the symbol in bits 0-7 and its code length
+  // in bits 8-11 (0: no code that short, the search goes on bit by bit);
+  // when the code and the value bits after it fit the look-ahead, also
+  // their total length in bits 12-15 and the value, extended, in bits
+  // 16-31.
+  std::uint32_t fast[1 << kJpegLookBits];
 };
 
 struct JPEGQuantTable {
@@ -30,10 +41,15 @@ struct JPEGQuantTable {
 };
 
 struct JpegDecoderState;
-using JpegIdct = void (*)(const std::int16_t* multipliers, std::int16_t* block);
+// An inverse DCT: 64 coefficients (natural order, not dequantised) and the
+// table's multipliers to 8 rows of 8 samples, `stride` bytes apart.
+using JpegIdct = void (*)(const std::int16_t* coefficients, const std::int16_t* multipliers,
+                          std::uint8_t* out, std::size_t stride);
+// A block placer: 8 x 8 samples into the component's sample buffer at
+// output scale.
 using JpegPlacer = void (*)(const JpegDecoderState* st, int hFactor, int vFactor,
                             std::uint8_t* buffer, std::uint32_t blockColumn, int blockRow,
-                            const std::int16_t* block);
+                            const std::uint8_t* samples);
 using JpegConverter = int (*)(DecompStruct* ds, const std::uint8_t* y, const std::uint8_t* c1,
                               const std::uint8_t* c2, std::uint8_t* out, std::uint32_t first,
                               std::uint32_t width, std::uint32_t stride, std::uint32_t rows);
@@ -54,6 +70,7 @@ struct JPEGComponent {
   JPEGQuantTable* quantTable;
   JpegIdct inverseDct;
   JpegPlacer placeBlock;
+  bool direct;                        // 1:1 both ways: samples go straight to their place
 };
 
 struct JPEGBitReader {
@@ -90,6 +107,13 @@ struct JpegDecoderState {
                      std::uint32_t width, std::uint32_t stride, std::uint32_t rows,
                      std::uint32_t firstRow);
   bool colorAdd;                      // tables with the addition folded in
+  std::int16_t channelAdd[3];         // the addition per channel R, G, B (frames without the transform)
+  // The colour convention of a three-component frame, from its markers:
+  // a JFIF APP0 means YCbCr; else an Adobe APP14 tells by its transform
+  // flag (0: the components are R, G, B); else component ids 'R' 'G' 'B'.
+  bool sawJfif, sawAdobe;
+  std::uint8_t adobeTransform;
+  bool rgbFrame;                      // no colour transform: the components are R, G, B
   std::uint32_t paddedWidth, paddedHeight;
   std::uint32_t scaledWidth, scaledHeight;
   std::uint32_t bufferStride;
@@ -101,7 +125,7 @@ struct JpegDecoderState {
   std::uint64_t componentStripBytes;
   std::uint64_t stripPixels;
   std::uint32_t eobRun;
-  std::uint16_t nextRestart;
+  std::uint16_t nextRestart;          // number 0 to 7 of the restart marker expected next
   std::uint32_t unitSize;             // bytes of one MCU unit in the coefficient store
   std::uintptr_t storage;
   CodecGetBlocks getBlocks;
@@ -112,7 +136,13 @@ struct JpegDecoderState {
   bool storeOwned;                    // the heap store of a multi-scan sequential frame
   bool storeAllocated;
   bool useMmx;
+  int simd;                           // vector level of the kernels (codec_cpu.h)
+  // The coefficients of the MCU in hand (up to 3 components of 4 x 4 blocks).
+  alignas(16) std::int16_t mcuBlocks[48 * 64];
 };
+
+// Bytes kept ahead of the entropy reader: more than the longest block takes.
+constexpr std::ptrdiff_t kJpegReaderReserve = 1024;
 
 // Marker reader and segment readers (jpeg_dec_marker.cpp).
 int funcJPEGReadHeaderEntry(DecompStruct* ds);
@@ -159,23 +189,69 @@ constexpr std::uint16_t kJpegMarkerEOI = 0x80;
 // Scans (jpeg_dec_scan.cpp).
 int funcJPEGStartPass(DecompStruct* ds);
 int funcJPEGDecodeBlock(DecompStruct* ds, JPEGComponent* c, std::int16_t* block);
+// The blocks of MCU `mcu` of an interleaved sequential scan into `blocks`
+// (the coefficient store's unit layout); bit b of acMask tells that block
+// b may hold coefficients past its DC. 0, or -1 with the code (a failure
+// that used bits past the data's end is named by what ended the data).
+int funcJPEGDecodeMcu(DecompStruct* ds, std::uint32_t mcu, std::int16_t* blocks, std::uint64_t* acMask);
+// The code for a block that could not be decoded: end of image or a
+// restart marker where the reader stopped, else `fallback`.
+int funcJPEGStoppedCode(const JPEGBitReader& r, int fallback);
 int funcJPEGRefillWindow(DecompStruct* ds);
-int funcJPEGRestart(DecompStruct* ds, int* expected);
+// At a restart point: the expected marker (nextRestart) and its effects.
+int funcJPEGRestart(DecompStruct* ds);
 // Sets up the pixel path of an interleaved output: per-component scale,
 // IDCT and placers, methods, multipliers, buffers, colour tables.
 int funcJPEGStartOutput(DecompStruct* ds);
-// The MCU-row loop: `fetch(ds, mcu, component, blockInComponent, block)`
-// fills the block with coefficients; answers 0 or -1.
-using JpegBlockFetch = int (*)(DecompStruct* ds, std::uint32_t mcu, int component, int block,
-                               std::int16_t* coefficients, bool visible);
-int funcJPEGOutputLoop(DecompStruct* ds, JpegBlockFetch fetch);
+// The strip of the MCU row whose first image row at output scale is `d`
+// (converted, mapped and handed to rowCallback as far as it lies in the
+// crop window); the MCU-row loop itself is in jpeg_dec_loop.h. 0 or -1.
+int funcJPEGDeliverStrip(DecompStruct* ds, std::uint64_t d);
 // All scans of a frame into the coefficient store, then the output loop.
 int funcJPEGDecodeStored(DecompStruct* ds);
 
-// Huffman decoding shared by the sequential and progressive decoders.
-int funcJPEGHuffDecode(JPEGBitReader* r, const JPEGHuffTable* t);
+// Huffman decoding shared by the sequential and progressive decoders
+// (jpeg_dec_huffman.cpp, the small steps inline below).
+//
+// The bit reader keeps more than 56 bits after every fill. Bytes go in
+// one at a time across 0xFF (stuffed zeros skipped, fill bytes merged, a
+// marker never consumed: from there on one-bits are appended and counted
+// in fakeBits); eight data bytes without an 0xFF among them go in at once.
+void funcJPEGFillBitsSlow(JPEGBitReader* r);
+// The search for a code longer than the look-ahead; code 34 and -1 when
+// none of up to 16 bits matches.
 int funcJPEGSlowDecode(const JPEGHuffTable* t, JPEGBitReader* r);
-void funcJPEGFillBits(JPEGBitReader* r);
+// Fills the 10-bit look-ahead of a table whose codes are derived.
+void funcJPEGBuildFastTable(JPEGHuffTable* t);
+
+inline void funcJPEGFillBits(JPEGBitReader* r) {
+  if (r->bitCount > 56) return;
+  if (!r->atMarker && r->end - r->next >= 8) {
+    std::uint64_t w;
+    __builtin_memcpy(&w, r->next, 8);
+    w = __builtin_bswap64(w);
+    const std::uint64_t x = ~w;   // a zero byte here is an 0xFF there
+    if (((x - 0x0101010101010101ull) & ~x & 0x8080808080808080ull) == 0) {
+      const int n = (64 - r->bitCount) >> 3;
+      r->bitBuffer = n == 8 ? w : (r->bitBuffer << (8 * n)) | (w >> (64 - 8 * n));
+      r->bitCount += 8 * n;
+      r->next += n;
+      return;
+    }
+  }
+  funcJPEGFillBitsSlow(r);
+}
+
+inline int funcJPEGHuffDecode(JPEGBitReader* r, const JPEGHuffTable* t) {
+  if (r->bitCount < 32) funcJPEGFillBits(r);
+  const std::uint32_t e = t->fast[(r->bitBuffer >> (r->bitCount - kJpegLookBits)) & ((1u << kJpegLookBits) - 1)];
+  if (e & 0xF00) {
+    r->bitCount -= static_cast<int>((e >> 8) & 15);
+    return static_cast<int>(e & 0xFF);
+  }
+  return funcJPEGSlowDecode(t, r);
+}
+
 inline int funcJPEGGetBits(JPEGBitReader* r, int s) {
   if (s == 0) return 0;
   if (r->bitCount < s) funcJPEGFillBits(r);
@@ -190,19 +266,48 @@ inline int funcJPEGExtend(int v, int s) {
 int funcJPEGComponentScale(DecompStruct* ds, int component, int maxH, int maxV);
 int funcJPEGChooseMethods(DecompStruct* ds, int outputKind, int ditherMethod);
 int funcJPEGMultiplierTable(DecompStruct* ds, JPEGQuantTable* t);
+// The inverse DCT of each form (jpeg_dec_idct.cpp) for the vector level
+// (codec_cpu.h), and both forms in place on a block (samples widened back
+// into it).
+JpegIdct funcJPEGIdctKernel(bool lanes, int simd);
 void funcJPEGInverseDCT(const std::int16_t* multipliers, std::int16_t* block);
 void funcJPEGInverseDCTMmx(const std::int16_t* multipliers, std::int16_t* block);
+// A sample from the last descale of each form: the plain one through the
+// 9-bit range table (128 + ((v + 16) >> 5) as a signed 9-bit number,
+// clamped), the lane one truncating and saturating. A block whose only
+// coefficient is its DC holds 64 times the sample of its dequantised DC.
+inline std::uint8_t funcJPEGPlainSample(int v) {
+  const int i = ((v + 16) >> 5) & 0x1FF;
+  const int s = 128 + (i < 256 ? i : i - 512);
+  return static_cast<std::uint8_t>(s < 0 ? 0 : (s > 255 ? 255 : s));
+}
+inline std::uint8_t funcJPEGLaneSample(std::int16_t v) {
+  const int s = 128 + (v >> 5);
+  return static_cast<std::uint8_t>(s < 0 ? 0 : (s > 255 ? 255 : s));
+}
 int funcJPEGColorTables(DecompStruct* ds);
 // Chroma that the placers would double both ways is kept as it is and
 // doubled by the converter instead (same pixels, less work); sets
 // halfChroma when the methods allow it.
 void funcJPEGUseHalfChroma(DecompStruct* ds);
+// Rows of YCbCr to RGB in AVX2 registers (jpeg_dec_color.cpp), the
+// largest multiple of 32 pixels of `pixels`: chroma at half the width (a
+// sample to each two pixels, the first pixel on a sample's first column),
+// for one luma row or two (y1 and out1, or y1 NULL), or at full width;
+// `add` the red, green and blue additions of the colour tables.
+void funcJPEGHalfChromaRowsAvx2(const std::uint8_t* y0, const std::uint8_t* y1, const std::uint8_t* cb,
+                                const std::uint8_t* cr, std::uint8_t* out0, std::uint8_t* out1,
+                                std::uint32_t pixels, const std::int16_t* add);
+void funcJPEGFullChromaRowAvx2(const std::uint8_t* y, const std::uint8_t* cb, const std::uint8_t* cr,
+                               std::uint8_t* out, std::uint32_t pixels, const std::int16_t* add);
 // AAN scale entry (u, v) in natural order.
 std::int32_t funcJPEGAanScale(int index);
 
-// Test hook: when set, every block decoded by a sequential scan is shown
-// with its component, block row and block column (coefficients in
+#ifdef QUOR_CODEC_TEST_HOOKS
+// Test builds only: when set, every block decoded by a sequential scan is
+// shown with its component, block row and block column (coefficients in
 // natural order, not dequantised).
 using JpegBlockHook = void (*)(int component, std::uint32_t blockRow, std::uint32_t blockColumn,
                                const std::int16_t* coefficients);
 extern JpegBlockHook gJpegBlockHook;
+#endif

@@ -217,6 +217,20 @@ int ReadAPP0(DecompStruct* ds) {
     if (Be16(p + 2) >= 12 && std::memcmp(p + 4, "JFIF", 5) == 0) {
       const unsigned x = Be16(p + 12);
       ds->dpi = static_cast<std::uint16_t>(p[11] == 2 ? x * 254 / 100 : x);
+      if (ds->jpeg) ds->jpeg->sawJfif = true;
+    }
+  }
+  return SkipSegment(ds);
+}
+
+// Adobe's APP14: "Adobe", version, two flag words, then the transform
+// flag (0: components as they are, 1: YCbCr).
+int ReadAPP14(DecompStruct* ds) {
+  if (ds->jpeg && funcWindowEnsure(ds, 16) >= 16) {
+    const std::uint8_t* p = At(ds);
+    if (Be16(p + 2) >= 14 && std::memcmp(p + 4, "Adobe", 5) == 0) {
+      ds->jpeg->sawAdobe = true;
+      ds->jpeg->adobeTransform = p[15];
     }
   }
   return SkipSegment(ds);
@@ -273,6 +287,8 @@ int funcJPEGReadMarker(DecompStruct* ds, int headerOnly) {
       return ReadDRI(ds);
     case 0xE0:
       return ReadAPP0(ds);
+    case 0xEE:
+      return ReadAPP14(ds);
     case 0x01:   // TEM: no length field
       ds->windowPos += 2;
       return 1;
@@ -311,6 +327,7 @@ int funcJPEGDeriveHuffman(DecompStruct*, JPEGHuffTable* t) {
     code <<= 1;
   }
   t->maxCode[17] = 0xFFFFF;
+  funcJPEGBuildFastTable(t);
   return 1;
 }
 

@@ -5,6 +5,7 @@
 #include <cmath>
 #include <cstring>
 
+#include "codecs/multiformat/codec_cpu.h"
 #include "codecs/multiformat/codec_error.h"
 #include "codecs/multiformat/codec_io.h"
 #include "codecs/multiformat/jpeg_dec.h"
@@ -28,19 +29,6 @@ struct AanTable {
 };
 const AanTable kAan;
 
-// 128 + the index read as a signed 9-bit number, clamped to 0..255.
-struct RangeTable {
-  std::uint8_t v[512];
-  RangeTable() {
-    for (int i = 0; i < 512; ++i) {
-      const int x = 128 + (i < 256 ? i : i - 512);
-      v[i] = static_cast<std::uint8_t>(x < 0 ? 0 : (x > 255 ? 255 : x));
-    }
-  }
-};
-const RangeTable kRange;
-
-inline int Mul(int v, int c) { return v * c / 256; }   // truncates toward zero
 inline std::int16_t I16(int v) { return static_cast<std::int16_t>(v); }
 // 0..255 for -1024..1023: the converters' sums without multipliers
 // (at most 255 + 227 + 255 from zero either way).
@@ -56,63 +44,11 @@ inline std::uint8_t Clamp255(int v) {
   return static_cast<std::uint8_t>(v < 0 ? 0 : (v > 255 ? 255 : v));
 }
 
-// The AAN butterfly on 8 values (in[k] at stride), results as int.
-inline void Butterfly(const int* x, int* out) {
-  const int t10 = x[0] + x[4], t11 = x[0] - x[4];
-  const int t13 = x[2] + x[6];
-  const int t12 = Mul(x[2] - x[6], 362) - t13;
-  const int e0 = t10 + t13, e3 = t10 - t13, e1 = t11 + t12, e2 = t11 - t12;
-  const int z13 = x[5] + x[3], z10 = x[5] - x[3], z11 = x[1] + x[7], z12 = x[1] - x[7];
-  const int o7 = z11 + z13;
-  const int o11 = Mul(z11 - z13, 362);
-  const int z5 = Mul(z10 + z12, 473);
-  const int o6 = z5 - Mul(z10, 669) - o7;
-  const int o5 = o11 - o6;
-  const int o4 = Mul(z12, 277) - z5 + o5;
-  out[0] = e0 + o7;
-  out[1] = e1 + o6;
-  out[2] = e2 + o5;
-  out[3] = e3 - o4;
-  out[4] = e3 + o4;
-  out[5] = e2 - o5;
-  out[6] = e1 - o6;
-  out[7] = e0 - o7;
-}
-
-// The "MMX" form: eight 16-bit lanes, sums wrapping, each multiply the
-// high half of (v << 2) x c with the shift wrapping too.
-inline __m128i MulHigh(__m128i v, short c) { return _mm_mulhi_epi16(_mm_slli_epi16(v, 2), _mm_set1_epi16(c)); }
-
-inline void ButterflyLanes(__m128i* x) {
-  const __m128i t10 = _mm_add_epi16(x[0], x[4]), t11 = _mm_sub_epi16(x[0], x[4]);
-  const __m128i t13 = _mm_add_epi16(x[2], x[6]);
-  const __m128i t12 = _mm_sub_epi16(MulHigh(_mm_sub_epi16(x[2], x[6]), 23170), t13);
-  const __m128i e0 = _mm_add_epi16(t10, t13), e3 = _mm_sub_epi16(t10, t13);
-  const __m128i e1 = _mm_add_epi16(t11, t12), e2 = _mm_sub_epi16(t11, t12);
-  const __m128i z13 = _mm_add_epi16(x[5], x[3]), z10 = _mm_sub_epi16(x[5], x[3]);
-  const __m128i z11 = _mm_add_epi16(x[1], x[7]), z12 = _mm_sub_epi16(x[1], x[7]);
-  const __m128i o7 = _mm_add_epi16(z11, z13);
-  const __m128i o11 = MulHigh(_mm_sub_epi16(z11, z13), 23170);
-  const __m128i o12 = _mm_add_epi16(MulHigh(z10, -12540), MulHigh(z12, 30273));
-  const __m128i o10 = _mm_add_epi16(MulHigh(z10, -30353), MulHigh(z12, -12540));
-  const __m128i o6 = _mm_sub_epi16(o12, o7);
-  const __m128i o5 = _mm_sub_epi16(o11, o6);
-  const __m128i o4 = _mm_add_epi16(o10, o5);
-  x[0] = _mm_add_epi16(e0, o7);
-  x[1] = _mm_add_epi16(e1, o6);
-  x[2] = _mm_add_epi16(e2, o5);
-  x[3] = _mm_sub_epi16(e3, o4);
-  x[4] = _mm_add_epi16(e3, o4);
-  x[5] = _mm_sub_epi16(e2, o5);
-  x[6] = _mm_sub_epi16(e1, o6);
-  x[7] = _mm_sub_epi16(e0, o7);
-}
-
 // Placers. Horizontal and vertical codes: 0 keep every factor-th sample,
 // 1 copy, 2 double, 3 repeat factor times.
 template <int HC, int VC>
 void Place(const JpegDecoderState* st, int hf, int vf, std::uint8_t* buffer,
-           std::uint32_t column, int row, const std::int16_t* block) {
+           std::uint32_t column, int row, const std::uint8_t* block) {
   const std::size_t stride = st->bufferStride;
   const int hrep = HC == 1 ? 1 : (HC == 2 ? 2 : (HC == 3 ? hf : 1));
   const int hstep = HC == 0 ? hf : 1;
@@ -125,31 +61,20 @@ void Place(const JpegDecoderState* st, int hf, int vf, std::uint8_t* buffer,
   const int rowBytes = 8 / hstep * hrep;
   std::uint8_t* out = buffer + y0 * stride + x0;
   for (int r = 0; r < 8; r += vstep) {
-    const std::int16_t* src = block + 8 * r;
+    const std::uint8_t* src = block + 8 * r;
     std::uint8_t* dst = out;
     if (HC == 1) {
-      for (int i = 0; i < 8; ++i) dst[i] = static_cast<std::uint8_t>(src[i]);
+      std::memcpy(dst, src, 8);
     } else if (HC == 2) {
-      for (int i = 0; i < 8; ++i) dst[2 * i] = dst[2 * i + 1] = static_cast<std::uint8_t>(src[i]);
+      for (int i = 0; i < 8; ++i) dst[2 * i] = dst[2 * i + 1] = src[i];
     } else if (HC == 0) {
-      for (int i = 0, o = 0; i < 8; i += hstep, ++o) dst[o] = static_cast<std::uint8_t>(src[i]);
+      for (int i = 0, o = 0; i < 8; i += hstep, ++o) dst[o] = src[i];
     } else {
-      for (int i = 0; i < 8; ++i)
-        std::memset(dst + i * hrep, static_cast<std::uint8_t>(src[i]), static_cast<std::size_t>(hrep));
+      for (int i = 0; i < 8; ++i) std::memset(dst + i * hrep, src[i], static_cast<std::size_t>(hrep));
     }
     out += stride;
     for (int k = 1; k < vrep; ++k, out += stride) std::memcpy(out, dst, static_cast<std::size_t>(rowBytes));
   }
-}
-
-// The 1:1, double-across and double-both placers of the MMX form: each
-// sample saturated to 0..255 and packed eight at a time.
-template <int HC, int VC>
-void PlaceMmx(const JpegDecoderState* st, int hf, int vf, std::uint8_t* buffer,
-              std::uint32_t column, int row, const std::int16_t* block) {
-  std::int16_t packed[64];
-  for (int i = 0; i < 64; ++i) packed[i] = Clamp255(block[i]);
-  Place<HC, VC>(st, hf, vf, buffer, column, row, packed);
 }
 
 // Indexed by vertical code x 4 + horizontal code.
@@ -219,10 +144,16 @@ int YccToRgb(DecompStruct* ds, const std::uint8_t* y, const std::uint8_t* c1, co
     const std::uint8_t* cb = (Swapped ? c2 : c1) + base;
     const std::uint8_t* cr = (Swapped ? c1 : c2) + base;
     if (!Scaled) {
+      std::uint32_t x = 0;
+      if (st->simd >= kCodecSimdAvx2) {
+        x = width & ~31u;
+        funcJPEGFullChromaRowAvx2(yr, cb, cr, out, x, st->channelAdd);
+        out += 3 * x;
+      }
       // Neighbours often share their chroma (replicated samples): the
       // three chroma terms are looked up once for both.
       int dr = 0, dg = 0, db = 0, lastCb = -1, lastCr = -1;
-      for (std::uint32_t x = 0; x < width; ++x) {
+      for (; x < width; ++x) {
         if (cb[x] != lastCb || cr[x] != lastCr) {
           lastCb = cb[x];
           lastCr = cr[x];
@@ -264,66 +195,110 @@ int HalfChromaToRgb(DecompStruct* ds, const std::uint8_t* y, const std::uint8_t*
   const std::int16_t* cbToB = st->colorTables[1];
   const std::int16_t* crToG = st->colorTables[2];
   const std::int16_t* cbToG = st->colorTables[3];
-  for (std::uint32_t r = 0; r < rows; ++r) {
-    const std::uint8_t* yr = y + static_cast<std::size_t>(r) * stride + first;
+  const std::uint8_t* clamp = kClamp.v + 1024;
+  const std::size_t outRow = 3 * static_cast<std::size_t>(width);
+  // Columns [0, x0) and [x1, width) of a row go pixel by pixel (an odd
+  // first column shares its chroma with the column before it), the span
+  // between them 32 columns a step when AVX2 is there.
+  const std::uint32_t x0 = width > 0 && (first & 1) ? 1 : 0;
+  const std::uint32_t x1 = st->simd >= kCodecSimdAvx2 ? x0 + ((width - x0) & ~31u) : x0;
+  for (std::uint32_t r = 0; r < rows;) {
+    // Rows r and r + 1 share their chroma row when r is its first row.
+    const std::uint32_t count = r + 1 < rows && ((firstRow + r) & 1) == 0 ? 2 : 1;
     const std::size_t crow = static_cast<std::size_t>((firstRow + r) >> 1) * stride;
     const std::uint8_t* cb = (Swapped ? c2 : c1) + crow;
     const std::uint8_t* cr = (Swapped ? c1 : c2) + crow;
-    const std::uint8_t* clamp = kClamp.v + 1024;
-    // The red, green and blue terms of chroma sample c.
-    struct Terms { int r, g, b; };
-    auto terms = [&](std::uint32_t c) -> Terms {
-      return {crToR[cr[c]], crToG[cr[c]] + cbToG[cb[c]], cbToB[cb[c]]};
-    };
-    auto pixel = [&](int l, const Terms& t) {
-      out[0] = clamp[l + t.r];
-      out[1] = clamp[l + t.g];
-      out[2] = clamp[l + t.b];
-      out += 3;
-    };
-    std::uint32_t x = 0;
-    // An odd first column shares its chroma with the column before it.
-    if (width > 0 && (first & 1)) {
-      pixel(yr[0], terms(first >> 1));
-      x = 1;
+    const std::uint8_t* yr = y + static_cast<std::size_t>(r) * stride + first;
+    if (x1 > x0) {
+      const std::uint32_t c0 = (first + x0) >> 1;
+      funcJPEGHalfChromaRowsAvx2(yr + x0, count == 2 ? yr + stride + x0 : nullptr, cb + c0, cr + c0,
+                                 out + 3 * x0, out + outRow + 3 * x0, x1 - x0, st->channelAdd);
     }
-    // Sixteen columns (eight chroma samples) at a time: the chroma terms
-    // looked up once for each pair, the sums saturated to 0..255 as the
-    // clamp table does.
-    const __m128i zero = _mm_setzero_si128();
-    for (; x + 16 <= width; x += 16) {
-      alignas(16) std::int16_t tr[8], tg[8], tb[8];
-      const std::uint32_t c0 = (first + x) >> 1;
-      for (int k = 0; k < 8; ++k) {
-        const Terms t = terms(c0 + static_cast<std::uint32_t>(k));
-        tr[k] = I16(t.r);
-        tg[k] = I16(t.g);
-        tb[k] = I16(t.b);
-      }
-      const __m128i luma = _mm_loadu_si128(reinterpret_cast<const __m128i*>(yr + x));
-      const __m128i lo = _mm_unpacklo_epi8(luma, zero), hi = _mm_unpackhi_epi8(luma, zero);
-      auto channel = [&](const std::int16_t* t) {
-        const __m128i d = _mm_load_si128(reinterpret_cast<const __m128i*>(t));
-        return _mm_packus_epi16(_mm_add_epi16(lo, _mm_unpacklo_epi16(d, d)),
-                                _mm_add_epi16(hi, _mm_unpackhi_epi16(d, d)));
+    for (std::uint32_t n = 0; n < count; ++n, yr += stride, out += outRow) {
+      std::uint8_t* o = out;
+      auto pixel = [&](std::uint32_t x) {
+        const std::uint32_t c = (first + x) >> 1;
+        const int l = yr[x];
+        o[3 * x] = clamp[l + crToR[cr[c]]];
+        o[3 * x + 1] = clamp[l + crToG[cr[c]] + cbToG[cb[c]]];
+        o[3 * x + 2] = clamp[l + cbToB[cb[c]]];
       };
-      alignas(16) std::uint8_t rr[16], gg[16], bb[16];
-      _mm_store_si128(reinterpret_cast<__m128i*>(rr), channel(tr));
-      _mm_store_si128(reinterpret_cast<__m128i*>(gg), channel(tg));
-      _mm_store_si128(reinterpret_cast<__m128i*>(bb), channel(tb));
-      for (int i = 0; i < 16; ++i, out += 3) {
-        out[0] = rr[i];
-        out[1] = gg[i];
-        out[2] = bb[i];
+      for (std::uint32_t x = 0; x < x0; ++x) pixel(x);
+      std::uint32_t x = x1;
+      // Sixteen columns (eight chroma samples) at a time: the chroma terms
+      // looked up once for each pair, the sums saturated to 0..255 as the
+      // clamp table does.
+      const __m128i zero = _mm_setzero_si128();
+      for (; x + 16 <= width; x += 16) {
+        alignas(16) std::int16_t tr[8], tg[8], tb[8];
+        const std::uint32_t c0 = (first + x) >> 1;
+        for (int k = 0; k < 8; ++k) {
+          const std::uint32_t c = c0 + static_cast<std::uint32_t>(k);
+          tr[k] = crToR[cr[c]];
+          tg[k] = I16(crToG[cr[c]] + cbToG[cb[c]]);
+          tb[k] = cbToB[cb[c]];
+        }
+        const __m128i luma = _mm_loadu_si128(reinterpret_cast<const __m128i*>(yr + x));
+        const __m128i lo = _mm_unpacklo_epi8(luma, zero), hi = _mm_unpackhi_epi8(luma, zero);
+        auto channel = [&](const std::int16_t* t) {
+          const __m128i d = _mm_load_si128(reinterpret_cast<const __m128i*>(t));
+          return _mm_packus_epi16(_mm_add_epi16(lo, _mm_unpacklo_epi16(d, d)),
+                                  _mm_add_epi16(hi, _mm_unpackhi_epi16(d, d)));
+        };
+        alignas(16) std::uint8_t rr[16], gg[16], bb[16];
+        _mm_store_si128(reinterpret_cast<__m128i*>(rr), channel(tr));
+        _mm_store_si128(reinterpret_cast<__m128i*>(gg), channel(tg));
+        _mm_store_si128(reinterpret_cast<__m128i*>(bb), channel(tb));
+        for (int i = 0; i < 16; ++i) {
+          o[3 * (x + i)] = rr[i];
+          o[3 * (x + i) + 1] = gg[i];
+          o[3 * (x + i) + 2] = bb[i];
+        }
       }
+      for (; x < width; ++x) pixel(x);
     }
-    // Then two columns to each chroma sample.
-    for (; x + 2 <= width; x += 2) {
-      const Terms t = terms((first + x) >> 1);
-      pixel(yr[x], t);
-      pixel(yr[x + 1], t);
+    r += count;
+  }
+  return 0;
+}
+
+// Frames without the colour transform: the three components are R, G
+// and B themselves (no chroma, so the Cr/Cb order of kinds 2 and 4 does
+// not apply); additions and multipliers act on them as on converted ones.
+template <bool Scaled>
+int RgbToRgb(DecompStruct* ds, const std::uint8_t* c0, const std::uint8_t* c1, const std::uint8_t* c2,
+             std::uint8_t* out, std::uint32_t first, std::uint32_t width, std::uint32_t stride,
+             std::uint32_t rows) {
+  int m[3] = {2048, 2048, 2048};
+  if (Scaled && Multipliers(ds, m) < 0) return -1;
+  const std::int16_t* add = ds->jpeg->channelAdd;
+  for (std::uint32_t r = 0; r < rows; ++r) {
+    const std::size_t base = static_cast<std::size_t>(r) * stride + first;
+    for (std::uint32_t x = 0; x < width; ++x, out += 3) {
+      const int v[3] = {c0[base + x] + add[0], c1[base + x] + add[1], c2[base + x] + add[2]};
+      for (int k = 0; k < 3; ++k) out[k] = Clamp255(Scaled ? v[k] * m[k] / 2048 : v[k]);
     }
-    if (x < width) pixel(yr[x], terms((first + x) >> 1));
+  }
+  return 0;
+}
+
+// Gray of such a frame: the luminance, as the BMP and TIFF readers take
+// it from RGB, then the all-channel multiplier and addition when asked.
+template <bool Adjusted>
+int RgbToGray(DecompStruct* ds, const std::uint8_t* c0, const std::uint8_t* c1, const std::uint8_t* c2,
+              std::uint8_t* out, std::uint32_t first, std::uint32_t width, std::uint32_t stride,
+              std::uint32_t rows) {
+  const int a = Adjust(ds)[0];
+  int m = Adjust(ds)[4];
+  if (m == 0) m = 2048;
+  if (Adjusted && (m < 1 || m > 4096)) return funcCodecFail(kCodecColorMultiply);
+  if (Adjusted && (a < -255 || a > 255)) return funcCodecFail(kCodecColorAdd);
+  for (std::uint32_t r = 0; r < rows; ++r) {
+    const std::size_t base = static_cast<std::size_t>(r) * stride + first;
+    for (std::uint32_t x = 0; x < width; ++x, out += 3) {
+      const int l = (77 * c0[base + x] + 150 * c1[base + x] + 29 * c2[base + x] + 128) >> 8;
+      out[0] = out[1] = out[2] = Adjusted ? Clamp255(l * m / 2048 + a) : static_cast<std::uint8_t>(l);
+    }
   }
   return 0;
 }
@@ -388,10 +363,10 @@ int funcJPEGComponentScale(DecompStruct* ds, int component, int maxH, int maxV) 
   c.hFactor = static_cast<std::uint8_t>(hf);
   c.vFactor = static_cast<std::uint8_t>(vf);
   c.placeCode = static_cast<std::uint8_t>(hc | (vc << 4));
+  // The placers take samples already in 0..255, so the saturating MMX
+  // placers of the lane form give the same bytes as these.
   c.placeBlock = kPlacers[vc * 4 + hc];
-  if (st->useMmx && vc == 1 && hc == 1) c.placeBlock = PlaceMmx<1, 1>;
-  if (st->useMmx && vc == 1 && hc == 2) c.placeBlock = PlaceMmx<2, 1>;
-  if (st->useMmx && vc == 2 && hc == 2) c.placeBlock = PlaceMmx<2, 2>;
+  c.direct = vc == 1 && hc == 1;
   return 0;
 }
 
@@ -405,7 +380,16 @@ int funcJPEGChooseMethods(DecompStruct* ds, int outputKind, int ditherMethod) {
   const std::int16_t* mul = ds->colorAdjust + 4;
   const bool anyMul = FirstSet(mul) >= 0;
   st->colorAdd = FirstSet(add) >= 0 && kind != 1;
-  if (kind == 1) {
+  const JPEGComponent* c = st->components;
+  st->rgbFrame = ds->componentCount == 3 && !st->sawJfif &&
+                 (st->sawAdobe ? st->adobeTransform == 0
+                               : c[0].id == 'R' && c[1].id == 'G' && c[2].id == 'B');
+  if (st->rgbFrame) {
+    if (kind == 1)
+      st->convertRows = anyMul || add[0] != 0 ? RgbToGray<true> : RgbToGray<false>;
+    else
+      st->convertRows = anyMul ? RgbToRgb<true> : RgbToRgb<false>;
+  } else if (kind == 1) {
     st->convertRows = anyMul || add[0] != 0 ? GrayAdjust : GrayToRgb;
   } else if (kind == 2 || kind == 4) {
     st->convertRows = anyMul ? YccToRgb<true, true> : YccToRgb<true, false>;
@@ -426,7 +410,7 @@ int funcJPEGChooseMethods(DecompStruct* ds, int outputKind, int ditherMethod) {
   st->initColorMap = kind == 1 ? GrayMapInit : ColorMapInit;
   st->mapRows = kind == 1 ? kGrayMappers[dither] : kMappers[dither];
   st->grayIdentity = kind == 1 && dither == 0 && (ds->colours == 256 || ds->colours == 0) &&
-                     !anyMul && add[0] == 0;
+                     !anyMul && add[0] == 0 && !st->rgbFrame;
   if (ds->colorMap == nullptr) {
     ds->colorMap = static_cast<ColorMap*>(funcCodecAlloc(sizeof(ColorMap)));
     if (ds->colorMap == nullptr) return funcCodecFail(kCodecNoMemory);
@@ -449,7 +433,10 @@ void funcJPEGUseHalfChroma(DecompStruct* ds) {
   if (!plain && !swapped) return;
   for (int k = 1; k < 3; ++k)
     if (st->components[k].placeCode != 0x22) return;
-  for (int k = 1; k < 3; ++k) st->components[k].placeBlock = st->useMmx ? PlaceMmx<1, 1> : Place<1, 1>;
+  for (int k = 1; k < 3; ++k) {
+    st->components[k].placeBlock = Place<1, 1>;
+    st->components[k].direct = true;
+  }
   st->halfConvert = swapped ? HalfChromaToRgb<true> : HalfChromaToRgb<false>;
   st->halfChroma = true;
 }
@@ -459,55 +446,6 @@ int funcJPEGMultiplierTable(DecompStruct*, JPEGQuantTable* t) {
     t->multipliers[i] = I16((t->values[i] * kAan.v[i] + (1 << (gMultiplierShift - 1))) >> gMultiplierShift);
   t->tableState = 2;
   return 0;
-}
-
-void funcJPEGInverseDCT(const std::int16_t* __restrict m, std::int16_t* __restrict block) {
-  int ws[64];   // column pass, each value kept as 16 bits
-  int x[8], out[8];
-  for (int col = 0; col < 8; ++col) {
-    const std::int16_t* b = block + col;
-    if ((b[8] | b[16] | b[24] | b[32] | b[40] | b[48] | b[56]) == 0) {
-      const int dc = I16(b[0] * m[col]);
-      for (int r = 0; r < 8; ++r) ws[8 * r + col] = dc;
-      continue;
-    }
-    for (int r = 0; r < 8; ++r) x[r] = I16(b[8 * r] * m[8 * r + col]);
-    Butterfly(x, out);
-    for (int r = 0; r < 8; ++r) ws[8 * r + col] = I16(out[r]);
-  }
-  for (int row = 0; row < 8; ++row) {
-    const int* w = ws + 8 * row;
-    std::int16_t* o = block + 8 * row;
-    if ((w[1] | w[2] | w[3] | w[4] | w[5] | w[6] | w[7]) == 0) {
-      const std::int16_t v = kRange.v[((w[0] + 16) >> 5) & 0x1FF];
-      for (int i = 0; i < 8; ++i) o[i] = v;
-      continue;
-    }
-    Butterfly(w, out);
-    for (int i = 0; i < 8; ++i) o[i] = kRange.v[((out[i] + 16) >> 5) & 0x1FF];
-  }
-}
-
-void funcJPEGInverseDCTMmx(const std::int16_t* m, std::int16_t* block) {
-  __m128i v[8];
-  // Rows dequantised (low 16 bits of the products); lanes run along the
-  // rows, so the first pass transforms the columns.
-  for (int r = 0; r < 8; ++r)
-    v[r] = _mm_mullo_epi16(_mm_loadu_si128(reinterpret_cast<const __m128i*>(block + 8 * r)),
-                           _mm_loadu_si128(reinterpret_cast<const __m128i*>(m + 8 * r)));
-  ButterflyLanes(v);
-  jpeg_lanes::Transpose(v);
-  ButterflyLanes(v);
-  jpeg_lanes::Transpose(v);
-  // Descale, level shift with signed saturation, then 0..255.
-  const __m128i shift = _mm_set1_epi16(128), zero = _mm_setzero_si128();
-  for (int r = 0; r < 8; r += 2) {
-    const __m128i a = _mm_adds_epi16(_mm_srai_epi16(v[r], 5), shift);
-    const __m128i b = _mm_adds_epi16(_mm_srai_epi16(v[r + 1], 5), shift);
-    const __m128i bytes = _mm_packus_epi16(a, b);
-    _mm_storeu_si128(reinterpret_cast<__m128i*>(block + 8 * r), _mm_unpacklo_epi8(bytes, zero));
-    _mm_storeu_si128(reinterpret_cast<__m128i*>(block + 8 * r + 8), _mm_unpackhi_epi8(bytes, zero));
-  }
 }
 
 int funcJPEGColorTables(DecompStruct* ds) {
@@ -526,6 +464,9 @@ int funcJPEGColorTables(DecompStruct* ds) {
     else if (i == 2) add[2] = a[2];
     else add[1] = a[3];
   }
+  st->channelAdd[0] = I16(add[0]);
+  st->channelAdd[1] = I16(add[2]);
+  st->channelAdd[2] = I16(add[1]);
   // round((i - 128) x c) for c = 1.402, 1.772, -0.71414, -0.34414 in
   // 16.16 fixed point: neutral chroma (128) adds nothing.
   for (int i = 0; i < 256; ++i) {

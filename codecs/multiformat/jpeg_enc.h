@@ -24,6 +24,7 @@ struct JpegHuffTable {
   std::uint16_t valueCount;
   std::uint16_t code[256];
   std::uint8_t length[256];   // 0 = no code
+  std::uint32_t packed[256];  // code << 8 | length, 0 = no code (the sequential block coder's one load)
   std::uint32_t* counts;      // 257 statistics counts while a pass gathers them
 };
 
@@ -44,6 +45,8 @@ void funcSetDivisor(JpegDivisorTable* table, int i, std::uint16_t divisor);
 using JpegExtractFn = void (*)(const std::uint8_t* samples, std::int16_t* block, std::size_t stride,
                                int e, int f);
 using JpegTransformFn = void (*)(std::int16_t* block);
+struct JpegDivisorTable;
+using JpegTransformQuantiseFn = void (*)(std::int16_t* block, const JpegDivisorTable* table);
 
 struct JpegComponent {
   std::uint8_t id, h, v, quantTable, dcTable, acTable, inScan;
@@ -54,6 +57,7 @@ struct JpegComponent {
   JpegDivisorTable* divisors;
   JpegExtractFn extract;
   JpegTransformFn transform;
+  JpegTransformQuantiseFn transformQuantise;
   std::uint8_t* samples;      // one MCU row, bufferRowBytes x mcuHeight (+32)
   std::uint32_t unitOffset;   // blocks of the components before it in the MCU
 };
@@ -83,11 +87,16 @@ struct JpegEncoderState {
   JpegDivisorTable divisors[4];
   JpegCursor cursor;
   alignas(16) std::int16_t work[64];
+  // Blocks of the MCUs in hand between extraction and coding.
+  alignas(16) std::int16_t batch[16][64];
+  JpegComponent* batchComponent[16];
   std::int32_t* rgbTables;          // 8 x 256, plain RGB conversion
   std::uint8_t* indexedTables;      // 3 x 256: Y, Cb, Cr per palette index
+  bool identityGray;                // the Y table maps every index to itself
   int (*convertStart)(CompStruct*);
   JpegConvertFn convertRows;
   void (*convertEnd)(CompStruct*);
+  int simd;                         // vector level of the kernels (codec_cpu.h)
   bool gather;                      // Huffman pass counts symbols instead of writing
   bool restartForm;                 // header in the restart form
   std::uint32_t rowsReceived;       // caller rows taken so far
@@ -96,6 +105,7 @@ struct JpegEncoderState {
   const JpegScanRecord* script;
 };
 
+constexpr std::uint32_t kJpegBatchBlocks = 16;
 constexpr std::size_t kJpegOutBufferBytes = 16896;
 constexpr std::uint32_t kJpegFlushBytes = 8192;
 constexpr std::size_t kJpegCorrectionBytes = 1064;
@@ -163,6 +173,12 @@ void funcRGBToYCbCrMmx(CompStruct*, const std::uint8_t*, std::uint8_t*, std::uin
                        std::uint8_t*, int, int, int, int);
 void funcRGBToGrayMmx(CompStruct*, const std::uint8_t*, std::uint8_t*, std::uint8_t*,
                       std::uint8_t*, int, int, int, int);
+// The plain conversion of the largest multiple of 16 of `pixels` packed
+// RGB pixels in AVX2 registers (jpeg_enc_kernels.cpp), Y alone when cb is
+// NULL; answers the pixels converted.
+int funcRGBToYCbCrAvx2(const std::uint8_t* in, std::uint8_t* y, std::uint8_t* cb, std::uint8_t* cr, int pixels);
+// The same for the lane form's arithmetic.
+int funcRGBToYCbCrLanesAvx2(const std::uint8_t* in, std::uint8_t* y, std::uint8_t* cb, std::uint8_t* cr, int pixels);
 void funcIndexedToYCbCr(CompStruct*, const std::uint8_t*, std::uint8_t*, std::uint8_t*,
                         std::uint8_t*, int, int, int, int);
 void funcIndexedToGray(CompStruct*, const std::uint8_t*, std::uint8_t*, std::uint8_t*,
@@ -175,6 +191,17 @@ void funcExtractHorizontal2(const std::uint8_t*, std::int16_t*, std::size_t, int
 void funcExtract2x2(const std::uint8_t*, std::int16_t*, std::size_t, int, int);
 void funcExtractGeneral(const std::uint8_t*, std::int16_t*, std::size_t, int, int);
 int funcBuildDivisors(CompStruct* cs, JpegComponent* comp);
+// The plain transform in 16-bit vector lanes (exact for the extractors'
+// level-shifted samples, -128..127), and the same arithmetic one value at
+// a time, for any input.
 void funcForwardDCT(std::int16_t* block);      // plain path
+void funcForwardDCTPortable(std::int16_t* block);
 void funcForwardDCTMmx(std::int16_t* block);   // 16-bit lane path
 void funcQuantise(std::int16_t* block, const JpegDivisorTable* table);
+// The transform of each form and the quantisation in one pass over the
+// block (the coefficients stay in registers between them).
+void funcTransformQuantise(std::int16_t* block, const JpegDivisorTable* table);
+void funcTransformQuantiseMmx(std::int16_t* block, const JpegDivisorTable* table);
+// Either form on two blocks quantised with the same table, in AVX2
+// registers (jpeg_enc_kernels.cpp).
+void funcTransformQuantisePairAvx2(std::int16_t* a, std::int16_t* b, const JpegDivisorTable* table, bool lanes);

@@ -1,6 +1,7 @@
 // JPEG writer driver: start (frame, buffers, tables, header), the line
 // functions that gather MCU rows and process them, the end (last partial
 // MCU row, progressive scans, trailer) and the output flushes.
+#include <algorithm>
 #include <cstring>
 
 #include "codecs/multiformat/codec_cpu.h"
@@ -101,10 +102,12 @@ int Start(CompStruct* cs, bool progressive) {
     if (st->comp[c].samples == nullptr) return Fail(cs, kCodecNoMemory);
   }
   cs->useMmx = funcMmxForWriting(cs->useMmx);
+  st->simd = funcCodecSimd();
   if (funcChooseColorConverter(cs) != 0 || st->convertStart(cs) != 0) return Fail(cs, 0);
   funcChooseExtractors(cs);
   for (int c = 0; c < cs->componentCount; ++c) {
     st->comp[c].transform = cs->useMmx ? funcForwardDCTMmx : funcForwardDCT;
+    st->comp[c].transformQuantise = cs->useMmx ? funcTransformQuantiseMmx : funcTransformQuantise;
     if (funcBuildDivisors(cs, &st->comp[c]) != 0) return Fail(cs, 0);
   }
   if (funcHuffmanStart(cs) != 0) return Fail(cs, 0);
@@ -151,31 +154,57 @@ int ProcessMcuRow(CompStruct* cs) {
     funcPadRows(st->comp[c].samples, cs->mcuHeight, cs->width, static_cast<int>(cs->bufferRowBytes));
   const std::size_t stride = cs->bufferRowBytes;
   const std::uint32_t mcuRow = st->mcuRowsDone;
-  for (std::uint32_t j = 0; j < cs->mcusPerRow; ++j) {
-    const std::uint32_t mcuIndex = mcuRow * cs->mcusPerRow + j;
-    JpegStoredCoef* unit = nullptr;
-    if (cs->progressive) {
-      unit = static_cast<JpegStoredCoef*>(cs->getBlocks(cs->mcuCount, UnitBytes(cs), cs->blockStorage, mcuIndex));
-      if (unit == nullptr) return funcCodecFail(kCodecBlockGet);
-    }
-    for (int c = 0; c < cs->componentCount; ++c) {
-      JpegComponent& k = st->comp[c];
-      for (int r = 0; r < k.v; ++r)
-        for (int b = 0; b < k.h; ++b) {
-          const std::size_t column = 8 * (j * cs->maxHSamp + b * k.hRepeat);
-          const std::size_t row = 8 * r * k.vRepeat;
-          k.extract(k.samples + row * stride + column, st->work, stride, k.hRepeat, k.vRepeat);
-          k.transform(st->work);
-          funcQuantise(st->work, k.divisors);
-          if (unit != nullptr) {
-            std::memcpy(unit + 64 * (k.unitOffset + r * k.h + b), st->work, kJpegStoredBlockBytes);
-          } else {
-            if (funcEncodeBlock(cs, &k, st->work) != 0) return -1;
-            if (funcJpegFlush(cs) != 0) return -1;
+  const bool pairs = st->simd >= kCodecSimdAvx2;
+  // The blocks of a few MCUs at a time are extracted, transformed and
+  // quantised (two blocks of one table at once where AVX2 is there), then
+  // coded or stored in their order.
+  const std::uint32_t batch = std::max<std::uint32_t>(1, kJpegBatchBlocks / cs->blocksPerMcu);
+  for (std::uint32_t j0 = 0; j0 < cs->mcusPerRow; j0 += batch) {
+    const std::uint32_t end = std::min<std::uint32_t>(cs->mcusPerRow, j0 + batch);
+    int count = 0;
+    for (std::uint32_t j = j0; j < end; ++j)
+      for (int c = 0; c < cs->componentCount; ++c) {
+        JpegComponent& k = st->comp[c];
+        for (int r = 0; r < k.v; ++r)
+          for (int b = 0; b < k.h; ++b, ++count) {
+            const std::size_t column = 8 * (j * cs->maxHSamp + b * k.hRepeat);
+            const std::size_t row = 8 * r * k.vRepeat;
+            k.extract(k.samples + row * stride + column, st->batch[count], stride, k.hRepeat, k.vRepeat);
+            st->batchComponent[count] = &k;
           }
-        }
+      }
+    for (int i = 0; i < count;) {
+      JpegComponent& k = *st->batchComponent[i];
+      if (pairs && i + 1 < count && st->batchComponent[i + 1]->divisors == k.divisors) {
+        funcTransformQuantisePairAvx2(st->batch[i], st->batch[i + 1], k.divisors, cs->useMmx != 0);
+        i += 2;
+      } else {
+        k.transformQuantise(st->batch[i], k.divisors);
+        ++i;
+      }
     }
-    if (unit == nullptr) EmitRestartIfDue(cs, mcuIndex);
+    int i = 0;
+    for (std::uint32_t j = j0; j < end; ++j) {
+      const std::uint32_t mcuIndex = mcuRow * cs->mcusPerRow + j;
+      JpegStoredCoef* unit = nullptr;
+      if (cs->progressive) {
+        unit = static_cast<JpegStoredCoef*>(cs->getBlocks(cs->mcuCount, UnitBytes(cs), cs->blockStorage, mcuIndex));
+        if (unit == nullptr) return funcCodecFail(kCodecBlockGet);
+      }
+      for (int c = 0; c < cs->componentCount; ++c) {
+        JpegComponent& k = st->comp[c];
+        for (int r = 0; r < k.v; ++r)
+          for (int b = 0; b < k.h; ++b, ++i) {
+            if (unit != nullptr) {
+              std::memcpy(unit + 64 * (k.unitOffset + r * k.h + b), st->batch[i], kJpegStoredBlockBytes);
+            } else {
+              if (funcEncodeBlock(cs, &k, st->batch[i]) != 0) return -1;
+              if (funcJpegFlush(cs) != 0) return -1;
+            }
+          }
+      }
+      if (unit == nullptr) EmitRestartIfDue(cs, mcuIndex);
+    }
   }
   ++st->mcuRowsDone;
   cs->rowsTaken = static_cast<std::uint16_t>(st->rowsReceived);

@@ -4,6 +4,7 @@
 // statistics and output passes, and optimal tables.
 #include <emmintrin.h>
 
+#include <bit>
 #include <cstring>
 
 #include "codecs/multiformat/codec_error.h"
@@ -120,6 +121,8 @@ int funcDeriveCodes(JpegHuffTable* t) {
     }
     code <<= 1;
   }
+  for (int symbol = 0; symbol < 256; ++symbol)
+    t->packed[symbol] = t->length[symbol] ? (static_cast<std::uint32_t>(t->code[symbol]) << 8) | t->length[symbol] : 0;
   return 0;
 }
 
@@ -141,33 +144,55 @@ namespace {
 
 // The cursor's accumulator and write position held in registers while one
 // block is coded (stores through the byte pointer could alias the cursor).
+// The accumulator fills to all its 64 bits before any of them leaves:
+// most codes are a shift and an OR, and the eight bytes go out in one
+// store unless one of them is 0xFF. Bits above `bits` are stale and
+// shifted out before they could be stored.
 struct LocalBits {
   std::uint64_t acc;
   int bits;
   std::uint8_t* out;
   explicit LocalBits(const JpegCursor& c) : acc(c.acc), bits(c.bits), out(c.buffer + c.pos) {}
-  void Store(JpegCursor& c) const {
+  // The cursor keeps fewer than 32 bits.
+  void Store(JpegCursor& c) {
+    if (bits >= 32) {
+      bits -= 32;
+      Bytes<4>(acc >> bits);
+    }
     c.acc = acc;
     c.bits = bits;
     c.pos = static_cast<std::size_t>(out - c.buffer);
   }
+  // n bits of value (already masked), n at most 32.
   void Put(std::uint32_t value, int n) {
-    acc = (acc << n) | value;
-    bits += n;
-    if (bits < 32) return;
-    bits -= 32;
-    const std::uint32_t w = static_cast<std::uint32_t>(acc >> bits);
-    const std::uint32_t t = ~w;
-    if (((t - 0x01010101u) & ~t & 0x80808080u) == 0) {
-      out[0] = static_cast<std::uint8_t>(w >> 24);
-      out[1] = static_cast<std::uint8_t>(w >> 16);
-      out[2] = static_cast<std::uint8_t>(w >> 8);
-      out[3] = static_cast<std::uint8_t>(w);
-      out += 4;
+    const int room = 64 - bits;
+    if (n < room) {
+      acc = (acc << n) | value;
+      bits += n;
       return;
     }
-    for (int shift = 24; shift >= 0; shift -= 8) {
-      const std::uint8_t b = static_cast<std::uint8_t>(w >> shift);
+    const int rest = n - room;   // room is 32 or less here, and at least 1
+    Bytes<8>((acc << room) | (static_cast<std::uint64_t>(value) >> rest));
+    acc = value;
+    bits = rest;
+  }
+  // The low `kCount` bytes of `w` (4 or 8), the most significant first,
+  // each 0xFF followed by its stuffed 0.
+  template <int kCount>
+  void Bytes(std::uint64_t w) {
+    constexpr int count = kCount;
+    const std::uint64_t top = w << (64 - 8 * count);
+    const std::uint64_t notMine = count == 8 ? 0 : ~std::uint64_t{0} >> (8 * count % 64);
+    const std::uint64_t x = ~top | notMine;
+    if (((x - 0x0101010101010101ull) & ~x & 0x8080808080808080ull) == 0) {
+      std::uint64_t be = top;
+      if constexpr (std::endian::native == std::endian::little) be = __builtin_bswap64(top);
+      std::memcpy(out, &be, 8);
+      out += count;
+      return;
+    }
+    for (int shift = 56; shift >= 64 - 8 * count; shift -= 8) {
+      const std::uint8_t b = static_cast<std::uint8_t>(top >> shift);
       *out++ = b;
       if (b == 0xFF) *out++ = 0;
     }
@@ -194,11 +219,10 @@ int EncodeBlockBits(LocalBits& o, JpegComponent* comp, const std::int16_t* block
   comp->lastDc = block[0];
   const unsigned mag = static_cast<unsigned>(diff < 0 ? -diff : diff);
   const int nbits = Category(mag);
-  const JpegHuffTable* dc = comp->dcCodes;
-  if (nbits > 16 || dc->length[nbits] == 0) return NoCode();
-  o.Put((static_cast<std::uint32_t>(dc->code[nbits]) << nbits) |
-            (static_cast<std::uint32_t>(diff < 0 ? diff - 1 : diff) & Mask(nbits)),
-        dc->length[nbits] + nbits);
+  if (nbits > 16) return NoCode();
+  const std::uint32_t dc = comp->dcCodes->packed[nbits];
+  if (dc == 0) return NoCode();
+  o.Put(((dc >> 8) << nbits) | (static_cast<std::uint32_t>(diff + (diff >> 31)) & Mask(nbits)), static_cast<int>(dc & 0xFF) + nbits);
   // A bit per nonzero coefficient in zigzag order: the runs of zeros are
   // found by counting trailing zero bits. The natural-order mask comes
   // from vector compares and is carried into zigzag order row by row.
@@ -212,31 +236,37 @@ int EncodeBlockBits(LocalBits& o, JpegComponent* comp, const std::int16_t* block
   }
   std::uint64_t nonzero = 0;
   for (int row = 0; row < 8; ++row) nonzero |= kZigzagMask.rows[row][(natural >> (8 * row)) & 0xFF];
-  nonzero &= ~std::uint64_t{1};   // the DC is coded above
-  const std::int16_t* zzBlock = block;
-  const JpegHuffTable* ac = comp->acCodes;
-  int last = 0;
-  while (nonzero != 0) {
-    const int k = __builtin_ctzll(nonzero);
-    nonzero &= nonzero - 1;
-    int run = k - last - 1;
-    last = k;
-    while (run > 15) {
-      if (ac->length[0xF0] == 0) return NoCode();
-      o.Put(ac->code[0xF0], ac->length[0xF0]);
-      run -= 16;
+  // Bit j of `rest` stands for zigzag position k + 1 + j: its trailing
+  // zeros are the run in front of the next coefficient.
+  std::uint64_t rest = nonzero >> 1;   // the DC is coded above
+  const std::uint32_t* ac = comp->acCodes->packed;
+  int k = 0;
+  while (rest != 0) {
+    int run = __builtin_ctzll(rest);
+    rest = (rest >> run) >> 1;
+    k += run + 1;
+    if (run > 15) {
+      const std::uint32_t zrl = ac[0xF0];
+      if (zrl == 0) return NoCode();
+      do {
+        o.Put(zrl >> 8, static_cast<int>(zrl & 0xFF));
+        run -= 16;
+      } while (run > 15);
     }
-    const int v = zzBlock[kJpegZigzag[k]];
-    const int bits = Category(static_cast<unsigned>(v < 0 ? -v : v));
-    const int symbol = (run << 4) + bits;
-    const int len = ac->length[symbol];
-    if (bits > 15 || len == 0) return NoCode();
-    const std::uint32_t extra = static_cast<std::uint32_t>(v < 0 ? v - 1 : v) & Mask(bits);
-    o.Put((static_cast<std::uint32_t>(ac->code[symbol]) << bits) | extra, len + bits);
+    const int v = block[kJpegZigzag[k]];
+    const int sign = v >> 31;
+    const unsigned magnitude = static_cast<unsigned>(v < 0 ? -v : v);   // never 0 here
+    const int bits = (31 ^ __builtin_clz(magnitude)) + 1;
+    const std::uint32_t e = ac[((run << 4) + bits) & 0xFF];
+    if (e == 0 || bits > 15) return NoCode();
+    // The code, then the value's low bits, one less when it is negative:
+    // (code + 1) << bits plus v - 1 carries into the code's place.
+    const std::uint32_t code = (e >> 8) - static_cast<std::uint32_t>(sign);
+    o.Put((code << bits) + static_cast<std::uint32_t>(v + sign), static_cast<int>(e & 0xFF) + bits);
   }
-  if (last < 63) {
-    if (ac->length[0] == 0) return NoCode();
-    o.Put(ac->code[0], ac->length[0]);
+  if (k < 63) {
+    if (ac[0] == 0) return NoCode();
+    o.Put(ac[0] >> 8, static_cast<int>(ac[0] & 0xFF));
   }
   return 0;
 }

@@ -7,6 +7,7 @@
 #include <bit>
 #include <cstring>
 
+#include "codecs/multiformat/codec_cpu.h"
 #include "codecs/multiformat/codec_error.h"
 #include "codecs/multiformat/codec_io.h"
 #include "codecs/multiformat/jpeg_enc.h"
@@ -75,6 +76,9 @@ int funcIndexedConvStart(CompStruct* cs) {
     cb[i] = static_cast<std::uint8_t>((32768 * b - 11059 * r - 21709 * g + kHalfOffset) >> 16);
     cr[i] = static_cast<std::uint8_t>((32768 * r - 27439 * g - 5329 * b + kHalfOffset) >> 16);
   }
+  // A gray ramp makes each index its own luminance: the rows are copied.
+  st->identityGray = true;
+  for (unsigned i = 0; i < 256; ++i) st->identityGray = st->identityGray && y[i] == i;
   return 0;
 }
 
@@ -83,11 +87,69 @@ void funcIndexedConvEnd(CompStruct* cs) {
   cs->jpeg->indexedTables = nullptr;
 }
 
+namespace {
+
+// Sixteen packed RGB pixels (48 bytes) into three byte vectors R, G, B.
+// The 12 words are regrouped so that each 32-bit lane holds the three
+// words of four pixels, then split as in SplitPlanes.
+void Deinterleave16(const std::uint8_t* in, __m128i* r, __m128i* g, __m128i* b);
+
+// The plain conversion of sixteen pixels in vector lanes: the same 16.16
+// sums as the tables hold (19595 R + 38470 G + 7471 B + 32768 for Y, the
+// chroma ones offset by 8421375), each product a 16-bit multiply-add
+// (38470 = 2 x 19235, 32768 v = v << 15). Cb and Cr only when asked.
+void PlainConvert16(const std::uint8_t* in, std::uint8_t* y, std::uint8_t* cb, std::uint8_t* cr) {
+  __m128i r8, g8, b8;
+  Deinterleave16(in, &r8, &g8, &b8);
+  const __m128i zero = _mm_setzero_si128();
+  auto pair = [](int a, int b) {
+    return _mm_set1_epi32(static_cast<int>((static_cast<unsigned>(b) << 16) | (static_cast<unsigned>(a) & 0xFFFF)));
+  };
+  const __m128i kYRG = pair(19595, 19235), kYGB = pair(19235, 7471);
+  const __m128i kCbRG = pair(-11059, -21709), kCrGB = pair(-27439, -5329);
+  const __m128i yRound = _mm_set1_epi32(32768), cRound = _mm_set1_epi32(8421375);
+  __m128i outY[2], outCb[2], outCr[2];
+  for (int half = 0; half < 2; ++half) {
+    const __m128i r = half ? _mm_unpackhi_epi8(r8, zero) : _mm_unpacklo_epi8(r8, zero);
+    const __m128i g = half ? _mm_unpackhi_epi8(g8, zero) : _mm_unpacklo_epi8(g8, zero);
+    const __m128i b = half ? _mm_unpackhi_epi8(b8, zero) : _mm_unpacklo_epi8(b8, zero);
+    const __m128i rg[2] = {_mm_unpacklo_epi16(r, g), _mm_unpackhi_epi16(r, g)};
+    const __m128i gb[2] = {_mm_unpacklo_epi16(g, b), _mm_unpackhi_epi16(g, b)};
+    __m128i vy[2], vcb[2], vcr[2];
+    for (int i = 0; i < 2; ++i) {
+      vy[i] = _mm_srai_epi32(_mm_add_epi32(_mm_add_epi32(_mm_madd_epi16(rg[i], kYRG), _mm_madd_epi16(gb[i], kYGB)), yRound), 16);
+      if (!cb) continue;
+      const __m128i r32 = i ? _mm_unpackhi_epi16(r, zero) : _mm_unpacklo_epi16(r, zero);
+      const __m128i b32 = i ? _mm_unpackhi_epi16(b, zero) : _mm_unpacklo_epi16(b, zero);
+      vcb[i] = _mm_srai_epi32(_mm_add_epi32(_mm_add_epi32(_mm_madd_epi16(rg[i], kCbRG), _mm_slli_epi32(b32, 15)), cRound), 16);
+      vcr[i] = _mm_srai_epi32(_mm_add_epi32(_mm_add_epi32(_mm_madd_epi16(gb[i], kCrGB), _mm_slli_epi32(r32, 15)), cRound), 16);
+    }
+    outY[half] = _mm_packs_epi32(vy[0], vy[1]);
+    if (cb) {
+      outCb[half] = _mm_packs_epi32(vcb[0], vcb[1]);
+      outCr[half] = _mm_packs_epi32(vcr[0], vcr[1]);
+    }
+  }
+  _mm_storeu_si128(reinterpret_cast<__m128i*>(y), _mm_packus_epi16(outY[0], outY[1]));
+  if (!cb) return;
+  _mm_storeu_si128(reinterpret_cast<__m128i*>(cb), _mm_packus_epi16(outCb[0], outCb[1]));
+  _mm_storeu_si128(reinterpret_cast<__m128i*>(cr), _mm_packus_epi16(outCr[0], outCr[1]));
+}
+
+}  // namespace
+
 void funcRGBToYCbCr(CompStruct* cs, const std::uint8_t* in, std::uint8_t* y, std::uint8_t* cb,
                     std::uint8_t* cr, int rows, int pixels, int, int gap) {
   const std::int32_t* t = cs->jpeg->rgbTables;
+  const bool avx2 = cs->jpeg->simd >= kCodecSimdAvx2;
   for (int r = 0; r < rows; ++r) {
-    for (int x = 0; x < pixels; ++x, in += 3) {
+    int x = 0;
+    if (avx2) {
+      x = funcRGBToYCbCrAvx2(in, y, cb, cr, pixels);
+      in += 3 * x;
+    }
+    for (; x + 16 <= pixels; x += 16, in += 48) PlainConvert16(in, y + x, cb + x, cr + x);
+    for (; x < pixels; ++x, in += 3) {
       const int R = in[0], G = in[1], B = in[2];
       y[x] = static_cast<std::uint8_t>((t[kRY * 256 + R] + t[kGY * 256 + G] + t[kBY * 256 + B]) >> 16);
       cb[x] = static_cast<std::uint8_t>((t[kRCb * 256 + R] + t[kGCb * 256 + G] + t[kBCb * 256 + B]) >> 16);
@@ -102,8 +164,15 @@ void funcRGBToYCbCr(CompStruct* cs, const std::uint8_t* in, std::uint8_t* y, std
 void funcRGBToGray(CompStruct* cs, const std::uint8_t* in, std::uint8_t* y, std::uint8_t*,
                    std::uint8_t*, int rows, int pixels, int, int gap) {
   const std::int32_t* t = cs->jpeg->rgbTables;
+  const bool avx2 = cs->jpeg->simd >= kCodecSimdAvx2;
   for (int r = 0; r < rows; ++r) {
-    for (int x = 0; x < pixels; ++x, in += 3)
+    int x = 0;
+    if (avx2) {
+      x = funcRGBToYCbCrAvx2(in, y, nullptr, nullptr, pixels);
+      in += 3 * x;
+    }
+    for (; x + 16 <= pixels; x += 16, in += 48) PlainConvert16(in, y + x, nullptr, nullptr);
+    for (; x < pixels; ++x, in += 3)
       y[x] = static_cast<std::uint8_t>((t[kRY * 256 + in[0]] + t[kGY * 256 + in[1]] + t[kBY * 256 + in[2]]) >> 16);
     y += pixels + gap;
   }
@@ -197,10 +266,7 @@ void LaneConvert(const std::uint8_t* R, const std::uint8_t* G, const std::uint8_
 
 namespace {
 
-// Sixteen packed RGB pixels (48 bytes) into three byte vectors R, G, B.
-// The 12 words are regrouped so that each 32-bit lane holds the three
-// words of four pixels, then split as in SplitPlanes.
-inline void Deinterleave16(const std::uint8_t* in, __m128i* r, __m128i* g, __m128i* b) {
+void Deinterleave16(const std::uint8_t* in, __m128i* r, __m128i* g, __m128i* b) {
   const __m128 v0 = _mm_castsi128_ps(_mm_loadu_si128(reinterpret_cast<const __m128i*>(in)));
   const __m128 v1 = _mm_castsi128_ps(_mm_loadu_si128(reinterpret_cast<const __m128i*>(in + 16)));
   const __m128 v2 = _mm_castsi128_ps(_mm_loadu_si128(reinterpret_cast<const __m128i*>(in + 32)));
@@ -239,13 +305,18 @@ inline void Convert8(__m128i r, __m128i g, __m128i b, const LaneWeights& k, __m1
 
 }  // namespace
 
-void funcRGBToYCbCrMmx(CompStruct*, const std::uint8_t* in, std::uint8_t* y, std::uint8_t* cb,
+void funcRGBToYCbCrMmx(CompStruct* cs, const std::uint8_t* in, std::uint8_t* y, std::uint8_t* cb,
                        std::uint8_t* cr, int rows, int pixels, int, int gap) {
   const LaneWeights k;
   const __m128i zero = _mm_setzero_si128();
   alignas(16) std::uint8_t R[16] = {}, G[16] = {}, B[16] = {};
+  const bool avx2 = (cs && cs->jpeg ? cs->jpeg->simd : funcCodecSimd()) >= kCodecSimdAvx2;
   for (int row = 0; row < rows; ++row) {
     int x = 0;
+    if (avx2) {
+      x = funcRGBToYCbCrLanesAvx2(in, y, cb, cr, pixels);
+      in += 3 * x;
+    }
     for (; x + 16 <= pixels; x += 16, in += 48) {
       __m128i r, g, b;
       Deinterleave16(in, &r, &g, &b);
@@ -271,10 +342,16 @@ void funcRGBToYCbCrMmx(CompStruct*, const std::uint8_t* in, std::uint8_t* y, std
   }
 }
 
-void funcRGBToGrayMmx(CompStruct*, const std::uint8_t* in, std::uint8_t* y, std::uint8_t*,
+void funcRGBToGrayMmx(CompStruct* cs, const std::uint8_t* in, std::uint8_t* y, std::uint8_t*,
                       std::uint8_t*, int rows, int pixels, int, int gap) {
+  const bool avx2 = (cs && cs->jpeg ? cs->jpeg->simd : funcCodecSimd()) >= kCodecSimdAvx2;
   for (int r = 0; r < rows; ++r) {
-    for (int x = 0; x < pixels; ++x, in += 3) y[x] = Saturate((9798 * in[0] + 19235 * in[1] + 3736 * in[2]) >> 15);
+    int x = 0;
+    if (avx2) {
+      x = funcRGBToYCbCrLanesAvx2(in, y, nullptr, nullptr, pixels);
+      in += 3 * x;
+    }
+    for (; x < pixels; ++x, in += 3) y[x] = Saturate((9798 * in[0] + 19235 * in[1] + 3736 * in[2]) >> 15);
     std::memset(y + pixels, 128, static_cast<std::size_t>(gap));
     y += pixels + gap;
   }
@@ -298,8 +375,12 @@ void funcIndexedToYCbCr(CompStruct* cs, const std::uint8_t* in, std::uint8_t* y,
 void funcIndexedToGray(CompStruct* cs, const std::uint8_t* in, std::uint8_t* y, std::uint8_t*,
                        std::uint8_t*, int rows, int pixels, int, int gap) {
   const std::uint8_t* ty = cs->jpeg->indexedTables;
+  const bool copy = cs->jpeg->identityGray;
   for (int r = 0; r < rows; ++r) {
-    for (int x = 0; x < pixels; ++x) y[x] = ty[in[x]];
+    if (copy)
+      std::memcpy(y, in, static_cast<std::size_t>(pixels));
+    else
+      for (int x = 0; x < pixels; ++x) y[x] = ty[in[x]];
     in += pixels;
     y += pixels + gap;
   }
@@ -327,8 +408,11 @@ void funcChooseExtractors(CompStruct* cs) {
 }
 
 void funcExtractFull(const std::uint8_t* s, std::int16_t* block, std::size_t stride, int, int) {
-  for (int r = 0; r < 8; ++r, s += stride)
-    for (int c = 0; c < 8; ++c) block[r * 8 + c] = static_cast<std::int16_t>(s[c] - 128);
+  const __m128i zero = _mm_setzero_si128(), shift = _mm_set1_epi16(128);
+  for (int r = 0; r < 8; ++r, s += stride) {
+    const __m128i row = _mm_unpacklo_epi8(_mm_loadl_epi64(reinterpret_cast<const __m128i*>(s)), zero);
+    _mm_storeu_si128(reinterpret_cast<__m128i*>(block + 8 * r), _mm_sub_epi16(row, shift));
+  }
 }
 
 void funcExtractVertical2(const std::uint8_t* s, std::int16_t* block, std::size_t stride, int, int) {
@@ -344,11 +428,19 @@ void funcExtractHorizontal2(const std::uint8_t* s, std::int16_t* block, std::siz
 }
 
 void funcExtract2x2(const std::uint8_t* s, std::int16_t* block, std::size_t stride, int, int) {
+  // Per output column the four samples' sum (both rows' pairs added, the
+  // pairs summed by one multiply-add), the alternating rounding 1, 2, then
+  // the level shift.
+  const __m128i zero = _mm_setzero_si128(), ones = _mm_set1_epi16(1);
+  const __m128i round = _mm_setr_epi32(1, 2, 1, 2), shift = _mm_set1_epi32(128);
   for (int r = 0; r < 8; ++r, s += 2 * stride) {
-    const std::uint8_t* t = s + stride;
-    for (int c = 0; c < 8; ++c)
-      block[r * 8 + c] = static_cast<std::int16_t>(
-          ((s[2 * c] + s[2 * c + 1] + t[2 * c] + t[2 * c + 1] + 1 + (c & 1)) >> 2) - 128);
+    const __m128i a = _mm_loadu_si128(reinterpret_cast<const __m128i*>(s));
+    const __m128i b = _mm_loadu_si128(reinterpret_cast<const __m128i*>(s + stride));
+    const __m128i lo = _mm_add_epi16(_mm_unpacklo_epi8(a, zero), _mm_unpacklo_epi8(b, zero));
+    const __m128i hi = _mm_add_epi16(_mm_unpackhi_epi8(a, zero), _mm_unpackhi_epi8(b, zero));
+    const __m128i sumLo = _mm_sub_epi32(_mm_srai_epi32(_mm_add_epi32(_mm_madd_epi16(lo, ones), round), 2), shift);
+    const __m128i sumHi = _mm_sub_epi32(_mm_srai_epi32(_mm_add_epi32(_mm_madd_epi16(hi, ones), round), 2), shift);
+    _mm_storeu_si128(reinterpret_cast<__m128i*>(block + 8 * r), _mm_packs_epi32(sumLo, sumHi));
   }
 }
 
@@ -421,9 +513,28 @@ inline void Fdct1D(std::int16_t* d) {
 // 14-bit constant.
 inline __m128i Mul14(__m128i v, __m128i c) { return _mm_mulhi_epi16(_mm_slli_epi16(v, 2), c); }
 
+
+// The products of each form in 16-bit lanes. The lane form's are its
+// own; the plain form's floor(v x c / 256) is the high half of
+// (2v) x (128c) (334 = 256 + 78 split off first), exact while |v| stays
+// below 16384: for the level-shifted samples the extractors hand over
+// (-128..127) no sum or product of either pass comes near.
+struct LaneProducts {
+  static __m128i K0707(__m128i v) { return Mul14(v, _mm_set1_epi16(11585)); }
+  static __m128i K0382(__m128i v) { return Mul14(v, _mm_set1_epi16(6270)); }
+  static __m128i K0541(__m128i v) { return Mul14(v, _mm_set1_epi16(8867)); }
+  static __m128i K1306(__m128i v) { return Mul14(v, _mm_set1_epi16(21407)); }
+};
+struct PlainProducts {
+  static __m128i Hi(__m128i v, short c) { return _mm_mulhi_epi16(_mm_slli_epi16(v, 1), _mm_set1_epi16(c)); }
+  static __m128i K0707(__m128i v) { return Hi(v, 181 * 128); }
+  static __m128i K0382(__m128i v) { return Hi(v, 98 * 128); }
+  static __m128i K0541(__m128i v) { return Hi(v, 139 * 128); }
+  static __m128i K1306(__m128i v) { return _mm_add_epi16(v, Hi(v, 78 * 128)); }
+};
+
+template <typename P>
 inline void FdctLanes(__m128i* d) {
-  const __m128i k0707 = _mm_set1_epi16(11585), k0382 = _mm_set1_epi16(6270);
-  const __m128i k0541 = _mm_set1_epi16(8867), k1306 = _mm_set1_epi16(21407);
   const __m128i tmp0 = _mm_add_epi16(d[0], d[7]), tmp7 = _mm_sub_epi16(d[0], d[7]);
   const __m128i tmp1 = _mm_add_epi16(d[1], d[6]), tmp6 = _mm_sub_epi16(d[1], d[6]);
   const __m128i tmp2 = _mm_add_epi16(d[2], d[5]), tmp5 = _mm_sub_epi16(d[2], d[5]);
@@ -434,16 +545,16 @@ inline void FdctLanes(__m128i* d) {
   __m128i t12 = _mm_sub_epi16(tmp1, tmp2);
   d[0] = _mm_add_epi16(t10, t11);
   d[4] = _mm_sub_epi16(t10, t11);
-  const __m128i z1 = Mul14(_mm_add_epi16(t12, t13), k0707);
+  const __m128i z1 = P::K0707(_mm_add_epi16(t12, t13));
   d[2] = _mm_add_epi16(t13, z1);
   d[6] = _mm_sub_epi16(t13, z1);
   t10 = _mm_add_epi16(tmp4, tmp5);
   t11 = _mm_add_epi16(tmp5, tmp6);
   t12 = _mm_add_epi16(tmp6, tmp7);
-  const __m128i z5 = Mul14(_mm_sub_epi16(t10, t12), k0382);
-  const __m128i z2 = _mm_add_epi16(Mul14(t10, k0541), z5);
-  const __m128i z4 = _mm_add_epi16(Mul14(t12, k1306), z5);
-  const __m128i z3 = Mul14(t11, k0707);
+  const __m128i z5 = P::K0382(_mm_sub_epi16(t10, t12));
+  const __m128i z2 = _mm_add_epi16(P::K0541(t10), z5);
+  const __m128i z4 = _mm_add_epi16(P::K1306(t12), z5);
+  const __m128i z3 = P::K0707(t11);
   const __m128i z11 = _mm_add_epi16(tmp7, z3), z13 = _mm_sub_epi16(tmp7, z3);
   d[5] = _mm_add_epi16(z13, z2);
   d[3] = _mm_sub_epi16(z13, z2);
@@ -455,20 +566,29 @@ using jpeg_lanes::Transpose;
 
 }  // namespace
 
-void funcForwardDCT(std::int16_t* block) {
+namespace {
+
+template <typename P>
+void FdctInLanes(std::int16_t* block) {
+  __m128i v[8];
+  for (int r = 0; r < 8; ++r) v[r] = _mm_loadu_si128(reinterpret_cast<const __m128i*>(block + 8 * r));
+  Transpose(v);      // lanes run along the rows: the first pass transforms rows
+  FdctLanes<P>(v);
+  Transpose(v);      // back: lanes run down the columns
+  FdctLanes<P>(v);
+  for (int r = 0; r < 8; ++r) _mm_storeu_si128(reinterpret_cast<__m128i*>(block + 8 * r), v[r]);
+}
+
+}  // namespace
+
+void funcForwardDCTPortable(std::int16_t* block) {
   for (int r = 0; r < 8; ++r) Fdct1D<1>(block + 8 * r);
   for (int c = 0; c < 8; ++c) Fdct1D<8>(block + c);
 }
 
-void funcForwardDCTMmx(std::int16_t* block) {
-  __m128i v[8];
-  for (int r = 0; r < 8; ++r) v[r] = _mm_loadu_si128(reinterpret_cast<const __m128i*>(block + 8 * r));
-  Transpose(v);      // lanes run along the rows: the first pass transforms rows
-  FdctLanes(v);
-  Transpose(v);      // back: lanes run down the columns
-  FdctLanes(v);
-  for (int r = 0; r < 8; ++r) _mm_storeu_si128(reinterpret_cast<__m128i*>(block + 8 * r), v[r]);
-}
+void funcForwardDCT(std::int16_t* block) { FdctInLanes<PlainProducts>(block); }
+
+void funcForwardDCTMmx(std::int16_t* block) { FdctInLanes<LaneProducts>(block); }
 
 void funcSetDivisor(JpegDivisorTable* t, int i, std::uint16_t d) {
   t->divisor[i] = d;
@@ -492,19 +612,47 @@ void funcSetDivisor(JpegDivisorTable* t, int i, std::uint16_t d) {
   t->bias[i] = static_cast<std::uint16_t>(bias);
 }
 
-void funcQuantise(std::int16_t* block, const JpegDivisorTable* t) {
+namespace {
+
+// Eight coefficients x of row i / 8 of the block, quantised.
+inline __m128i Quantise8(__m128i x, const JpegDivisorTable* t, int i) {
   const __m128i zero = _mm_setzero_si128();
+  const auto at = [&](const std::uint16_t* p) { return _mm_load_si128(reinterpret_cast<const __m128i*>(p + i)); };
+  const __m128i sign = _mm_srai_epi16(x, 15);
+  const __m128i n = _mm_sub_epi16(_mm_xor_si128(x, sign), sign);   // |x| as unsigned
+  __m128i q = _mm_mulhi_epu16(_mm_mulhi_epu16(_mm_add_epi16(n, at(t->bias)), at(t->multiplier)), at(t->scale));
+  const __m128i one = at(t->isOne), two = at(t->isTwo);
+  q = _mm_andnot_si128(_mm_or_si128(one, two), q);
+  q = _mm_or_si128(q, _mm_and_si128(one, n));
+  q = _mm_or_si128(q, _mm_and_si128(two, _mm_avg_epu16(n, zero)));
+  return _mm_sub_epi16(_mm_xor_si128(q, sign), sign);
+}
+
+template <typename P>
+void TransformQuantise(std::int16_t* block, const JpegDivisorTable* t) {
+  __m128i v[8];
+  for (int r = 0; r < 8; ++r) v[r] = _mm_loadu_si128(reinterpret_cast<const __m128i*>(block + 8 * r));
+  Transpose(v);
+  FdctLanes<P>(v);
+  Transpose(v);
+  FdctLanes<P>(v);
+  for (int r = 0; r < 8; ++r)
+    _mm_storeu_si128(reinterpret_cast<__m128i*>(block + 8 * r), Quantise8(v[r], t, 8 * r));
+}
+
+}  // namespace
+
+void funcTransformQuantise(std::int16_t* block, const JpegDivisorTable* t) {
+  TransformQuantise<PlainProducts>(block, t);
+}
+
+void funcTransformQuantiseMmx(std::int16_t* block, const JpegDivisorTable* t) {
+  TransformQuantise<LaneProducts>(block, t);
+}
+
+void funcQuantise(std::int16_t* block, const JpegDivisorTable* t) {
   for (int i = 0; i < 64; i += 8) {
-    const auto at = [&](const std::uint16_t* p) { return _mm_load_si128(reinterpret_cast<const __m128i*>(p + i)); };
     const __m128i x = _mm_loadu_si128(reinterpret_cast<const __m128i*>(block + i));
-    const __m128i sign = _mm_srai_epi16(x, 15);
-    const __m128i n = _mm_sub_epi16(_mm_xor_si128(x, sign), sign);   // |x| as unsigned
-    __m128i q = _mm_mulhi_epu16(_mm_mulhi_epu16(_mm_add_epi16(n, at(t->bias)), at(t->multiplier)), at(t->scale));
-    const __m128i one = at(t->isOne), two = at(t->isTwo);
-    q = _mm_andnot_si128(_mm_or_si128(one, two), q);
-    q = _mm_or_si128(q, _mm_and_si128(one, n));
-    q = _mm_or_si128(q, _mm_and_si128(two, _mm_avg_epu16(n, zero)));
-    q = _mm_sub_epi16(_mm_xor_si128(q, sign), sign);
-    _mm_storeu_si128(reinterpret_cast<__m128i*>(block + i), q);
+    _mm_storeu_si128(reinterpret_cast<__m128i*>(block + i), Quantise8(x, t, i));
   }
 }

@@ -8,6 +8,7 @@
 #include "codecs/multiformat/codec_io.h"
 #include "codecs/multiformat/lzw_engine.h"
 #include "codecs/multiformat/pixel_services.h"
+#include "codecs/multiformat/tiff_read.h"
 
 namespace {
 
@@ -21,32 +22,26 @@ void Reset(DecompStruct* ds) {
   g.previousCode = -1;
 }
 
-// Writes the string of `code` at buf + fill; answers its length. A string
-// still in the buffer is copied from there, others are walked back
-// through their prefixes.
-inline std::uint32_t Output(LzwEntry* table, std::uint32_t code, std::uint8_t* buf, std::size_t fill,
-                            std::int64_t base) {
-  LzwEntry& e = table[code];
-  const std::uint32_t length = e.length;
-  std::uint8_t* dst = buf + fill;
-  if (length == 1) {
-    dst[0] = e.suffix;
-  } else if (e.seenAt >= base) {
-    const std::uint8_t* src = buf + (e.seenAt - base);
+// Writes a string longer than 8 characters at dst: copied from the row
+// buffer while it is there, else written back to front through its
+// prefixes down to the whole head of its first 8.
+void OutputLong(LzwEntry* t, std::uint32_t code, std::uint8_t* buf, std::uint8_t* dst, std::int64_t base) {
+  const std::uint32_t length = t->code[code].length;
+  if (t->seenAt[code] >= base) {
+    const std::uint8_t* src = buf + (t->seenAt[code] - base);
     if (src + length <= dst) {
       std::memcpy(dst, src, length);
     } else {
       for (std::uint32_t i = 0; i < length; ++i) dst[i] = src[i];
     }
-  } else {
-    std::uint32_t c = code;
-    for (std::uint32_t i = length; i-- > 0;) {
-      dst[i] = table[c].suffix;
-      c = table[c].prefix;
-    }
+    return;
   }
-  e.seenAt = base + static_cast<std::int64_t>(fill);
-  return length;
+  std::uint32_t c = code;
+  for (std::uint32_t i = length; i > 8; --i) {
+    dst[i - 1] = t->code[c].suffix;
+    c = t->code[c].prefix;
+  }
+  std::memcpy(dst, &t->code[c].head, 8);
 }
 
 }  // namespace
@@ -58,12 +53,15 @@ int funcLzwStart(DecompStruct* ds, int minCodeSize, bool gif, int rowsPerCall) {
   g.msbFirst = gif ? 0 : 1;
   g.clearCode = static_cast<std::uint16_t>(1u << minCodeSize);
   g.endCode = static_cast<std::uint16_t>(g.clearCode + 1);
-  g.table = static_cast<LzwEntry*>(funcCodecAlloc((kMaxCodes + 1) * sizeof(LzwEntry)));
+  g.table = static_cast<LzwEntry*>(funcCodecAlloc(sizeof(LzwEntry)));
   ds->rowBuffer = static_cast<std::uint8_t*>(
       funcCodecAlloc(static_cast<std::size_t>(ds->width) * rowsPerCall + kLongestString + 32));
   if (g.table == nullptr || ds->rowBuffer == nullptr) return funcCodecFail(kCodecNoMemory);
-  for (std::uint32_t i = 0; i < g.clearCode; ++i)
-    g.table[i] = LzwEntry{0, static_cast<std::uint8_t>(i), static_cast<std::uint8_t>(i), 1, -1};
+  LzwEntry* t = g.table;
+  for (std::uint32_t i = 0; i < g.clearCode; ++i) {
+    t->code[i] = LzwCode{i, 1, 0, static_cast<std::uint8_t>(i), static_cast<std::uint8_t>(i)};
+    t->seenAt[i] = -1;
+  }
   Reset(ds);
   return 0;
 }
@@ -84,7 +82,8 @@ struct Run {
   DecompStruct* ds;
   GifReadState& g;
   const bool gif;
-  std::uint32_t bitBuffer, bitCount, width, next, subLeft;
+  std::uint64_t bitBuffer;
+  std::uint32_t bitCount, width, next, subLeft;
   int previous;
   std::int64_t lastStart;
   const std::uint8_t* in;
@@ -132,7 +131,7 @@ struct Run {
       while (bitCount < width) {
         const int b = Byte();
         if (b < 0) return -1;
-        bitBuffer |= static_cast<std::uint32_t>(b) << bitCount;
+        bitBuffer |= static_cast<std::uint64_t>(b) << bitCount;
         bitCount += 8;
       }
       const int code = static_cast<int>(bitBuffer & ((1u << width) - 1));
@@ -140,11 +139,24 @@ struct Run {
       bitCount -= width;
       return code;
     }
-    while (bitCount < width) {
-      const int b = Byte();
-      if (b < 0) return -1;
-      bitBuffer = (bitBuffer << 8) | static_cast<std::uint32_t>(b);
-      bitCount += 8;
+    if (bitCount < width) {
+      // Most of the time six or seven bytes go in at once.
+      if (end - in >= 8) {
+        std::uint64_t w;
+        std::memcpy(&w, in, 8);
+        w = __builtin_bswap64(w);
+        const std::uint32_t n = (64 - bitCount) >> 3;
+        bitBuffer = n == 8 ? w : (bitBuffer << (8 * n)) | (w >> (64 - 8 * n));
+        bitCount += 8 * n;
+        in += n;
+      } else {
+        while (bitCount < width) {
+          const int b = Byte();
+          if (b < 0) return -1;
+          bitBuffer = (bitBuffer << 8) | static_cast<std::uint32_t>(b);
+          bitCount += 8;
+        }
+      }
     }
     bitCount -= width;
     return static_cast<int>((bitBuffer >> bitCount) & ((1u << width) - 1));
@@ -164,7 +176,7 @@ int funcLzwRows(DecompStruct* ds, int rows) {
   const std::size_t rowBytes = ds->width;
   const std::size_t want = rowBytes * static_cast<std::size_t>(rows);
   std::uint8_t* buf = ds->rowBuffer;
-  LzwEntry* table = g.table;
+  LzwEntry* t = g.table;
   if (g.carry > 0 && g.carryAt > 0) std::memmove(buf, buf + g.carryAt, g.carry);
   g.bufferBase += g.carryAt;
   g.carryAt = 0;
@@ -173,6 +185,18 @@ int funcLzwRows(DecompStruct* ds, int rows) {
   const int clear = g.clearCode, endCode = g.endCode;
   Run r(ds);
   int failure = 0;
+  // The previous code's string (head, length, first character), held
+  // while the next one is decoded; the width's next step.
+  std::uint64_t prevHead = 0;
+  std::uint32_t prevLength = 0, prevFirst = 0;
+  if (r.previous >= 0) {
+    const LzwCode& p = t->code[r.previous];
+    prevHead = p.head;
+    prevLength = p.length;
+    prevFirst = p.first;
+  }
+  const std::uint32_t early = r.gif ? 0 : 1;
+  std::uint32_t limit = (1u << r.width) - early;
   while (fill < want && !g.streamEnded) {
     const int code = r.Code();
     if (code < 0 || code == endCode) {
@@ -185,6 +209,7 @@ int funcLzwRows(DecompStruct* ds, int rows) {
     }
     if (code == clear) {
       r.Clear();
+      limit = (1u << r.width) - early;
       continue;
     }
     const int next = static_cast<int>(r.next);
@@ -197,38 +222,67 @@ int funcLzwRows(DecompStruct* ds, int rows) {
         failure = kCodecBadGifCode;
         break;
       }
-      r.lastStart = table[code].seenAt = base + static_cast<std::int64_t>(fill);
-      buf[fill++] = table[code].suffix;
+      r.lastStart = base + static_cast<std::int64_t>(fill);
+      buf[fill++] = static_cast<std::uint8_t>(code);
       r.previous = code;
+      prevHead = static_cast<std::uint64_t>(code);
+      prevLength = 1;
+      prevFirst = static_cast<std::uint32_t>(code);
       continue;
     }
-    const LzwEntry& prev = table[r.previous];
-    std::uint8_t first;
-    // The new entry is the previous string and one more byte: it stands
-    // where the previous code's string was just written.
+    // The string of this code: an entry of the table, or (a code not yet
+    // defined) the previous string and its own first character.
+    std::uint8_t* dst = buf + fill;
+    std::uint64_t head;
+    std::uint32_t length, first;
+    if (code < next) {
+      const LzwCode& c = t->code[code];
+      head = c.head;
+      length = c.length;
+      first = c.first;
+      if (length <= 8) {
+        std::memcpy(dst, &head, 8);
+      } else {
+        OutputLong(t, static_cast<std::uint32_t>(code), buf, dst, base);
+        t->seenAt[code] = base + static_cast<std::int64_t>(fill);
+      }
+    } else {
+      length = prevLength + 1;
+      first = prevFirst;
+      head = prevLength < 8 ? prevHead | (static_cast<std::uint64_t>(prevFirst) << (8 * prevLength)) : prevHead;
+      if (length <= 8) {
+        std::memcpy(dst, &head, 8);
+      } else {
+        if (prevLength <= 8)
+          std::memcpy(dst, &prevHead, 8);
+        else
+          OutputLong(t, static_cast<std::uint32_t>(r.previous), buf, dst, base);
+        dst[prevLength] = static_cast<std::uint8_t>(prevFirst);
+      }
+    }
+    // The new entry is the previous string and this string's first
+    // character: it stands where the previous code's string was written.
     const std::int64_t prevAt = r.lastStart;
     r.lastStart = base + static_cast<std::int64_t>(fill);
-    if (code < next) {
-      fill += Output(table, static_cast<std::uint32_t>(code), buf, fill, base);
-      first = table[code].first;
-    } else {
-      const std::uint32_t n = Output(table, static_cast<std::uint32_t>(r.previous), buf, fill, base);
-      buf[fill + n] = prev.first;
-      fill += n + 1;
-      first = prev.first;
-    }
+    fill += length;
     if (r.next < kMaxCodes) {
-      LzwEntry& e = table[r.next];
-      e.prefix = static_cast<std::uint16_t>(r.previous);
-      e.suffix = first;
-      e.first = prev.first;
-      e.length = static_cast<std::uint16_t>(prev.length + 1);
-      e.seenAt = prevAt;
-      ++r.next;
-      const std::uint32_t limit = (1u << r.width) - (r.gif ? 0 : 1);
-      if (r.next >= limit && r.width < 12) ++r.width;
+      LzwCode& entry = t->code[r.next];
+      const std::uint32_t n = prevLength + 1;
+      entry.head = n <= 8 ? prevHead | (static_cast<std::uint64_t>(first) << (8 * prevLength)) : prevHead;
+      entry.length = static_cast<std::uint16_t>(n);
+      entry.prefix = static_cast<std::uint16_t>(r.previous);
+      entry.suffix = static_cast<std::uint8_t>(first);
+      entry.first = static_cast<std::uint8_t>(prevFirst);
+      if (n > 8) t->seenAt[r.next] = prevAt;
+      if (++r.next >= limit && r.width < 12) {
+        ++r.width;
+        limit = (1u << r.width) - early;
+      }
     }
     r.previous = code;
+    prevHead = head;
+    prevLength = length;
+    prevFirst = first;
   }
   r.Save();
   if (failure) return funcCodecFail(failure);
@@ -247,9 +301,7 @@ int funcLzwDecode(DecompStruct* ds) {
   else if (funcLzwCheckDepth(ds) != 0 || ds->gifInterlaced)
     code = kCodecUnsupportedDepth;
   if (!code) {
-    funcGrayPalette(1, 256, nullptr, ds->paletteOut);
-    ds->paletteBuilt = 1;
-    ds->colours = 256;
+    funcTIFFSamplePalette(ds);
     if (ds->outWidth == 0 && ds->firstColumn < ds->width) ds->outWidth = ds->width - ds->firstColumn;
     if (ds->outHeight == 0 && ds->firstRow < ds->height) ds->outHeight = ds->height - ds->firstRow;
     if (ds->outWidth == 0 || ds->outHeight == 0 || ds->firstColumn + ds->outWidth > ds->width ||
@@ -274,8 +326,9 @@ int funcLzwDecode(DecompStruct* ds) {
       code = kCodecUnexpectedEnd;
       break;
     }
-    if (funcDeliverCropped(ds, got) < 0) {
-      code = kCodecCallbackFailed;
+    const int kept = funcCropRows(ds, got);
+    if (kept > 0 && funcTIFFDeliverSamples(ds, kept) < 0) {
+      code = funcGetCodecError();
       break;
     }
     ds->rowCounter = static_cast<std::uint16_t>(ds->rowCounter + got);
@@ -283,6 +336,7 @@ int funcLzwDecode(DecompStruct* ds) {
   }
   funcLzwFree(ds);
   funcWindowFree(ds);
+  funcTIFFFreeSamples(ds);
   if (code) {
     ds->savedError = code;
     return funcCodecFail(code);

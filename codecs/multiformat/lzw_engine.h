@@ -1,14 +1,25 @@
 // The LZW decoder shared by the GIF reader (LSB-first codes in sub-blocks)
 // and the TIFF strip reader (MSB-first codes with the early width change).
 #pragma once
+#include <cstdint>
+
 #include "codecs/multiformat/decomp_struct.h"
 
-struct LzwEntry {
+// The code table: a string of up to 8 characters is kept whole (`head`,
+// little-endian, written with one 8-byte store); a longer one by its
+// prefix code and last character. `seenAt` is the stream offset where a
+// long string was last written, from which it is copied while it is
+// still in the row buffer.
+struct LzwCode {
+  std::uint64_t head;
+  std::uint16_t length;
   std::uint16_t prefix;
   std::uint8_t suffix;
   std::uint8_t first;
-  std::uint16_t length;
-  std::int64_t seenAt;   // stream offset where the string was last written
+};
+struct LzwEntry {
+  LzwCode code[4097];
+  std::int64_t seenAt[4097];
 };
 
 // Takes the code table and rowBuffer (room for `rowsPerCall` rows plus the

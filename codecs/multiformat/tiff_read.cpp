@@ -1,6 +1,9 @@
-// TIFF reader: one page (IFD) of 8-bit gray or 24-bit RGB, uncompressed or
-// PackBits strips decoded here; a single LZW strip goes to the LZW stream
-// decoder and a single JPEG strip to the JPEG reader.
+// TIFF reader: one page (IFD) of 8-bit gray or palette colour or 24-bit
+// RGB, uncompressed or PackBits strips decoded here; a single LZW strip
+// goes to the LZW stream decoder and a single JPEG strip to the JPEG
+// reader. 8-bit samples reach the caller as the page's photometric
+// interpretation says: gray with black at 0, gray with white at 0
+// (inverted on the way out) or indexes into the page's colour map.
 #include "codecs/multiformat/tiff_read.h"
 
 #include <cstdio>
@@ -32,8 +35,28 @@ enum : std::uint16_t {
   kTagPlanar = 284,
   kTagResolutionUnit = 296,
   kTagPredictor = 317,
+  kTagColorMap = 320,
   kTagJpegInterchange = 513,
 };
+
+// TiffState::sampleMode: what an 8-bit sample stands for.
+enum : std::uint8_t {
+  kSamplesGray = 0,        // gray, 0 black (PhotometricInterpretation 1, or none given)
+  kSamplesWhiteIsZero = 1, // gray, 0 white (PhotometricInterpretation 0)
+  kSamplesPalette = 2,     // index into the colour map (PhotometricInterpretation 3)
+};
+
+// 16-bit colour-map entries to 8 bits. Maps whose entries all fit 8 bits
+// were written 8-bit by old writers and are taken as they stand.
+void ColorMapTo8Bit(const std::vector<std::uint32_t>& v, std::uint8_t* out) {
+  bool wide = false;
+  for (std::uint32_t x : v) wide = wide || x > 255;
+  for (std::size_t c = 0; c < 3; ++c)
+    for (std::size_t i = 0; i < 256; ++i) {
+      const std::uint32_t x = v[c * 256 + i];
+      out[3 * i + c] = static_cast<std::uint8_t>(wide ? x * 255u / 65535u : x);
+    }
+}
 
 struct Order {
   bool big;
@@ -155,7 +178,11 @@ int ReadIFD(DecompStruct* ds, bool headerOnly) {
   t.planarConfig = 1;
   t.samplesPerPixel = 1;
   t.rowsPerStrip = 0xFFFFFFFFu;
+  t.photometricSet = 0;
+  t.sampleMode = kSamplesGray;
   bool sawJpegOffset = false;
+  bool sawColorMap = false;
+  Entry colorMap{};
   std::uint32_t jpegOffset = 0;
   std::vector<std::uint32_t> values;
   for (std::uint32_t i = 0; i < entries; ++i) {
@@ -185,6 +212,11 @@ int ReadIFD(DecompStruct* ds, bool headerOnly) {
       case kTagPhotometric:
         if (!Single(ds, base, o, e, &v, &code)) return funcCodecFail(code);
         t.photometric = static_cast<std::uint16_t>(v);
+        t.photometricSet = 1;
+        break;
+      case kTagColorMap:
+        colorMap = e;
+        sawColorMap = true;
         break;
       case kTagSamples:
         if (!Single(ds, base, o, e, &v, &code)) return funcCodecFail(code);
@@ -258,6 +290,26 @@ int ReadIFD(DecompStruct* ds, bool headerOnly) {
   // What this reader cannot undo: differencing predictors and separate planes.
   if (t.predictor != 1 || (t.planarConfig == 2 && t.samplesPerPixel > 1))
     return funcCodecFail(kCodecTiffUnsupported);
+  // What the samples stand for. JPEG strips carry their own colour
+  // convention; for the others only these pages are read: 8-bit gray
+  // (either way round) or palette colour, and 24-bit RGB (not YCbCr,
+  // separated inks or CIE L*a*b*).
+  if (t.compression != 6 && t.compression != 7) {
+    if (ds->bitsPerPixel == 8 && t.photometricSet && t.photometric != 1) {
+      if (t.photometric == 0) {
+        t.sampleMode = kSamplesWhiteIsZero;
+      } else if (t.photometric == 3 && sawColorMap && colorMap.count == 768) {
+        if (!EntryValues(ds, base, o, colorMap, &values, &code)) return funcCodecFail(code);
+        ColorMapTo8Bit(values, t.colorMap);
+        t.sampleMode = kSamplesPalette;
+      } else {
+        return funcCodecFail(kCodecTiffUnsupported);
+      }
+    } else if (ds->bitsPerPixel == 24 && t.photometricSet &&
+               (t.photometric == 5 || t.photometric == 6 || (t.photometric >= 8 && t.photometric <= 10))) {
+      return funcCodecFail(kCodecTiffUnsupported);   // three samples of another colour model
+    }
+  }
   if (sawJpegOffset && t.stripOffsets && jpegOffset != t.stripOffsets[0]) {
     std::uint8_t soi[2];
     if (!ReadAt(ds, base, t.stripOffsets[0], soi, 2, &code)) return funcCodecFail(code);
@@ -304,6 +356,7 @@ struct Reader {
 
 void FreeReader(Reader* r) {
   DecompStruct* ds = r->ds;
+  funcTIFFFreeSamples(ds);
   funcCodecFree(ds->rowBuffer);
   ds->rowBuffer = nullptr;
   funcCodecFree(r->rgbRows);
@@ -444,10 +497,7 @@ int funcTIFFReadHeader(DecompStruct* ds) {
   const int depth = ds->bitsPerPixel;
   const int compression = ds->tiff.compression;
   if (ds->paletteOut && depth == 8 && (compression == 1 || compression == 32773)) {
-    ds->channels = 1;
-    ds->colours = 256;
-    funcGrayPalette(1, 256, nullptr, ds->paletteOut);
-    ds->paletteBuilt = 1;
+    funcTIFFSamplePalette(ds);
     return 0;
   }
   if (depth == 24 && (compression == 1 || (compression == 32773 && ds->paletteOut))) {
@@ -512,6 +562,8 @@ int funcTIFFDecode(DecompStruct* ds) {
     result = Start(&r, compression == 32773);
   else
     result = funcCodecFail(kCodecTiffUnsupported);
+  // The output kind may have changed since the header was read.
+  if (result >= 0 && ds->bitsPerPixel == 8 && ds->paletteOut) funcTIFFSamplePalette(ds);
   if ((ds->bitsPerPixel != 8 && ds->bitsPerPixel != 24) && result >= 0)
     result = funcCodecFail(kCodecTiffUnsupported);
   ds->rowCounter = ds->firstRow;
@@ -520,12 +572,14 @@ int funcTIFFDecode(DecompStruct* ds) {
     const int n = ds->outHeight - done < 8 ? ds->outHeight - done : 8;
     result = compression == 1 ? ReadRawRows(&r, n, ds->rowCounter) : ReadPackBitsRows(&r, n);
     if (result < 0) break;
-    if (r.mapped) funcReaderMapRows(ds, &r.map, n, r.rgbRows, ds->rowBuffer);
-    ds->callbackResult = ds->rowCallback(0, ds->outRow, ds->outWidth, ds->outRow + n, ds->rowBuffer, ds->userData);
-    if (ds->callbackResult != 0) {
-      result = funcCodecFail(kCodecCallbackFailed);
-      break;
+    if (r.mapped) {
+      funcReaderMapRows(ds, &r.map, n, r.rgbRows, ds->rowBuffer);
+      ds->callbackResult = ds->rowCallback(0, ds->outRow, ds->outWidth, ds->outRow + n, ds->rowBuffer, ds->userData);
+      if (ds->callbackResult != 0) result = funcCodecFail(kCodecCallbackFailed);
+    } else {
+      result = funcTIFFDeliverSamples(ds, n);
     }
+    if (result < 0) break;
     ds->rowCounter = static_cast<std::uint16_t>(ds->rowCounter + n);
     ds->outRow = static_cast<std::uint16_t>(ds->outRow + n);
     done += n;
@@ -536,4 +590,62 @@ int funcTIFFDecode(DecompStruct* ds) {
     return -1;
   }
   return 0;
+}
+
+void funcTIFFSamplePalette(DecompStruct* ds) {
+  const TiffState& t = ds->tiff;
+  if (t.sampleMode == kSamplesPalette && ds->outputKind != 1) {
+    std::memcpy(ds->paletteOut, t.colorMap, sizeof t.colorMap);
+    ds->channels = 3;
+  } else {
+    funcGrayPalette(1, 256, nullptr, ds->paletteOut);
+    ds->channels = 1;
+  }
+  ds->colours = 256;
+  ds->paletteBuilt = 1;
+}
+
+int funcTIFFDeliverSamples(DecompStruct* ds, int rows) {
+  TiffState& t = ds->tiff;
+  const std::size_t width = ds->outWidth;
+  const bool rgb = ds->outputKind == 3 || ds->outputKind == 4;
+  // Palette rows as RGB go out through a buffer of their own, 8 rows a time.
+  if (t.sampleMode == kSamplesPalette && rgb) {
+    if (t.rgbRows == nullptr) {
+      t.rgbRows = static_cast<std::uint8_t*>(funcCodecAlloc(8 * 3 * width + 32));
+      if (t.rgbRows == nullptr) return funcCodecFail(kCodecNoMemory);
+    }
+    for (int done = 0; done < rows; done += 8) {
+      const int n = rows - done < 8 ? rows - done : 8;
+      const std::uint8_t* in = ds->rowBuffer + static_cast<std::size_t>(done) * width;
+      for (std::size_t i = 0; i < n * width; ++i) std::memcpy(t.rgbRows + 3 * i, t.colorMap + 3 * in[i], 3);
+      ds->callbackResult = ds->rowCallback(0, ds->outRow + done, ds->outWidth, ds->outRow + done + n,
+                                           t.rgbRows, ds->userData);
+      if (ds->callbackResult != 0) return funcCodecFail(kCodecCallbackFailed);
+    }
+    return 0;
+  }
+  std::uint8_t table[256];
+  bool mapped = true;
+  if (t.sampleMode == kSamplesWhiteIsZero) {
+    for (int v = 0; v < 256; ++v) table[v] = static_cast<std::uint8_t>(255 - v);
+  } else if (t.sampleMode == kSamplesPalette && ds->outputKind == 1) {
+    // The luminance of each entry, as for RGB pages read as gray.
+    for (int v = 0; v < 256; ++v) {
+      const std::uint8_t* c = t.colorMap + 3 * v;
+      table[v] = static_cast<std::uint8_t>((77 * c[0] + 150 * c[1] + 29 * c[2] + 128) >> 8);
+    }
+  } else {
+    mapped = false;
+  }
+  if (mapped)
+    for (std::size_t i = 0, n = rows * width; i < n; ++i) ds->rowBuffer[i] = table[ds->rowBuffer[i]];
+  ds->callbackResult =
+      ds->rowCallback(0, ds->outRow, ds->outWidth, ds->outRow + rows, ds->rowBuffer, ds->userData);
+  return ds->callbackResult != 0 ? funcCodecFail(kCodecCallbackFailed) : 0;
+}
+
+void funcTIFFFreeSamples(DecompStruct* ds) {
+  funcCodecFree(ds->tiff.rgbRows);
+  ds->tiff.rgbRows = nullptr;
 }

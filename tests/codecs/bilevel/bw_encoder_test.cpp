@@ -29,6 +29,8 @@ std::vector<PageCase> oraclePages() {
       {"noise50pct1700", [] { return noisePage(1700, 40, 0.5, 12); }},
       {"text1728", [] { return textPage(1728, 300, 13); }},
       {"cheque1700", [] { return chequePage(1700, 760, 14); }},
+      {"orderedDither1728", [] { return halftonePage(1728, 160, 21, false); }},
+      {"errorDiffusion1728", [] { return halftonePage(1728, 160, 22, true); }},
       {"width1", [] { return noisePage(1, 50, 0.5, 15); }},
       {"width7", [] { return noisePage(7, 50, 0.3, 16); }},
       {"width9", [] { return noisePage(9, 50, 0.3, 17); }},

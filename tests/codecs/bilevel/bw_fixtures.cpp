@@ -1,6 +1,7 @@
 #include "tests/codecs/bilevel/bw_fixtures.h"
 
 #include <algorithm>
+#include <cmath>
 #include <cstring>
 #include <random>
 
@@ -60,6 +61,53 @@ Page noisePage(int w, int h, double density, unsigned seed) {
   for (int y = 0; y < h; ++y)
     for (int x = 0; x < w; ++x)
       if (black(rng)) p.set(x, y);
+  return p;
+}
+
+Page halftonePage(int w, int h, unsigned seed, bool diffused) {
+  // The picture: a diagonal gradient under a few soft blobs, with grain.
+  std::mt19937 rng(seed);
+  std::uniform_real_distribution<double> unit(0.0, 1.0);
+  struct Blob {
+    double x, y, r, depth;
+  } blobs[6];
+  for (Blob& b : blobs) b = {unit(rng) * w, unit(rng) * h, (0.1 + 0.3 * unit(rng)) * w, unit(rng) - 0.5};
+  std::vector<double> gray(static_cast<std::size_t>(w) * h);
+  for (int y = 0; y < h; ++y)
+    for (int x = 0; x < w; ++x) {
+      double v = 0.15 + 0.7 * (x + y) / (w + h);
+      for (const Blob& b : blobs) {
+        const double dx = (x - b.x) / b.r, dy = (y - b.y) / b.r;
+        v += b.depth * std::exp(-(dx * dx + dy * dy));
+      }
+      v += 0.04 * (unit(rng) - 0.5);
+      gray[static_cast<std::size_t>(y) * w + x] = std::clamp(v, 0.0, 1.0);
+    }
+  Page p(w, h);
+  if (!diffused) {
+    static const int kBayer[8][8] = {{0, 32, 8, 40, 2, 34, 10, 42},  {48, 16, 56, 24, 50, 18, 58, 26},
+                                     {12, 44, 4, 36, 14, 46, 6, 38},  {60, 28, 52, 20, 62, 30, 54, 22},
+                                     {3, 35, 11, 43, 1, 33, 9, 41},   {51, 19, 59, 27, 49, 17, 57, 25},
+                                     {15, 47, 7, 39, 13, 45, 5, 37},  {63, 31, 55, 23, 61, 29, 53, 21}};
+    for (int y = 0; y < h; ++y)
+      for (int x = 0; x < w; ++x)
+        if (gray[static_cast<std::size_t>(y) * w + x] * 64 <= kBayer[y & 7][x & 7]) p.set(x, y);
+    return p;
+  }
+  // Floyd-Steinberg: the error of each pixel spread right and down.
+  for (int y = 0; y < h; ++y)
+    for (int x = 0; x < w; ++x) {
+      const std::size_t i = static_cast<std::size_t>(y) * w + x;
+      const bool black = gray[i] < 0.5;
+      if (black) p.set(x, y);
+      const double e = gray[i] - (black ? 0.0 : 1.0);
+      if (x + 1 < w) gray[i + 1] += e * 7 / 16;
+      if (y + 1 < h) {
+        if (x > 0) gray[i + w - 1] += e * 3 / 16;
+        gray[i + w] += e * 5 / 16;
+        if (x + 1 < w) gray[i + w + 1] += e / 16;
+      }
+    }
   return p;
 }
 

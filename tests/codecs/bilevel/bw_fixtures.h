@@ -39,6 +39,10 @@ Page alternatingPage(int w, int h);    // 1-pixel checkerboard (worst case)
 Page noisePage(int w, int h, double density, unsigned seed);
 Page textPage(int w, int h, unsigned seed);    // strokes of text-like lines
 Page chequePage(int w, int h, unsigned seed);  // border, fields, code line
+// A smooth gray picture screened to 1 bit: an 8x8 ordered dither, or
+// Floyd-Steinberg error diffusion. Changes close together on every row,
+// the densest pages Group 4 meets.
+Page halftonePage(int w, int h, unsigned seed, bool diffused);
 
 // Our encoder into memory; answers the coded bytes (empty on failure).
 std::vector<std::uint8_t> encodeOurs(const Page& p, int compression, int fillOrder = 0,

@@ -152,6 +152,36 @@ TEST(BmpRead, FilesOfTheTools) {
     }
     EXPECT_EQ(d.picture.Rgb(), k.picture->Rgb()) << k.file;
   }
+  // ImageMagick's own defaults: V5 headers (V4 for gray) over RGB rows,
+  // and 16- and 32-bit pixels with channel masks; its palette default is
+  // run-length coded, which this reader refuses.
+  Picture gray = RandomIndexed(31, 17, 8, 23);
+  gray.palette.clear();
+  WritePpm(Scratch("g.ppm"), gray);
+  const std::string g = Scratch("g.ppm");
+  struct Default {
+    std::string options;
+    const std::string* source;
+  } defaults[] = {{"", &c},
+                  {"-colorspace Gray", &g},
+                  {"-define bmp:subtype=RGB565", &c},
+                  {"-define bmp:subtype=RGB555", &c},
+                  {"-define bmp:subtype=ARGB8888", &c},
+                  {"-define bmp:subtype=RGB888", &c}};
+  int n = 0;
+  for (const Default& k : defaults) {
+    const std::string bmp = Scratch(std::string("imv").append(std::to_string(n++)).append(".bmp"));
+    ASSERT_EQ(Tool("convert '" + *k.source + "' " + k.options + " '" + bmp + "'"), 0) << k.options;
+    ASSERT_GT(ReadFile(bmp)[14], 40) << k.options;   // a longer header than 40 bytes
+    Decoded d = DecodeFile(bmp, {.outputKind = 3});
+    ASSERT_EQ(d.decodeResult, 0) << k.options << " " << d.error;
+    EXPECT_EQ(d.ds.bitsPerPixel, 24);
+    EXPECT_EQ(d.picture.pixels, ToolRgb(bmp)) << k.options;
+  }
+  ASSERT_EQ(Tool("convert '" + g + "' -type Palette -compress RLE '" + Scratch("rle8.bmp") + "'"), 0);
+  EXPECT_EQ(ReadFile(Scratch("rle8.bmp"))[30], 1);   // BI_RLE8
+  EXPECT_EQ(DecodeFile(Scratch("rle8.bmp")).error, kCodecUnsupportedDepth);
+
   // djpeg: the pixels are whatever the JPEG decodes to; ImageMagick reads
   // the same BMP as the reference.
   ASSERT_EQ(Tool("cjpeg -quality 90 '" + c + "' > '" + Scratch("c.jpg") + "'"), 0);
@@ -237,9 +267,10 @@ TEST(BmpRead, HonoursOffsetAndPaletteSizeAndRefusesWhatItCannotRead) {
     int error;
   } cases[] = {
       {HandBmp(40, 1, 0, 0), kCodecUnsupportedDepth},   // RLE8
-      {HandBmp(124, 0, 0, 0), kCodecBadGifCode},        // V5 header
+      {HandBmp(64, 0, 0, 0), kCodecBadGifCode},         // OS/2 2.x header
       {HandBmp(40, 0, 20, 0), kCodecBadDataOffset},     // pixel data inside the header
-      {HandBmp(40, 0, 0, 0, 16), kCodecUnsupportedDepth},
+      {HandBmp(40, 3, 0, 0, 24), kCodecUnsupportedDepth},   // channel masks over 24 bits
+      {HandBmp(40, 4, 0, 0, 24), kCodecUnsupportedDepth},   // a JPEG inside
   };
   for (Case& c : cases) {
     c.file.resize(c.file.size() + 2048, 0);

@@ -3,6 +3,7 @@
 // store and callback failing.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <functional>
 #include <random>
 
@@ -88,6 +89,10 @@ std::vector<PatchCase> PatchCases() {
       {"frameAfterScan", [] { Bytes b = Progressive(); long s = FindMarker(b, 0xC2);
          Bytes sof(b.begin() + s, b.begin() + s + 19); sof[11] = 0x22;
          return Insert(b, static_cast<std::size_t>(FindMarker(b, 0xDA, 1)), sof); }, 0, 22},
+      // TEM stands alone: no length field follows it.
+      {"temMarker", [] { Bytes b = Colour(); return Insert(b, static_cast<std::size_t>(FindMarker(b, 0xC4)), {0xFF, 0x01, 0xFF, 0x01}); }, 0, 0},
+      // A length field below 2 cannot count itself: the data is corrupt.
+      {"segmentLengthOne", [] { Bytes b = Colour(); return Insert(b, static_cast<std::size_t>(FindMarker(b, 0xC4)), {0xFF, 0xE9, 0x00, 0x01}); }, 0, 9},
       {"dhtClass2", patch(Colour, 0xC4, 0, 4, 0x20), 0, 30},
       {"dhtId2", patch(Colour, 0xC4, 0, 4, 0x02), 0, 30},
       // Same count, but two codes of length 1 leave no room for four of length 3.
@@ -160,6 +165,52 @@ TEST_P(JpegPatched, AnswersItsCode) {
 
 INSTANTIATE_TEST_SUITE_P(Segments, JpegPatched, ::testing::ValuesIn(PatchCases()),
                          [](const auto& info) { return std::string(info.param.name); });
+
+// A progressive file of the differential fuzzer: libjpeg reads it
+// without a warning, passing over an APP9 segment whose length field is
+// 1 (it skips nothing there); this reader refuses that segment. The TEM
+// markers around it are read as the lone markers they are: with the
+// length field made 2 the file decodes.
+TEST(JpegDamage, ShortSegmentAmongTemMarkers) {
+  const Bytes file = codec_test::ReadFile(std::string(QUOR_SOURCE_DIR) +
+                                          "/fuzz/seeds/jpeg_dec_diff/progressive_tem_short_app9.jpg");
+  ASSERT_EQ(file.size(), 760u);
+  const Result refused = Decode(file);
+  EXPECT_EQ(refused.init, 1);
+  EXPECT_EQ(refused.error, 9);
+  Bytes mended = file;
+  const Bytes app9 = {0xFF, 0xE9, 0x00, 0x01};
+  const auto at = std::search(mended.begin(), mended.end(), app9.begin(), app9.end());
+  ASSERT_NE(at, mended.end());
+  at[3] = 2;
+  const Result r = Decode(mended);
+  ASSERT_EQ(r.decode, 0) << r.error;
+  const Difference d = Compare(r.picture.pixels, Djpeg(mended).pixels);
+  EXPECT_LE(d.maxAbs, 3);
+}
+
+// The restart marker a decoder expects belongs to that decoder: a row
+// callback that decodes another file with restart markers in between
+// leaves the outer decode's sequence alone.
+TEST(JpegDamage, NestedDecodesKeepTheirRestartSequence) {
+  static const Bytes inner = MakeJpeg(Synth(40, 24, 1, 9), "-grayscale -restart 1B");   // 14 restarts
+  static int innerDecodes = 0;
+  innerDecodes = 0;
+  const Bytes file = Restarts();
+  DecompStruct outer;
+  funcClearDecompStruct(&outer);
+  outer.memBase = file.data();
+  outer.memSize = static_cast<std::int64_t>(file.size());
+  outer.outputKind = 1;
+  ASSERT_EQ(funcInitDecomp(&outer), 1);
+  outer.rowCallback = [](int, int, int, int, unsigned char*, std::uintptr_t) {
+    const Result r = Decode(inner);
+    if (r.decode == 0) ++innerDecodes;
+    return r.decode;
+  };
+  EXPECT_EQ(funcDecomp(&outer), 0) << funcGetCodecError();
+  EXPECT_EQ(innerDecodes, 2);   // one per strip of eight rows
+}
 
 // Every prefix fails cleanly: -1 with a code the truncation can give,
 // and whatever rows came out came in order, none twice.

@@ -20,6 +20,14 @@ struct OracleCase {
   const char* name;
   int w, h, channels;
   std::string cjpeg, jpegtran;
+  // The plain IDCT rounds its last descale and truncates its products
+  // toward zero where djpeg's fast IDCT shifts both down: up to half a
+  // level per plane, which the colour matrix carries to 3, and on the
+  // busiest (quality 95 and up) files to 5. On a picture of a few dozen
+  // pixels that bias alone brings the PSNR under 45 dB. The lane form
+  // shifts as djpeg does and stays within 3.
+  int plainMax = 3;
+  double plainPsnr = 45.0;
 };
 
 std::vector<OracleCase> OracleCases() {
@@ -49,7 +57,9 @@ std::vector<OracleCase> OracleCases() {
       {"grayProgressive", 87, 300, 1, "-grayscale", "-scans " + grayProg},
       // Mostly flat, so that AC first scans carry long end-of-band runs.
       {"flatProgressive", 600, 40, 1, "-grayscale -quality 30 -progressive", ""},
-      {"wideWindow", 1500, 30, 3, "-quality 100 -sample 1x1", ""},
+      {"wideWindow", 1500, 30, 3, "-quality 100 -sample 1x1", "", 5},
+      {"sevenByFive", 7, 5, 3, "", "", 3, 43.0},
+      {"chequeQuality95", 1700, 800, 3, "-quality 95", "", 5},
   };
 }
 
@@ -75,12 +85,9 @@ TEST_P(JpegOracle, NearDjpegInBothIdctForms) {
     ASSERT_EQ(r.picture.width, c.w);
     ASSERT_EQ(r.picture.height, c.h);
     Difference d = Compare(r.picture.pixels, want.pixels);
-    // The plain IDCT rounds its last descale where the fast reference
-    // truncates: half a level per plane, which the colour matrix can
-    // carry to 5 on the busiest (quality 100) file.
-    const int allowed = c.channels == 1 ? 1 : (mmx == 0 && c.name == std::string("wideWindow") ? 5 : 3);
+    const int allowed = c.channels == 1 ? 1 : (mmx == 0 ? c.plainMax : 3);
     EXPECT_LE(d.maxAbs, allowed) << "mmx " << mmx;
-    EXPECT_GE(d.psnr, 45.0) << "mmx " << mmx;
+    EXPECT_GE(d.psnr, mmx == 0 ? c.plainPsnr : 45.0) << "mmx " << mmx;
   }
 }
 
@@ -314,6 +321,80 @@ TEST(JpegCrop, CropsAreSubRectangles) {
                            static_cast<std::size_t>(w) * f.channels) == 0;
       EXPECT_TRUE(same) << f.args << " crop " << c.x << "," << c.y;
     }
+  }
+}
+
+// djpeg's pixels with its accurate integer IDCT: its fast one wraps on
+// the strongest patterns these files hold.
+Picture DjpegAccurate(const Bytes& jpeg) {
+  static int serial = 0;
+  const std::string base = codec_test::Scratch("dja" + std::to_string(serial++));
+  codec_test::WriteFile(base + ".jpg", jpeg);
+  codec_test::Tool("djpeg -dct int -nosmooth -pnm -outfile '" + base + ".pnm' '" + base + ".jpg'");
+  return ReadPnm(base + ".pnm");
+}
+
+// Frames coded without the colour transform (cjpeg -rgb: an Adobe marker
+// with transform 0 and component ids 'R' 'G' 'B') are read as R, G, B;
+// which frames these are follows libjpeg: a JFIF marker means YCbCr, else
+// the Adobe marker's flag, else the component ids.
+TEST(JpegColourConvention, RgbFramesAreNotConverted) {
+  const Picture src = Synth(61, 37, 3, 21);
+  const Bytes rgb = MakeJpeg(src, "-rgb");
+  ASSERT_FALSE(rgb.empty());
+  ASSERT_EQ(rgb[3], 0xEE);   // Adobe APP14 first
+  const std::size_t app14 = 4u + ((rgb[4] << 8) | rgb[5]);
+  const Bytes jfif = {0xFF, 0xE0, 0, 16, 'J', 'F', 'I', 'F', 0, 1, 1, 0, 0, 1, 0, 1, 0, 0};
+  // The file with its first segment replaced by `head` (SOI kept).
+  auto recut = [&](const Bytes& head, std::size_t from) {
+    Bytes b(2 + head.size() + rgb.size() - from);
+    std::copy(rgb.begin(), rgb.begin() + 2, b.begin());
+    std::copy(head.begin(), head.end(), b.begin() + 2);
+    std::copy(rgb.begin() + static_cast<std::ptrdiff_t>(from), rgb.end(),
+              b.begin() + 2 + static_cast<std::ptrdiff_t>(head.size()));
+    return b;
+  };
+  const Bytes idsOnly = recut({}, app14);
+  const Bytes withJfif = recut(jfif, 2);
+  Bytes transformOne = rgb;
+  transformOne[app14 - 1] = 1;
+  const struct {
+    const char* name;
+    const Bytes& bytes;
+    bool asRgb;
+  } files[] = {{"cjpeg -rgb", rgb, true},
+               {"ids only", idsOnly, true},
+               {"JFIF", withJfif, false},
+               {"Adobe transform 1", transformOne, false}};
+  for (const auto& f : files) {
+    const Picture want = DjpegAccurate(f.bytes);
+    ASSERT_EQ(want.width, src.width);
+    for (int kind : {3, 4}) {
+      Options o;
+      o.outputKind = kind;
+      const Result r = Decode(f.bytes, o);
+      ASSERT_EQ(r.decode, 0) << r.error;
+      // Chroma order does not apply to R, G, B; kind 4 swaps it on the others.
+      if (f.asRgb || kind == 3) {
+        const Difference d = Compare(r.picture.pixels, want.pixels);
+        EXPECT_LE(d.maxAbs, 3) << f.name << " kind " << kind;
+        EXPECT_GE(d.psnr, 45.0) << f.name << " kind " << kind;
+      }
+      if (f.asRgb) {
+        EXPECT_GE(Compare(r.picture.pixels, src.pixels).psnr, 30.0) << f.name;
+      }
+    }
+  }
+  // Gray of an RGB frame: the luminance of its RGB pixels.
+  Options o;
+  const Result colour = Decode(rgb, o);
+  o.outputKind = 1;
+  const Result gray = Decode(rgb, o);
+  ASSERT_EQ(gray.decode, 0) << gray.error;
+  ASSERT_EQ(gray.picture.pixels.size() * 3, colour.picture.pixels.size());
+  for (std::size_t i = 0; i < gray.picture.pixels.size(); ++i) {
+    const std::uint8_t* p = &colour.picture.pixels[3 * i];
+    ASSERT_EQ(gray.picture.pixels[i], (77 * p[0] + 150 * p[1] + 29 * p[2] + 128) >> 8) << i;
   }
 }
 

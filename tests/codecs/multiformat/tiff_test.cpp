@@ -52,7 +52,7 @@ TEST(TiffRead, LibtiffFilesInBothByteOrders) {
     for (const Picture* p : {&gray, &rgb}) {
       const bool lzw = c.options.find("lzw") != std::string::npos;
       if (lzw && p->channels == 3) continue;   // LZW strips are read for 8-bit pages
-      const std::string path = Tiff(*p, "t" + std::to_string(n++), c.options);
+      const std::string path = Tiff(*p, std::string("t").append(std::to_string(n++)), c.options);
       Decoded d = DecodeFile(path, {.outputKind = p->channels == 3 ? 3 : 1});
       ASSERT_EQ(d.decodeResult, 0) << c.options << " " << d.error << " " << d.initResult;
       EXPECT_EQ(std::string(d.ds.formatTag), lzw ? "LZW" : "TIFF") << c.options;
@@ -197,6 +197,94 @@ TEST(TiffRead, PackBitsCodesAndBitsPerSample) {
   ASSERT_EQ(d.decodeResult, 0) << d.error;
   EXPECT_EQ(d.ds.bitsPerPixel, 24);
   EXPECT_EQ(d.picture.pixels, (Bytes{1, 2, 3, 4, 5, 6}));
+}
+
+// A picture of few colours: pnmtotiff writes it as an 8-bit palette page.
+Picture FewColours(int w, int h, unsigned seed) {
+  Picture p = RandomIndexed(w, h, 8, seed);
+  for (auto& v : p.pixels) v = static_cast<std::uint8_t>(v % 150);
+  p.pixels = p.Rgb();
+  p.palette.clear();
+  p.channels = 3;
+  return p;
+}
+
+// RGB output of a file whose bitsPerPixel is 8: the rows as handed over.
+Bytes RgbRows(const std::string& path) {
+  struct Rows {
+    Bytes rgb;
+    static int Take(int, int first, int end, int last, unsigned char* rows, std::uintptr_t user) {
+      auto* self = reinterpret_cast<Rows*>(user);
+      self->rgb.insert(self->rgb.end(), rows, rows + static_cast<std::size_t>(last - first) * end * 3);
+      return 0;
+    }
+  } rows;
+  const Bytes file = ReadFile(path);
+  DecompStruct ds;
+  funcClearDecompStruct(&ds);
+  std::uint8_t palette[768];
+  ds.memBase = file.data();
+  ds.memSize = static_cast<std::int64_t>(file.size());
+  ds.paletteOut = palette;
+  if (funcInitDecomp(&ds) < 0) return {};
+  ds.outputKind = 3;
+  ds.rowCallback = Rows::Take;
+  ds.userData = reinterpret_cast<std::uintptr_t>(&rows);
+  if (funcDecomp(&ds) != 0) return {};
+  return rows.rgb;
+}
+
+// Pages whose 8-bit samples are not gray with black at 0: netpbm's
+// white-is-zero gray and its palette pages, read as they mean.
+TEST(TiffRead, WhiteIsZeroAndPalettePages) {
+  Picture gray = Gray(45, 21, 11);
+  const std::string pgm = Scratch("miw.pgm"), miw = Scratch("miw.tif");
+  WritePgm(pgm, gray);
+  ASSERT_EQ(Tool("pamtotiff -miniswhite '" + pgm + "' > '" + miw + "'"), 0);
+  Picture colours = FewColours(37, 23, 12);
+  const std::string ppm = Scratch("pal.ppm"), pal = Scratch("pal.tif");
+  WritePpm(ppm, colours);
+  ASSERT_EQ(Tool("pnmtotiff '" + ppm + "' > '" + pal + "'"), 0);
+  int n = 0;
+  for (const std::string options : {"-c none -r 5", "-c packbits -r 1000", "-c lzw -r 1000"}) {
+    const std::string w = Scratch(std::string("miw").append(std::to_string(++n)).append(".tif"));
+    ASSERT_EQ(Tool("tiffcp " + options + " '" + miw + "' '" + w + "'"), 0);
+    Decoded d = DecodeFile(w, {.outputKind = 1});
+    ASSERT_EQ(d.decodeResult, 0) << options << " " << d.error;
+    EXPECT_EQ(d.picture.pixels, gray.pixels) << options;
+    EXPECT_EQ(d.picture.palette[3 * 10], 10);
+
+    const std::string c = Scratch(std::string("pal").append(std::to_string(n)).append(".tif"));
+    ASSERT_EQ(Tool("tiffcp " + options + " '" + pal + "' '" + c + "'"), 0);
+    // Indexes with the page's own colour map.
+    d = DecodeFile(c, {.outputKind = 0});
+    ASSERT_EQ(d.decodeResult, 0) << options << " " << d.error;
+    EXPECT_EQ(d.ds.bitsPerPixel, 8);
+    EXPECT_EQ(d.picture.Rgb(), colours.pixels) << options;
+    // Gray: the luminance of each entry, as RGB pages give it.
+    d = DecodeFile(c, {.outputKind = 1, .firstRow = 2, .firstColumn = 3, .outWidth = 30, .outHeight = 19});
+    ASSERT_EQ(d.decodeResult, 0) << options << " " << d.error;
+    for (int y = 0; y < 19; ++y)
+      for (int x = 0; x < 30; ++x) {
+        const std::uint8_t* rgb = &colours.pixels[3 * ((y + 2) * 37 + x + 3)];
+        ASSERT_EQ(d.picture.pixels[y * 30 + x], (77 * rgb[0] + 150 * rgb[1] + 29 * rgb[2] + 128) >> 8) << options;
+      }
+    // RGB triples.
+    EXPECT_EQ(RgbRows(c), colours.pixels) << options;
+  }
+
+  // Photometric interpretations this reader does not take.
+  HandTiff t = GrayPage(4, 4, 1, Bytes(16, 1));
+  t.entries[4].value = 3;   // palette without a colour map
+  EXPECT_EQ(DecodeMemory(t.Build(), {.outputKind = 1}).error, kCodecTiffUnsupported);
+  t.entries[4].value = 5;   // separated
+  EXPECT_EQ(DecodeMemory(t.Build(), {.outputKind = 1}).error, kCodecTiffUnsupported);
+  t = GrayPage(2, 1, 1, Bytes(6, 1));
+  t.entries[2] = {258, 3, 3, t.DataAt()};
+  t.entries[4].value = 6;   // uncompressed YCbCr
+  t.entries[5].value = t.DataAt() + 6;
+  t.tail = {8, 0, 8, 0, 8, 0, 1, 2, 3, 4, 5, 6};
+  EXPECT_EQ(DecodeMemory(t.Build(), {.outputKind = 3}).error, kCodecTiffUnsupported);
 }
 
 TEST(TiffRead, HostileDirectories) {

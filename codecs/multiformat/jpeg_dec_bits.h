@@ -1,0 +1,178 @@
+// The entropy decoder's inner steps, inlined into the scan loops: the bit
+// reader's buffer, count and position held in locals (registers) for the
+// length of a block or an MCU, and the block decoder of sequential scans
+// (ISO/IEC 10918-1 F.2.2) on them.
+#pragma once
+#include <emmintrin.h>
+
+#include <cstring>
+
+#include "codecs/multiformat/codec_error.h"
+#include "codecs/multiformat/jpeg_dec.h"
+
+struct JpegBits {
+  JPEGBitReader& r;
+  std::uint64_t buffer;
+  int count;
+  const std::uint8_t* next;
+
+  explicit JpegBits(JPEGBitReader& reader) : r(reader), buffer(r.bitBuffer), count(r.bitCount), next(r.next) {}
+  void Save() {
+    r.bitBuffer = buffer;
+    r.bitCount = count;
+    r.next = next;
+  }
+  void Load() {
+    buffer = r.bitBuffer;
+    count = r.bitCount;
+    next = r.next;
+  }
+  // funcJPEGFillBits on the locals.
+  void Fill() {
+    if (count > 56) return;
+    if (!r.atMarker && r.end - next >= 8) {
+      std::uint64_t w;
+      std::memcpy(&w, next, 8);
+      w = __builtin_bswap64(w);
+      const std::uint64_t x = ~w;   // a zero byte here is an 0xFF there
+      if (((x - 0x0101010101010101ull) & ~x & 0x8080808080808080ull) == 0) {
+        const int n = (64 - count) >> 3;
+        buffer = n == 8 ? w : (buffer << (8 * n)) | (w >> (64 - 8 * n));
+        count += 8 * n;
+        next += n;
+        return;
+      }
+    }
+    Save();
+    funcJPEGFillBitsSlow(&r);
+    Load();
+  }
+  std::uint32_t Peek() const {
+    return static_cast<std::uint32_t>(buffer >> (count - kJpegLookBits)) & ((1u << kJpegLookBits) - 1);
+  }
+  int Get(int s) {
+    if (s == 0) return 0;
+    if (count < s) Fill();
+    count -= s;
+    return static_cast<int>((buffer >> count) & ((1u << s) - 1));
+  }
+  int Slow(const JPEGHuffTable* t) {
+    Save();
+    const int v = funcJPEGSlowDecode(t, &r);
+    Load();
+    return v;
+  }
+};
+
+// The symbol of look-ahead entry e of table t (the code taken): from the
+// entry when the code is short enough, else by the search; -1 with code 34.
+inline int funcJPEGSymbolOf(JpegBits& b, const JPEGHuffTable* t, std::uint32_t e) {
+  if (e & 0xF00) {
+    b.count -= static_cast<int>((e >> 8) & 15);
+    return static_cast<int>(e & 0xFF);
+  }
+  return b.Slow(t);
+}
+
+// A symbol with table t: the look-ahead, else the search; -1 with code 34.
+inline int funcJPEGHuffDecodeBits(JpegBits& b, const JPEGHuffTable* t) {
+  if (b.count < 32) b.Fill();
+  return funcJPEGSymbolOf(b, t, t->fast[b.Peek()]);
+}
+
+// A DC difference with the component's table into `diff`: the code and
+// its value bits in one look-ahead step when they fit, else the symbol
+// and then its bits. 0, or -1 with the code set.
+inline int funcJPEGDcDifference(JpegBits& b, const JPEGComponent& c, int& diff) {
+  if (b.count < 32) b.Fill();
+  const std::uint32_t e = c.dcTable->fast[b.Peek()];
+  if (e & 0xF000) {
+    b.count -= static_cast<int>((e >> 12) & 15);
+    diff = static_cast<std::int16_t>(e >> 16);
+    return 0;
+  }
+  const int s = funcJPEGSymbolOf(b, c.dcTable, e);
+  if (s < 0) return -1;
+  if (s > 15) return funcCodecFail(kCodecBadHuffmanCode);
+  diff = funcJPEGExtend(b.Get(s), s);
+  return 0;
+}
+
+// One block of a sequential scan into `block` (cleared first). Answers 1
+// when coefficients past the DC may be nonzero, 0 when the block is its
+// DC alone, -1 with the code set.
+inline int funcJPEGDecodeBlockBits(JpegBits& b, JPEGComponent& c, std::int16_t* block) {
+  const __m128i zero = _mm_setzero_si128();
+  for (int i = 0; i < 8; ++i) _mm_storeu_si128(reinterpret_cast<__m128i*>(block + 8 * i), zero);
+  int diff = 0;
+  if (funcJPEGDcDifference(b, c, diff) != 0) return -1;
+  c.dcPred = static_cast<std::int16_t>(c.dcPred + diff);
+  block[0] = static_cast<std::int16_t>(c.dcPred);
+  const std::uint32_t* fast = c.acTable->fast;
+  int any = 0;
+  for (int k = 1; k < 64;) {
+    if (b.count < 32) b.Fill();
+    const std::uint32_t e = fast[b.Peek()];
+    if (e & 0xF000) {
+      b.count -= static_cast<int>((e >> 12) & 15);
+      k += static_cast<int>((e & 0xFF) >> 4);
+      block[kJpegZigzag[k]] = static_cast<std::int16_t>(e >> 16);
+      ++k;
+      any = 1;
+      continue;
+    }
+    const int rs = funcJPEGSymbolOf(b, c.acTable, e);
+    if (rs < 0) return -1;
+    const int run = rs >> 4, s = rs & 15;
+    if (s) {
+      k += run;
+      block[kJpegZigzag[k]] = static_cast<std::int16_t>(funcJPEGExtend(b.Get(s), s));
+      ++k;
+      any = 1;
+    } else if (rs == 0xF0) {
+      k += 16;
+    } else if (rs == 0) {
+      break;
+    } else {
+      return funcCodecFail(kCodecBadAcSymbol);
+    }
+  }
+  return any;
+}
+
+
+// funcJPEGDecodeMcu (jpeg_dec.h), inlined.
+inline int funcJPEGDecodeMcuInline(DecompStruct* ds, std::uint32_t mcu, std::int16_t* blocks,
+                                   std::uint64_t* acMask) {
+  JpegDecoderState* st = ds->jpeg;
+  JPEGBitReader& r = st->reader;
+  std::uint64_t mask = 0;
+  int b = 0;
+  for (int k = 0; k < ds->componentCount; ++k) {
+    JPEGComponent& c = st->components[k];
+    for (int n = 0; n < c.compBlocks; ++n, ++b) {
+      if (r.end - r.next < kJpegReaderReserve) funcJPEGRefillWindow(ds);
+      std::int16_t* block = blocks + 64 * b;
+      JpegBits bits(r);
+      const int any = funcJPEGDecodeBlockBits(bits, c, block);
+      bits.Save();
+      // A failure that used bits from past the data's end is named by
+      // what stopped the data; any other keeps the decoder's code.
+      if (any < 0) {
+        const int code = funcGetCodecError();
+        return funcCodecFail(r.bitCount < r.fakeBits ? funcJPEGStoppedCode(r, code) : code);
+      }
+      if (r.bitCount < r.fakeBits) return funcCodecFail(funcJPEGStoppedCode(r, kCodecUnexpectedEnd));
+      mask |= static_cast<std::uint64_t>(any) << b;
+#ifdef QUOR_CODEC_TEST_HOOKS
+      if (gJpegBlockHook)
+        gJpegBlockHook(k, mcu / st->mcusPerRow * c.vSamp + static_cast<std::uint32_t>(n / c.hSamp),
+                       mcu % st->mcusPerRow * c.hSamp + static_cast<std::uint32_t>(n % c.hSamp), block);
+#else
+      (void)mcu;
+#endif
+    }
+  }
+  *acMask = mask;
+  return 0;
+}
