@@ -6,6 +6,7 @@
 #include <cstdio>
 #include <cstring>
 
+#include "codecs/bmp_header.h"
 #include "codecs/byte_order.h"
 #include "codecs/multiformat/codec_error.h"
 #include "codecs/multiformat/codec_formats.h"
@@ -127,18 +128,8 @@ int funcBmpStart(CompStruct* cs) {
   const std::uint64_t imageBytes = static_cast<std::uint64_t>(cs->rowBytes) * cs->height;
   const std::uint64_t fileSize = cs->headerLength + imageBytes;
   std::uint8_t header[54 + 1024] = {};
-  header[0] = 'B';
-  header[1] = 'M';
-  funcPutLE32(header + 2, static_cast<std::uint32_t>(fileSize));
-  funcPutLE32(header + 10, static_cast<std::uint32_t>(cs->headerLength));
-  funcPutLE32(header + 14, 40);
-  funcPutLE32(header + 18, cs->width);
-  funcPutLE32(header + 22, cs->height);
-  funcPutLE16(header + 26, 1);
-  funcPutLE16(header + 28, static_cast<std::uint32_t>(depth));
+  funcPutBMPHeader(header, cs->width, cs->height, depth, paletteBytes / 4, imageBytes, cs->densityX, cs->densityY);
   funcPutLE32(header + 34, static_cast<std::uint32_t>(imageBytes));
-  funcPutLE32(header + 38, cs->densityX * 3937u / 100);
-  funcPutLE32(header + 42, cs->densityY * 3937u / 100);
   for (std::uint32_t i = 0; i < paletteBytes / 4; ++i) {
     header[54 + 4 * i] = cs->palette[3 * i + 2];
     header[54 + 4 * i + 1] = cs->palette[3 * i + 1];
