@@ -1,8 +1,12 @@
 #!/usr/bin/env bash
 # Everything the tests need on a fresh machine: installs the packages,
-# builds the release and the sanitizer builds, runs every test in both,
-# runs each fuzz target for a bounded time and the benchmarks briefly,
-# then prints one line "N passed, N failed".
+# builds the release and the sanitizer builds, runs every test in both
+# (each case in a process of its own, then each test program whole, so
+# that a case that leans on another's leftovers shows), runs each fuzz
+# target over a fixed number of inputs from a fixed seed and the
+# benchmarks briefly, then prints one line "N passed, N failed". Two runs
+# of one commit do the same work and give the same result; longer fuzzing
+# is scripts/fuzz-long.sh.
 set -uo pipefail
 cd "$(dirname "$0")"
 bash scripts/install-deps.sh || { echo "package installation failed"; exit 1; }
@@ -44,6 +48,54 @@ count_ctest() {
   fi
 }
 
+# Every test program of a build, run whole once (all its cases in one
+# process, in their order, with the environment ctest gives them), each in
+# a scratch folder of its own. Only GoogleTest programs (ctest calls them
+# with --gtest_ options alone): a script test with arguments of its own is
+# one case, which ctest has run as it stands.
+run_whole() {
+  local preset=$1 list line name dir
+  list=$(ctest --preset "$preset" --show-only=json-v1 2>/dev/null | python3 -c '
+import json, sys
+seen = {}
+for t in json.load(sys.stdin).get("tests", []):
+    cmd = t.get("command") or []
+    if not cmd or cmd[0] in seen or not all(a.startswith("--gtest_") for a in cmd[1:]):
+        continue
+    env = []
+    for p in t.get("properties", []):
+        if p.get("name") == "ENVIRONMENT":
+            env = p.get("value", [])
+    seen[cmd[0]] = env
+for prog, env in seen.items():
+    print("\t".join([prog] + env))')
+  if [ -z "$list" ]; then
+    echo "no test programs in $preset"; failed=$((failed + 1)); rc=1; return
+  fi
+  rm -rf "build/$preset/whole"
+  while IFS= read -r line; do
+    name=${line%%$'\t'*}; name=${name##*/}
+    mkdir -p "build/$preset/whole/$name"
+    printf '%s\n' "$line"
+  done <<<"$list" | xargs -d '\n' -P "$jobs" -I{} bash -c '
+    IFS=$'"'"'\t'"'"' read -r -a words <<<"$1"
+    prog=${words[0]}; dir=$2/${prog##*/}
+    cd "$dir" && env "${words[@]:1}" timeout 1800 "$prog" >log.txt 2>&1
+    echo "$?" >"$dir/rc.txt"' bash {} "$PWD/build/$preset/whole"
+  while IFS= read -r line; do
+    name=${line%%$'\t'*}; name=${name##*/}
+    dir="build/$preset/whole/$name"
+    if [ "$(cat "$dir/rc.txt" 2>/dev/null)" = "0" ]; then
+      passed=$((passed + 1))
+    else
+      echo "whole $name ($preset): FAILED"
+      grep -E '^\[  FAILED  \]|Failure$|ERROR' "$dir/log.txt" | head -n 20
+      failed=$((failed + 1)); rc=1
+    fi
+  done <<<"$list"
+  echo "$(wc -l <<<"$list") test programs run whole"
+}
+
 for preset in release asan; do
   echo "== $preset"
   if run_preset "$preset"; then
@@ -51,27 +103,44 @@ for preset in release asan; do
     [ "${PIPESTATUS[0]}" -eq 0 ] || rc=1
     grep -q 'No tests were found' "build/$preset-ctest.log" && echo "no tests in $preset"
     count_ctest "build/$preset-ctest.log"
+    run_whole "$preset"
   else
     rc=1; failed=$((failed + 1))
   fi
 done
 
-# Fuzzers: each runs for a bounded time on its seed corpus.
+# Fuzzers: each runs a fixed number of inputs from a fixed seed over its
+# seeds (fuzz/seeds/<name>) and its regression inputs (fuzz/regressions/
+# <name>, the findings of earlier fuzzing), with a fresh folder for what it
+# finds on the way, so that every run of one commit does the same work.
 echo "== fuzz"
-fuzz_secs=${QUOR_FUZZ_SECONDS:-30}
+fuzz_runs=${QUOR_FUZZ_RUNS:-10000}
+fuzz_seed=${QUOR_FUZZ_SEED:-1}
+# Without address randomisation the addresses a target sees (names of
+# memory blocks among them) are the same in every run, and so is the work;
+# -reload=0 keeps libFuzzer from reading its corpus folder again each
+# second, which would move the heap by the clock and, through the compare
+# operands it learns (addresses among them), the inputs it makes; and each
+# target starts with an empty environment, so that the caller's variables
+# do not move the stack.
+fixed_addresses=()
+setarch "$(uname -m)" -R true 2>/dev/null && fixed_addresses=(setarch "$(uname -m)" -R)
 if run_preset fuzz; then
   for f in build/fuzz/bin/fuzz_*; do
     [ -x "$f" ] || continue
     name=${f##*/fuzz_}
-    corpus=build/fuzz/corpus/$name
-    mkdir -p "$corpus"
-    seeds=()
-    [ -d "fuzz/seeds/$name" ] && seeds=("fuzz/seeds/$name")
-    if "$f" -max_total_time="$fuzz_secs" -rss_limit_mb=2048 -artifact_prefix="build/fuzz/$name-" \
-         "$corpus" "${seeds[@]}" >"build/fuzz/$name.log" 2>&1; then
-      echo "fuzz $name: ok"; passed=$((passed + 1))
+    work=build/fuzz/run/$name
+    rm -rf "$work"
+    mkdir -p "$work/new"
+    dirs=("$work/new")
+    [ -d "fuzz/seeds/$name" ] && dirs+=("fuzz/seeds/$name")
+    [ -d "fuzz/regressions/$name" ] && dirs+=("fuzz/regressions/$name")
+    if (cd "$work" && "${fixed_addresses[@]}" env -i "$OLDPWD/$f" -seed="$fuzz_seed" -runs="$fuzz_runs" -reload=0 -rss_limit_mb=2048 -timeout=120 \
+          -print_final_stats=1 -artifact_prefix=./ "${dirs[@]/#/$OLDPWD/}") >"$work.log" 2>&1; then
+      echo "fuzz $name: ok ($(grep -Eo 'stat::number_of_executed_units: [0-9]+' "$work.log" | grep -Eo '[0-9]+$') inputs)"
+      passed=$((passed + 1))
     else
-      echo "fuzz $name: FAILED"; tail -n 40 "build/fuzz/$name.log"; failed=$((failed + 1)); rc=1
+      echo "fuzz $name: FAILED"; tail -n 40 "$work.log"; failed=$((failed + 1)); rc=1
     fi
   done
 else

@@ -18,7 +18,9 @@ int funcGetSCSISettings(const char* iniPath, const char* cfgDir, int* scannerTyp
 // funcGetSCSISettings again on the current ini path, outputs discarded.
 void funcRereadSCSISettings();
 // Writes the current parameters under rivuzada.ini's keys, in its fixed
-// order, into path (NULL: the current ini file). Answers 1.
+// order, into path (NULL: the current ini file), the file put in place
+// whole. Answers 1, or -233 when the file could not be written (it is
+// left as it was).
 int funcWriteIniFile(const char* path);
 // Kept for callers of the original interface: does nothing, answers 0.
 int funcIniReserved();

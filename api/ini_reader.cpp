@@ -235,6 +235,8 @@ int funcRK400GetIniFile(const char* iniPath, const char* cfgDir, int* adapter, i
     win::_close(fd);
   }
 
+  // One reading of the file serves every key of the read.
+  const plat::ProfileSession session(funcGetIniPath(), plat::ProfileSession::kRead);
   ReadState st;
   std::size_t count = 0;
   const ini::Setting* settings = ini::Settings(&count);
@@ -267,10 +269,13 @@ extern "C" int QUORReadConfig(const char* file) {
   char name[256];
   const char* path = nullptr;
   if (file != nullptr) {
-    funcCleanFileName(file, name);
+    if (funcCleanFileName(file, name) == nullptr) return kStatusBadFileName;
     path = name;
   }
   if (g_iScannerType <= 0) return kStatusScannerMissing;
+  // A file that is not there (or is a folder) is refused: reading it would
+  // put every setting back to its default.
+  if (path != nullptr && path[0] != '\0' && !plat::ProfileFileExists(path)) return kStatusFileOpen;
   int adapter = 0, target = 0;
   return funcRK400GetIniFile(path, g_bHaveCfgDir ? g_szCfgDir : nullptr, &adapter, &target);
 }
@@ -279,7 +284,7 @@ extern "C" int QUORWriteConfig(const char* file) {
   funcTrace("QUORWriteConfig(%s)", file != nullptr ? file : "(null)");
   if (file == nullptr) return kStatusBadFileName;
   char name[256];
-  funcCleanFileName(file, name);
+  if (funcCleanFileName(file, name) == nullptr) return kStatusBadFileName;
   if (g_iScannerType <= 0) return kStatusScannerMissing;
   return funcWriteIniFile(name);
 }

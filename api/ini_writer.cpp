@@ -8,6 +8,7 @@
 #include "core/param_calls.h"
 #include "core/param_ids.h"
 #include "core/state.h"
+#include "core/status_codes.h"
 #include "platform/profile.h"
 
 namespace {
@@ -179,6 +180,9 @@ int funcWriteIniFile(const char* path) {
   std::memcpy(file, src, n);
   file[n] = '\0';
 
+  // The keys go into one reading of the file, put in place whole at the
+  // end: a write that fails leaves the file as it was and is reported.
+  plat::ProfileSession session(file, plat::ProfileSession::kBatch);
   for (const Entry& e : kEntries) {
     switch (e.kind) {
       case Kind::kInt:
@@ -198,6 +202,10 @@ int funcWriteIniFile(const char* path) {
         break;
       }
     }
+  }
+  if (!session.Commit()) {
+    funcTrace("Disk Write Error in funcWriteIniFile %s", file);
+    return kStatusDiskWrite;
   }
   return 1;
 }

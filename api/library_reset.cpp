@@ -5,12 +5,16 @@
 #include "core/state.h"
 #include "devices/rk200/rk200_backend.h"
 #include "devices/rk400/rk400_backend.h"
+#include "imaging/image_window.h"
 #include "micr/verify.h"
+#include "micr/yd_decoder.h"
 
 void funcResetLibraryState() {
   funcResetCoreState();
   funcResetMICRVerify();
+  funcYDResetDriver();
   funcResetRK200BackEnd();
   funcResetRK400BackEnd();
   funcResetIniState();
+  funcResetImageWindows();
 }

@@ -50,10 +50,12 @@ void Trim(const char* path, long size) {
       break;
     }
   }
-  const int out = win::_open(path, win::oWrOnly | win::oBinary | win::oCreat | win::oTrunc, kOwnerOnly);
-  if (out < 0) return;
-  if (start < have) win::_write(out, buf.get() + start, static_cast<unsigned>(have - start));
-  win::_close(out);
+  // The cut file replaces the whole one only once it is complete.
+  plat::WriteOutputFile(path, kOwnerOnly, false, -1, -1, [&](int out) {
+    if (start >= have) return 0;
+    const unsigned n = static_cast<unsigned>(have - start);
+    return win::_write(out, buf.get() + start, n) == static_cast<int>(n) ? 0 : -1;
+  });
 }
 
 int OpenInfoFile() {

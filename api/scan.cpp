@@ -7,6 +7,7 @@
 
 #include "api/include/quorapi.h"
 #include "api/scan.h"
+#include "api/scan_outputs.h"
 #include "api/statistics.h"
 #include "core/apilog.h"
 #include "core/backend.h"
@@ -39,17 +40,31 @@ ScanCall NewCall(bool gray, bool memory, int job, int format) {
 }
 using ScanResult = ScanOutcome;
 
+// A file call's output format the connected family writes.
+bool WritesFormat(const ScannerBackEnd& backEnd, int format) {
+  return format >= 0 && format < 32 && (backEnd.fileFormats >> format & 1u) != 0;
+}
+
 // The job's set-up, then the connected back end's capture. A back end
 // whose device scans as it is set up for black and white files gets that
-// set-up whatever the call; the capture forms the outputs.
-int Capture(const ScanCall& c, ScanResult& r) {
+// set-up whatever the call; the capture forms the outputs. A file call's
+// names and format are checked first, before anything is set up or fed,
+// and its images go to staging names until the call has succeeded.
+int Capture(const ScanCall& c, ScanResult& r, ScanOutputs* outputs) {
   const ScannerBackEnd& backEnd = funcBackEnd();
   if (backEnd.scan == nullptr) return kStatusScannerMissing;
+  ScanCall call = c;
+  if (outputs != nullptr) {
+    if (!WritesFormat(backEnd, c.format)) return kStatusUnsupportedImage;
+    if (const int refused = outputs->Prepare(c.job, c.frontFile, c.rearFile); refused != 0) return refused;
+    call.frontFile = outputs->front();
+    call.rearFile = outputs->rear();
+  }
   const int grayLevels = funcGetParam(kParamGray256);
   const bool asked = backEnd.deviceFormsImage;
   const int setup = funcRK400ScanSetup(asked && c.gray ? 0 : 1, c.job, c.format, asked && c.memory ? 1 : 0, grayLevels);
   if (setup < 0) return setup;
-  return backEnd.scan(c, r);
+  return backEnd.scan(call, r);
 }
 
 int GrayBits(int colourParam) {
@@ -87,13 +102,18 @@ void CopyCodeLine(char* out, const char* line) {
   out[n] = '\0';
 }
 
-// Steps shared by the four calls once the arguments are checked.
+// Steps shared by the four calls once the arguments are checked. A call
+// that hands its outputs back (success, or a double feed kept while
+// "Double feed det." is 2) puts its files in place; any other removes them.
 int Scan(const ScanCall& c, ScanResult& r) {
-  int result = Capture(c, r);
+  ScanOutputs outputs;
+  int result = Capture(c, r, c.memory ? nullptr : &outputs);
   if (c.memory && !c.gray) {
     for (ScanImageBuffer* side : {c.front, c.rear})
       if (side != nullptr && side->image != nullptr) side->image->bitsPerPixel = 1;
   }
+  const bool handedBack = result >= 0 || (result == kStatusDoubleFeed && funcGetParam(kParamDoubleFeed) == 2);
+  if (!outputs.Finish(handedBack) && result >= 0) result = kStatusDiskWrite;
   CountStatistics(c, result);
   if (result < 0 && !(result == kStatusDoubleFeed && funcGetParam(kParamDoubleFeed) == 2)) {
     r.frontSize = r.rearSize = r.length = 0;
@@ -110,8 +130,9 @@ int FileScan(const char* logName, bool gray, int job, const char* frontFile, cha
   else
     funcTrace("%s(%s)", logName, frontFile != nullptr ? frontFile : "(null)");
   if (!g_bInitialised) return kStatusNotInitialised;
-  if (frontFile != nullptr) funcCleanFileName(frontFile, frontName);
-  if (rearFile != nullptr) funcCleanFileName(rearFile, rearName);
+  // A name longer than its buffer is refused, not cut to another name.
+  if (frontFile != nullptr && funcCleanFileName(frontFile, frontName) == nullptr) return kStatusBadFileName;
+  if (rearFile != nullptr && funcCleanFileName(rearFile, rearName) == nullptr) return kStatusBadFileName;
   if (job < 1 || job > 7) return kStatusBadJob;
   if (frontSizeText != nullptr) std::strcpy(frontSizeText, "0");
   if (rearSizeText != nullptr) std::strcpy(rearSizeText, "0");

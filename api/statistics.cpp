@@ -233,9 +233,10 @@ int funcStatisticsInit(int scannerType) {
     if (!funcReadAll(file.fd, head, sizeof head)) return kShortRead;
     funcDecodeStatHeader(head, g_header);
     funcDecodeStatBlock(head + kStatHeaderSize, g_total);
-    if (g_header.ZRNAPIVersion != kApiVersion) {
-      // Another version wrote it: the whole file moves behind a fresh
-      // record, and the totals start again.
+    if (g_header.ZRNAPIVersion != kApiVersion || g_header.StatisticsLength != static_cast<std::int32_t>(kStatRecordSize)) {
+      // Another version wrote it, or a record of another length stands
+      // there that no export could read: the whole file moves behind a
+      // fresh record (nothing of it is lost), and the totals start again.
       ScannerTexts texts;
       if (const int r = GetScannerTexts(texts); r != 0) return r;
       const long len = win::_filelength(file.fd);

@@ -3,6 +3,7 @@
 // Both read into buffers of their own, so an export taken while a
 // session is counted leaves the session as it stands.
 #include <cstdarg>
+#include <climits>
 #include <cstdio>
 #include <cstring>
 #include <string>
@@ -228,33 +229,38 @@ extern "C" int QUORStatisticsXML(const char* statisticsFile, const char* xmlFile
   if (!statisticsFile || !*statisticsFile) return -1;
   Closer in{win::_open(statisticsFile, win::oRdOnly | win::oBinary)};
   if (in.fd < 0) return -1;
-  Closer out{xmlFile && *xmlFile
-                  ? win::_open(xmlFile, win::oWrOnly | win::oText | win::oCreat | win::oTrunc, kEverybody)
-                  : -1};
-
   StatisticsHeader h;
   if (!ReadHeader(in.fd, 0, h)) return kShortRead;
-  Write(out.fd, "<?xml version=\"1.0\" encoding=\"ISO8859-1\" ?>");
-  Write(out.fd, "\n<Statistics>");
-  std::string x = "\n\t<ScannerStatistics>";
-  x += Element("\t\t", "SerialNumber", Field(h.SerialNumber));
-  x += Element("\t\t", "RunningStatistics", h.CurrentStatistics);
-  x += Element("\t\t", "ZRNAPIVersion", h.ZRNAPIVersion);
-  x += Element("\t\t", "ZRNAPIDate", Field(h.APIDate));
-  x += Element("\t\t", "Vendor", Field(h.Vendor));
-  x += Element("\t\t", "Product", Field(h.Product));
-  x += Element("\t\t", "FirmwareVersion", Field(h.Release));
-  x += Element("\t\t", "InitialDate", Field(h.InitDate));
-  x += Element("\t\t", "DocumentNumber", h.DocumentNumber);
-  x += Element("\t\t", "RunTime", h.RunTime);
-  x += "\n\t</ScannerStatistics>";
-  Write(out.fd, x);
 
-  for (const std::size_t p : kBlockPositions) {
-    StatisticsBlock b;
-    if (!ReadBlock(in.fd, static_cast<long>(p), b)) return kShortRead;
-    if (funcStatBlockUsed(b)) Write(out.fd, XmlBlock(b));
-  }
-  Write(out.fd, "\n</Statistics>");
-  return h.StatisticsLength;
+  auto exportTo = [&](int out) {
+    Write(out, "<?xml version=\"1.0\" encoding=\"ISO8859-1\" ?>");
+    Write(out, "\n<Statistics>");
+    std::string x = "\n\t<ScannerStatistics>";
+    x += Element("\t\t", "SerialNumber", Field(h.SerialNumber));
+    x += Element("\t\t", "RunningStatistics", h.CurrentStatistics);
+    x += Element("\t\t", "ZRNAPIVersion", h.ZRNAPIVersion);
+    x += Element("\t\t", "ZRNAPIDate", Field(h.APIDate));
+    x += Element("\t\t", "Vendor", Field(h.Vendor));
+    x += Element("\t\t", "Product", Field(h.Product));
+    x += Element("\t\t", "FirmwareVersion", Field(h.Release));
+    x += Element("\t\t", "InitialDate", Field(h.InitDate));
+    x += Element("\t\t", "DocumentNumber", h.DocumentNumber);
+    x += Element("\t\t", "RunTime", h.RunTime);
+    x += "\n\t</ScannerStatistics>";
+    Write(out, x);
+    for (const std::size_t p : kBlockPositions) {
+      StatisticsBlock b;
+      if (!ReadBlock(in.fd, static_cast<long>(p), b)) return kShortRead;
+      if (funcStatBlockUsed(b)) Write(out, XmlBlock(b));
+    }
+    Write(out, "\n</Statistics>");
+    return static_cast<int>(h.StatisticsLength);
+  };
+  // The document is put in place whole: an export cut short by a short
+  // read leaves no file. An output that cannot be made is no error; the
+  // export runs without it.
+  constexpr int kNoOutput = INT_MIN;
+  const int r = xmlFile && *xmlFile ? plat::WriteOutputFile(xmlFile, kEverybody, true, kNoOutput, kNoOutput, exportTo)
+                                    : kNoOutput;
+  return r == kNoOutput ? exportTo(-1) : r;
 }

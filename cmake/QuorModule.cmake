@@ -38,7 +38,9 @@ endif()
 
 if(QUOR_BUILD_FUZZ)
   # Coverage for libFuzzer on every target; the fuzzers themselves link the
-  # fuzzer runtime (fuzz/CMakeLists.txt).
-  add_compile_options(-fsanitize=fuzzer-no-link,address,undefined -fno-omit-frame-pointer)
-  add_link_options(-fsanitize=address,undefined)
+  # fuzzer runtime (fuzz/CMakeLists.txt). Undefined behaviour stops the
+  # fuzzer as a crash does, instead of being printed and passed over.
+  add_compile_options(-fsanitize=fuzzer-no-link,address,undefined -fno-sanitize-recover=undefined
+                      -fno-omit-frame-pointer)
+  add_link_options(-fsanitize=address,undefined -fno-sanitize-recover=undefined)
 endif()

@@ -27,6 +27,7 @@ int Identity(char* serial, int*, int*) {
 const ScannerBackEnd kNoScanner = {
     .name = "none",
     .deviceFormsImage = false,
+    .fileFormats = 0u,
     .configChanged = nullptr,
     .deviceSetting = nullptr,
     .disableScanning = nullptr,

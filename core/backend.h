@@ -66,6 +66,11 @@ struct ScannerBackEnd {
   // settings to the call. Otherwise the device always scans as set up
   // for black and white files and the capture forms the outputs.
   bool deviceFormsImage;
+  // The output formats the file calls' capture writes, bit n for format n
+  // (1 black and white; 3 BMP, 4 JPEG and, on some families, the codec's
+  // further formats). A file call with another format is refused before
+  // the document is fed.
+  unsigned fileFormats;
 
   // --- The parameter store (RK200 family, ScannerType 200) ---
   // A row with the RK200 flag, or a text, changed while the RK200

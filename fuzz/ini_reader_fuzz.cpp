@@ -1,7 +1,8 @@
-// Arbitrary bytes as rivuzada.ini, read into the parameter store with its
-// exception-document table and the RK200 configuration written from it by
-// the RK200 back end (the RK200 family: the store itself writes no file
-// per setting; no device is connected, so the reload finds none). The
+// Arbitrary bytes as rivuzada.ini, read (as QUORReadConfig reads it) into
+// the parameter store with its exception-document table and the RK200
+// configuration written from it by the RK200 back end (the RK200 family:
+// the store itself writes no file per setting; no device is connected, so
+// the reload finds none). The
 // files live in a private folder named by full paths, and each input runs
 // with that folder as the current directory, so that the places an ini
 // file may name relative to it (the RK200 configuration's ".\rk4cfg.tmp")
@@ -9,10 +10,8 @@
 // are used outside the input and stay as they are.
 #include <cstddef>
 #include <cstdint>
-#include <filesystem>
 #include <cstdlib>
 #include <fstream>
-#include <random>
 #include <string>
 
 #include "api/ini.h"
@@ -21,34 +20,32 @@
 #include "core/backend.h"
 #include "core/state.h"
 #include "devices/rk200/rk200_backend.h"
+#include "fuzz/fuzz_support.h"
 #include "fuzz/private_cwd.h"
+#include "platform/devices/zo2viv/zo2viv_sim.h"
 #include "platform/paths.h"
 
 namespace {
 
-// A fresh folder of this run's own, removed at exit.
+// The private folder with the ini file's and the configuration
+// directory's names as the library takes them.
 struct Folder {
-  std::string host;
-  std::string ini, cfgDir;
-  Folder() {
-    namespace fs = std::filesystem;
-    std::random_device random;
-    fs::path dir;
-    do {
-      dir = fs::temp_directory_path() / ("quor_fuzz_ini_" + std::to_string(random()));
-    } while (!fs::create_directory(dir));
-    fs::permissions(dir, fs::perms::owner_all);
-    host = dir.string();
-    ini = plat::HostToWinPath(host + "/fuzz.ini");
-    cfgDir = plat::HostToWinPath(host);
-  }
-  ~Folder() {
-    std::error_code ignored;
-    std::filesystem::remove_all(host, ignored);
-  }
+  fuzzsupport::PrivateFolder folder{"quor_fuzz_ini"};
+  std::string host = folder.dir;
+  std::string ini = plat::HostToWinPath(host + "/fuzz.ini"), cfgDir = plat::HostToWinPath(host);
 };
 
 }  // namespace
+
+// Nothing on USB: a "MICR Method" switch restarts the back end, which
+// then finds no device (the demonstration's device, with its deck of
+// synthetic cheques, is not made).
+extern "C" int LLVMFuzzerInitialize(int*, char***) {
+  zo2viv::DeviceSetup none;
+  none.present = false;
+  zo2viv::Reset(none);
+  return 0;
+}
 
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
   static Folder folder;
@@ -67,6 +64,15 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
   g_iScannerType = 200;
   funcGetSCSISettings(folder.ini.c_str(), folder.cfgDir.c_str(), &type, &adapter, &target);
   g_iScannerType = 200;
+  // As QUORReadConfig reads a file: the library initialised, so that the
+  // texts read go to the RK200 configuration written at the end rather
+  // than key by key into the configuration file.
+  g_bInitialised = true;
   funcRK400GetIniFile(folder.ini.c_str(), folder.cfgDir.c_str(), &adapter, &target);
+  // What the read built (the exception-document table, the device's call
+  // record) goes with it, so that each input frees what it allocated and
+  // the leak check runs only when something really stays.
+  funcResetLibraryState();
+  zo2viv::ClearCallLog();
   return 0;
 }

@@ -5,9 +5,9 @@
 #include <cstdint>
 #include <cstdio>
 #include <cstring>
-#include <filesystem>
 #include <string>
 
+#include "fuzz/fuzz_support.h"
 #include "platform/files.h"
 #include "platform/paths.h"
 #include "platform/profile.h"
@@ -17,21 +17,12 @@ namespace {
 const char* kFile = "fuzz.ini";
 std::string gDir;
 
-void Cleanup() {
-  std::error_code ec;
-  std::filesystem::remove_all(gDir, ec);
-}
-
 void Setup() {
   static bool done = false;
   if (done) return;
   done = true;
-  std::error_code ec;
-  std::filesystem::path base = std::filesystem::temp_directory_path(ec);
-  std::string tmpl = ((ec ? std::filesystem::path("/tmp") : base) / "quor-fuzz-XXXXXX").string();
-  if (!mkdtemp(tmpl.data())) abort();
-  gDir = tmpl;
-  atexit(Cleanup);
+  static fuzzsupport::PrivateFolder folder("quor_profile");
+  gDir = folder.dir;
   plat::SetWindowsDir(gDir);
   plat::SetTempDir(gDir + "/TEMP");
 }

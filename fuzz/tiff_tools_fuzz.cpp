@@ -7,6 +7,7 @@
 
 #include "core/param_ids.h"
 #include "core/param_store.h"
+#include "fuzz/fuzz_support.h"
 #include "fuzz/private_cwd.h"
 #include "codecs/bilevel/bw_view.h"
 #include "imaging/memory_image_size.h"
@@ -22,7 +23,6 @@
 #include <stdlib.h>
 #include <unistd.h>
 
-#include <filesystem>
 #include <fstream>
 #include <sstream>
 
@@ -31,11 +31,10 @@ namespace {
 // A private folder of absolute names: the fuzzer's own current directory
 // holds the corpus paths it was given.
 struct World {
-  std::string dir;
+  fuzzsupport::PrivateFolder folder{"quor_tiff_tools"};
+  std::string dir = folder.dir;
   std::string fixture;   // a page of the library's own writer
   World() {
-    char tmpl[] = "/tmp/quor_tiff_tools_XXXXXX";
-    dir = mkdtemp(tmpl) ? tmpl : "/tmp";
     {
       // The store writes each setting into the RK400 configuration file,
       // ".\RK4CFG.TMP" until an ini file names another.
@@ -51,10 +50,6 @@ struct World {
     funcCompressImageTIFF(fd, 0, r);
     win::_close(fd);
     fixture = Read("fixture.tif");
-  }
-  ~World() {
-    std::error_code ec;
-    std::filesystem::remove_all(dir, ec);
   }
   std::string Name(const char* file) const { return dir + "/" + file; }
   void Write(const char* file, const std::string& bytes) const {

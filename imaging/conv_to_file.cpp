@@ -47,15 +47,12 @@ void PackRow1(const RawImage* s, int sy, int step, int w, int threshold, std::ui
     if (Level(s, x * step, sy) <= threshold) out[x / 8] |= static_cast<std::uint8_t>(0x80 >> (x % 8));
 }
 
+constexpr int kOwnerOnly = win::sIRead | win::sIWrite | win::sIOwnerOnly;
+
 int Write(const RawImage* target, int format, const char* file) {
-  if (target->bitsPerPixel == 1) {
-    int fd = win::_open(file, win::oWrOnly | win::oCreat | win::oTrunc | win::oBinary,
-                        win::sIRead | win::sIWrite | win::sIOwnerOnly);
-    if (fd < 0) return -105;
-    int r = funcCompressImageTIFF(fd, 0, target);
-    win::_close(fd);
-    return r;
-  }
+  if (target->bitsPerPixel == 1)
+    return plat::WriteOutputFile(file, kOwnerOnly, false, -105, -105,
+                                 [&](int fd) { return funcCompressImageTIFF(fd, 0, target); });
   if (format == 3) return funcCompressImageBMP(file, target, 0);
   return funcWriteGrayFile(file, target, 4);
 }
@@ -90,51 +87,49 @@ int funcConvImageToFile(const RawImage* image, int threshold, int size, int bits
   const int h = size == 1 ? image->height : (image->height + 1) / 2;
   const int dpi = size == 1 ? image->dpi : image->dpi / 2;
   const int step = size;
-  // A TIFF target's file is created before the image is made.
-  int tiffFd = -1;
-  if (bits == 1) {
-    tiffFd = win::_open(file, win::oWrOnly | win::oCreat | win::oTrunc | win::oBinary,
-                        win::sIRead | win::sIWrite | win::sIOwnerOnly);
-    if (tiffFd < 0) return -105;
-  }
-  RawPtr target = NewRaw(image, w, h, bits, dpi);
-  if (!target) {
-    if (tiffFd >= 0) win::_close(tiffFd);
-    return -106;
-  }
-  std::uint8_t* rows = RawRows(target.get());
-  const std::size_t rowBytes = RawRowBytes(w, bits);
-  const std::size_t srcRowBytes = RawRowBytes(image->width, srcBits);
-  for (int y = 0; y < h; ++y) {
-    int sy = y * step;
-    std::uint8_t* out = rows + static_cast<std::size_t>(y) * rowBytes;
-    const std::uint8_t* in = RawRows(image) + static_cast<std::size_t>(sy) * srcRowBytes;
-    if (srcBits == 4 && size == 2 && bits == 8) {
-      // Each target pixel keeps a source byte as it stands (two pixels).
-      for (int x = 0; x < w; ++x) out[x] = in[x];
-      continue;
-    }
-    if (bits == 1) {
-      PackRow1(image, sy, step, w, threshold, out);
-      continue;
-    }
-    for (int x = 0; x < w; ++x) {
-      int level = Level(image, x * step, sy);
-      if (bits == 8) {
-        out[x] = static_cast<std::uint8_t>(level);
-      } else {
-        std::uint8_t n = static_cast<std::uint8_t>(level & 0xF0);
-        if (x & 1) out[x / 2] |= static_cast<std::uint8_t>(n >> 4);
-        else out[x / 2] = n;
+  // The image is made into the target once its file can be written: a
+  // TIFF target's file is made first.
+  auto make = [&]() -> RawPtr {
+    RawPtr target = NewRaw(image, w, h, bits, dpi);
+    if (!target) return target;
+    std::uint8_t* rows = RawRows(target.get());
+    const std::size_t rowBytes = RawRowBytes(w, bits);
+    const std::size_t srcRowBytes = RawRowBytes(image->width, srcBits);
+    for (int y = 0; y < h; ++y) {
+      int sy = y * step;
+      std::uint8_t* out = rows + static_cast<std::size_t>(y) * rowBytes;
+      const std::uint8_t* in = RawRows(image) + static_cast<std::size_t>(sy) * srcRowBytes;
+      if (srcBits == 4 && size == 2 && bits == 8) {
+        // Each target pixel keeps a source byte as it stands (two pixels).
+        for (int x = 0; x < w; ++x) out[x] = in[x];
+        continue;
+      }
+      if (bits == 1) {
+        PackRow1(image, sy, step, w, threshold, out);
+        continue;
+      }
+      for (int x = 0; x < w; ++x) {
+        int level = Level(image, x * step, sy);
+        if (bits == 8) {
+          out[x] = static_cast<std::uint8_t>(level);
+        } else {
+          std::uint8_t n = static_cast<std::uint8_t>(level & 0xF0);
+          if (x & 1) out[x / 2] |= static_cast<std::uint8_t>(n >> 4);
+          else out[x / 2] = n;
+        }
       }
     }
-  }
+    return target;
+  };
   int r;
   if (bits == 1) {
-    r = funcCompressImageTIFF(tiffFd, 0, target.get());
-    win::_close(tiffFd);
+    r = plat::WriteOutputFile(file, kOwnerOnly, false, -105, -105, [&](int fd) {
+      RawPtr target = make();
+      return target ? funcCompressImageTIFF(fd, 0, target.get()) : -106;
+    });
   } else {
-    r = Write(target.get(), format, file);
+    RawPtr target = make();
+    r = target ? Write(target.get(), format, file) : -106;
   }
   return r < 0 ? r : 1;
 }

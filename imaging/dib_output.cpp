@@ -47,6 +47,13 @@ void Detail(const char* text) {
   funcTraceDetail("%s", text);
 }
 
+// The length of the file written on fd, as the caller's size: -105 when
+// it cannot be had.
+int WrittenLength(int fd) {
+  const long n = win::_filelength(fd);
+  return n < 0 ? -105 : static_cast<int>(std::min<long>(n, 0x7FFFFFFF));
+}
+
 bool CheckWanted(const char* codeLine, int dpi) {
   return codeLine && dpi == 200 && funcGetParam(kParamOcrMicrVerify) != 0 && funcGetParam(kParamMicrFont) == 1;
 }
@@ -134,30 +141,19 @@ int CompressTIFF(const Dib& d, const char* file, int threshold, int dpi, char* c
     int r = CheckOnCopy(d, dpi, codeLine);
     if (r < 0) return r;
   }
-  int fd = win::_open(file, win::oWrOnly | win::oCreat | win::oTrunc | win::oBinary,
-                      win::sIRead | win::sIWrite | win::sIOwnerOnly);
-  if (fd < 0) return -105;
   const std::size_t bytes = kRawImageHeader + RawRowBytes(d.width, 1) * static_cast<std::size_t>(d.height);
-  auto* bw = static_cast<RawImage*>(std::malloc(bytes));
-  if (!bw) {
-    win::_close(fd);
-    return -106;
-  }
+  std::unique_ptr<RawImage, decltype(&std::free)> bw(static_cast<RawImage*>(std::malloc(bytes)), &std::free);
+  if (!bw) return -106;
   if (d.bits == 1) {
-    OneBitToRaw(d, bw, dpi, threshold);
-    if (CheckWanted(codeLine, dpi)) CheckBW(bw, codeLine);
+    OneBitToRaw(d, bw.get(), dpi, threshold);
+    if (CheckWanted(codeLine, dpi)) CheckBW(bw.get(), codeLine);
   } else {
-    funcDIBThresholdToRawImage(d.rows, bw, d.width, d.height, d.bits, static_cast<int>(d.stride), dpi, threshold);
+    funcDIBThresholdToRawImage(d.rows, bw.get(), d.width, d.height, d.bits, static_cast<int>(d.stride), dpi, threshold);
   }
-  int r = funcCompressImageTIFF(fd, 0, bw);
-  std::free(bw);
-  win::_close(fd);
-  if (r < 0) return r;
-  fd = win::_open(file, win::oRdOnly | win::oBinary);
-  if (fd < 0) return -105;
-  long length = win::_filelength(fd);
-  win::_close(fd);
-  return length < 0 ? -105 : static_cast<int>(length);
+  return plat::WriteOutputFile(file, win::sIRead | win::sIWrite | win::sIOwnerOnly, false, -105, -105, [&](int fd) {
+    const int r = funcCompressImageTIFF(fd, 0, bw.get());
+    return r < 0 ? r : WrittenLength(fd);
+  });
 }
 
 // One row of 8-bit levels to 1 bit: a level at or below the threshold is
@@ -318,17 +314,22 @@ const char* CodecTag(int mode, int bits) {
   }
 }
 
+int CodecToFile(const Dib& d, int fd, int mode, int dpi);
+
 int CompressCodec(const Dib& d, const char* file, int mode, int dpi, char* codeLine) {
   if (d.bits != 24 && CheckWanted(codeLine, dpi))
     CheckDIBBits(d.rows, d.width, d.height, static_cast<int>(d.stride), d.bits, dpi, codeLine);
   if (!file) return -103;
-  CompStruct cs;
-  if (funcClearCompStruct(&cs) != 0) return -102;
   // For its owner only, as every image file the library writes: the
   // images carry the documents' account data.
-  int fd = win::_open(file, win::oWrOnly | win::oCreat | win::oTrunc | win::oBinary,
-                      win::sIRead | win::sIWrite | win::sIOwnerOnly);
-  if (fd < 0) return -103;
+  return plat::WriteOutputFile(file, win::sIRead | win::sIWrite | win::sIOwnerOnly, false, -103, -103,
+                               [&](int fd) { return CodecToFile(d, fd, mode, dpi); });
+}
+
+// The codec's image of the bitmap on fd: its length, or a negative status.
+int CodecToFile(const Dib& d, int fd, int mode, int dpi) {
+  CompStruct cs;
+  if (funcClearCompStruct(&cs) != 0) return -102;
   cs.handle = fd;
   std::strcpy(cs.formatTag, CodecTag(mode, d.bits));
   cs.width = static_cast<std::uint16_t>(d.width);
@@ -364,14 +365,13 @@ int CompressCodec(const Dib& d, const char* file, int mode, int dpi, char* codeL
   cs.getBlocks = &funcBlockStoreGet;
   cs.releaseBlocks = &funcBlockStoreFree;
   if (funcInitComp(&cs) < 0) {
-    win::_close(fd);
+    funcEndComp(&cs);   // whatever the start took is given back
     return -102;
   }
   std::size_t rowBytes = d.bits == 24 ? 3u * d.width + 32 : static_cast<std::size_t>(d.width) + 128;
   std::unique_ptr<std::uint8_t[]> row(new (std::nothrow) std::uint8_t[rowBytes]());
   if (!row) {
     funcEndComp(&cs);
-    win::_close(fd);
     return -106;
   }
   Detail("Copying and Compressing Image");
@@ -392,12 +392,8 @@ int CompressCodec(const Dib& d, const char* file, int mode, int dpi, char* codeL
     cs.lineFunc(0, y, d.width, y + 1, line);
   }
   Detail("Done Copying and Compressing Image");
-  if (funcEndComp(&cs) < 0) {
-    win::_close(fd);
-    return -232;
-  }
-  win::_close(fd);
-  return LengthResult(file);
+  if (funcEndComp(&cs) < 0) return -232;
+  return WrittenLength(fd);
 }
 
 }  // namespace

@@ -50,35 +50,32 @@ extern "C" int RawToBMP(const char* file, const unsigned char* pixels, int width
   // The file size field holds 32 bits; a row goes out in one write.
   if (padded > 0x7FFF0000u || 54 + 4 * 256 + padded * static_cast<std::uint64_t>(rows) > 0xFFFFFFFFu) return -552;
   if (!file) return -202;
-  int fd = win::_open(file, win::oWrOnly | win::oCreat | win::oTrunc | win::oBinary,
-                      win::sIRead | win::sIWrite | win::sIOwnerOnly);
-  if (fd < 0) return -202;
-  // Rows go out in blocks of up to 8192 bytes, at least one row a block.
-  const std::size_t L = static_cast<std::size_t>(padded);
-  const std::size_t perBlock = std::max<std::size_t>(1, kBlockBytes / L);
-  win::HGLOBAL h = win::GlobalAlloc(win::GHND, std::max(kBlockBytes, perBlock * L) + 32);
-  auto* block = static_cast<std::uint8_t*>(win::GlobalLock(h));
-  if (!block) {
-    if (h) win::GlobalFree(h);
-    win::_close(fd);
-    return -201;
-  }
-  int result = 0;
-  std::uint8_t header[54 + 4 * 256];
-  const int headerLength = funcMakeBMPHeader(width, rows, bitsPerPixel, xDpi, yDpi, header);
-  if (!WriteAll(fd, header, static_cast<std::size_t>(headerLength))) result = -203;
-  const std::size_t S = static_cast<std::size_t>(source);
-  for (int done = 0; result == 0 && done < rows;) {
-    const int n = static_cast<int>(std::min<std::size_t>(perBlock, static_cast<std::size_t>(rows - done)));
-    for (int k = 0; k < n; ++k) {
-      const std::size_t row = static_cast<std::size_t>(rows - 1 - done - k);
-      std::memcpy(block + L * static_cast<std::size_t>(k), pixels + row * S, S);
+  return plat::WriteOutputFile(file, win::sIRead | win::sIWrite | win::sIOwnerOnly, false, -202, -203, [&](int fd) {
+    // Rows go out in blocks of up to 8192 bytes, at least one row a block.
+    const std::size_t L = static_cast<std::size_t>(padded);
+    const std::size_t perBlock = std::max<std::size_t>(1, kBlockBytes / L);
+    win::HGLOBAL h = win::GlobalAlloc(win::GHND, std::max(kBlockBytes, perBlock * L) + 32);
+    auto* block = static_cast<std::uint8_t*>(win::GlobalLock(h));
+    if (!block) {
+      if (h) win::GlobalFree(h);
+      return -201;
     }
-    if (!WriteAll(fd, block, L * static_cast<std::size_t>(n))) result = -203;
-    done += n;
-  }
-  win::_close(fd);
-  win::GlobalUnlock(h);
-  win::GlobalFree(h);
-  return result;
+    int result = 0;
+    std::uint8_t header[54 + 4 * 256];
+    const int headerLength = funcMakeBMPHeader(width, rows, bitsPerPixel, xDpi, yDpi, header);
+    if (!WriteAll(fd, header, static_cast<std::size_t>(headerLength))) result = -203;
+    const std::size_t S = static_cast<std::size_t>(source);
+    for (int done = 0; result == 0 && done < rows;) {
+      const int n = static_cast<int>(std::min<std::size_t>(perBlock, static_cast<std::size_t>(rows - done)));
+      for (int k = 0; k < n; ++k) {
+        const std::size_t row = static_cast<std::size_t>(rows - 1 - done - k);
+        std::memcpy(block + L * static_cast<std::size_t>(k), pixels + row * S, S);
+      }
+      if (!WriteAll(fd, block, L * static_cast<std::size_t>(n))) result = -203;
+      done += n;
+    }
+    win::GlobalUnlock(h);
+    win::GlobalFree(h);
+    return result;
+  });
 }

@@ -104,10 +104,7 @@ int WriteRawBMP(int fd, const RawImage* image, const char* const errors[3]) {
   return 1;
 }
 
-int CreateFile(const char* file) {
-  return win::_open(file, win::oWrOnly | win::oCreat | win::oTrunc | win::oBinary,
-                    win::sIRead | win::sIWrite | win::sIOwnerOnly);
-}
+constexpr int kOwnerOnly = win::sIRead | win::sIWrite | win::sIOwnerOnly;
 
 std::uint8_t g_grayRamp[768];
 CompStruct g_grayComp;
@@ -152,11 +149,7 @@ int funcCompressImageBMP(const char* file, const RawImage* image, int) {
   if (image->width <= 0 || image->height <= 0) return -555;
   if (!file) return -105;
   if (plat::IsMemoryName(file)) return -552;   // a file-only writer never makes a file named "MD:..."
-  int fd = CreateFile(file);
-  if (fd < 0) return -105;
-  int r = WriteRawBMP(fd, image, errors);
-  win::_close(fd);
-  return r;
+  return plat::WriteOutputFile(file, kOwnerOnly, false, -105, -233, [&](int fd) { return WriteRawBMP(fd, image, errors); });
 }
 
 int funcWriteDIBBMPImage(const std::uint8_t* rows, const std::uint8_t* colourTable, const char* file, int width,
@@ -166,23 +159,23 @@ int funcWriteDIBBMPImage(const std::uint8_t* rows, const std::uint8_t* colourTab
     return -555;
   if (!file) return -105;
   if (plat::IsMemoryName(file)) return -552;
-  int fd = CreateFile(file);
-  if (fd < 0) return -105;
-  std::uint8_t header[54] = {};
-  BuildHeader(header, width, height, bitsPerPixel, static_cast<std::size_t>(stride), xDpi, yDpi, true);
-  int r = 1;
-  if (!Writes(fd, header, 54)) {
-    LogIf("Disk Write Error in funcWriteDIBBMPImage1 Image200");
-    r = -233;
-  } else if (!Writes(fd, colourTable, 4u << bitsPerPixel)) {
-    LogIf("Disk Write Error in funcWriteDIBBMPImage2 Image200");
-    r = -233;
-  } else if (!Writes(fd, rows, static_cast<std::size_t>(height) * static_cast<std::size_t>(stride))) {
-    LogIf("Disk Write Error in funcWriteDIBBMPImage3 Image200");
-    r = -233;
-  }
-  win::_close(fd);
-  return r;
+  return plat::WriteOutputFile(file, kOwnerOnly, false, -105, -233, [&](int fd) {
+    std::uint8_t header[54] = {};
+    BuildHeader(header, width, height, bitsPerPixel, static_cast<std::size_t>(stride), xDpi, yDpi, true);
+    if (!Writes(fd, header, 54)) {
+      LogIf("Disk Write Error in funcWriteDIBBMPImage1 Image200");
+      return -233;
+    }
+    if (!Writes(fd, colourTable, 4u << bitsPerPixel)) {
+      LogIf("Disk Write Error in funcWriteDIBBMPImage2 Image200");
+      return -233;
+    }
+    if (!Writes(fd, rows, static_cast<std::size_t>(height) * static_cast<std::size_t>(stride))) {
+      LogIf("Disk Write Error in funcWriteDIBBMPImage3 Image200");
+      return -233;
+    }
+    return 1;
+  });
 }
 
 int funcCompressImageGray(int fd, int format, const RawImage* image) {
@@ -225,7 +218,10 @@ int funcCompressImageGray(int fd, int format, const RawImage* image) {
   } catch (const std::bad_alloc&) {
     return -106;
   }
-  if (funcInitComp(&cs) < 0) return -232;
+  if (funcInitComp(&cs) < 0) {
+    funcEndComp(&cs);   // whatever the start took is given back
+    return -232;
+  }
   const std::size_t srcRow = RawRowBytes(w, bits);
   const std::uint8_t* rows = RawRows(image);
   for (int first = 0; first < h; first += 16) {
@@ -303,7 +299,10 @@ int funcCompressImageMemGray(const char* memoryPath, const RawImage* image, int 
   }
   // Never past the block the name points into.
   cs.windowSize = std::min<std::int64_t>(window, static_cast<std::int64_t>(avail));
-  if (funcInitComp(&cs) < 0) return -232;
+  if (funcInitComp(&cs) < 0) {
+    funcEndComp(&cs);   // whatever the start took is given back
+    return -232;
+  }
   const std::size_t srcRow = RawRowBytes(w, bits);
   std::vector<std::uint8_t> row(static_cast<std::size_t>(w) * (bits == 24 ? 3 : 1) + 128);
   const std::uint8_t* rows = RawRows(image);

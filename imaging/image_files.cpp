@@ -2,7 +2,6 @@
 #include "imaging/image_files.h"
 
 #include "core/apilog.h"
-#include "core/file_names.h"
 #include "core/status_codes.h"
 #include "imaging/file_names.h"
 #include "imaging/gray_writers.h"
@@ -13,9 +12,16 @@ namespace {
 
 bool IsMemoryPath(const char* file) { return file[0] == 'M' && file[1] == 'D' && file[2] == ':'; }
 
-int CreateFile(const char* name) {
-  return win::_open(name, win::oWrOnly | win::oCreat | win::oTrunc | win::oBinary,
-                    win::sIRead | win::sIWrite | win::sIOwnerOnly);
+constexpr int kOwnerOnly = win::sIRead | win::sIWrite | win::sIOwnerOnly;
+
+// An image a Group 4 file can hold: 1 bit, at least one pixel each way.
+bool TakesBWImage(const RawImage* image) {
+  return image != nullptr && image->bitsPerPixel == 1 && image->width > 0 && image->height > 0;
+}
+
+bool TakesGrayImage(const RawImage* image) {
+  return image != nullptr && image->width > 0 && image->height > 0 &&
+         (image->bitsPerPixel == 8 || image->bitsPerPixel == 4 || image->bitsPerPixel == 24);
 }
 
 }  // namespace
@@ -23,19 +29,19 @@ int CreateFile(const char* name) {
 int funcWriteG4File(const char* file, const RawImage* image) {
   funcTrace("QUORCompressImage(%s)", file != nullptr ? file : "(null)");
   if (file == nullptr) return kStatusBadFileName;
-  if (IsMemoryPath(file)) return funcCompressImageMemTIFF(file, image);
-
-  char name[256];
-  funcCleanFileName(file, name);
-  const int fd = CreateFile(name);
-  if (fd < 0) {
-    funcTrace("Unable to Open File %s", name);
-    return kStatusFileOpen;
-  }
-  int result = funcCompressImageTIFF(fd, 0, image);
-  if (result < 0) result = kStatusCompression;
-  win::_close(fd);
-  funcTrace("Leaving QUORCompressImage(%s)", file);
+  // An image without rows would make a file no reader takes (RowsPerStrip
+  // 0); like any image the writer refuses, it is refused before anything
+  // is written.
+  if (IsMemoryPath(file)) return TakesBWImage(image) ? funcCompressImageMemTIFF(file, image) : kStatusInvalid;
+  if (!TakesBWImage(image)) return kStatusCompression;
+  const char* name = funcCleanFileName(file);
+  if (name[0] == '\0') return kStatusBadFileName;
+  const int result = plat::WriteOutputFile(name, kOwnerOnly, false, kStatusFileOpen, kStatusCompression, [&](int fd) {
+    const int r = funcCompressImageTIFF(fd, 0, image);
+    return r < 0 ? kStatusCompression : r;
+  });
+  if (result == kStatusFileOpen) funcTrace("Unable to Open File %s", name);
+  else funcTrace("Leaving QUORCompressImage(%s)", file);
   return result;
 }
 
@@ -43,14 +49,9 @@ int funcWriteGrayFile(const char* file, const RawImage* image, int format) {
   funcTrace("QUORCompressImageGray(%s,%d)", file ? file : "(null)", format);
   if (!file) return kStatusBadFileName;
   if (IsMemoryPath(file)) return funcCompressImageMemGray(file, image, format);
-  const int fd = CreateFile(funcCleanFileName(file));
-  if (fd < 0) return kStatusFileOpen;
-  if (!image || image->width <= 0 || image->height <= 0 ||
-      (image->bitsPerPixel != 8 && image->bitsPerPixel != 4 && image->bitsPerPixel != 24)) {
-    win::_close(fd);
-    return kStatusUnsupportedImage;
-  }
-  const int r = funcCompressImageGray(fd, format, image);
-  win::_close(fd);
-  return r;
+  if (!TakesGrayImage(image) || (format != kFormatBMP && format != kFormatJPEG)) return kStatusUnsupportedImage;
+  const char* name = funcCleanFileName(file);
+  if (name[0] == '\0') return kStatusBadFileName;
+  return plat::WriteOutputFile(name, kOwnerOnly, false, kStatusFileOpen, kStatusCompression,
+                               [&](int fd) { return funcCompressImageGray(fd, format, image); });
 }

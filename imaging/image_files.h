@@ -13,11 +13,20 @@ enum ImageFileFormat : int {
   kFormatJPEG = 4,
 };
 
-// The TIFF writer's 1, -103 NULL name, -105 the file cannot be created,
-// -232 the writer failed, or the memory writer's result.
+// Each file is written whole under a staging name beside its own and put
+// in place only when complete: a failure leaves what stood under the name
+// before, and no link at the name is written through. The image is
+// checked before anything is written.
+
+// The TIFF writer's 1; -103 NULL name, or one longer than 255 characters;
+// -232 an image the writer does not take (missing, not 1 bit, no pixels
+// either way) or a failed write; -105 the file cannot be created; or, for
+// an "MD:" name, the memory writer's result (-552 for an image it does not
+// take).
 int funcWriteG4File(const char* file, const RawImage* image);
-// Format 3 BMP, 4 JPEG: the gray writer's result, -103 NULL name, -105 the
-// file cannot be created, -104 an image without a size or of a depth other
-// than 4, 8 or 24 bits (the file stays, empty), or the memory writer's
-// result.
+// Format 3 BMP, 4 JPEG: the gray writer's result; -103 NULL name, or one
+// longer than 255 characters; -104 another format, or an image without a
+// size or of a depth other than 4, 8 or 24 bits; -105 the file cannot be
+// created; -232 the file cannot be put in place; or the memory writer's
+// result for an "MD:" name (which writes a JPEG for any format but 3).
 int funcWriteGrayFile(const char* file, const RawImage* image, int format);

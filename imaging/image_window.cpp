@@ -311,6 +311,16 @@ extern "C" short QUORStartImageWindow(win::HWND parent, short number) {
   return 0;
 }
 
+void funcResetImageWindows() {
+  for (auto& s : g_slots) {
+    funcFreeWindowImage(&s);
+    s = ImageWindowSlot{};
+  }
+  g_creating = -1;
+  g_classRegistered = false;
+  g_band = RubberBand{};
+}
+
 extern "C" short QUORlose(short number) {
   funcTrace("QUORlose(%d)", number);
   if (!ValidNumber(number)) return -108;
@@ -369,27 +379,20 @@ short funcCopyFile(const char* source, const char* destination) {
     win::_close(in);
     return -318;
   }
-  int out = win::_open(to.c_str(), win::oRdWr | win::oCreat | win::oTrunc | win::oBinary, win::sIRead | win::sIWrite);
-  if (out < 0) {
-    win::_close(in);
-    return -103;
-  }
   std::unique_ptr<unsigned char[]> buffer(new (std::nothrow) unsigned char[16384]);
   if (!buffer) {
     win::_close(in);
-    win::_close(out);
     return -106;
   }
-  short result = 0;
-  for (;;) {
-    int got = win::_read(in, buffer.get(), 16384);
-    if (got <= 0) break;
-    if (win::_write(out, buffer.get(), static_cast<unsigned>(got)) != got) {
-      result = -107;
-      break;
+  // The copy is put in place whole, or not at all.
+  const int result = plat::WriteOutputFile(to.c_str(), win::sIRead | win::sIWrite, false, -103, -107, [&](int out) {
+    for (;;) {
+      const int got = win::_read(in, buffer.get(), 16384);
+      if (got < 0) return -107;
+      if (got == 0) return 0;
+      if (win::_write(out, buffer.get(), static_cast<unsigned>(got)) != got) return -107;
     }
-  }
+  });
   win::_close(in);
-  win::_close(out);
-  return result;
+  return static_cast<short>(result);
 }

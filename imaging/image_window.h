@@ -27,6 +27,10 @@ struct ImageWindowSlot {
 // The slot of window 1 or 2 (tests and the painters).
 ImageWindowSlot* funcImageWindowSlot(int number);
 
+// Both slots freed and the window class forgotten, as at load; for a
+// window layer that was itself reset (tests).
+void funcResetImageWindows();
+
 // Display settings measured when the class is registered.
 extern int g_iDisplayOutKind;
 extern int g_iDisplayDither;

@@ -166,6 +166,26 @@ int funcWriteTIFFHeader(const BWEncoder* enc, int crc) {
   return 1;
 }
 
+namespace {
+
+// Starts a file encoder on a duplicate of fd, so that the caller's
+// descriptor stays open whatever the start does (the encoder closes the
+// descriptor it was given when it runs out of memory). 0, or -105 with
+// the duplicate closed.
+int StartOnDuplicate(BWEncoder* enc, int fd) {
+  enc->fd = win::_dup(fd);
+  if (enc->fd < 0) return -105;
+  const int r = BWCompStartFd(enc);
+  if (r == 0) return 0;
+  // A seek that failed leaves the duplicate open; the other refusals
+  // closed it already.
+  if (r == 1) win::_close(enc->fd);
+  enc->fd = -1;
+  return -105;
+}
+
+}  // namespace
+
 int funcCompressImageTIFF(int fd, int /*reserved*/, const RawImage* image) {
   if (!ValidBWImage(image)) return -552;
   int crc = funcImageCRC16(image);
@@ -180,8 +200,7 @@ int funcCompressImageTIFF(int fd, int /*reserved*/, const RawImage* image) {
   enc.offset = kG4HeaderBytes;
   enc.xResolution = enc.yResolution = image->dpi;
   enc.kFactor = 4;
-  enc.fd = fd;
-  if (BWCompStartFd(&enc) != 0) {
+  if (StartOnDuplicate(&enc, fd) != 0) {
     std::free(row);
     return -105;
   }
@@ -192,11 +211,15 @@ int funcCompressImageTIFF(int fd, int /*reserved*/, const RawImage* image) {
   }
   int end = BWCompEnd(&enc);
   std::free(row);
+  int result;
   if (end != 0) {
     LogWriteError("funcCompressImageTIFF");
-    return -233;
+    result = -233;
+  } else {
+    result = funcWriteTIFFHeader(&enc, crc);
   }
-  return funcWriteTIFFHeader(&enc, crc);
+  win::_close(enc.fd);
+  return result;
 }
 
 namespace {
@@ -218,43 +241,27 @@ void PrepareEncoder(BWEncoder* enc, const G4Rows& image) {
   enc->kFactor = 4;
 }
 
-constexpr char kStagingSuffix[] = ".~g4";
 
 }  // namespace
 
 int funcCompressRowsTIFF(const char* name, const G4Rows& image, int crc, std::size_t* codedBytes) {
   if (!name || !ValidRows(image)) return -552;
+  if (!name[0]) return -105;
   BWEncoder enc{};
-  const std::size_t length = std::strlen(name);
-  if (length == 0 || length + sizeof kStagingSuffix > sizeof enc.name) return -105;
-  std::memcpy(enc.name, name, length);
-  std::memcpy(enc.name + length, kStagingSuffix, sizeof kStagingSuffix);
-  // A staging file left by an earlier failure goes; whatever stands there
-  // now (a link included) makes the exclusive create fail.
-  win::remove(enc.name);
-  const int fd = win::_open(enc.name, win::oRdWr | win::oCreat | win::oExcl | win::oBinary,
-                            win::sIRead | win::sIWrite | win::sIOwnerOnly);
-  if (fd < 0) return -105;
-  PrepareEncoder(&enc, image);
-  enc.offset = kG4HeaderBytes;
-  enc.fd = fd;
-  const int start = BWCompStartFd(&enc);
-  if (start != 0) {
-    if (start == 1) win::_close(fd);  // the other refusals closed it already
-    win::remove(enc.name);
-    return -105;
-  }
-  int result = CodeRows(&enc, image) == 0 ? 1 : -233;
-  if (result == 1) result = funcWriteTIFFHeader(&enc, crc);
-  if (win::_close(fd) != 0 && result == 1) result = -233;
-  if (result == 1 && win::rename(enc.name, name) != 0) result = -105;
-  if (result != 1) {
-    if (result == -233) LogWriteError("funcCompressRowsTIFF");
-    win::remove(enc.name);
-    return result;
-  }
-  if (codedBytes) *codedBytes = enc.totalBytes;
-  return 1;
+  const int result = plat::WriteOutputFile(name, win::sIRead | win::sIWrite | win::sIOwnerOnly, false, -105, -105,
+                                           [&](int fd) {
+    std::strcpy(enc.name, "BRISALD");
+    PrepareEncoder(&enc, image);
+    enc.offset = kG4HeaderBytes;
+    if (StartOnDuplicate(&enc, fd) != 0) return -105;
+    int r = CodeRows(&enc, image) == 0 ? 1 : -233;
+    if (r == 1) r = funcWriteTIFFHeader(&enc, crc);
+    win::_close(enc.fd);
+    return r;
+  });
+  if (result == -233) LogWriteError("funcCompressRowsTIFF");
+  if (result == 1 && codedBytes) *codedBytes = enc.totalBytes;
+  return result;
 }
 
 int funcCompressRowsMemTIFF(const char* path, const G4Rows& image, int crc, std::size_t* codedBytes) {

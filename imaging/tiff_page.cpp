@@ -226,12 +226,15 @@ int funcGetTIFFPageCount(const char* name) {
   if (!funcReadTIFFHeader(*block, &order, &ifd)) {
     count = 1;
   } else {
-    // A chain that comes back to a directory already counted ends there.
+    // A chain that comes back to a directory already counted ends there; a
+    // directory read counts as a page even when the file ends before its
+    // link to the next one.
     TiffChain chain;
     unsigned n = 0;
-    while (ifd != 0 && chain.Visit(ifd) && funcReadTIFFDirectory(fd, order, ifd, kPageRules, block.get(), &n) &&
-           funcTIFFNextDirectory(*block, n, order, &ifd))
+    while (ifd != 0 && chain.Visit(ifd) && funcReadTIFFDirectory(fd, order, ifd, kPageRules, block.get(), &n)) {
       ++count;
+      if (!funcTIFFNextDirectory(*block, n, order, &ifd)) break;
+    }
   }
   win::_close(fd);
   return count;

@@ -45,6 +45,11 @@ int funcYDGetMICRReads(char* peakText, char* peakConfidence, int* offsets,
 void funcYDSetIdentityReaders(YDIdentityReader product, YDIdentityReader serial);
 // Forgets the model found so far: the next decode detects it again.
 void funcYDResetModel();
+// Everything the driver keeps from one document to the next back to its
+// state at load: the model and the identity readers, the document and
+// dump counters, the mark that a doubtful character was met, the rate
+// fix and the reads of the last document.
+void funcYDResetDriver();
 // The model handling found by the last detection.
 int funcYDModelCode();
 int funcYDSampleKind();

@@ -239,6 +239,16 @@ void funcYDResetModel() {
   g_modelCode = 3;
 }
 
+void funcYDResetDriver() {
+  funcYDResetModel();
+  g_readProduct = g_readSerial = nullptr;
+  g_documentCounter = g_rawDumpCounter = 0;
+  g_doubtful = false;
+  g_rateNum = g_rateDen = 1;
+  g_peakText[0] = g_peakConf[0] = g_waveText[0] = g_waveConf[0] = '\0';
+  std::memset(g_offsets, 0, sizeof g_offsets);
+}
+
 int funcYDModelCode() { return g_modelCode; }
 int funcYDSampleKind() { return g_sampleKind; }
 

@@ -10,6 +10,7 @@
 #pragma once
 #include <cstdint>
 #include <cstdio>
+#include <functional>
 #include <string>
 
 #include "platform/wintypes.h"
@@ -97,12 +98,15 @@ int CopyToEnd(int from, long offset, int to);
 class StagedFile {
  public:
   enum Kind { kOutput, kRewrite };
-  StagedFile(const char* finalName, Kind kind, int mode = win::sIRead | win::sIWrite | win::sIOwnerOnly);
+  // text: the descriptor writes in text mode (CR LF), as _open without
+  // oBinary does.
+  StagedFile(const char* finalName, Kind kind, int mode = win::sIRead | win::sIWrite | win::sIOwnerOnly,
+             bool text = false);
   ~StagedFile();
   StagedFile(const StagedFile&) = delete;
   StagedFile& operator=(const StagedFile&) = delete;
 
-  int fd() const { return fd_; }   // binary, read and write; -1 when not created
+  int fd() const { return fd_; }   // read and write; -1 when not created
   // Closes the file and renames it over the final name; false (and the
   // temporary file gone) when anything failed.
   bool Commit();
@@ -110,6 +114,52 @@ class StagedFile {
  private:
   std::string final_, temp_;
   int fd_ = -1;
+};
+
+// The one road of the library's output files: `write` gets the descriptor
+// of a StagedFile (kOutput, the mode for a new file, text mode or binary)
+// beside `name` and answers a status. A status of 0 or more puts the file
+// in place and is answered; a negative one removes the file and is
+// answered. notMade is answered when the staging file cannot be made (no
+// such folder, a folder that cannot be written), notPlaced when the
+// finished file cannot be put in place. So a failed call leaves no part of
+// a file behind, and nothing is written through a link at the name.
+int WriteOutputFile(const char* name, int mode, bool text, int notMade, int notPlaced,
+                    const std::function<int(int fd)>& write);
+
+// A name reserved beside a final name, for writers that take names (a
+// device library, a chain of writers): what is written under name() is
+// put in place by Commit, or removed when the StagedName goes without
+// Commit. name() is a fresh, empty file made in the folder of the final
+// name (never through a link), spelled in the final name's own form (its
+// folder as given, then ".~" and six characters); until it is committed
+// a writer that creates it sets its permissions as for a new file.
+//   - Commit renames it over the final name (a link of that name is
+//     replaced, never written through; an existing file keeps its
+//     permissions) when something was written; a name left empty is
+//     removed and the final name stays as it was.
+class StagedName {
+ public:
+  explicit StagedName(const char* finalName);
+  ~StagedName();
+  StagedName(const StagedName&) = delete;
+  StagedName& operator=(const StagedName&) = delete;
+
+  // The name to write, "" when none could be made (no such folder, a
+  // folder that cannot be written, a name too long to stage).
+  const char* name() const { return name_.c_str(); }
+  bool ok() const { return !name_.empty(); }
+  // True when the written file is now under the final name, or nothing was
+  // written (the final name left as it was); false when a written file
+  // could not be put in place (it is removed).
+  bool Commit();
+
+  // The longest staging name beyond the final name's folder.
+  static constexpr std::size_t kSuffixLength = 8;
+
+ private:
+  void Discard();
+  std::string final_, host_, name_;
 };
 
 }  // namespace plat

@@ -10,6 +10,8 @@
 // write at once. The "profile" trio works on win.ini in the Windows
 // directory.
 #pragma once
+#include <string>
+
 #include "platform/wintypes.h"
 
 namespace win {
@@ -29,3 +31,36 @@ DWORD GetProfileStringA(const char* section, const char* key, const char* def,
 BOOL WriteProfileStringA(const char* section, const char* key, const char* value);
 
 }  // namespace win
+
+namespace plat {
+
+// Whether the file the profile calls reach by this name (a bare name in
+// the Windows directory) is there to be read: an existing regular file.
+bool ProfileFileExists(const char* file);
+
+// One reading of a profile file serving every call on it while the
+// session is alive, for code that looks up or writes many keys in a row
+// (a file is otherwise read and parsed afresh for every call). The file is
+// named as the calls name it. Sessions nest; the innermost one of a file
+// serves it.
+//   - kRead: reads come from the reading taken at the start; a write goes
+//     to the file at once, as without a session, and into the reading.
+//   - kBatch: writes change the reading only; Commit puts the file in
+//     place once, whole (a failed Commit leaves the file as it was).
+//     Writes not committed are dropped with the session.
+class ProfileSession {
+ public:
+  enum Mode { kRead, kBatch };
+  ProfileSession(const char* file, Mode mode);
+  ~ProfileSession();
+  ProfileSession(const ProfileSession&) = delete;
+  ProfileSession& operator=(const ProfileSession&) = delete;
+  // kBatch: true when nothing was written or the file was saved.
+  bool Commit();
+
+ private:
+  struct Held;
+  Held* held_;
+};
+
+}  // namespace plat

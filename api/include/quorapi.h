@@ -32,8 +32,10 @@ QUORAPI int QUORSetParam(int id, int value);                      /* 0, the valu
 QUORAPI int QUORGetParam(int id);                                 /* the value in the caller's terms, -102, -125 */
 QUORAPI int QUORSetParamString(int id, const char* text);         /* 0, -102; at most 255 characters kept */
 QUORAPI const char* QUORGetParamString(int id);                   /* the text in the table, NULL for an unknown id */
-QUORAPI int QUORReadConfig(const char* file);                     /* a rivuzada.ini file into the parameters; 1 or 2 */
-QUORAPI int QUORWriteConfig(const char* file);                    /* the parameters into a rivuzada.ini file; 1 */
+QUORAPI int QUORReadConfig(const char* file);                     /* a rivuzada.ini file into the parameters; 1 or 2,
+                                                                     -105 no such file */
+QUORAPI int QUORWriteConfig(const char* file);                    /* the parameters into a rivuzada.ini file; 1, or
+                                                                     -233 when it could not be written */
 
 /* --- Status texts --- */
 QUORAPI const char* QUORGetStatusText(int status);                /* a text for every code the library returns */
@@ -48,10 +50,15 @@ QUORAPI int QUORGetScannerInfo(unsigned char* adapter, unsigned char* target, ch
 QUORAPI int QUORGetScannerSerialNumber(char* serial, int* counterA, int* counterB); /* serial into 256 bytes */
 
 /* --- Scanning and image compression --- */
+/* The file calls check their names before a document is fed (-103 a name
+   missing, longer than 255 characters, or both naming one file; -552 an
+   "MD:" name; -105 a folder, or a folder missing or not writable) and put
+   their files in place only when they succeed. */
 QUORAPI int RIVUZada(int job, const char* frontFile, char* frontSizeText, const char* rearFile, char* rearSizeText,
                      char* codeLine, char* codeLineLengthText);   /* one document into black-and-white files */
 QUORAPI int RIVUZadaGray(int job, const char* frontFile, char* frontSizeText, const char* rearFile, char* rearSizeText,
-                         char* codeLine, char* codeLineLengthText, int format); /* the same, format 3 BMP, 4 JPEG */
+                         char* codeLine, char* codeLineLengthText, int format); /* the same, format 3 BMP, 4 JPEG;
+                                                             -104 a format the scanner's family does not write */
 QUORAPI int RIVUZadaMemory(int job, RawImage* front, int* frontSize, RawImage* rear, int* rearSize, char* codeLine,
                            int* codeLineLength);                  /* one document into black-and-white images */
 QUORAPI int RIVUZadaMemoryGray(int job, RawImage* front, int* frontSize, RawImage* rear, int* rearSize, char* codeLine,

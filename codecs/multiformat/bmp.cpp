@@ -140,8 +140,15 @@ int funcBmpStart(CompStruct* cs) {
   const std::int64_t end = cs->startOffset + static_cast<std::int64_t>(fileSize);
   if (cs->handle != -1 || end < cs->windowSize) cs->windowSize = end;
   const std::int64_t wrote = funcCompWrite(cs, header, static_cast<std::size_t>(cs->headerLength));
-  if (wrote != cs->headerLength) return funcCodecFail(kCodecShortWrite);
-  if (funcCompSeek(cs, cs->startOffset, SEEK_SET) == -1) return funcCodecFail(kCodecSeekFailed);
+  int failure = 0;
+  if (wrote != cs->headerLength) failure = kCodecShortWrite;
+  else if (funcCompSeek(cs, cs->startOffset, SEEK_SET) == -1) failure = kCodecSeekFailed;
+  if (failure != 0) {
+    // A start that fails keeps nothing: its buffer goes with it.
+    funcCodecFree(cs->outBuffer);
+    cs->outBuffer = nullptr;
+    return funcCodecFail(failure);
+  }
   cs->lineFunc = BmpLine;
   funcSetCurrentComp(cs);
   return 0;

@@ -94,11 +94,16 @@ int ClearPrint(int a, int) { return funcRK200PrintText(nullptr, a, 0); }
 // The sorter of this family is set through its pockets.
 int SetSorter(int, const char*, const char*) { return 0; }
 
+// The captured bitmap's writers: Group 4 TIFF (0, 1), BMP (3) and the
+// codec's JPEG, GIF, PCX and progressive JPEG (4 to 9).
+constexpr unsigned kRK200FileFormats = 0x3FBu;
+
 }  // namespace
 
 const ScannerBackEnd kRK200BackEnd = {
     .name = "RK200",
     .deviceFormsImage = false,
+    .fileFormats = kRK200FileFormats,
     .configChanged = funcMRVWriteIniFileRK200,
     .deviceSetting = funcRK200SetMICRParam,
     .disableScanning = funcRK200Disable,

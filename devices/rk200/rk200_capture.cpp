@@ -38,7 +38,6 @@ using rk200::IsModel;
 using rk200::Read;
 using rk200::ClearErrorsTwice;
 
-constexpr int kImageWaitDefault = 10000;
 constexpr win::DWORD kAvailableWait = 2000;
 constexpr win::DWORD kBatchWait = 500;
 constexpr win::DWORD kTransportWait = 5000;
@@ -48,11 +47,6 @@ constexpr win::DWORD kUSB1Wait = 5000;
 bool MethodIsYD() {
   const char* method = funcGetParamString(kParamMicrMethod);
   return method != nullptr && std::strncmp(method, "YD", 2) == 0;
-}
-
-win::DWORD ImageWait() {
-  const int wait = funcGetParam(kParamImageWait);
-  return static_cast<win::DWORD>(wait > 0 ? wait : kImageWaitDefault);
 }
 
 void ResetEarlyScans() {
@@ -264,6 +258,16 @@ int LeaveDevice(int dwReturn) {
   }
   s.iEnableScan = 0;
   s.iEnableOK = 0;
+  // Scanning counts as off now: a device still armed (armed again inside
+  // the call, by a reload that found it on) would pick the next document
+  // unasked, so it is switched off. Batch scanning keeps its early scans.
+  if (!On(kParamScanBatch)) {
+    win::DWORD status = 0, errors = 0;
+    if (Ok(Read(&status, &errors)) && (status & kRK2StArmed)) {
+      funcTrace("RK2DisableScan");
+      if (const int r = Disable(); r != 0 && dwReturn == 0) dwReturn = r;
+    }
+  }
   return dwReturn;
 }
 
@@ -277,7 +281,7 @@ void WaitForEmptyTransport() {
     return (status & kRK2StInTransport) ||
            ((status & (kRK2StInTrack | kRK2StInPocket)) && !(status & kRK2StReadyForNext));
   };
-  while (Ok(Read(&status, &errors)) && errors == 0 && moving() && win::GetTickCount() - start < ImageWait())
+  while (Ok(Read(&status, &errors)) && errors == 0 && moving() && win::GetTickCount() - start < funcImageWait())
     win::Sleep(1);
 }
 
@@ -400,7 +404,7 @@ int funcGetImage(const char* frontFile, const char* rearFile, ScanImageBuffer* f
   if (IsModel({230, 440, 240}) && On(kParamScanBatch)) extra += kBatchWait;
 
   bool firstTransport = true, vbmicrPending = true, earlyMade = false;
-  while ((s.iDocumentStatus & expected) != expected && win::GetTickCount() - begin < extra + ImageWait() &&
+  while ((s.iDocumentStatus & expected) != expected && win::GetTickCount() - begin < extra + funcImageWait() &&
          s.iScannerStatus >= 0) {
     if ((s.iDocumentStatus & expected) != expected) funcPumpMessages();
     win::Sleep(1);
@@ -418,7 +422,7 @@ int funcGetImage(const char* frontFile, const char* rearFile, ScanImageBuffer* f
   funcTrace("iDocumentStatus = %d, iDocumentFormat = %d, iScannerStatus = %d", s.iDocumentStatus, expected,
             s.iScannerStatus);
   funcTrace("dwClockBeginTime = %ld, Wait time = %ld, End Time = %ld", static_cast<long>(begin),
-            static_cast<long>(extra + ImageWait()), static_cast<long>(win::GetTickCount()));
+            static_cast<long>(extra + funcImageWait()), static_cast<long>(win::GetTickCount()));
 
   if (On(kParamUsb1)) {
     Read(&status, &errors);
@@ -431,7 +435,7 @@ int funcGetImage(const char* frontFile, const char* rearFile, ScanImageBuffer* f
 
   funcTrace("2dwClockEndTime   = %ld, CurrentTime = %ld, iDocumentStatus = %d, iDocumentFormat = %d, "
             "iScannerStatus = %d",
-            static_cast<long>(begin + extra + ImageWait()), static_cast<long>(win::GetTickCount()),
+            static_cast<long>(begin + extra + funcImageWait()), static_cast<long>(win::GetTickCount()),
             s.iDocumentStatus, expected, s.iScannerStatus);
   *codeLineLength = 0;
 

@@ -219,11 +219,14 @@ void funcWriteRK200ConfigFile(const char* path) {
   if (path != nullptr && std::strlen(path) < 256)
     CopyCut(g_szRK200CfgFile, sizeof g_szRK200CfgFile, path, std::strlen(path));
   SetConfigData();
+  // Every key into one reading of the file, put in place once.
+  plat::ProfileSession session(g_szRK200CfgFile, plat::ProfileSession::kBatch);
   for (const RK200ConfigIntRow* row = g_intRows; row->id != -1; ++row)
     WriteInt(kCfg, row->key, row->value, g_szRK200CfgFile);
   for (const RK200ConfigStringRow* row = g_stringRows; row->id != -1; ++row)
     if (row->value[0] != '\0')
       win::WritePrivateProfileStringA(row->section, row->key, row->value, g_szRK200CfgFile);
+  session.Commit();
 }
 
 void funcReadRK200IniSettings(const char* iniPath) {

@@ -27,7 +27,6 @@ using rk200::S;
 
 constexpr win::DWORD kReadyWait = 15000;
 constexpr win::DWORD kReadyPoll = 10;
-constexpr int kImageWaitDefault = 10000;
 constexpr const char* kDriverSection = "RK220 DRIVER";
 constexpr std::size_t kMaxStringRows = 20;
 
@@ -184,12 +183,9 @@ void funcRK200Disconnect() {
 
 int funcRK200Exit() {
   funcTraceDetail("funcRK200Exit");
-  int imageWait = funcGetParam(kParamImageWait);
-  if (imageWait <= 0) imageWait = kImageWaitDefault;
+  const win::DWORD imageWait = funcImageWait();
   const win::DWORD start = win::GetTickCount();
-  while (S().iScanInProgress != 0 &&
-         win::GetTickCount() - start < static_cast<win::DWORD>(imageWait))
-    win::Sleep(1);
+  while (S().iScanInProgress != 0 && win::GetTickCount() - start < imageWait) win::Sleep(1);
   funcTraceDetail("funcRK200Exit After Wait");
   if (!S().bConnected) return 0;
 

@@ -120,8 +120,7 @@ int RunDocumentOut() {
   const win::DWORD begin = win::GetTickCount();
   win::DWORD wait = g_iScannerModel == 30 ? kAvailableWait : kAvailableWait * (s.iCheckAvailable != 0);
   if (IsModel({230, 440, 240}) && On(kParamScanBatch)) wait += kBatchWait;
-  const int imageWait = funcGetParam(kParamImageWait);
-  wait += static_cast<win::DWORD>(imageWait > 0 ? imageWait : 10000);
+  wait += funcImageWait();
   funcTrace("funcClearDocument#1: Starting");
   while ((s.iDocumentStatus & expected) != expected && win::GetTickCount() - begin < wait && s.iScannerStatus >= 0) {
     funcPumpMessages();

@@ -42,3 +42,6 @@ constexpr int kDocCodeline = 1;
 constexpr int kDocFront = 2;
 constexpr int kDocRear = 4;
 constexpr int kDocInTransport = 8;
+// Any sign of a document on its way from the device: its code line, an
+// image, or the transport.
+constexpr int kDocDelivered = kDocCodeline | kDocFront | kDocRear | kDocInTransport;

@@ -8,6 +8,7 @@
 #include "core/state.h"
 #include "core/status.h"
 #include "core/status_codes.h"
+#include "core/waits.h"
 #include "devices/rk200/rk200_backend.h"
 #include "devices/rk200/rk200_callbacks.h"
 #include "devices/rk200/rk200_device.h"
@@ -24,7 +25,7 @@ using rk200::IsModel;
 using rk200::Read;
 using rk200::ClearErrorsTwice;
 
-constexpr int kReconnectDefault = 8000;
+constexpr win::DWORD kReconnectDefault = 8000;
 constexpr win::DWORD kReconnectPoll = 10;
 
 // Reads again every 10 ms while the device is silent or failing, for at
@@ -32,11 +33,9 @@ constexpr win::DWORD kReconnectPoll = 10;
 win::BOOL ReconnectWait(win::BOOL ok, win::DWORD* status, win::DWORD* errors) {
   if (Ok(ok) && (*status != 0 || *errors != 0)) return ok;
   funcTrace("Waiting for RK2GetStatus to come on line.");
-  int delay = funcGetParam(kParamReconnectDelay);
-  if (delay <= 0) delay = kReconnectDefault;
+  const win::DWORD delay = funcWaitSetting(kParamReconnectDelay, kReconnectDefault);
   const win::DWORD start = win::GetTickCount();
-  while (!(Ok(ok) && (*status != 0 || *errors != 0)) &&
-         win::GetTickCount() - start < static_cast<win::DWORD>(delay)) {
+  while (!(Ok(ok) && (*status != 0 || *errors != 0)) && win::GetTickCount() - start < delay) {
     win::Sleep(kReconnectPoll);
     ok = Read(status, errors);
   }

@@ -91,6 +91,10 @@ int SerialNumber(char* serial, int* counterA, int* counterB) {
   return funcRK400ReadRunInfo(counterB, counterA);
 }
 
+// The device's own files (0), and its memory images written as Group 4
+// TIFF (1), BMP (3) or JPEG (4).
+constexpr unsigned kRK400FileFormats = 0x1Bu;
+
 }  // namespace
 
 short funcImageFormatCode(int format, int memory, int blackAndWhite, int grayLevels, int rotate) {
@@ -102,6 +106,7 @@ short funcImageFormatCode(int format, int memory, int blackAndWhite, int grayLev
 const ScannerBackEnd kRK400BackEnd = {
     .name = "RK400",
     .deviceFormsImage = true,
+    .fileFormats = kRK400FileFormats,
     .configChanged = nullptr,
     .deviceSetting = nullptr,
     .disableScanning = nullptr,

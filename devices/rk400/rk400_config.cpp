@@ -46,6 +46,9 @@ int funcWriteRK400Config(const char* path) {
   char file[256];
   CopyCut(file, path);
 
+  // Every key into one reading of the file, put in place once: a file
+  // that could not be written is reported, not handed to the device.
+  plat::ProfileSession session(file, plat::ProfileSession::kBatch);
   for (const ParamIntRow* row = funcParamIntRows(); row->id != -1; ++row)
     if (Keyed(row->section, row->key) && !LeftOut(row->id))
       WriteInt(row->section, row->key, row->value, file);
@@ -53,7 +56,7 @@ int funcWriteRK400Config(const char* path) {
     if (Keyed(row->section, row->key))
       win::WritePrivateProfileStringA(row->section, row->key, row->value, file);
   WriteInt("MISCELLANEOUS", "Double feed lenght", funcQUORGetParam(kParamDoubleFeedLength), file);
-  return 1;
+  return session.Commit() ? 1 : kStatusDiskWrite;
 }
 
 int funcMRVGetIniFile(const char* path, int* adapter, int* target) {

@@ -2,8 +2,9 @@
 // read back into it, and loaded into the device.
 #pragma once
 
-// Writes every keyed parameter row under its section and key into path.
-// Answers 1, or -558 for a NULL path.
+// Writes every keyed parameter row under its section and key into path,
+// the file put in place whole. Answers 1, -558 for a NULL path, or -233
+// when the file could not be written (it is left as it was).
 int funcWriteRK400Config(const char* path);
 // Reads an RK400-format configuration file (NULL: the current ini file)
 // into the parameter table, writes the RK400 configuration file and

@@ -11,73 +11,86 @@
 #include "core/state.h"
 #include "core/status.h"
 #include "core/status_codes.h"
+#include "platform/devices/rk4dll/rk4dll_shapes.h"
 #include "platform/files.h"
 #include "platform/modules.h"
 #include "platform/paths.h"
 
 namespace {
 
+// The ASPI manager's two exports (the device library's are those of its
+// interface, platform/devices/rk4dll/rk4dll_shapes.h).
+using GetASPI32SupportInfoFn = win::DWORD (*)();
+using SendASPI32CommandFn = win::DWORD (*)(void*);
+
 using I = std::intptr_t;
 using U8 = std::uint8_t;
 using S16 = std::int16_t;
+using W = win::WORD;
 
-// The device library's exports in binding order: name, parameters, the
-// argument list passed on.
-#define RK4_EXPORTS(X)                                                                          \
-  X(scsi_tx_cmd, (I a, I b, I c), (a, b, c))                                                   \
-  X(scsi_rx_cmd, (I a, I b, I c), (a, b, c))                                                   \
-  X(wait_cmd_complete, (), ())                                                                 \
-  X(RKScsiIdGetInfo, (void* r), (r))                                                           \
-  X(RKInit, (const char* t, const char* c, S16 tg, S16 ad), (t, c, tg, ad))                    \
-  X(RKScannerInfo, (), ())                                                                     \
-  X(RKSetConfig, (S16 v), (v))                                                                 \
-  X(RKCalib, (S16 a, S16 b), (a, b))                                                           \
-  X(RKReadConfig, (I a, I b), (a, b))                                                          \
-  X(RKUpdateFirmw, (const char* f), (f))                                                       \
-  X(RKReadCounters, (int* a, int* b), (a, b))                                                  \
-  X(RKReadSN, (char* s), (s))                                                                  \
-  X(RKOpenScan, (), ())                                                                        \
-  X(RKCloseScan, (), ())                                                                       \
-  X(RKScanDoc, (const char* f, const char* r, char* c, int n, int g), (f, r, c, n, g))         \
-  X(RKScanDocToMem, (void* f, void* r, int s, char* c, int n, int g), (f, r, s, c, n, g))      \
-  X(RKGetStatus, (std::uint32_t* s, std::uint32_t* e), (s, e))                                 \
-  X(RKClearErrors, (), ())                                                                     \
-  X(RKEject, (S16 p, S16 m), (p, m))                                                           \
-  X(RKUpdPrtString, (S16 p, const std::uint16_t* t), (p, t))                                   \
-  X(RKStringIJ, (S16 p, const char* t, S16 n, U8 f), (p, t, n, f))                             \
-  X(RKUpdPrtBitmap, (S16 r, const void* b), (r, b))                                            \
-  X(RKGetRIDO, (I a1, I a2, I a3, I a4, I a5, I a6, I a7, I a8, I a9, I a10),                  \
-    (a1, a2, a3, a4, a5, a6, a7, a8, a9, a10))                                                 \
-  X(RKGetExtraRIDO,                                                                            \
-    (I a1, I a2, I a3, I a4, I a5, I a6, I a7, I a8, I a9, I a10, I a11, I a12),               \
-    (a1, a2, a3, a4, a5, a6, a7, a8, a9, a10, a11, a12))                                       \
-  X(RKSetDestinationPocket, (int p), (p))                                                      \
-  X(RKSetImageMemoryAcq, (I a), (a))                                                           \
-  X(RKReadFromMemory, (I a), (a))                                                              \
-  X(RKReadCodeline, (I a, I b, I c), (a, b, c))                                                \
-  X(RKReadImageToFile, (I a, I b, I c), (a, b, c))                                             \
-  X(RKReadImageToMem, (I a, I b, I c, I d), (a, b, c, d))                                      \
-  X(RKDwlPrinterFont, (const void* f), (f))                                                    \
-  X(RKClearPrintArea, (I a, I b), (a, b))                                                      \
-  X(RKGetParam, (int w), (w))                                                                  \
-  X(RKINITHandshake, (I a, I b), (a, b))                                                       \
-  X(RKInquiryStatus, (I a, I b, U8 c, U8 d), (a, b, c, d))                                     \
-  X(RKTracer, (I a, U8 b), (a, b))
+template <class T>
+T* P(I value) {
+  return reinterpret_cast<T*>(value);
+}
 
-#define RK4_TYPE(name, params, args) using name##Fn = int(*) params;
-RK4_EXPORTS(RK4_TYPE)
-#undef RK4_TYPE
+// The device library's exports in binding order: name, the shape of the
+// export as the device library declares it (the slot is called through
+// exactly that type), the call operation's parameters, and the arguments
+// passed on in the export's own types.
+#define RK4_EXPORTS(X, OWN)                                                                                 \
+  X(scsi_tx_cmd, RKScsiTxCmdFn, (I a, I b, I c), (P<const win::BYTE>(a), P<const void>(b), static_cast<win::DWORD>(c))) \
+  X(scsi_rx_cmd, RKScsiRxCmdFn, (I a, I b, I c), (P<const win::BYTE>(a), P<void>(b), static_cast<win::DWORD>(c)))       \
+  X(wait_cmd_complete, RKWaitCmdCompleteFn, (), ())                                                         \
+  X(RKScsiIdGetInfo, RKScsiIdGetInfoFn, (void* r), (static_cast<RKScsiInquiry*>(r)))                        \
+  X(RKInit, RKInitFn, (const char* t, const char* c, S16 tg, S16 ad), (t, c, static_cast<W>(tg), static_cast<W>(ad))) \
+  X(RKScannerInfo, RKScannerInfoFn, (), ())                                                                 \
+  X(RKSetConfig, RKSetConfigFn, (S16 v), (static_cast<W>(v)))                                               \
+  X(RKCalib, RKCalibFn, (S16 a, S16 b), (static_cast<W>(a), static_cast<W>(b)))                             \
+  X(RKReadConfig, RKReadConfigFn, (I a, I b), (P<char>(a), static_cast<int>(b)))                            \
+  X(RKUpdateFirmw, RKUpdateFirmwFn, (const char* f), (f))                                                   \
+  X(RKReadCounters, RKReadCountersFn, (int* a, int* b), (a, b))                                             \
+  X(RKReadSN, RKReadSNFn, (char* s), (s))                                                                   \
+  X(RKOpenScan, RKOpenScanFn, (), ())                                                                       \
+  X(RKCloseScan, RKCloseScanFn, (), ())                                                                     \
+  X(RKScanDoc, RKScanDocFn, (const char* f, const char* r, char* c, int n, int g), (f, r, c, n, g))         \
+  X(RKScanDocToMem, RKScanDocToMemFn, (void* f, void* r, int s, char* c, int n, int g),                    \
+    (f, r, static_cast<win::DWORD>(s), c, n, g))                                                            \
+  OWN(RKGetStatus, RKGetStatusFn, (std::uint32_t* s, std::uint32_t* e), ())                                 \
+  X(RKClearErrors, RKClearErrorsFn, (), ())                                                                 \
+  X(RKEject, RKEjectFn, (S16 p, S16 m), (static_cast<W>(p), static_cast<W>(m)))                             \
+  X(RKUpdPrtString, RKUpdPrtStringFn, (S16 p, const std::uint16_t* t), (static_cast<W>(p), t))              \
+  X(RKStringIJ, RKStringIJFn, (S16 p, const char* t, S16 n, U8 f), (static_cast<W>(p), t, static_cast<W>(n), f)) \
+  X(RKUpdPrtBitmap, RKUpdPrtBitmapFn, (S16 r, const void* b), (static_cast<W>(r), static_cast<const win::BYTE*>(b))) \
+  X(RKGetRIDO, RKGetRIDOFn, (I a1, I a2, I a3, I a4, I a5, I a6, I a7, I a8, I a9, I a10),                  \
+    (P<int>(a1), P<int>(a2), P<int>(a3), P<int>(a4), P<int>(a5), P<int>(a6), P<int>(a7), P<int>(a8),        \
+     P<int>(a9), P<int>(a10)))                                                                              \
+  X(RKGetExtraRIDO, RKGetExtraRIDOFn,                                                                       \
+    (I a1, I a2, I a3, I a4, I a5, I a6, I a7, I a8, I a9, I a10, I a11, I a12),                            \
+    (P<int>(a1), P<int>(a2), P<int>(a3), P<int>(a4), P<int>(a5), P<int>(a6), P<int>(a7), P<int>(a8),        \
+     P<int>(a9), P<int>(a10), P<int>(a11), P<int>(a12)))                                                    \
+  X(RKSetDestinationPocket, RKSetDestinationPocketFn, (int p), (p))                                         \
+  X(RKSetImageMemoryAcq, RKSetImageMemoryAcqFn, (I a), (static_cast<int>(a)))                               \
+  X(RKReadFromMemory, RKReadFromMemoryFn, (I a), (static_cast<int>(a)))                                     \
+  X(RKReadCodeline, RKReadCodelineFn, (I a, I b, I c), (P<char>(a), static_cast<int>(b), static_cast<int>(c))) \
+  X(RKReadImageToFile, RKReadImageToFileFn, (I a, I b, I c),                                                \
+    (P<const char>(a), static_cast<int>(b), static_cast<int>(c)))                                           \
+  X(RKReadImageToMem, RKReadImageToMemFn, (I a, I b, I c, I d),                                             \
+    (P<void>(a), static_cast<win::DWORD>(b), static_cast<int>(c), P<win::DWORD>(d)))                        \
+  X(RKDwlPrinterFont, RKDwlPrinterFontFn, (const void* f), (static_cast<const win::BYTE*>(f)))              \
+  X(RKClearPrintArea, RKClearPrintAreaFn, (I a, I b), (static_cast<int>(a), static_cast<int>(b)))           \
+  X(RKGetParam, RKGetParamFn, (int w), (w))                                                                 \
+  X(RKINITHandshake, RKINITHandshakeFn, (I a, I b), (static_cast<int>(a), static_cast<int>(b)))             \
+  X(RKInquiryStatus, RKInquiryStatusFn, (I a, I b, U8 c, U8 d), (P<void>(a), static_cast<win::DWORD>(b), c, d)) \
+  X(RKTracer, RKTracerFn, (I a, U8 b), (P<const char>(a), b))
 
-using GetASPI32SupportInfoFn = std::uint32_t (*)();
-using SendASPI32CommandFn = std::uint32_t (*)(void*);
 
 struct DLLSlotTable {
   win::HMODULE hASPI = nullptr;
   win::HMODULE hRK4 = nullptr;
   GetASPI32SupportInfoFn GetASPI32SupportInfo = nullptr;
   SendASPI32CommandFn SendASPI32Command = nullptr;
-#define RK4_SLOT(name, params, args) name##Fn name = nullptr;
-  RK4_EXPORTS(RK4_SLOT)
+#define RK4_SLOT(name, type, params, args) type name = nullptr;
+  RK4_EXPORTS(RK4_SLOT, RK4_SLOT)
 #undef RK4_SLOT
 };
 
@@ -140,8 +153,8 @@ bool Bind(win::HMODULE h, const char* name, Fn* slot) {
 }
 
 void ClearRK4Slots() {
-#define RK4_CLEAR(name, params, args) g_dll.name = nullptr;
-  RK4_EXPORTS(RK4_CLEAR)
+#define RK4_CLEAR(name, type, params, args) g_dll.name = nullptr;
+  RK4_EXPORTS(RK4_CLEAR, RK4_CLEAR)
 #undef RK4_CLEAR
 }
 
@@ -190,8 +203,8 @@ int funcLoadRK4DLL(const char* directory) {
   }
   ClearRK4Slots();
   bool bound = true;
-#define RK4_BIND(name, params, args) bound = bound && Bind(g_dll.hRK4, #name, &g_dll.name);
-  RK4_EXPORTS(RK4_BIND)
+#define RK4_BIND(name, type, params, args) bound = bound && Bind(g_dll.hRK4, #name, &g_dll.name);
+  RK4_EXPORTS(RK4_BIND, RK4_BIND)
 #undef RK4_BIND
   if (!bound) {
     funcUnLoadRK4DLL(3);
@@ -227,13 +240,26 @@ int GetASPI32SupportInfo() {
   return static_cast<int>(g_dll.GetASPI32SupportInfo() & 0xFFFF);
 }
 
-#define RK4_CALL(name, params, args)                     \
-  int name params {                                      \
-    if (g_dll.name == nullptr) return kStatusNoDeviceLibrary;     \
-    return g_dll.name args;                              \
+#define RK4_CALL(name, type, params, args)                    \
+  int name params {                                           \
+    if (g_dll.name == nullptr) return kStatusNoDeviceLibrary; \
+    return g_dll.name args;                                   \
   }
-RK4_EXPORTS(RK4_CALL)
+#define RK4_OWN_CALL(name, type, params, args)
+RK4_EXPORTS(RK4_CALL, RK4_OWN_CALL)
+#undef RK4_OWN_CALL
 #undef RK4_CALL
+
+// The status words are 16 bits wide at the device; what it wrote is
+// handed on whatever the result (a failed read may still fill them).
+int RKGetStatus(std::uint32_t* status, std::uint32_t* errors) {
+  if (g_dll.RKGetStatus == nullptr) return kStatusNoDeviceLibrary;
+  W s = status != nullptr ? static_cast<W>(*status) : 0, e = errors != nullptr ? static_cast<W>(*errors) : 0;
+  const int r = g_dll.RKGetStatus(status != nullptr ? &s : nullptr, errors != nullptr ? &e : nullptr);
+  if (status != nullptr) *status = s;
+  if (errors != nullptr) *errors = e;
+  return r;
+}
 
 char* funcASPIStatusText(int status, char* buffer) {
   const char* text = "Unknown Error";

@@ -109,6 +109,10 @@ int TextRead(int fd, FdInfo& info, char* out, unsigned count) {
   return static_cast<int>(o);
 }
 
+// The staging names of StagedName still waiting for their Commit: a
+// writer that creates one of them sets its permissions as for a new file.
+std::map<std::string, int> gStagedNames;
+
 int ModeBits(int mode, const std::string& host) {
   if (plat::detail::InTempDir(host)) return 0600;
   if (!(mode & sIWrite)) return (mode & sIOwnerOnly) ? 0400 : 0444;
@@ -118,7 +122,24 @@ int ModeBits(int mode, const std::string& host) {
 }  // namespace
 
 int ModeBitsFor(int mode, const std::string& host) { return ModeBits(mode, host); }
-void RegisterBinaryFd(int fd) { gFds[fd] = Describe(fd, false); }
+void RegisterFd(int fd, bool text) { gFds[fd] = Describe(fd, text); }
+bool IsStagedName(const std::string& host) { return gStagedNames.count(host) != 0; }
+void NoteStagedName(const std::string& host, bool waiting) {
+  if (waiting) ++gStagedNames[host];
+  else if (auto it = gStagedNames.find(host); it != gStagedNames.end() && --it->second == 0) gStagedNames.erase(it);
+}
+
+// The permissions a newly created file gets from mode: ModeBits less the
+// umask where the umask applies.
+mode_t NewFileBits(int mode, const std::string& host) {
+  mode_t bits = static_cast<mode_t>(ModeBits(mode, host));
+  if (bits & 0022) {
+    const mode_t mask = ::umask(0);
+    ::umask(mask);
+    bits &= ~mask;
+  }
+  return bits;
+}
 
 int _open(const char* path, int flags, int mode) {
   if (!path || !*path) {
@@ -139,6 +160,12 @@ int _open(const char* path, int flags, int mode) {
   if (plat::detail::InTempDir(host)) f |= O_NOFOLLOW;
   int fd = ::open(host.c_str(), f, static_cast<mode_t>(ModeBits(mode, host)));
   if (fd < 0) return -1;
+  // A staging name stands for a file not yet made: creating it gives it
+  // the permissions of a new file.
+  if ((flags & oCreat) && IsStagedName(host) && ::fchmod(fd, NewFileBits(mode, host)) != 0) {
+    ::close(fd);
+    return -1;
+  }
   gFds[fd] = Describe(fd, !(flags & oBinary));
   return fd;
 }
@@ -343,7 +370,7 @@ int CopyToEnd(int from, long offset, int to) {
   }
 }
 
-StagedFile::StagedFile(const char* finalName, Kind kind, int mode) {
+StagedFile::StagedFile(const char* finalName, Kind kind, int mode, bool text) {
   if (!finalName || !*finalName) return;
   final_ = TranslatePath(finalName);
   if (kind == kRewrite && !detail::InTempDir(final_)) {
@@ -362,19 +389,14 @@ StagedFile::StagedFile(const char* finalName, Kind kind, int mode) {
     temp_.clear();
     return;
   }
-  // An existing file keeps its permissions; a new one gets the mode asked.
+  // An existing file keeps its permissions; a new one (or a staging name
+  // still waiting) gets the mode asked.
   mode_t bits;
   struct stat st;
-  if (::stat(final_.c_str(), &st) == 0 && S_ISREG(st.st_mode)) {
+  if (::stat(final_.c_str(), &st) == 0 && S_ISREG(st.st_mode) && !win::IsStagedName(final_))
     bits = st.st_mode & 07777;
-  } else {
-    bits = static_cast<mode_t>(win::ModeBitsFor(mode, final_));
-    if (bits & 0022) {
-      mode_t mask = ::umask(0);
-      ::umask(mask);
-      bits &= ~mask;
-    }
-  }
+  else
+    bits = win::NewFileBits(mode, final_);
   if (::fchmod(fd_, bits) != 0) {
     ::close(fd_);
     ::unlink(temp_.c_str());
@@ -382,7 +404,7 @@ StagedFile::StagedFile(const char* finalName, Kind kind, int mode) {
     temp_.clear();
     return;
   }
-  win::RegisterBinaryFd(fd_);
+  win::RegisterFd(fd_, text);
 }
 
 StagedFile::~StagedFile() {
@@ -401,6 +423,76 @@ bool StagedFile::Commit() {
   ::unlink(temp_.c_str());
   temp_.clear();
   return false;
+}
+
+}  // namespace plat
+
+namespace plat {
+
+int WriteOutputFile(const char* name, int mode, bool text, int notMade, int notPlaced,
+                    const std::function<int(int fd)>& write) {
+  StagedFile out(name, StagedFile::kOutput, mode, text);
+  if (out.fd() < 0) return notMade;
+  const int status = write(out.fd());
+  if (status < 0) return status;
+  return out.Commit() ? status : notPlaced;
+}
+
+StagedName::StagedName(const char* finalName) {
+  if (!finalName || !*finalName) return;
+  const std::string given = finalName;
+  // The folder as the caller spells it: up to the last separator, or the
+  // drive of a name like "c:name".
+  std::string::size_type cut = given.find_last_of("\\/");
+  if (cut == std::string::npos && given.size() >= 2 && given[1] == ':') cut = 1;
+  const std::string folder = cut == std::string::npos ? std::string() : given.substr(0, cut + 1);
+  if (folder.size() + kSuffixLength > 255 || cut + 1 == given.size()) return;
+  final_ = TranslatePath(finalName);
+  for (int attempt = 0; attempt < 8; ++attempt) {
+    std::string host = TranslatePath(folder + ".~XXXXXX");
+    if (host.size() < 6) return;
+    const int fd = ::mkstemp(host.data());
+    if (fd < 0) return;
+    ::fchmod(fd, 0600);
+    ::close(fd);
+    const std::string name = folder + ".~" + host.substr(host.size() - 6);
+    // The spelling must lead back to this file and no other (the
+    // translator matches names without regard to case).
+    if (TranslatePath(name) == host) {
+      host_ = host;
+      name_ = name;
+      win::NoteStagedName(host_, true);
+      return;
+    }
+    ::unlink(host.c_str());
+  }
+}
+
+StagedName::~StagedName() { Discard(); }
+
+void StagedName::Discard() {
+  if (host_.empty()) return;
+  ::unlink(host_.c_str());
+  win::NoteStagedName(host_, false);
+  host_.clear();
+}
+
+bool StagedName::Commit() {
+  if (host_.empty()) return false;
+  struct stat st;
+  if (::lstat(host_.c_str(), &st) != 0 || !S_ISREG(st.st_mode) || st.st_size == 0) {
+    Discard();
+    return true;
+  }
+  struct stat old;
+  if (::lstat(final_.c_str(), &old) == 0 && S_ISREG(old.st_mode)) ::chmod(host_.c_str(), old.st_mode & 07777);
+  if (::rename(host_.c_str(), final_.c_str()) != 0) {
+    Discard();
+    return false;
+  }
+  win::NoteStagedName(host_, false);
+  host_.clear();
+  return true;
 }
 
 }  // namespace plat

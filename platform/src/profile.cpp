@@ -1,5 +1,6 @@
-// Profile (ini) files with Windows semantics. The file is read afresh for
-// every call, so a reader always sees the last write.
+// Profile (ini) files with Windows semantics. Outside a ProfileSession the
+// file is read afresh for every call, so a reader always sees the last
+// write.
 #include "platform/profile.h"
 
 #include <fcntl.h>
@@ -176,6 +177,55 @@ bool Save(const std::string& path, const Doc& d) {
   return false;
 }
 
+// The sessions alive, innermost last: the file as it was named, where it
+// resolved, and its reading.
+struct SessionDoc {
+  std::string name, path;
+  Doc doc;
+  bool batch = false;
+  bool dirty = false;
+};
+std::vector<SessionDoc*> gSessions;
+
+SessionDoc* Held(const std::string& path) {
+  for (auto it = gSessions.rbegin(); it != gSessions.rend(); ++it)
+    if ((*it)->path == path) return *it;
+  return nullptr;
+}
+
+// Where a profile call's file resolves; a name spelt as a session's own is
+// known without resolving it again.
+std::string PathOf(const char* file) {
+  if (file != nullptr)
+    for (auto it = gSessions.rbegin(); it != gSessions.rend(); ++it)
+      if ((*it)->name == file) return (*it)->path;
+  return ProfilePath(file);
+}
+
+// The document of path: the session's reading, or a fresh one in local.
+const Doc& Reading(const std::string& path, Doc& local) {
+  if (SessionDoc* h = Held(path)) return h->doc;
+  local = Load(path);
+  return local;
+}
+
+// Stores a changed document (the session's own reading, changed in place,
+// or another): into its session (a batch only marks it for the commit; a
+// read session writes through), else into the file.
+bool Store(const std::string& path, Doc& d) {
+  SessionDoc* h = Held(path);
+  if (h == nullptr) return Save(path, d);
+  if (&h->doc != &d) h->doc = std::move(d);
+  if (h->batch) {
+    h->doc.existed = true;
+    h->dirty = true;
+    return true;
+  }
+  if (Save(path, h->doc)) return true;
+  h->doc = Load(path);
+  return false;
+}
+
 // Index of the first entry for the key in a section of that name, or -1.
 long FindKey(const Doc& d, std::string_view section, std::string_view key) {
   bool in = false;
@@ -240,7 +290,8 @@ std::string OneLine(const char* s) {
 DWORD GetPrivateProfileStringA(const char* section, const char* key, const char* def,
                                char* out, DWORD size, const char* file) {
   if (!out || size == 0) return 0;
-  Doc d = Load(ProfilePath(file));
+  Doc local;
+  const Doc& d = Reading(PathOf(file), local);
   if (!section) {
     std::vector<std::string> names;
     for (const Entry& e : d.ent)
@@ -266,7 +317,8 @@ DWORD GetPrivateProfileStringA(const char* section, const char* key, const char*
 
 UINT GetPrivateProfileIntA(const char* section, const char* key, int def, const char* file) {
   if (!section || !key) return static_cast<UINT>(def);
-  Doc d = Load(ProfilePath(file));
+  Doc local;
+  const Doc& d = Reading(PathOf(file), local);
   long i = FindKey(d, Trim(section), Trim(key));
   if (i < 0) return static_cast<UINT>(def);
   std::string_view v = d.ent[static_cast<std::size_t>(i)].value;
@@ -284,8 +336,12 @@ UINT GetPrivateProfileIntA(const char* section, const char* key, int def, const 
 BOOL WritePrivateProfileStringA(const char* section, const char* key, const char* value,
                                 const char* file) {
   if (!section) return (!key && !value) ? TRUE : FALSE;
-  std::string path = ProfilePath(file);
-  Doc d = Load(path);
+  std::string path = PathOf(file);
+  // A session's reading is changed in place; otherwise the file's.
+  SessionDoc* held = Held(path);
+  Doc local;
+  if (held == nullptr) local = Load(path);
+  Doc& d = held != nullptr ? held->doc : local;
   const std::string secLine = OneLine(section);
   std::string_view sec = Trim(secLine);
 
@@ -306,7 +362,7 @@ BOOL WritePrivateProfileStringA(const char* section, const char* key, const char
       out.ent.push_back(e);
     }
     if (!changed) return TRUE;
-    return Save(path, out) ? TRUE : FALSE;
+    return Store(path, out) ? TRUE : FALSE;
   }
 
   std::string k(Trim(OneLine(key)));
@@ -320,7 +376,8 @@ BOOL WritePrivateProfileStringA(const char* section, const char* key, const char
     std::string ending = raw.substr(content);
     std::string original = d.ent[static_cast<std::size_t>(at)].name;
     raw = original + "=" + v + ending;
-    return Save(path, d) ? TRUE : FALSE;
+    d.ent[static_cast<std::size_t>(at)] = ParseLine(raw);
+    return Store(path, d) ? TRUE : FALSE;
   }
 
   // After the last non-blank line of the first section of that name; a new
@@ -355,7 +412,9 @@ BOOL WritePrivateProfileStringA(const char* section, const char* key, const char
     if (prev.empty() || prev.back() != '\n') prev += d.eol;
   }
   d.raw.insert(d.raw.begin() + static_cast<long>(pos), add.begin(), add.end());
-  return Save(path, d) ? TRUE : FALSE;
+  d.ent.insert(d.ent.begin() + static_cast<long>(pos), add.size(), Entry{});
+  for (std::size_t i = 0; i < add.size(); ++i) d.ent[pos + i] = ParseLine(add[i]);
+  return Store(path, d) ? TRUE : FALSE;
 }
 
 UINT GetProfileIntA(const char* section, const char* key, int def) {
@@ -372,3 +431,39 @@ BOOL WriteProfileStringA(const char* section, const char* key, const char* value
 }
 
 }  // namespace win
+
+namespace plat {
+
+bool ProfileFileExists(const char* file) {
+  struct stat st;
+  return ::stat(win::ProfilePath(file).c_str(), &st) == 0 && S_ISREG(st.st_mode);
+}
+
+struct ProfileSession::Held : win::SessionDoc {};
+
+ProfileSession::ProfileSession(const char* file, Mode mode) : held_(new Held) {
+  held_->name = file != nullptr ? file : "";
+  held_->path = win::ProfilePath(file);
+  held_->doc = win::Load(held_->path);
+  held_->batch = mode == kBatch;
+  win::gSessions.push_back(held_);
+}
+
+ProfileSession::~ProfileSession() {
+  for (auto it = win::gSessions.begin(); it != win::gSessions.end(); ++it) {
+    if (*it == held_) {
+      win::gSessions.erase(it);
+      break;
+    }
+  }
+  delete held_;
+}
+
+bool ProfileSession::Commit() {
+  if (!held_->dirty) return true;
+  if (!win::Save(held_->path, held_->doc)) return false;
+  held_->dirty = false;
+  return true;
+}
+
+}  // namespace plat

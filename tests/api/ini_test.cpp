@@ -2,6 +2,8 @@
 // sentinels and ranges, the exception-document table, the SCSI settings,
 // the device configuration of each family and the writer's round trip.
 #include <gtest/gtest.h>
+#include <signal.h>
+#include <sys/resource.h>
 
 #include <algorithm>
 #include <cctype>
@@ -314,6 +316,53 @@ TEST_F(ReadConfigTest, EntryPointChecks) {
   g_iScannerType = -125;
   EXPECT_EQ(QUORReadConfig(".\\a.ini"), -125);
   EXPECT_EQ(QUORWriteConfig(".\\a.ini"), -125);
+}
+
+// A file that cannot be read is refused and every setting stays as it
+// was; a file that is there but holds no settings reads as defaults.
+TEST_F(ReadConfigTest, NamedFileMustBeThereToBeRead) {
+  QUORSetParam(51, 1);
+  QUORSetParam(110, 60);
+  win::CreateDirectoryA(".\\folder.ini", nullptr);
+  const std::string tooLong = ".\\" + std::string(260, 'a') + ".ini";
+  struct {
+    const char* name;
+    int result;
+  } refused[] = {{".\\missing.ini", -105}, {".\\folder.ini", -105}, {tooLong.c_str(), -103}};
+  for (const auto& c : refused) {
+    EXPECT_EQ(QUORReadConfig(c.name), c.result) << c.name;
+    EXPECT_EQ(QUORGetParam(51), 1) << c.name;
+    EXPECT_EQ(QUORGetParam(110), 60) << c.name;
+  }
+  // Bytes that are no profile at all: a file, read, its settings defaults.
+  std::string noise;
+  for (int i = 0; i < 4096; ++i) noise += static_cast<char>((i * 7919 + 13) % 251);
+  WriteFile(".\\noise.ini", noise);
+  EXPECT_EQ(QUORReadConfig(".\\noise.ini"), 2);
+  EXPECT_EQ(QUORGetParam(51), 0);
+  EXPECT_EQ(QUORGetParam(110), 75);
+}
+
+// The writer reports a file it could not write, and leaves one it could
+// not finish as it was.
+TEST_F(ReadConfigTest, WriteThatFailsIsReported) {
+  EXPECT_EQ(QUORWriteConfig(".\\nowhere\\out.ini"), -233);
+  EXPECT_FALSE(Exists(".\\nowhere\\out.ini"));
+  const std::string before = "[ACQ. SETUP]\r\nManual Feed=1\r\n";
+  WriteFile(".\\out.ini", before);
+  struct rlimit saved;
+  ASSERT_EQ(::getrlimit(RLIMIT_FSIZE, &saved), 0);
+  struct rlimit small = saved;
+  small.rlim_cur = 512;
+  auto* previous = ::signal(SIGXFSZ, SIG_IGN);
+  ASSERT_EQ(::setrlimit(RLIMIT_FSIZE, &small), 0);
+  const int result = QUORWriteConfig(".\\out.ini");
+  ::setrlimit(RLIMIT_FSIZE, &saved);
+  ::signal(SIGXFSZ, previous);
+  EXPECT_EQ(result, -233);
+  EXPECT_EQ(sandbox_.readFile(".\\out.ini"), before);
+  EXPECT_EQ(QUORWriteConfig(".\\out.ini"), 1);
+  EXPECT_GT(sandbox_.readFile(".\\out.ini").size(), 2000u);
 }
 
 TEST_F(ReadConfigTest, NullRereadsTheCurrentIniFile) {

@@ -295,6 +295,7 @@ TEST_F(InitTest, IniFoundByItsBareNameIsReadWhereItWasFound) {
 TEST_F(InitTest, FileNameRule) {
   char out[256];
   const std::string longName = std::string(300, 'n');
+  const std::string fullThenBlank = std::string(255, 'n') + " tail";
   struct {
     int terminated;
     const char* name;
@@ -303,8 +304,7 @@ TEST_F(InitTest, FileNameRule) {
       {0, ".\\images\\f 001.tif", ".\\images\\f"},
       {1, ".\\images\\f 001.tif", ".\\images\\f 001.tif"},
       {0, "", ""},
-      {0, longName.c_str(), std::string(255, 'n')},
-      {1, longName.c_str(), std::string(255, 'n')},
+      {0, fullThenBlank.c_str(), std::string(255, 'n')},
   };
   g_iScannerType = 200;
   for (const auto& c : cases) {
@@ -313,6 +313,14 @@ TEST_F(InitTest, FileNameRule) {
     EXPECT_EQ(out, c.expected) << c.terminated << " " << c.name;
   }
   EXPECT_EQ(funcCleanFileName(nullptr, out), nullptr);
+  // A name longer than the buffer is refused whole, never cut to another
+  // name; the buffer keeps what it held.
+  for (int terminated : {0, 1}) {
+    funcSetParam(104, terminated);
+    std::strcpy(out, "kept");
+    EXPECT_EQ(funcCleanFileName(longName.c_str(), out), nullptr) << terminated;
+    EXPECT_STREQ(out, "kept");
+  }
 }
 
 }  // namespace

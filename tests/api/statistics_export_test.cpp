@@ -189,6 +189,14 @@ TEST_F(StatisticsExportTest, TextDumpWalksOlderRecordsAndRefusesBadOnes) {
   Put(Handcrafted().b.substr(0, 6435 + 100));
   EXPECT_EQ(QUORStatisticsText(".\\stat.zrn", 0, ".\\e.txt"), -708);
   EXPECT_NE(sb.readFile("C:\\cwd\\e.txt").find("RUNNING STATISTICS 4883"), std::string::npos);
+  // The XML document is put in place whole or not at all: cut short, it
+  // leaves no file, and an earlier export under the name stays as it was.
+  sb.writeFile("C:\\cwd\\kept.xml", "earlier export");
+  EXPECT_EQ(QUORStatisticsXML(".\\stat.zrn", ".\\e.xml"), -708);
+  EXPECT_EQ(QUORStatisticsXML(".\\stat.zrn", ".\\kept.xml"), -708);
+  EXPECT_FALSE(sb.exists("C:\\cwd\\e.xml"));
+  EXPECT_EQ(sb.readFile("C:\\cwd\\kept.xml"), "earlier export");
+  EXPECT_FALSE(sb.exists("C:\\cwd\\d.xml"));
 }
 
 TEST_F(StatisticsExportTest, XmlIsByteExactEscapedAndReadByXmllint) {

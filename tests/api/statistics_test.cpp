@@ -10,6 +10,7 @@
 #include <string>
 #include <vector>
 
+#include "api/include/quorapi.h"
 #include "api/ini.h"
 #include "api/library_reset.h"
 #include "api/statistics.h"
@@ -244,6 +245,27 @@ TEST_F(StatisticsTest, OtherVersionMovesWholeFileBehindAFreshRecord) {
   // The same version again: the file stays as it is.
   ASSERT_EQ(funcStatisticsInit(200), 0);
   EXPECT_EQ(Read(SysFile()).bytes, r.bytes);
+}
+
+// A record of this version whose length field is not a record's: kept
+// as it was, the session went into a file that no export reads. It moves
+// behind a fresh record like another version's file, and the file reads
+// back whole after the session is stored.
+TEST_F(StatisticsTest, RecordOfAnotherLengthMovesBehindAFreshRecord) {
+  std::string bad(7987, '\0');
+  const std::int32_t fields[] = {-486465741, 4, 200, 915};
+  for (int f = 0; f < 4; ++f)
+    for (int b = 0; b < 4; ++b) bad[4 * f + b] = static_cast<char>(fields[f] >> (8 * b));
+  WriteHost(SysFile(), bad);
+  ASSERT_EQ(funcStatisticsInit(200), 0);
+  funcStatisticsImage(8);
+  ASSERT_EQ(funcStatisticsExit(200), 0);
+  Raw r = Read(SysFile());
+  ASSERT_EQ(r.bytes.size(), 2u * 7987);
+  EXPECT_EQ(r.I32(0), 7987);
+  EXPECT_EQ(r.bytes.substr(7987), bad);
+  const std::string host = SysFile();
+  EXPECT_EQ(QUORStatisticsXML(host.c_str(), nullptr), 7987);
 }
 
 TEST_F(StatisticsTest, SerialComesFromTheConnectedBackEndsIdentification) {

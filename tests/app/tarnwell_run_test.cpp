@@ -26,6 +26,13 @@ class TarnwellRun : public ::testing::Test {
  protected:
   plat::testing::Sandbox box;
   plat::testing::ScriptedUser user;
+  // Each run starts a program afresh: the program registers its window
+  // classes at every start, so none of an earlier run may be left.
+  void SetUp() override { ForgetClasses(); }
+  void TearDown() override { ForgetClasses(); }
+  static void ForgetClasses() {
+    for (const char* name : {kMainClass, kPaneClass, kContainerClass}) win::UnregisterClassA(name, nullptr);
+  }
   void LoadDeck(int documents) { LoadDeck(zo2viv::DefaultDeck(7, documents)); }
   void LoadDeck(std::vector<zo2viv::Document> deck, const zo2viv::DeviceSetup& setup = {}) {
     box.writeFile("Rivuzada.ini", "[SCANNER]\r\nType=200\r\n[ACQ. SETUP]\r\nFileNamesTerminated=1\r\n");

@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include <cctype>
+#include <climits>
 #include <cstdlib>
 
 #include <string>
@@ -11,6 +12,7 @@
 #include "imaging/image_files.h"
 #include "imaging/gray_writers.h"
 #include "imaging_support.h"
+#include "platform/files.h"
 #include "platform/memory.h"
 #include "platform/testing/sandbox.h"
 
@@ -140,18 +142,36 @@ TEST_F(GrayWriters, GrayCompressionChoosesItsWriter) {
   auto g8 = Raw(20, 10, 8, 200, &Pattern);
   // Format 3: our own BMP writer.
   ASSERT_EQ(funcWriteGrayFile("own.bmp", AsRaw(g8), 3), 1);
-  // Format 5 with an 8-bit image: the codec's BMP writer.
-  ASSERT_EQ(funcWriteGrayFile("codec.bmp", AsRaw(g8), 5), 1);
+  // Any other format with an 8-bit image on a descriptor: the codec's BMP
+  // writer.
+  {
+    plat::StagedFile codec("codec.bmp", plat::StagedFile::kOutput);
+    ASSERT_EQ(funcCompressImageGray(codec.fd(), 5, AsRaw(g8)), 1);
+    ASSERT_TRUE(codec.Commit());
+  }
   for (const char* name : {"own.bmp", "codec.bmp"}) {
     std::vector<int> v = PnmValues(box.hostPath(name));
     ASSERT_EQ(v.size(), 200u) << name;
     for (int i = 0; i < 200; ++i) EXPECT_EQ(v[i], Pattern(i % 20, i / 20, 0)) << name << " " << i;
   }
-  // A 1-bit image is refused and leaves the created file empty.
+  // By name, an image or a format the call does not take is refused
+  // before anything is written: a file of that name keeps its bytes, and
+  // no file is made where there was none.
   auto bw = Raw(8, 8, 1, 200, &Checker);
-  EXPECT_EQ(funcWriteGrayFile("bw.bmp", AsRaw(bw), 3), -104);
-  EXPECT_TRUE(box.exists("bw.bmp"));
-  EXPECT_EQ(box.readFile("bw.bmp"), "");
+  box.writeFile("kept.bmp", "kept");
+  struct Refusal {
+    const char* file;
+    std::vector<std::uint8_t>* image;
+    int format;
+  } refusals[] = {{"bw.bmp", &bw, 3},     {"kept.bmp", &bw, 3},      {"f.bmp", &g8, -1}, {"f.bmp", &g8, 2},
+                  {"f.bmp", &g8, 5},      {"kept.bmp", &g8, 99},     {"f.bmp", &g8, INT_MIN}};
+  for (const Refusal& r : refusals) {
+    EXPECT_EQ(funcWriteGrayFile(r.file, AsRaw(*r.image), r.format), -104) << r.file << " " << r.format;
+  }
+  EXPECT_EQ(funcWriteGrayFile("f.bmp", nullptr, 3), -104);
+  EXPECT_FALSE(box.exists("bw.bmp"));
+  EXPECT_FALSE(box.exists("f.bmp"));
+  EXPECT_EQ(box.readFile("kept.bmp"), "kept");
   EXPECT_EQ(funcWriteGrayFile(nullptr, AsRaw(g8), 3), -103);
 }
 
@@ -173,6 +193,32 @@ TEST_F(GrayWriters, MemoryImagesStayInsideTheirBlock) {
   EXPECT_EQ(funcCompressImageMemGray("MD:12", AsRaw(g8), 3), -552);
   auto bw = Raw(8, 8, 1, 200, &Checker);
   EXPECT_EQ(funcCompressImageMemGray(name, AsRaw(bw), 3), -552);
+  win::GlobalUnlock(h);
+  win::GlobalFree(h);
+}
+
+// A block too small for the file's header fails at the codec's start; the
+// start gives back what it took (the leak checker of the sanitizer build
+// sees any buffer kept), and nothing is written past the block.
+TEST_F(GrayWriters, BlockTooSmallForTheHeaderFailsAndKeepsNothing) {
+  auto g4 = Raw(16, 8, 4, 200, &Nibbles);
+  auto g8 = Raw(16, 8, 8, 200, &Pattern);
+  auto c24 = Raw(16, 8, 24, 200, &Pattern);
+  constexpr std::size_t kBlock = 32;
+  win::HGLOBAL h = win::GlobalAlloc(win::GMEM_FIXED | win::GMEM_ZEROINIT, kBlock);
+  auto* at = static_cast<std::uint8_t*>(win::GlobalLock(h));
+  char name[40];
+  plat::FormatMemoryName(at, name, sizeof name);
+  struct {
+    std::vector<std::uint8_t>* image;
+    int format;
+  } cases[] = {{&g4, 3}, {&g8, 3}, {&c24, 3}, {&g8, 4}, {&c24, 4}};
+  for (const auto& c : cases) {
+    for (int round = 0; round < 50; ++round) {
+      const int result = funcCompressImageMemGray(name, AsRaw(*c.image), c.format);
+      ASSERT_EQ(result, -232) << AsRaw(*c.image)->bitsPerPixel << " bits, format " << c.format;
+    }
+  }
   win::GlobalUnlock(h);
   win::GlobalFree(h);
 }

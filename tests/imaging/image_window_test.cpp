@@ -156,6 +156,11 @@ TEST_F(ImageFiles, PageCountsAgreeWithLibtiff) {
   loop.resize(64, '\0');
   box.writeFile("loop.tif", loop);
   EXPECT_EQ(QUORGetPageCount("loop.tif"), 1);
+  // A directory that ends the file before its link to the next one is
+  // still a page (the page reader takes it as page 1).
+  std::string cut = loop.substr(0, 8 + 2 + 4 * 12 + 1);
+  box.writeFile("cut.tif", cut);
+  EXPECT_EQ(QUORGetPageCount("cut.tif"), 1);
   // The second page of a three-page file reads; page 4 does not.
   int fd = win::_open("three.tif", win::oRdOnly | win::oBinary);
   BWView v{};

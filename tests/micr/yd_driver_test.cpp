@@ -9,7 +9,7 @@
 #include "micr/yd_decoder.h"
 #include "core/param_store.h"
 #include "platform/paths.h"
-#include <filesystem>
+#include "platform/testing/sandbox.h"
 #include "tests/micr/wave_fixtures.h"
 
 namespace {
@@ -29,6 +29,7 @@ class YDDriver : public ::testing::Test {
  protected:
   void SetUp() override {
     funcResetParamStore();
+    funcYDResetDriver();
     g_product.clear();
     g_serial.clear();
     funcYDSetIdentityReaders(ReadProduct, ReadSerial);
@@ -194,48 +195,25 @@ TEST(YDLineAssembly, TransitSymbolAtTheStart) {
 
 namespace {
 
-bool Exists(const std::string& host) {
-  std::FILE* f = std::fopen(host.c_str(), "rb");
-  if (!f) return false;
-  std::fclose(f);
-  return true;
-}
-
 TEST_F(YDDriver, DebugFilesFollowTheVerifyLogSetting) {
-  const std::string root = ::testing::TempDir() + "micr_debug_c";
-  std::filesystem::create_directories(root);
-  plat::SetDriveRoot('c', root);
-  const auto cwd = std::filesystem::current_path();
-  std::filesystem::current_path(root);
+  plat::testing::Sandbox box;   // drive C: and the current directory of this test alone
   // Bits 4 and 8: test and result logs, the raw dump, and the temp log once
   // a doubtful character has been met.
   funcSetParam(117, 12);
   const auto clean = fixtures::RawFromPrepared(fixtures::PreparedLine("0123"));
   Decode(clean);
-  unsigned doc = 0;
-  for (; doc < 10000; ++doc) {
-    char name[64];
-    std::snprintf(name, sizeof name, "c:\\test%04u.log", doc);
-    if (Exists(plat::TranslatePath(name))) break;
-  }
-  ASSERT_LT(doc, 10000u) << "no test log written";
-  char name[64];
-  std::snprintf(name, sizeof name, "c:\\temp%04u.log", doc);
-  EXPECT_FALSE(Exists(plat::TranslatePath(name))) << "temp log before any doubtful character";
+  EXPECT_TRUE(box.exists("c:\\test0000.log")) << "test log of the first document";
+  EXPECT_FALSE(box.exists("c:\\temp0000.log")) << "temp log before any doubtful character";
   // A character with its last lobes missing is doubtful: from then on
   // the temp log writes.
   auto prepared = fixtures::PreparedLine("0123");
   for (size_t i = 655; i < 700; ++i) prepared[i] = 127;
   Decode(fixtures::RawFromPrepared(prepared));
   Decode(clean);
-  std::snprintf(name, sizeof name, "c:\\temp%04u.log", doc + 2);
-  EXPECT_TRUE(Exists(plat::TranslatePath(name)));
+  EXPECT_TRUE(box.exists("c:\\temp0002.log"));
   // The prepared waveform of the first document was dumped: 16-bit levels.
-  std::snprintf(name, sizeof name, "%s/micr%04u.raw", root.c_str(), doc);
-  std::error_code ec;
-  EXPECT_GT(std::filesystem::file_size(name, ec), 2000u);
+  EXPECT_GT(box.readFile("micr0000.raw").size(), 2000u);
   funcSetParam(117, 0);
-  std::filesystem::current_path(cwd);
 }
 
 }  // namespace
@@ -245,9 +223,7 @@ namespace {
 // The plot of a sample run is an 8-bit BMP that netpbm reads back: one
 // 256-pixel row per sample, the sample's level marked white.
 TEST(YDDebugPlot, WaveformPlotIsAReadableBmp) {
-  const std::string root = ::testing::TempDir() + "micr_plot_c";
-  std::filesystem::create_directories(root);
-  plat::SetDriveRoot('c', root);
+  plat::testing::Sandbox box;
   std::vector<uint16_t> s(12);
   for (size_t i = 0; i < s.size(); ++i) s[i] = static_cast<uint16_t>(20 + 10 * i);
   ASSERT_EQ(funcYDPlotWaveform(s.data(), static_cast<int>(s.size()), "c:\\plot.bmp", 0), 0);

@@ -196,4 +196,64 @@ TEST(ProfileWrite, FailsWhereTheFileCannotBe) {
   EXPECT_FALSE(sb.exists("C:\\WINDOWS\\x.ini"));
 }
 
+// A session serves every call from one reading: its writes and reads agree
+// with the calls outside any session, byte for byte on disk.
+TEST(ProfileSession, ReadSessionWritesThroughAndReadsItsOwnWrites) {
+  Sandbox sb;
+  sb.writeFile("C:\\WINDOWS\\s.ini", "[A]\r\nk=1\r\n");
+  std::string direct;
+  {
+    sb.writeFile("C:\\WINDOWS\\d.ini", "[A]\r\nk=1\r\n");
+    ASSERT_TRUE(win::WritePrivateProfileStringA("A", "k", "2", "d.ini"));
+    ASSERT_TRUE(win::WritePrivateProfileStringA("B", "n", "new", "d.ini"));
+    ASSERT_TRUE(win::WritePrivateProfileStringA("A", "gone", nullptr, "d.ini"));
+    direct = sb.readFile("C:\\WINDOWS\\d.ini");
+  }
+  plat::ProfileSession session("s.ini", plat::ProfileSession::kRead);
+  EXPECT_EQ(win::GetPrivateProfileIntA("a", "K", 0, "s.ini"), 1u);
+  ASSERT_TRUE(win::WritePrivateProfileStringA("A", "k", "2", "s.ini"));
+  ASSERT_TRUE(win::WritePrivateProfileStringA("B", "n", "new", "s.ini"));
+  ASSERT_TRUE(win::WritePrivateProfileStringA("A", "gone", nullptr, "s.ini"));
+  EXPECT_EQ(win::GetPrivateProfileIntA("A", "k", 0, "s.ini"), 2u);
+  EXPECT_EQ(Str("B", "n", "", "s.ini"), "new");
+  EXPECT_EQ(sb.readFile("C:\\WINDOWS\\s.ini"), direct) << "every write reached the file";
+  // The reading was taken at the start: a change made around the library
+  // is not seen until the session ends.
+  sb.writeFile("C:\\WINDOWS\\s.ini", "[A]\r\nk=9\r\n");
+  EXPECT_EQ(win::GetPrivateProfileIntA("A", "k", 0, "s.ini"), 2u);
+}
+
+TEST(ProfileSession, BatchPutsTheFileInPlaceOnceOrNotAtAll) {
+  Sandbox sb;
+  sb.writeFile("C:\\WINDOWS\\b.ini", "[A]\r\nk=1\r\n");
+  {
+    plat::ProfileSession batch("b.ini", plat::ProfileSession::kBatch);
+    ASSERT_TRUE(win::WritePrivateProfileStringA("A", "k", "2", "b.ini"));
+    EXPECT_EQ(win::GetPrivateProfileIntA("A", "k", 0, "b.ini"), 2u);
+    EXPECT_EQ(sb.readFile("C:\\WINDOWS\\b.ini"), "[A]\r\nk=1\r\n") << "nothing written before the commit";
+  }
+  EXPECT_EQ(sb.readFile("C:\\WINDOWS\\b.ini"), "[A]\r\nk=1\r\n") << "writes without a commit are dropped";
+  {
+    plat::ProfileSession batch("b.ini", plat::ProfileSession::kBatch);
+    ASSERT_TRUE(win::WritePrivateProfileStringA("A", "k", "3", "b.ini"));
+    ASSERT_TRUE(win::WritePrivateProfileStringA("C", "x", "y", "b.ini"));
+    EXPECT_TRUE(batch.Commit());
+  }
+  EXPECT_EQ(sb.readFile("C:\\WINDOWS\\b.ini"), "[A]\r\nk=3\r\n[C]\r\nx=y\r\n");
+  // A file that cannot be made: the commit says so.
+  plat::ProfileSession nowhere(".\\no\\such\\dir\\x.ini", plat::ProfileSession::kBatch);
+  ASSERT_TRUE(win::WritePrivateProfileStringA("A", "k", "v", ".\\no\\such\\dir\\x.ini"));
+  EXPECT_FALSE(nowhere.Commit());
+  plat::ProfileSession untouched("b.ini", plat::ProfileSession::kBatch);
+  EXPECT_TRUE(untouched.Commit()) << "nothing to write";
+}
+
+TEST(ProfileSession, FileThereToBeRead) {
+  Sandbox sb;
+  sb.writeFile("C:\\WINDOWS\\here.ini", "");
+  EXPECT_TRUE(plat::ProfileFileExists("here.ini"));
+  EXPECT_FALSE(plat::ProfileFileExists("missing.ini"));
+  EXPECT_FALSE(plat::ProfileFileExists("C:\\WINDOWS"));
+}
+
 }  // namespace

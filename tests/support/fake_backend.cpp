@@ -178,6 +178,7 @@ void Install() {
 const ScannerBackEnd kFakeBackEnd = {
     .name = "fake",
     .deviceFormsImage = true,
+    .fileFormats = 0x3FBu,
     .configChanged = ConfigChanged,
     .deviceSetting = DeviceSetting,
     .disableScanning = Disable,

@@ -4,6 +4,7 @@
 #include <cstdlib>
 #include <memory>
 #include <string>
+#include <utility>
 
 #include "platform/clock.h"
 #include "platform/devices/zo2viv/device.h"
@@ -196,6 +197,8 @@ void SetCartridge(bool present) {
   Dev().cartridge = present;
   StatusSoon();
 }
+
+void SetIdentityBytes(std::string bytes) { Dev().setup.identityBytes = std::move(bytes); }
 
 void RaiseError(win::DWORD errorBits) {
   Dev().errors |= errorBits;

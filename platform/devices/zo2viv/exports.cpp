@@ -212,6 +212,11 @@ win::BOOL RK2GetIdentification(win::DWORD device, char* buffer, win::DWORD size)
   if (c.Refused()) return win::FALSE;
   if (!buffer || size == 0) return c.Bad(kRK2ErrInvalidParameter);
   Device& d = Dev();
+  if (!d.setup.identityBytes.empty()) {
+    const std::size_t n = std::min<std::size_t>(size, d.setup.identityBytes.size());
+    std::memcpy(buffer, d.setup.identityBytes.data(), n);
+    return c.Good();
+  }
   if (d.setup.identityWithoutNul) {
     std::string t = IdentityText(d.setup, d.setup.documentsCounter + d.docsFed,
                                  d.setup.jamsCounter + d.jams);

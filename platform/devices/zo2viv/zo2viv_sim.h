@@ -65,6 +65,9 @@ struct DeviceSetup {
   // Malformed identification buffers, for bounds tests.
   bool identityWithoutNul = false;  // the whole buffer filled, no NUL anywhere
   bool identityShortSerial = false; // a 3-character serial and no counters
+  // Non-empty: the identification buffer exactly as these bytes stand
+  // (NULs included, cut to the caller's buffer), whatever the model.
+  std::string identityBytes;
   Timing timing;
 };
 
@@ -150,6 +153,9 @@ void Replug();                 // power-on and ready again after the ready delay
 // (failing true) or answers success with both words zero.
 void Silence(win::DWORD ms, bool failing, int error = -5);
 void SetCartridge(bool present);
+// From now on the identification buffer is these bytes as they stand
+// (DeviceSetup::identityBytes); empty: the model's own texts.
+void SetIdentityBytes(std::string bytes);
 // Latches error-word bits as the device would on its own (0x1, 0x100).
 void RaiseError(win::DWORD errorBits);
 

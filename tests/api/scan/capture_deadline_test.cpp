@@ -2,6 +2,7 @@
 // millisecond, by model, a document at the input, batch scanning, the
 // transport event, "Image Wait", and a rear image that never arrives. The
 // sandbox's clock starts 4096 ms before the tick count wraps.
+#include <climits>
 #include <string>
 
 #include "api/include/quorapi.h"
@@ -68,7 +69,11 @@ INSTANTIATE_TEST_SUITE_P(
         DeadlineCase{"MissingRear440", 440, true, false, 0, true, false, 12000},
         DeadlineCase{"MissingRearBatch", 240, true, true, 0, true, false, 17500},
         // "USB1" with the document still in the transport: up to 5000 more.
-        DeadlineCase{"Usb1InTransport", 230, true, false, 0, true, true, 22000}),
+        DeadlineCase{"Usb1InTransport", 230, true, false, 0, true, true, 22000},
+        // "Image Wait" holds the loop for a minute at the most, however
+        // large the setting.
+        DeadlineCase{"ImageWaitAtItsLongest", 230, false, false, INT_MAX, false, false, 60000},
+        DeadlineCase{"MissingRearLongestWait", 230, true, false, INT_MAX, true, false, 67000}),
     [](const auto& info) { return std::string(info.param.name); });
 
 }  // namespace

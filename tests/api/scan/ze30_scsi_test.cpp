@@ -4,6 +4,7 @@
 // selected (the RK200 back end is not connected).
 #include <gtest/gtest.h>
 
+#include <filesystem>
 #include <string>
 #include <vector>
 
@@ -60,6 +61,36 @@ TEST_P(Ze30OnScsiTest, StatusScanAndEjectGoThroughTheRK400Library) {
   // Nothing went to the RK200 device library.
   EXPECT_EQ(zo2viv::CountCalls(zo2viv::Call::EnableScan), 0);
   EXPECT_EQ(QUORExit(), 1);
+}
+
+// The file calls' names are checked before the feed on this family too,
+// and a scan that fails after the device wrote its files (route D, the
+// device's own files) or after the library wrote them (route F) leaves
+// nothing under the names.
+TEST_P(Ze30OnScsiTest, RefusedNamesFeedNothingAndFailedScansLeaveNoFiles) {
+  ASSERT_EQ(QUORInit(), 1);
+  rk4dll::Document late = rk4dll::PlainDocument(0);
+  late.faults.pocketTimeout = true;   // everything delivered, then 62119
+  rk4dll::LoadDeck({late, late, rk4dll::PlainDocument(2)});
+  char frontSize[16], rearSize[16], line[128], length[16];
+  EXPECT_EQ(RIVUZada(7, ".\\images\\f.tif", frontSize, ".\\images\\f.tif", rearSize, line, length), -103);
+  EXPECT_EQ(RIVUZada(7, ".\\nowhere\\f.tif", frontSize, ".\\images\\b.tif", rearSize, line, length), -105);
+  EXPECT_EQ(RIVUZadaGray(7, ".\\images\\f.gif", frontSize, ".\\images\\b.gif", rearSize, line, length, 5), -104);
+  EXPECT_TRUE(rk4dll::FedDocuments().empty());
+  EXPECT_EQ(rk4dll::FeederCount(), 3u);
+  for (int format : {0, 1}) {
+    EXPECT_EQ(RIVUZadaGray(7, ".\\images\\f.tif", frontSize, ".\\images\\b.tif", rearSize, line, length, format),
+              -602)
+        << format;
+    EXPECT_EQ(rk4dll::FedDocuments().size(), format + 1u);
+    EXPECT_STREQ(frontSize, "0");
+    EXPECT_TRUE(std::filesystem::is_empty(sandbox_.hostPath(".\\images"))) << format;
+    EXPECT_EQ(QuorStatus(), -602) << "the device's error, cleared by the status check";
+  }
+  ASSERT_EQ(RIVUZadaGray(7, ".\\images\\f.tif", frontSize, ".\\images\\b.tif", rearSize, line, length, 0), 0);
+  EXPECT_GT(std::stoi(frontSize), 0);
+  EXPECT_TRUE(sandbox_.exists(".\\images\\f.tif"));
+  EXPECT_TRUE(sandbox_.exists(".\\images\\b.tif"));
 }
 
 }  // namespace

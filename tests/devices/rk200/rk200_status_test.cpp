@@ -1,6 +1,7 @@
 // RK200 status: the reconnection wait of the full status check on the
 // virtual clock, the power-on flag, the error map, and the document-ready
 // status behind QuorStatus.
+#include <climits>
 #include <ostream>
 #include <string>
 
@@ -48,7 +49,9 @@ INSTANTIATE_TEST_SUITE_P(
         SilenceCase{"SilentZerosBackAfter3s", 0, 3000, false, 0, 3000},
         SilenceCase{"FailingBeyondTheDefault8s", 0, 20000, true, kNoConnection, 8000},
         SilenceCase{"ZerosBeyondTheDefault", 0, 20000, false, -618, 8000},
-        SilenceCase{"FailingBeyondASetDelay", 500, 20000, true, kNoConnection, 500}),
+        SilenceCase{"FailingBeyondASetDelay", 500, 20000, true, kNoConnection, 500},
+        // A minute at the most, however large the setting.
+        SilenceCase{"FailingBeyondTheLongestDelay", INT_MAX, 200000, true, kNoConnection, 60000}),
     [](const auto& info) { return std::string(info.param.name); });
 
 TEST_F(BackEndTest, PowerOnFlagIsClearedAndTheConfigurationReloaded) {

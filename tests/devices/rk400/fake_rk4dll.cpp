@@ -4,15 +4,17 @@
 #include <cstdio>
 #include <cstring>
 
+#include "platform/devices/rk4dll/rk4dll_shapes.h"
 #include "tests/devices/rk400/fake_rk4dll.h"
 
 #define EXPORT extern "C" __attribute__((visibility("default")))
 
 namespace {
 
-using I = std::intptr_t;
+// The device library's own shapes (platform/devices/rk4dll/rk4dll_shapes.h).
 using U8 = std::uint8_t;
-using S16 = std::int16_t;
+using W = std::uint16_t;
+using D = std::uint32_t;
 
 #ifdef FAKE_RK4_NO_TRACER
 constexpr const char* kVariant = "no RKTracer";
@@ -37,7 +39,8 @@ void Trace(const char* format, ...) {
 
 EXPORT FakeRK4State* FakeRK4Control() { return &g_state; }
 
-EXPORT int RKScsiIdGetInfo(void* record) {
+EXPORT int RKScsiIdGetInfo(RKScsiInquiry* inquiry) {
+  void* record = inquiry;
   auto* r = static_cast<unsigned char*>(record);
   Trace("RKScsiIdGetInfo(%d,%d)", r[0], r[1]);
   for (int i = 0; i < g_state.unitCount; ++i) {
@@ -51,11 +54,11 @@ EXPORT int RKScsiIdGetInfo(void* record) {
   return -1;
 }
 
-EXPORT int RKInit(const char* tmp, const char* cfg, S16 target, S16 adapter) {
+EXPORT int RKInit(const char* tmp, const char* cfg, W target, W adapter) {
   Trace("RKInit(%s,%s,%d,%d)", tmp, cfg, target, adapter);
   return g_state.initResult;
 }
-EXPORT int RKSetConfig(S16 v) {
+EXPORT int RKSetConfig(W v) {
   Trace("RKSetConfig(%d)", v);
   return g_state.setConfigResult;
 }
@@ -78,17 +81,17 @@ EXPORT int RKReadCounters(int* a, int* b) {
   *b = g_state.counters[1];
   return 0;
 }
-EXPORT int RKGetStatus(std::uint32_t* s, std::uint32_t* e) {
+EXPORT int RKGetStatus(W* s, W* e) {
   Trace("RKGetStatus");
   *s = 0x400;
   *e = 0;
   return g_state.statusResult;
 }
-EXPORT int RKEject(S16 pocket, S16 mode) {
+EXPORT int RKEject(W pocket, W mode) {
   Trace("RKEject(%d,%d)", pocket, mode);
   return 0;
 }
-EXPORT int RKStringIJ(S16 position, const char* text, S16 length, U8 flag) {
+EXPORT int RKStringIJ(W position, const char* text, W length, U8 flag) {
   Trace("RKStringIJ(%d,%s,%d,%d)", position, text, length, flag);
   return 0;
 }
@@ -102,29 +105,29 @@ EXPORT int RKCloseScan() {
 }
 
 // The exports the library binds without calling.
-EXPORT int scsi_tx_cmd(I, I, I) { return 0; }
-EXPORT int scsi_rx_cmd(I, I, I) { return 0; }
+EXPORT int scsi_tx_cmd(const U8*, const void*, D) { return 0; }
+EXPORT int scsi_rx_cmd(const U8*, void*, D) { return 0; }
 EXPORT int wait_cmd_complete() { return 0; }
 EXPORT int RKScannerInfo() { return 0; }
-EXPORT int RKCalib(S16, S16) { return 0; }
-EXPORT int RKReadConfig(I, I) { return 0; }
+EXPORT int RKCalib(W, W) { return 0; }
+EXPORT int RKReadConfig(char*, int) { return 0; }
 EXPORT int RKUpdateFirmw(const char*) { return 1; }
 EXPORT int RKScanDoc(const char*, const char*, char*, int, int) { return 62000; }
-EXPORT int RKScanDocToMem(void*, void*, int, char*, int, int) { return 62000; }
-EXPORT int RKUpdPrtString(S16, const std::uint16_t*) { return 0; }
-EXPORT int RKUpdPrtBitmap(S16, const void*) { return 0; }
-EXPORT int RKGetRIDO(I, I, I, I, I, I, I, I, I, I) { return 0; }
-EXPORT int RKGetExtraRIDO(I, I, I, I, I, I, I, I, I, I, I, I) { return 0; }
+EXPORT int RKScanDocToMem(void*, void*, D, char*, int, int) { return 62000; }
+EXPORT int RKUpdPrtString(W, const W*) { return 0; }
+EXPORT int RKUpdPrtBitmap(W, const U8*) { return 0; }
+EXPORT int RKGetRIDO(int*, int*, int*, int*, int*, int*, int*, int*, int*, int*) { return 0; }
+EXPORT int RKGetExtraRIDO(int*, int*, int*, int*, int*, int*, int*, int*, int*, int*, int*, int*) { return 0; }
 EXPORT int RKSetDestinationPocket(int) { return 0; }
-EXPORT int RKSetImageMemoryAcq(I) { return 0; }
-EXPORT int RKReadFromMemory(I) { return 0; }
-EXPORT int RKReadCodeline(I, I, I) { return 0; }
-EXPORT int RKReadImageToFile(I, I, I) { return 0; }
-EXPORT int RKReadImageToMem(I, I, I, I) { return 0; }
-EXPORT int RKDwlPrinterFont(const void*) { return 0; }
-EXPORT int RKClearPrintArea(I, I) { return 0; }
-EXPORT int RKINITHandshake(I, I) { return 0; }
-EXPORT int RKInquiryStatus(I, I, U8, U8) { return 0; }
+EXPORT int RKSetImageMemoryAcq(int) { return 0; }
+EXPORT int RKReadFromMemory(int) { return 0; }
+EXPORT int RKReadCodeline(char*, int, int) { return 0; }
+EXPORT int RKReadImageToFile(const char*, int, int) { return 0; }
+EXPORT int RKReadImageToMem(void*, D, int, D*) { return 0; }
+EXPORT int RKDwlPrinterFont(const U8*) { return 0; }
+EXPORT int RKClearPrintArea(int, int) { return 0; }
+EXPORT int RKINITHandshake(int, int) { return 0; }
+EXPORT int RKInquiryStatus(void*, D, U8, U8) { return 0; }
 #ifndef FAKE_RK4_NO_TRACER
-EXPORT int RKTracer(I, U8) { return 0; }
+EXPORT int RKTracer(const char*, U8) { return 0; }
 #endif
