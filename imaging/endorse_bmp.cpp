@@ -5,6 +5,7 @@
 #include "codecs/bmp_header.h"
 #include "codecs/byte_order.h"
 #include "core/apilog.h"
+#include "core/status_codes.h"
 #include "imaging/endorse.h"
 #include "platform/files.h"
 #include "platform/memory.h"
@@ -43,14 +44,16 @@ int funcMakeBMPHeader(int width, int rows, int bitsPerPixel, int xDpi, int yDpi,
 extern "C" int RawToBMP(const char* file, const unsigned char* pixels, int width, int rows, int bitsPerPixel,
                         int xDpi, int yDpi) {
   funcTrace("RawToBMP(%s,%d,%d,%d,%d,%d)", file ? file : "", width, rows, bitsPerPixel, xDpi, yDpi);
-  if (bitsPerPixel != 1 && bitsPerPixel != 4 && bitsPerPixel != 8) return -552;
-  if (!pixels || width <= 0 || rows <= 0) return -552;
+  if (bitsPerPixel != 1 && bitsPerPixel != 4 && bitsPerPixel != 8) return kStatusInvalid;
+  if (!pixels || width <= 0 || rows <= 0) return kStatusInvalid;
   const std::uint64_t padded = PaddedRow(width, bitsPerPixel);
   const std::uint64_t source = SourceRow(width, bitsPerPixel);
   // The file size field holds 32 bits; a row goes out in one write.
-  if (padded > 0x7FFF0000u || 54 + 4 * 256 + padded * static_cast<std::uint64_t>(rows) > 0xFFFFFFFFu) return -552;
-  if (!file) return -202;
-  return plat::WriteOutputFile(file, win::sIRead | win::sIWrite | win::sIOwnerOnly, false, -202, -203, [&](int fd) {
+  if (padded > 0x7FFF0000u || 54 + 4 * 256 + padded * static_cast<std::uint64_t>(rows) > 0xFFFFFFFFu)
+    return kStatusInvalid;
+  if (!file) return kStatusRawBmpCreate;
+  return plat::WriteOutputFile(file, win::sIRead | win::sIWrite | win::sIOwnerOnly, false, kStatusRawBmpCreate,
+                               kStatusRawBmpWrite, [&](int fd) {
     // Rows go out in blocks of up to 8192 bytes, at least one row a block.
     const std::size_t L = static_cast<std::size_t>(padded);
     const std::size_t perBlock = std::max<std::size_t>(1, kBlockBytes / L);
@@ -58,12 +61,12 @@ extern "C" int RawToBMP(const char* file, const unsigned char* pixels, int width
     auto* block = static_cast<std::uint8_t*>(win::GlobalLock(h));
     if (!block) {
       if (h) win::GlobalFree(h);
-      return -201;
+      return kStatusRawBmpMemory;
     }
     int result = 0;
     std::uint8_t header[54 + 4 * 256];
     const int headerLength = funcMakeBMPHeader(width, rows, bitsPerPixel, xDpi, yDpi, header);
-    if (!WriteAll(fd, header, static_cast<std::size_t>(headerLength))) result = -203;
+    if (!WriteAll(fd, header, static_cast<std::size_t>(headerLength))) result = kStatusRawBmpWrite;
     const std::size_t S = static_cast<std::size_t>(source);
     for (int done = 0; result == 0 && done < rows;) {
       const int n = static_cast<int>(std::min<std::size_t>(perBlock, static_cast<std::size_t>(rows - done)));
@@ -71,7 +74,7 @@ extern "C" int RawToBMP(const char* file, const unsigned char* pixels, int width
         const std::size_t row = static_cast<std::size_t>(rows - 1 - done - k);
         std::memcpy(block + L * static_cast<std::size_t>(k), pixels + row * S, S);
       }
-      if (!WriteAll(fd, block, L * static_cast<std::size_t>(n))) result = -203;
+      if (!WriteAll(fd, block, L * static_cast<std::size_t>(n))) result = kStatusRawBmpWrite;
       done += n;
     }
     win::GlobalUnlock(h);

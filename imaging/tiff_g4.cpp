@@ -11,6 +11,7 @@
 #include "core/apilog.h"
 #include "core/param_ids.h"
 #include "core/param_store.h"
+#include "core/status_codes.h"
 #include "imaging/tiff_ifd.h"
 #include "platform/clock.h"
 #include "platform/files.h"
@@ -146,7 +147,7 @@ int funcImageCRC16(const RawImage* image) {
 }
 
 int funcWriteTIFFHeader(const BWEncoder* enc, int crc) {
-  if (!enc) return -233;
+  if (!enc) return kStatusDiskWrite;
   std::uint8_t header[kG4HeaderBytes];
   bool micrTag = funcGetParam(kParamTiffMicrTag) != 0;
   funcBuildG4TiffHeader(header, static_cast<std::uint32_t>(enc->width), static_cast<std::uint32_t>(enc->linesCoded),
@@ -154,14 +155,14 @@ int funcWriteTIFFHeader(const BWEncoder* enc, int crc) {
   if (std::strcmp(enc->name, kBWMemoryDirect) == 0) {
     if (enc->offset == 0) {
       LogWriteError("funcWriteTIFFHeader");
-      return -233;
+      return kStatusDiskWrite;
     }
     std::memcpy(reinterpret_cast<void*>(enc->offset), header, kG4HeaderBytes);
     return 1;
   }
   if (BWSeekFile(enc->fd, 0) != 0 || BWWriteFile(enc->fd, header, kG4HeaderBytes) != kG4HeaderBytes) {
     LogWriteError("funcWriteTIFFHeader");
-    return -233;
+    return kStatusDiskWrite;
   }
   return 1;
 }
@@ -174,24 +175,24 @@ namespace {
 // the duplicate closed.
 int StartOnDuplicate(BWEncoder* enc, int fd) {
   enc->fd = win::_dup(fd);
-  if (enc->fd < 0) return -105;
+  if (enc->fd < 0) return kStatusFileOpen;
   const int r = BWCompStartFd(enc);
   if (r == 0) return 0;
   // A seek that failed leaves the duplicate open; the other refusals
   // closed it already.
   if (r == 1) win::_close(enc->fd);
   enc->fd = -1;
-  return -105;
+  return kStatusFileOpen;
 }
 
 }  // namespace
 
 int funcCompressImageTIFF(int fd, int /*reserved*/, const RawImage* image) {
-  if (!ValidBWImage(image)) return -552;
+  if (!ValidBWImage(image)) return kStatusInvalid;
   int crc = funcImageCRC16(image);
   std::size_t rowBytes = RawRowBytes(image->width, 1);
   auto* row = static_cast<std::uint8_t*>(std::malloc(rowBytes));
-  if (!row) return -106;
+  if (!row) return kStatusNoMemory;
 
   BWEncoder enc{};
   std::strcpy(enc.name, "BRISALD");
@@ -202,7 +203,7 @@ int funcCompressImageTIFF(int fd, int /*reserved*/, const RawImage* image) {
   enc.kFactor = 4;
   if (StartOnDuplicate(&enc, fd) != 0) {
     std::free(row);
-    return -105;
+    return kStatusFileOpen;
   }
   const std::uint8_t* src = RawRows(image);
   for (int y = 0; y < image->height; ++y, src += rowBytes) {
@@ -214,7 +215,7 @@ int funcCompressImageTIFF(int fd, int /*reserved*/, const RawImage* image) {
   int result;
   if (end != 0) {
     LogWriteError("funcCompressImageTIFF");
-    result = -233;
+    result = kStatusDiskWrite;
   } else {
     result = funcWriteTIFFHeader(&enc, crc);
   }
@@ -245,21 +246,21 @@ void PrepareEncoder(BWEncoder* enc, const G4Rows& image) {
 }  // namespace
 
 int funcCompressRowsTIFF(const char* name, const G4Rows& image, int crc, std::size_t* codedBytes) {
-  if (!name || !ValidRows(image)) return -552;
-  if (!name[0]) return -105;
+  if (!name || !ValidRows(image)) return kStatusInvalid;
+  if (!name[0]) return kStatusFileOpen;
   BWEncoder enc{};
-  const int result = plat::WriteOutputFile(name, win::sIRead | win::sIWrite | win::sIOwnerOnly, false, -105, -105,
-                                           [&](int fd) {
+  const int result = plat::WriteOutputFile(name, win::sIRead | win::sIWrite | win::sIOwnerOnly, false,
+                                           kStatusFileOpen, kStatusFileOpen, [&](int fd) {
     std::strcpy(enc.name, "BRISALD");
     PrepareEncoder(&enc, image);
     enc.offset = kG4HeaderBytes;
-    if (StartOnDuplicate(&enc, fd) != 0) return -105;
-    int r = CodeRows(&enc, image) == 0 ? 1 : -233;
+    if (StartOnDuplicate(&enc, fd) != 0) return kStatusFileOpen;
+    int r = CodeRows(&enc, image) == 0 ? 1 : kStatusDiskWrite;
     if (r == 1) r = funcWriteTIFFHeader(&enc, crc);
     win::_close(enc.fd);
     return r;
   });
-  if (result == -233) LogWriteError("funcCompressRowsTIFF");
+  if (result == kStatusDiskWrite) LogWriteError("funcCompressRowsTIFF");
   if (result == 1 && codedBytes) *codedBytes = enc.totalBytes;
   return result;
 }
@@ -268,8 +269,8 @@ int funcCompressRowsMemTIFF(const char* path, const G4Rows& image, int crc, std:
   std::uint8_t* base = nullptr;
   std::size_t avail = 0;
   if (plat::ResolveMemoryName(path, &base, &avail) != 0 || avail < static_cast<std::size_t>(kG4HeaderBytes))
-    return -552;
-  if (!ValidRows(image)) return -552;
+    return kStatusInvalid;
+  if (!ValidRows(image)) return kStatusInvalid;
 
   BWEncoder enc{};
   std::strcpy(enc.name, kBWMemoryDirect);
@@ -277,10 +278,10 @@ int funcCompressRowsMemTIFF(const char* path, const G4Rows& image, int crc, std:
   enc.offset = reinterpret_cast<std::uintptr_t>(base) + kG4HeaderBytes;
   enc.memoryLimit = avail - kG4HeaderBytes;
   enc.fd = -1;
-  if (BWCompStart(&enc) != 0) return -105;
+  if (BWCompStart(&enc) != 0) return kStatusFileOpen;
   if (CodeRows(&enc, image) != 0) {
     LogWriteError("funcCompressImageMemTIFF");
-    return -233;
+    return kStatusDiskWrite;
   }
   enc.offset = reinterpret_cast<std::uintptr_t>(base);
   const int result = funcWriteTIFFHeader(&enc, crc);
@@ -289,7 +290,7 @@ int funcCompressRowsMemTIFF(const char* path, const G4Rows& image, int crc, std:
 }
 
 int funcCompressImageMemTIFF(const char* path, const RawImage* image) {
-  if (!ValidBWImage(image)) return -552;
+  if (!ValidBWImage(image)) return kStatusInvalid;
   return funcCompressRowsMemTIFF(path, G4Rows{RawRows(image), image->width, image->height, image->dpi}, 0, nullptr);
 }
 

@@ -9,6 +9,7 @@
 #include "codecs/byte_order.h"
 #include "codecs/multiformat/codec.h"
 #include "core/apilog.h"
+#include "core/status_codes.h"
 #include "imaging/file_names.h"
 #include "imaging/tiff_ifd.h"
 #include "platform/files.h"
@@ -211,13 +212,13 @@ int funcOpenImageFile(void*, const char* name, BWView* view, int page) {
 }
 
 int funcGetTIFFPageCount(const char* name) {
-  if (!name) return -105;
+  if (!name) return kStatusFileOpen;
   int fd = win::_open(name, win::oRdOnly | win::oBinary);
-  if (fd < 0) return -105;
+  if (fd < 0) return kStatusFileOpen;
   std::unique_ptr<TiffBlock> block(new (std::nothrow) TiffBlock);
   if (!block) {
     win::_close(fd);
-    return -106;
+    return kStatusNoMemory;
   }
   funcReadTIFFBlock(fd, block.get(), 0);
   unsigned order = 0;
