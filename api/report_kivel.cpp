@@ -288,10 +288,8 @@ int KivelReportDocument(const IQAResults* results, int quality, int threshold, c
     WriteData("ExtendedInfo", "BeginExtendedInfo", "");
     WriteData("ExtendedInfo", "ExtendedDetails", details);
     WriteData("ExtendedInfo", "Number1", "100");
-    if (funcLogLevel() >= 2) {
-      funcApiLog("KIVEL LINE");
-      funcApiLog(details);
-    }
+    funcTraceDetail("KIVEL LINE");
+    funcTraceDetail("%s", details);
   }
   funcKivelEndDocument();
   return 0;

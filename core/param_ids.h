@@ -85,6 +85,7 @@ constexpr int kParamZrnScanOptions = 156;      // "ZRNSCAN" "Options"
 constexpr int kParamMicrLowConfidence = 157;
 constexpr int kParamScanBatch = 160;           // "SCANBATCH Enable"
 constexpr int kParamSpeed = 163;               // "RK230_65"
+constexpr int kParamCheckPrintCartridge = 164; // "Check Print Cartridge"
 constexpr int kParamLogLevel = 165;            // "Delay RK200"
 constexpr int kParamLogMessages = 166;         // "Log Messages", held by the API log alone
 constexpr int kParamScannerModel = 167;        // mirrors ScannerModel

@@ -17,6 +17,11 @@ constexpr int kStatusUnsupportedImage = -104;
 constexpr int kStatusFileOpen = -105;                // "Error Opening File"
 constexpr int kStatusNoMemory = -106;                // "Error Allocating Memory"
 constexpr int kStatusFileReadWrite = -107;           // "Error Reading/Writing File"
+constexpr int kStatusBadWindow = -108;               // "Invalid Window Specification"
+constexpr int kStatusWindowOpen = -109;              // "Error Opening Window"
+constexpr int kStatusWindowCreate = -110;            // "Error Creating Window"
+constexpr int kStatusWindowClose = -111;             // "Error Closing Window"
+constexpr int kStatusImageDisplay = -112;            // "Error Displaying Image"
 constexpr int kStatusAlreadyInitialised = -114;
 constexpr int kStatusBmpOpen = -120;                 // "Error Opening BMP File"
 constexpr int kStatusQuorNotInitialised = -124;      // "Error QUOR Not Initialized"
@@ -25,6 +30,8 @@ constexpr int kStatusNoZrnScanner = -126;            // "Error No ZRN Scanner"
 
 // Scanning and the document path.
 constexpr int kStatusRawBmpMemory = -201;            // the raw-to-BMP writer has no memory
+constexpr int kStatusRawBmpCreate = -202;            // the raw-to-BMP writer cannot create its file
+constexpr int kStatusRawBmpWrite = -203;             // the raw-to-BMP writer's write fell short
 constexpr int kStatusScsiCommunication = -211;       // also: an RK400 code the map lacks
 constexpr int kStatusFeederEmpty = -212;             // "Please Load More Documents"
 constexpr int kStatusGeneralCommunication = -213;    // also: an RK200 error the map lacks
@@ -39,15 +46,21 @@ constexpr int kStatusCompression = -232;             // "Error Compression or Fi
 constexpr int kStatusDiskWrite = -233;               // "Error Disk Read/Write"
 
 // The TIFF code-line tag.
-constexpr int kStatusNotTiff = -316;
+constexpr int kStatusMicrTagNotFound = -315;         // "Error MICR Tag Not Found"
+constexpr int kStatusNotTiff = -316;                 // "Error Operation on Non-Tiff Image Not Supported"
+constexpr int kStatusMicrTagNotSet = -317;           // "Error Setting MICR Tag In Tiff File"
+constexpr int kStatusCopyToItself = -318;            // "Error Copying File to Itself"
+constexpr int kStatusMicrTagNotWritten = -319;       // "Error Setting MICR Tag In Tiff File"
 
 // Device conditions.
 constexpr int kStatusMicrRead = -521;
+constexpr int kStatusRK400DeviceError = -524;        // the RK400's error bit 0x40 (device code 62024)
 constexpr int kStatusBadMicr = -525;
 constexpr int kStatusEjectFailed = -542;
 constexpr int kStatusClearErrorsFailed = -549;
 constexpr int kStatusInvalid = -552;                 // "Error Bad Parameter": a value or model the call refuses
 constexpr int kStatusNoInkJetHead = -553;
+constexpr int kStatusBadBitsPerPixel = -555;         // "Error Bits per pixel Invalid"
 constexpr int kStatusNoIniFile = -557;
 constexpr int kStatusNoConfigFile = -558;
 

@@ -5,6 +5,7 @@
 #include <string>
 #include <vector>
 
+#include "core/param_ids.h"
 #include "core/param_store.h"
 #include "fuzz/fuzz_support.h"
 #include "fuzz/private_cwd.h"
@@ -38,8 +39,8 @@ struct World {
       // The store writes each setting into the RK400 configuration file,
       // ".\RK4CFG.TMP" until an ini file names another.
       InFolder here(dir);
-      funcSetParam(105, 1);
-      funcSetParam(104, 1);
+      funcSetParam(kParamTiffMicrTag, 1);
+      funcSetParam(kParamFileNamesTerminated, 1);
     }
     std::vector<std::uint8_t> raw(8 + 8 * 24);
     auto* r = reinterpret_cast<RawImage*>(raw.data());

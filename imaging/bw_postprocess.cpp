@@ -202,9 +202,8 @@ int funcRaiseBlackLevelBW(const BWResultRows& result, const std::uint8_t* gray, 
   const int lastRow = r.rows - 3, lastBit = r.width - 3;
   int level = blackLevel;
   for (int k = 0; 32LL * iDensityBlack < total && level < kRaiseCeiling && k < kRaiseSteps; ++k) {
-    if (funcLogLevel() >= 2)
-      funcApiLogf("Density Low!! %8d, Total %8d, Percent %2d, BlackThreshold %d", iDensityTotal, iDensityBlack,
-                  Percent(iDensityBlack, total), level);
+    funcTraceDetail("Density Low!! %8d, Total %8d, Percent %2d, BlackThreshold %d", iDensityTotal, iDensityBlack,
+                    Percent(iDensityBlack, total), level);
     level += kRaiseStep;
     if (lastRow < 0 || lastBit < 2) continue;
     // The margins, each limited to the bits 2 to P - 3 of a narrow result.
@@ -265,8 +264,8 @@ void funcCountDensityBW(const BWResultRows& result) {
   }
   iDensityTotal = static_cast<int>(total);
   iDensityBlack = static_cast<int>(black);
-  if (funcLogLevel() != 0 && total > 0)
-    funcApiLogf("Density On %8d, Total %8d, Percent %2d", iDensityTotal, iDensityBlack, Percent(black, total));
+  if (total > 0)
+    funcTrace("Density On %8d, Total %8d, Percent %2d", iDensityTotal, iDensityBlack, Percent(black, total));
 }
 
 int funcGetEdgeDetectDensity(int* black, int* total) {

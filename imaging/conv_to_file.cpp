@@ -6,6 +6,7 @@
 #include <new>
 
 #include "core/apilog.h"
+#include "core/status_codes.h"
 #include "imaging/gray_writers.h"
 #include "imaging/image_files.h"
 #include "imaging/tiff_g4.h"
@@ -51,7 +52,7 @@ constexpr int kOwnerOnly = win::sIRead | win::sIWrite | win::sIOwnerOnly;
 
 int Write(const RawImage* target, int format, const char* file) {
   if (target->bitsPerPixel == 1)
-    return plat::WriteOutputFile(file, kOwnerOnly, false, -105, -105,
+    return plat::WriteOutputFile(file, kOwnerOnly, false, kStatusFileOpen, kStatusFileOpen,
                                  [&](int fd) { return funcCompressImageTIFF(fd, 0, target); });
   if (format == 3) return funcCompressImageBMP(file, target, 0);
   return funcWriteGrayFile(file, target, 4);
@@ -66,18 +67,17 @@ bool Accepts(int bits, int format) {
 }  // namespace
 
 int funcConvImageToFile(const RawImage* image, int threshold, int size, int bits, int format, const char* file) {
-  if (funcLogLevel() != 0)
-    funcApiLogf("funcConvImageToFile(%d,%d,%d,%d,%s)", threshold, size, bits, format, file ? file : "(null)");
-  if (size != 1 && size != 2) return -552;
-  if (bits != 0 && bits != 1 && bits != 4 && bits != 8) return -552;
-  if (bits != 0 && (!file || !file[0])) return -552;
-  if (!image || (image->bitsPerPixel != 4 && image->bitsPerPixel != 8)) return -552;
+  funcTrace("funcConvImageToFile(%d,%d,%d,%d,%s)", threshold, size, bits, format, file ? file : "(null)");
+  if (size != 1 && size != 2) return kStatusInvalid;
+  if (bits != 0 && bits != 1 && bits != 4 && bits != 8) return kStatusInvalid;
+  if (bits != 0 && (!file || !file[0])) return kStatusInvalid;
+  if (!image || (image->bitsPerPixel != 4 && image->bitsPerPixel != 8)) return kStatusInvalid;
   if (bits == 0) return 1;
-  if (!Accepts(bits, format)) return -552;
-  if (image->width <= 0 || image->height <= 0) return -552;
+  if (!Accepts(bits, format)) return kStatusInvalid;
+  if (image->width <= 0 || image->height <= 0) return kStatusInvalid;
   // Only the gray JPEG road writes into memory; the BMP and TIFF writers take
   // file names, and a "MD:" name is never made a file.
-  if (format != 4 && plat::IsMemoryName(file)) return -552;
+  if (format != 4 && plat::IsMemoryName(file)) return kStatusInvalid;
   const int srcBits = image->bitsPerPixel;
   // The source itself where nothing changes.
   if (size == 1 && bits == srcBits) {
@@ -124,22 +124,22 @@ int funcConvImageToFile(const RawImage* image, int threshold, int size, int bits
   };
   int r;
   if (bits == 1) {
-    r = plat::WriteOutputFile(file, kOwnerOnly, false, -105, -105, [&](int fd) {
+    r = plat::WriteOutputFile(file, kOwnerOnly, false, kStatusFileOpen, kStatusFileOpen, [&](int fd) {
       RawPtr target = make();
-      return target ? funcCompressImageTIFF(fd, 0, target.get()) : -106;
+      return target ? funcCompressImageTIFF(fd, 0, target.get()) : kStatusNoMemory;
     });
   } else {
     RawPtr target = make();
-    r = target ? Write(target.get(), format, file) : -106;
+    r = target ? Write(target.get(), format, file) : kStatusNoMemory;
   }
   return r < 0 ? r : 1;
 }
 
 int funcConvImageToBW(const RawImage* image, int threshold, RawImage* result, std::size_t capacity) {
-  if (!image || !result || (image->bitsPerPixel != 4 && image->bitsPerPixel != 8)) return -552;
-  if (image->width <= 0 || image->height <= 0) return -552;
+  if (!image || !result || (image->bitsPerPixel != 4 && image->bitsPerPixel != 8)) return kStatusInvalid;
+  if (image->width <= 0 || image->height <= 0) return kStatusInvalid;
   const std::size_t rowBytes = RawRowBytes(image->width, 1);
-  if (kRawImageHeader + rowBytes * static_cast<std::size_t>(image->height) > capacity) return -552;
+  if (kRawImageHeader + rowBytes * static_cast<std::size_t>(image->height) > capacity) return kStatusInvalid;
   *result = *image;
   result->bitsPerPixel = 1;
   std::uint8_t* rows = RawRows(result);

@@ -9,14 +9,13 @@
 #include "core/apilog.h"
 #include "core/param_ids.h"
 #include "core/param_store.h"
+#include "core/status_codes.h"
 #include "imaging/tiff_page.h"
 
 namespace {
 
 constexpr unsigned kII = 0x4949;
 constexpr unsigned kMM = 0x4D4D;
-constexpr int kNotAnImage = -316;
-constexpr int kNotBilevel = -555;
 
 // The caller's size and offset, then the first 128 bytes, eight a line.
 void DumpHeader(const char* kind, const std::uint8_t* bytes, std::size_t bufferBytes, const long* size,
@@ -100,7 +99,7 @@ int funcParseMemTIFFHeader(const std::uint8_t* bytes, MemTiffInfo* info, std::si
 }
 
 int funcCropBWImageTop(RawImage* image, int minimumRows, int startRow) {
-  if (!image || image->bitsPerPixel != 1) return kNotBilevel;
+  if (!image || image->bitsPerPixel != 1) return kStatusBadBitsPerPixel;
   const int width = image->width, height = image->height;
   if (width <= 0 || height <= 0) return height;
   const std::size_t r = RawRowBytes(width, 1);
@@ -129,7 +128,7 @@ int funcCropBWImageTop(RawImage* image, int minimumRows, int startRow) {
 }
 
 int funcCropBWImageRight(RawImage* image, int minimumWidth, int startColumn) {
-  if (!image || image->bitsPerPixel != 1) return kNotBilevel;
+  if (!image || image->bitsPerPixel != 1) return kStatusBadBitsPerPixel;
   const int width = image->width, height = image->height;
   if (width <= 0 || height <= 0) return width;
   const std::size_t r = RawRowBytes(width, 1);
@@ -162,7 +161,7 @@ int funcCropBWImageRight(RawImage* image, int minimumWidth, int startColumn) {
 int funcAddMemTIFFHeader(void* buffer, int mode, long* size, long* offset, int minimumKept, std::size_t bufferBytes) {
   (void)mode;  // the library always converts in place (mode 1)
   auto* bytes = static_cast<std::uint8_t*>(buffer);
-  if (!bytes) return kNotAnImage;
+  if (!bytes) return kStatusNotTiff;
   MemTiffInfo info{};
   bool ok = funcParseMemTIFFHeader(bytes, &info, bufferBytes) == 0;
   if (ok) {
@@ -177,7 +176,7 @@ int funcAddMemTIFFHeader(void* buffer, int mode, long* size, long* offset, int m
   }
   if (!ok) {
     DumpHeader("TIFF", bytes, bufferBytes, size, offset);
-    return kNotAnImage;
+    return kStatusNotTiff;
   }
   if (offset) *offset = 0;
   const auto stripBytes = static_cast<std::size_t>(info.stripBytes);
@@ -190,18 +189,16 @@ int funcAddMemTIFFHeader(void* buffer, int mode, long* size, long* offset, int m
   if (size) *size = static_cast<long>(stripBytes + kRawImageHeader);
   int result = info.height;
   if (info.bits == 1) {
-    if (funcLogLevel() != 0)
-      funcApiLogf("Width = %d, Height = %d, BitPerPixel = %d, ImageSize = %ld", info.width, info.height, info.bits,
-                  static_cast<long>(info.stripBytes));
+    funcTrace("Width = %d, Height = %d, BitPerPixel = %d, ImageSize = %ld", info.width, info.height, info.bits,
+              static_cast<long>(info.stripBytes));
     if (funcGetParam(kParamCropEnable) != 0) {
       result = funcGetParam(kParamRotate) != 0 ? funcCropBWImageTop(image, minimumKept, 0)
                                                : funcCropBWImageRight(image, minimumKept, 0);
     }
     BWInvertBytes(bytes + kRawImageHeader, stripBytes);
   }
-  if (funcLogLevel() != 0)
-    funcApiLogf("funcAddMemTIFFHeader width = %d, height = %d, bits = %d", image->width, image->height,
-                image->bitsPerPixel);
+  funcTrace("funcAddMemTIFFHeader width = %d, height = %d, bits = %d", image->width, image->height,
+            image->bitsPerPixel);
   return result;
 }
 
@@ -226,11 +223,11 @@ int funcAddMemHeaderToBMP(void* buffer, int reserved, long* size, long* offset, 
   }
   if (!ok) {
     if (bytes) DumpHeader("BMP", bytes, bufferBytes, size, offset);
-    return kNotAnImage;
+    return kStatusNotTiff;
   }
   const auto rows = static_cast<std::size_t>(height);
   auto* work = static_cast<std::uint8_t*>(std::malloc(stride * rows + 2048));
-  if (!work) return -106;
+  if (!work) return kStatusNoMemory;
   auto* image = reinterpret_cast<RawImage*>(work);
   image->width = static_cast<std::int16_t>(width);
   image->height = static_cast<std::int16_t>(height);

@@ -6,6 +6,7 @@
 #include <cstring>
 
 #include "core/apilog.h"
+#include "core/status_codes.h"
 #include "imaging/byte_luma.h"
 #include "imaging/dibutil.h"
 
@@ -61,15 +62,15 @@ void MatchSize(int& lo, int& hi, int saved, int limit) {
 int DIBCrop(int enable, int threshold, void* bitmap, int first) {
   if (first) g_savedWidth = g_savedHeight = 0;
   if (enable <= 0) return 0;
-  if (!bitmap) return -105;
+  if (!bitmap) return kStatusFileOpen;
   auto* base = static_cast<std::uint8_t*>(bitmap);
   std::uint32_t headerSize;
   std::memcpy(&headerSize, base, 4);
   if (headerSize != 40) return 0;
   const int w = DIBPixelWidth(base), h = DIBPixelHeight(base), bits = DIBBitCount(base);
-  if (w <= 0 || h <= 0) return -105;
+  if (w <= 0 || h <= 0) return kStatusFileOpen;
   if (bits != 4 && bits != 8 && bits != 24) {
-    if (funcLogLevel() >= 2) funcApiLog("DIBCrop Done");
+    funcTraceDetail("DIBCrop Done");
     return 0;
   }
   threshold = std::clamp(threshold, 32, 112);
@@ -98,12 +99,10 @@ int DIBCrop(int enable, int threshold, void* bitmap, int first) {
     T = std::max(T, yy);
   }
 
-  if (funcLogLevel() != 0) {
-    if (bits == 24)
-      funcApiLogf("DIBCrop24(%d,%d,%d,%d), Image %d,%d", L, B, R, T, w, h);
-    else
-      funcApiLogf("DIBCrop%d(%d,%d,%d,%d), Image %d,%d, T %d", bits, L, B, R, T, w, h, threshold);
-  }
+  if (bits == 24)
+    funcTrace("DIBCrop24(%d,%d,%d,%d), Image %d,%d", L, B, R, T, w, h);
+  else
+    funcTrace("DIBCrop%d(%d,%d,%d,%d), Image %d,%d, T %d", bits, L, B, R, T, w, h, threshold);
 
   if (L < 4) L = 0;
   if (B < 4) B = 0;
@@ -112,7 +111,7 @@ int DIBCrop(int enable, int threshold, void* bitmap, int first) {
   if (L + 400 > R) {
     L = 0;
     R = w;
-    if (funcLogLevel() != 0) funcApiLog("********** OVERCROP *************");
+    funcTrace("********** OVERCROP *************");
   }
   // No vertical crop either when nothing would be left of the height.
   if (B >= T) {
@@ -142,6 +141,6 @@ int DIBCrop(int enable, int threshold, void* bitmap, int first) {
     for (int y = B; y < T; ++y)
       std::memmove(rows + static_cast<std::size_t>(y - B) * s, rows + static_cast<std::size_t>(y) * stride + offset, s);
   }
-  if (funcLogLevel() >= 2) funcApiLog("DIBCrop Done");
+  funcTraceDetail("DIBCrop Done");
   return 0;
 }

@@ -14,6 +14,7 @@
 #include "core/param_ids.h"
 #include "core/param_store.h"
 #include "core/state.h"
+#include "core/status_codes.h"
 #include "imaging/dibutil.h"
 #include "imaging/gray_writers.h"
 #include "imaging/tiff_g4.h"
@@ -44,14 +45,14 @@ void CheckDIBBits(const std::uint8_t* rows, int width, int height, int stride, i
 constexpr std::uint8_t kEndMask[8] = {0xFF, 0x80, 0xC0, 0xE0, 0xF0, 0xF8, 0xFC, 0xFE};
 
 void Detail(const char* text) {
-  if (funcLogLevel() >= 2) funcApiLog(text);
+  funcTraceDetail("%s", text);
 }
 
 // The length of the file written on fd, as the caller's size: -105 when
 // it cannot be had.
 int WrittenLength(int fd) {
   const long n = win::_filelength(fd);
-  return n < 0 ? -105 : static_cast<int>(std::min<long>(n, 0x7FFFFFFF));
+  return n < 0 ? kStatusFileOpen : static_cast<int>(std::min<long>(n, 0x7FFFFFFF));
 }
 
 bool CheckWanted(const char* codeLine, int dpi) {
@@ -67,15 +68,15 @@ struct Dib {
 
 // 0, -105 without pixel rows, -104 for a size a raw image cannot hold.
 int Describe(void* bitmap, Dib& d) {
-  if (!bitmap) return -105;
+  if (!bitmap) return kStatusFileOpen;
   d.base = static_cast<std::uint8_t*>(bitmap);
   d.rows = DIBBitsPtr(d.base);
   d.width = DIBPixelWidth(d.base);
   d.height = DIBPixelHeight(d.base);
   d.bits = DIBBitCount(d.base);
   d.stride = DIBStride(d.width, d.bits);
-  if (d.width <= 0 || d.height <= 0) return -105;
-  return d.width <= 32767 && d.height <= 32767 ? 0 : -104;
+  if (d.width <= 0 || d.height <= 0) return kStatusFileOpen;
+  return d.width <= 32767 && d.height <= 32767 ? 0 : kStatusUnsupportedImage;
 }
 
 void Header(RawImage* out, int width, int height, int bits, int dpi) {
@@ -119,7 +120,7 @@ void CopyRows(const Dib& d, RawImage* out, std::size_t rowBytes) {
 int CheckOnCopy(const Dib& d, int dpi, char* codeLine) {
   const std::size_t rb = RawRowBytes(d.width, d.bits);
   auto* copy = static_cast<RawImage*>(std::malloc(d.stride * static_cast<std::size_t>(d.height) + 2048));
-  if (!copy) return -106;
+  if (!copy) return kStatusNoMemory;
   Header(copy, d.width, d.height, d.bits, dpi);
   CopyRows(d, copy, rb);
   Detail("Copying Image");
@@ -134,7 +135,7 @@ int CheckOnCopy(const Dib& d, int dpi, char* codeLine) {
 
 // Modes 0 and 1: a Group 4 TIFF by threshold.
 int CompressTIFF(const Dib& d, const char* file, int threshold, int dpi, char* codeLine) {
-  if (!file || !*file || plat::IsMemoryName(file)) return -552;
+  if (!file || !*file || plat::IsMemoryName(file)) return kStatusInvalid;
   Detail("Compressing TIFF");
   // A 1-bit bitmap's check runs on its image with 1 = black.
   if (CheckWanted(codeLine, dpi) && d.bits != 1) {
@@ -143,14 +144,15 @@ int CompressTIFF(const Dib& d, const char* file, int threshold, int dpi, char* c
   }
   const std::size_t bytes = kRawImageHeader + RawRowBytes(d.width, 1) * static_cast<std::size_t>(d.height);
   std::unique_ptr<RawImage, decltype(&std::free)> bw(static_cast<RawImage*>(std::malloc(bytes)), &std::free);
-  if (!bw) return -106;
+  if (!bw) return kStatusNoMemory;
   if (d.bits == 1) {
     OneBitToRaw(d, bw.get(), dpi, threshold);
     if (CheckWanted(codeLine, dpi)) CheckBW(bw.get(), codeLine);
   } else {
     funcDIBThresholdToRawImage(d.rows, bw.get(), d.width, d.height, d.bits, static_cast<int>(d.stride), dpi, threshold);
   }
-  return plat::WriteOutputFile(file, win::sIRead | win::sIWrite | win::sIOwnerOnly, false, -105, -105, [&](int fd) {
+  return plat::WriteOutputFile(file, win::sIRead | win::sIWrite | win::sIOwnerOnly, false, kStatusFileOpen,
+                               kStatusFileOpen, [&](int fd) {
     const int r = funcCompressImageTIFF(fd, 0, bw.get());
     return r < 0 ? r : WrittenLength(fd);
   });
@@ -201,7 +203,7 @@ void ThresholdRow8(const std::uint8_t* r, std::uint8_t* o, int width, int thresh
 
 int funcDIBThresholdToRawImage(const std::uint8_t* rows, RawImage* out, int width, int height, int bitsPerPixel,
                                int stride, int dpi, int threshold) {
-  if (!rows || !out) return -102;
+  if (!rows || !out) return kStatusBadParameter;
   if ((bitsPerPixel != 4 && bitsPerPixel != 8) || width <= 0 || height <= 0) {
     Header(out, width, 0, 1, dpi);
     return static_cast<int>(kRawImageHeader);
@@ -240,7 +242,7 @@ std::size_t funcDIBToRawImageBytes(const void* bitmap, int mode) {
 }
 
 int funcDIBToRawImage(void* bitmap, RawImage* out, int mode, int, int, int threshold, int dpi, char* codeLine) {
-  if (!out) return -102;
+  if (!out) return kStatusBadParameter;
   Dib d{};
   if (int r = Describe(bitmap, d); r != 0) return r;
   Detail("Deciphered DIB Header");
@@ -279,10 +281,10 @@ namespace {
 
 long FileLength(const char* file) {
   int fd = win::_open(file, win::oRdOnly | win::oBinary);
-  if (fd < 0) return -105;
+  if (fd < 0) return kStatusFileOpen;
   long n = win::_lseek(fd, 0, SEEK_END);
   win::_close(fd);
-  return n < 0 ? -105 : n;
+  return n < 0 ? kStatusFileOpen : n;
 }
 
 int LengthResult(const char* file) {
@@ -319,17 +321,17 @@ int CodecToFile(const Dib& d, int fd, int mode, int dpi);
 int CompressCodec(const Dib& d, const char* file, int mode, int dpi, char* codeLine) {
   if (d.bits != 24 && CheckWanted(codeLine, dpi))
     CheckDIBBits(d.rows, d.width, d.height, static_cast<int>(d.stride), d.bits, dpi, codeLine);
-  if (!file) return -103;
+  if (!file) return kStatusBadFileName;
   // For its owner only, as every image file the library writes: the
   // images carry the documents' account data.
-  return plat::WriteOutputFile(file, win::sIRead | win::sIWrite | win::sIOwnerOnly, false, -103, -103,
-                               [&](int fd) { return CodecToFile(d, fd, mode, dpi); });
+  return plat::WriteOutputFile(file, win::sIRead | win::sIWrite | win::sIOwnerOnly, false, kStatusBadFileName,
+                               kStatusBadFileName, [&](int fd) { return CodecToFile(d, fd, mode, dpi); });
 }
 
 // The codec's image of the bitmap on fd: its length, or a negative status.
 int CodecToFile(const Dib& d, int fd, int mode, int dpi) {
   CompStruct cs;
-  if (funcClearCompStruct(&cs) != 0) return -102;
+  if (funcClearCompStruct(&cs) != 0) return kStatusBadParameter;
   cs.handle = fd;
   std::strcpy(cs.formatTag, CodecTag(mode, d.bits));
   cs.width = static_cast<std::uint16_t>(d.width);
@@ -355,7 +357,7 @@ int CodecToFile(const Dib& d, int fd, int mode, int dpi) {
     Detail("Starting 24 Bit Compression");
     cs.useMmx = 1;
   }
-  int q = funcGetParam(110);
+  int q = funcGetParam(kParamJpegQuality);
   cs.quality = static_cast<std::uint16_t>(q < 0 ? 75 : q);
   cs.densityX = cs.densityY = static_cast<std::uint16_t>(dpi);
   cs.densityUnit = 1;
@@ -366,13 +368,13 @@ int CodecToFile(const Dib& d, int fd, int mode, int dpi) {
   cs.releaseBlocks = &funcBlockStoreFree;
   if (funcInitComp(&cs) < 0) {
     funcEndComp(&cs);   // whatever the start took is given back
-    return -102;
+    return kStatusBadParameter;
   }
   std::size_t rowBytes = d.bits == 24 ? 3u * d.width + 32 : static_cast<std::size_t>(d.width) + 128;
   std::unique_ptr<std::uint8_t[]> row(new (std::nothrow) std::uint8_t[rowBytes]());
   if (!row) {
     funcEndComp(&cs);
-    return -106;
+    return kStatusNoMemory;
   }
   Detail("Copying and Compressing Image");
   for (int y = 0; y < d.height; ++y) {
@@ -392,7 +394,7 @@ int CodecToFile(const Dib& d, int fd, int mode, int dpi) {
     cs.lineFunc(0, y, d.width, y + 1, line);
   }
   Detail("Done Copying and Compressing Image");
-  if (funcEndComp(&cs) < 0) return -232;
+  if (funcEndComp(&cs) < 0) return kStatusCompression;
   return WrittenLength(fd);
 }
 
@@ -401,17 +403,17 @@ int CodecToFile(const Dib& d, int fd, int mode, int dpi) {
 void funcSetCodeLineImageCheck(const CodeLineImageCheck* check) { g_check = check; }
 
 int KZ_CompressDIB(void* bitmap, const char* file, int mode, int, int, int threshold, int dpi, char* codeLine) {
-  if (funcLogLevel() != 0) funcApiLog("Starting KZ_CompressDIB");
+  funcTrace("Starting KZ_CompressDIB");
   Dib d{};
   if (int r = Describe(bitmap, d); r != 0) return r;
   Detail("Deciphered DIB Header");
-  if (d.bits != 1 && d.bits != 4 && d.bits != 8 && d.bits != 24) return -104;
+  if (d.bits != 1 && d.bits != 4 && d.bits != 8 && d.bits != 24) return kStatusUnsupportedImage;
   if (mode == 0 || mode == 1) {
-    if (d.bits == 24) return -104;
+    if (d.bits == 24) return kStatusUnsupportedImage;
     return CompressTIFF(d, file, threshold, dpi, codeLine);
   }
-  if (d.bits == 1) return -104;
-  if (d.bits == 24 && mode != 3 && mode != 4) return -104;
+  if (d.bits == 1) return kStatusUnsupportedImage;
+  if (d.bits == 24 && mode != 3 && mode != 4) return kStatusUnsupportedImage;
   if (mode == 3 && d.bits != 24) return CompressBMP(d, file, dpi, codeLine);
   return CompressCodec(d, file, mode, dpi, codeLine);
 }

@@ -371,9 +371,8 @@ int funcConvGrayImageEdgeDetectBWFile(const RawImage* image, const char* target,
 
 int funcConvGrayImageEdgeDetectBW(const RawImage* image, const char* target, int threshold, int options,
                                   RawImage* result, std::size_t resultCapacity) {
-  if (funcLogLevel() != 0)
-    funcApiLogf("funcConvGrayImageEdgeDetectBW(%s, %d, %d [%x])", target ? target : "(null)", threshold, options,
-                static_cast<unsigned>(options));
+  funcTrace("funcConvGrayImageEdgeDetectBW(%s, %d, %d [%x])", target ? target : "(null)", threshold, options,
+            static_cast<unsigned>(options));
   if (!image) return kStatusInvalid;
   const int bits = image->bitsPerPixel;
   if (bits != 4 && bits != 8 && bits != 24) return kStatusInvalid;
@@ -422,7 +421,7 @@ int funcConvGrayImageEdgeDetectBW(const RawImage* image, const char* target, int
   if (!bitsRows || !scratchBytes || !plane) return kStatusNoMemory;
 
   const Levels levels = SelectLevels(work, options);
-  if (funcLogLevel() != 0) funcApiLogf("iAutoThreshold => %d, iWhiteThreshold %d", levels.black, levels.white);
+  funcTrace("iAutoThreshold => %d, iWhiteThreshold %d", levels.black, levels.white);
   const int scale = four ? 16 : 1;
   const Decision d{plane + m.left,       static_cast<std::size_t>(w), cw, h,
                    levels.black * scale, levels.white * scale,      four ? kFlatJump4 : kFlatJump8,

@@ -130,7 +130,7 @@ int PrepareFinish(int type) {
 }  // namespace
 
 extern "C" int CheckEndorsementStart(int scannerType, int width) {
-  if (funcLogLevel()) funcApiLogf("CheckEndorsementStart(%d,%d)", scannerType, width);
+  funcTrace("CheckEndorsementStart(%d,%d)", scannerType, width);
   long long w = width <= 100 ? 200 : width;
   w = (w + 31) / 32 * 32;
   const int rows = StartRows(scannerType);
@@ -147,9 +147,8 @@ extern "C" int CheckEndorsementStart(int scannerType, int width) {
 
 extern "C" int CheckEndorsementText(int scannerType, int fontHeight, int x, int y, int bold, int italic,
                                     const char* fontFace, const char* text) {
-  if (funcLogLevel())
-    funcApiLogf("CheckEndorsementText(%d,%d,%d,%d,%d,%d,%s,%s)", scannerType, fontHeight, x, y, bold, italic,
-                Text(fontFace), Text(text));
+  funcTrace("CheckEndorsementText(%d,%d,%d,%d,%d,%d,%s,%s)", scannerType, fontHeight, x, y, bold, italic,
+            Text(fontFace), Text(text));
   return funcEndorsementDrawText(fontHeight, x, y, bold, italic, fontFace, text) < 0 ? kStatusEndorsementNoBitmap : 1;
 }
 
@@ -185,7 +184,7 @@ extern "C" int CheckEndorsementInvert(int textOnly) {
 }
 
 extern "C" int CheckEndorsementEnd(int scannerType, const char* file) {
-  if (funcLogLevel()) funcApiLogf("CheckEndorsementEnd(%s)", Text(file));
+  funcTrace("CheckEndorsementEnd(%s)", Text(file));
   const int invert = PrepareFinish(scannerType);
   if (invert < 0) return invert;
   const int r = funcBitsToBMPFile(g_bitmap.bits, file, g_bitmap.width, g_bitmap.rows, invert != 0);
@@ -194,7 +193,7 @@ extern "C" int CheckEndorsementEnd(int scannerType, const char* file) {
 }
 
 extern "C" win::HGLOBAL CheckEndorsementEndhDIB(int scannerType) {
-  if (funcLogLevel()) funcApiLog("CheckEndorsementEndhDIB");
+  funcTrace("CheckEndorsementEndhDIB");
   const int invert = PrepareFinish(scannerType);
   if (invert < 0) return nullptr;
   win::HGLOBAL h = funcBitsToDIB(g_bitmap.bits, g_bitmap.width, g_bitmap.rows, invert != 0);

@@ -2,7 +2,10 @@
 #include <algorithm>
 #include <cstring>
 
+#include "codecs/bmp_header.h"
+#include "codecs/byte_order.h"
 #include "core/apilog.h"
+#include "core/status_codes.h"
 #include "imaging/endorse.h"
 #include "platform/files.h"
 #include "platform/memory.h"
@@ -10,15 +13,6 @@
 namespace {
 
 constexpr std::size_t kBlockBytes = 8192;
-
-void Put16(std::uint8_t* p, unsigned v) {
-  p[0] = static_cast<std::uint8_t>(v);
-  p[1] = static_cast<std::uint8_t>(v >> 8);
-}
-
-void Put32(std::uint8_t* p, std::uint32_t v) {
-  for (int i = 0; i < 4; ++i) p[i] = static_cast<std::uint8_t>(v >> (8 * i));
-}
 
 std::uint64_t PaddedRow(std::int64_t width, int bits) { return (static_cast<std::uint64_t>(width) * bits + 31) / 32 * 4; }
 
@@ -30,27 +24,15 @@ bool WriteAll(int fd, const void* data, std::size_t bytes) {
   return win::_write(fd, data, static_cast<unsigned>(bytes)) == static_cast<int>(bytes);
 }
 
-std::uint32_t PixelsPerMetre(int dpi) { return static_cast<std::uint32_t>(static_cast<std::int64_t>(dpi) * 3937 / 100); }
-
 }  // namespace
 
 int funcMakeBMPHeader(int width, int rows, int bitsPerPixel, int xDpi, int yDpi, std::uint8_t* buffer) {
   const int colours = 1 << bitsPerPixel;
   const int headerLength = 54 + 4 * colours;
   std::memset(buffer, 0, static_cast<std::size_t>(headerLength));
-  buffer[0] = 'B';
-  buffer[1] = 'M';
-  const std::uint64_t fileSize = headerLength + PaddedRow(width, bitsPerPixel) * static_cast<std::uint64_t>(rows);
-  Put32(buffer + 2, static_cast<std::uint32_t>(fileSize));
-  Put32(buffer + 10, static_cast<std::uint32_t>(headerLength));
-  Put32(buffer + 14, 40);
-  Put32(buffer + 18, static_cast<std::uint32_t>(width));
-  Put32(buffer + 22, static_cast<std::uint32_t>(rows));
-  Put16(buffer + 26, 1);
-  Put16(buffer + 28, static_cast<unsigned>(bitsPerPixel));
-  Put32(buffer + 38, PixelsPerMetre(xDpi));
-  Put32(buffer + 42, PixelsPerMetre(yDpi));
-  Put32(buffer + 46, static_cast<std::uint32_t>(colours));
+  funcPutBMPHeader(buffer, width, rows, bitsPerPixel, static_cast<std::uint32_t>(colours),
+                   PaddedRow(width, bitsPerPixel) * static_cast<std::uint64_t>(rows), xDpi, yDpi);
+  funcPutLE32(buffer + 46, static_cast<std::uint32_t>(colours));
   const int step = bitsPerPixel == 1 ? 255 : bitsPerPixel == 4 ? 17 : 1;
   for (int i = 0; i < colours; ++i) {
     std::uint8_t* q = buffer + 54 + 4 * i;
@@ -61,16 +43,17 @@ int funcMakeBMPHeader(int width, int rows, int bitsPerPixel, int xDpi, int yDpi,
 
 extern "C" int RawToBMP(const char* file, const unsigned char* pixels, int width, int rows, int bitsPerPixel,
                         int xDpi, int yDpi) {
-  if (funcLogLevel())
-    funcApiLogf("RawToBMP(%s,%d,%d,%d,%d,%d)", file ? file : "", width, rows, bitsPerPixel, xDpi, yDpi);
-  if (bitsPerPixel != 1 && bitsPerPixel != 4 && bitsPerPixel != 8) return -552;
-  if (!pixels || width <= 0 || rows <= 0) return -552;
+  funcTrace("RawToBMP(%s,%d,%d,%d,%d,%d)", file ? file : "", width, rows, bitsPerPixel, xDpi, yDpi);
+  if (bitsPerPixel != 1 && bitsPerPixel != 4 && bitsPerPixel != 8) return kStatusInvalid;
+  if (!pixels || width <= 0 || rows <= 0) return kStatusInvalid;
   const std::uint64_t padded = PaddedRow(width, bitsPerPixel);
   const std::uint64_t source = SourceRow(width, bitsPerPixel);
   // The file size field holds 32 bits; a row goes out in one write.
-  if (padded > 0x7FFF0000u || 54 + 4 * 256 + padded * static_cast<std::uint64_t>(rows) > 0xFFFFFFFFu) return -552;
-  if (!file) return -202;
-  return plat::WriteOutputFile(file, win::sIRead | win::sIWrite | win::sIOwnerOnly, false, -202, -203, [&](int fd) {
+  if (padded > 0x7FFF0000u || 54 + 4 * 256 + padded * static_cast<std::uint64_t>(rows) > 0xFFFFFFFFu)
+    return kStatusInvalid;
+  if (!file) return kStatusRawBmpCreate;
+  return plat::WriteOutputFile(file, win::sIRead | win::sIWrite | win::sIOwnerOnly, false, kStatusRawBmpCreate,
+                               kStatusRawBmpWrite, [&](int fd) {
     // Rows go out in blocks of up to 8192 bytes, at least one row a block.
     const std::size_t L = static_cast<std::size_t>(padded);
     const std::size_t perBlock = std::max<std::size_t>(1, kBlockBytes / L);
@@ -78,12 +61,12 @@ extern "C" int RawToBMP(const char* file, const unsigned char* pixels, int width
     auto* block = static_cast<std::uint8_t*>(win::GlobalLock(h));
     if (!block) {
       if (h) win::GlobalFree(h);
-      return -201;
+      return kStatusRawBmpMemory;
     }
     int result = 0;
     std::uint8_t header[54 + 4 * 256];
     const int headerLength = funcMakeBMPHeader(width, rows, bitsPerPixel, xDpi, yDpi, header);
-    if (!WriteAll(fd, header, static_cast<std::size_t>(headerLength))) result = -203;
+    if (!WriteAll(fd, header, static_cast<std::size_t>(headerLength))) result = kStatusRawBmpWrite;
     const std::size_t S = static_cast<std::size_t>(source);
     for (int done = 0; result == 0 && done < rows;) {
       const int n = static_cast<int>(std::min<std::size_t>(perBlock, static_cast<std::size_t>(rows - done)));
@@ -91,7 +74,7 @@ extern "C" int RawToBMP(const char* file, const unsigned char* pixels, int width
         const std::size_t row = static_cast<std::size_t>(rows - 1 - done - k);
         std::memcpy(block + L * static_cast<std::size_t>(k), pixels + row * S, S);
       }
-      if (!WriteAll(fd, block, L * static_cast<std::size_t>(n))) result = -203;
+      if (!WriteAll(fd, block, L * static_cast<std::size_t>(n))) result = kStatusRawBmpWrite;
       done += n;
     }
     win::GlobalUnlock(h);

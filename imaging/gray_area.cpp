@@ -33,7 +33,7 @@ Levels SelectLevels(const RawImage* image) {
   const int m = funcHistogramFromLight(h, n / 5, i).bin;
   if (i > 0) --i;
   const Levels l{16 * i, 16 * m, (16 * i + 16 * m) / 2};
-  if (funcLogLevel() >= 2) funcApiLogf("Min %d, Max %d, Ave %d", l.min, l.max, l.mid);
+  funcTraceDetail("Min %d, Max %d, Ave %d", l.min, l.max, l.mid);
   return l;
 }
 
@@ -76,7 +76,7 @@ int funcConvGrayArea(const RawImage* image, const char* target, RawImage* result
 
 int funcConvGrayArea(const RawImage* image, const char* target, RawImage* result, int options,
                      std::size_t resultCapacity) {
-  if (funcLogLevel() != 0) funcApiLogf("funcConvGrayArea(%s)", target ? target : "(null)");
+  funcTrace("funcConvGrayArea(%s)", target ? target : "(null)");
   if (!image || (image->bitsPerPixel != 8 && image->bitsPerPixel != 24)) return kStatusInvalid;
   if (!funcGrayConvertSizeAccepted(image->width, image->height)) return kStatusInvalid;
   if (!result)

@@ -1,15 +1,11 @@
 // Colour raw images to gray or black and white.
 #include "imaging/gray_convert.h"
 
-namespace {
-
-constexpr int kBadArgument = -102;
-
-}  // namespace
+#include "core/status_codes.h"
 
 int funcConvColorImageToGray(const RawImage* source, RawImage* target, int depth, int threshold) {
-  if (!source || !target || source->bitsPerPixel != 24) return kBadArgument;
-  if (depth != 8 && depth != 4 && depth != 1) return kBadArgument;
+  if (!source || !target || source->bitsPerPixel != 24) return kStatusBadParameter;
+  if (depth != 8 && depth != 4 && depth != 1) return kStatusBadParameter;
   // The header is read whole before the target's is written: they may be
   // the same record. Every target byte is written only after the source
   // pixels it is made of were read, and never ahead of them.

@@ -5,11 +5,11 @@
 #include <cstdint>
 
 #include "core/apilog.h"
+#include "core/status_codes.h"
 #include "imaging/histogram.h"
 
 namespace {
 
-constexpr int kBadImage = -552;
 constexpr long long kLeastSpread = 32;
 
 // The levels moved by the tails of the full histogram: the low one by the
@@ -58,9 +58,8 @@ int Map(int level, int lo, int hi, bool spread, int white) {
 }  // namespace
 
 extern "C" int QUORGraySaturate(RawImage* image, int iMin, int iMax, int iSpread, int iHist) {
-  if (funcLogLevel() != 0)
-    funcApiLogf("QUORGraySaturate iMin %d, iMax %d, iSpread %d, iHist %d", iMin, iMax, iSpread, iHist);
-  if (!image || (image->bitsPerPixel != 4 && image->bitsPerPixel != 8)) return kBadImage;
+  funcTrace("QUORGraySaturate iMin %d, iMax %d, iSpread %d, iHist %d", iMin, iMax, iSpread, iHist);
+  if (!image || (image->bitsPerPixel != 4 && image->bitsPerPixel != 8)) return kStatusInvalid;
   const int bits = image->bitsPerPixel;
   long long lo = iMin, hi = iMax;
   if (iHist) MoveByHistogram(image, lo, hi);
@@ -73,7 +72,7 @@ extern "C" int QUORGraySaturate(RawImage* image, int iMin, int iMax, int iSpread
   if (lo < 0) lo = 0;
   if (hi > 255) hi = 255;
   const int mn = static_cast<int>(lo), mx = static_cast<int>(hi);
-  if (funcLogLevel() != 0) funcApiLogf("QUORGraySaturate2 iMin %d, iMax %d", mn, mx);
+  funcTrace("QUORGraySaturate2 iMin %d, iMax %d", mn, mx);
   const bool spread = iSpread != 0;
   // Clipping between 0 and 255 changes nothing.
   if (!spread && mn <= 0 && mx >= 255) return 1;

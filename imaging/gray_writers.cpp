@@ -8,10 +8,14 @@
 #include <new>
 #include <vector>
 
+#include "codecs/bmp_header.h"
+#include "codecs/byte_order.h"
 #include "codecs/multiformat/codec.h"
 #include "core/apilog.h"
+#include "core/param_ids.h"
 #include "core/param_store.h"
 #include "core/state.h"
+#include "core/status_codes.h"
 #include "platform/files.h"
 #include "platform/memory.h"
 
@@ -19,36 +23,18 @@ namespace {
 
 constexpr int kBlock = 8192;
 
-void Put16(std::uint8_t* p, unsigned v) {
-  p[0] = static_cast<std::uint8_t>(v);
-  p[1] = static_cast<std::uint8_t>(v >> 8);
-}
-void Put32(std::uint8_t* p, std::uint32_t v) {
-  for (int i = 0; i < 4; ++i) p[i] = static_cast<std::uint8_t>(v >> (8 * i));
-}
-
-std::uint32_t PixelsPerMetre(int dpi) { return static_cast<std::uint32_t>(dpi * 3937 / 100); }
-
 int TableEntries(int bits) { return bits == 24 ? 0 : 1 << bits; }
 
-// The 54-byte header and the colour table of a BMP the library writes.
+// The header of a BMP the library writes; a packed bitmap's file carries
+// the mark 48 in both reserved fields.
 void BuildHeader(std::uint8_t* h, int width, int height, int bits, std::size_t stride, int xDpi, int yDpi,
                  bool dibMark) {
-  int entries = TableEntries(bits);
-  std::uint32_t offset = 54 + 4u * static_cast<std::uint32_t>(entries);
-  h[0] = 'B';
-  h[1] = 'M';
-  Put32(h + 2, offset + static_cast<std::uint32_t>(static_cast<std::size_t>(height) * stride));
-  Put16(h + 6, dibMark ? 48 : 0);
-  Put16(h + 8, dibMark ? 48 : 0);
-  Put32(h + 10, offset);
-  Put32(h + 14, 40);
-  Put32(h + 18, static_cast<std::uint32_t>(width));
-  Put32(h + 22, static_cast<std::uint32_t>(height));
-  Put16(h + 26, 1);
-  Put16(h + 28, static_cast<unsigned>(bits));
-  Put32(h + 38, PixelsPerMetre(xDpi));
-  Put32(h + 42, PixelsPerMetre(yDpi));
+  funcPutBMPHeader(h, width, height, bits, static_cast<std::uint32_t>(TableEntries(bits)),
+                   static_cast<std::uint64_t>(height) * stride, xDpi, yDpi);
+  if (dibMark) {
+    funcPutLE16(h + 6, 48);
+    funcPutLE16(h + 8, 48);
+  }
 }
 
 // The gray table of a raw image: 1-bit 0 white and 1 black, 4-bit i x 17,
@@ -72,7 +58,7 @@ bool Writes(int fd, const std::uint8_t* data, std::size_t n) {
 }
 
 void LogIf(const char* text) {
-  if (funcLogLevel() != 0) funcApiLog(text);
+  funcTrace("%s", text);
 }
 
 // The BMP of a raw image on fd, its rows bottom-up at their stride, in
@@ -85,7 +71,7 @@ int WriteRawBMP(int fd, const RawImage* image, const char* const errors[3]) {
   // beyond the block, whatever the width.
   const std::size_t capacity = std::max<std::size_t>(16384, kBlock + 1078 + stride);
   std::unique_ptr<std::uint8_t[]> buf(new (std::nothrow) std::uint8_t[capacity]());
-  if (!buf) return -106;
+  if (!buf) return kStatusNoMemory;
   BuildHeader(buf.get(), w, h, bits, stride, image->dpi, image->dpi, false);
   RawTable(buf.get() + 54, bits);
   std::size_t pending = 54 + 4 * static_cast<std::size_t>(TableEntries(bits));
@@ -107,7 +93,7 @@ int WriteRawBMP(int fd, const RawImage* image, const char* const errors[3]) {
     while (pending > kBlock) {
       if (!Writes(fd, buf.get(), kBlock)) {
         LogIf(errors[bits == 8 ? 0 : 1]);
-        return -233;
+        return kStatusDiskWrite;
       }
       std::memmove(buf.get(), buf.get() + kBlock, pending - kBlock);
       pending -= kBlock;
@@ -115,7 +101,7 @@ int WriteRawBMP(int fd, const RawImage* image, const char* const errors[3]) {
   }
   if (pending && !Writes(fd, buf.get(), pending)) {
     LogIf(errors[2]);
-    return -233;
+    return kStatusDiskWrite;
   }
   return 1;
 }
@@ -139,7 +125,7 @@ void Widen4(const std::uint8_t* in, int width, std::uint8_t* out, bool levels) {
 }
 
 int JpegQuality() {
-  int q = funcGetParam(110);
+  int q = funcGetParam(kParamJpegQuality);
   return q < 0 ? 75 : q;
 }
 
@@ -149,9 +135,10 @@ int funcWriteBMPImage(int fd, const RawImage* image) {
   static const char* const errors[3] = {"Disk Write Error 1 in funcWriteBMPImage",
                                         "Disk Write Error 2 in funcWriteBMPImage",
                                         "Disk Write Error 3 in funcWriteBMPImage"};
-  if (!image || (image->bitsPerPixel != 4 && image->bitsPerPixel != 8 && image->bitsPerPixel != 24)) return -555;
-  if (image->width <= 0 || image->height <= 0) return -555;
-  if (win::_lseek(fd, 0, SEEK_SET) != 0) return -233;
+  if (!image || (image->bitsPerPixel != 4 && image->bitsPerPixel != 8 && image->bitsPerPixel != 24))
+    return kStatusBadBitsPerPixel;
+  if (image->width <= 0 || image->height <= 0) return kStatusBadBitsPerPixel;
+  if (win::_lseek(fd, 0, SEEK_SET) != 0) return kStatusDiskWrite;
   return WriteRawBMP(fd, image, errors);
 }
 
@@ -161,46 +148,47 @@ int funcCompressImageBMP(const char* file, const RawImage* image, int) {
                                         "Disk Write Error 2 in funcCompressImageBMP"};
   if (!image || (image->bitsPerPixel != 1 && image->bitsPerPixel != 4 && image->bitsPerPixel != 8 &&
                  image->bitsPerPixel != 24))
-    return -555;
-  if (image->width <= 0 || image->height <= 0) return -555;
-  if (!file) return -105;
-  if (plat::IsMemoryName(file)) return -552;   // a file-only writer never makes a file named "MD:..."
-  return plat::WriteOutputFile(file, kOwnerOnly, false, -105, -233, [&](int fd) { return WriteRawBMP(fd, image, errors); });
+    return kStatusBadBitsPerPixel;
+  if (image->width <= 0 || image->height <= 0) return kStatusBadBitsPerPixel;
+  if (!file) return kStatusFileOpen;
+  if (plat::IsMemoryName(file)) return kStatusInvalid;   // a file-only writer never makes a file named "MD:..."
+  return plat::WriteOutputFile(file, kOwnerOnly, false, kStatusFileOpen, kStatusDiskWrite,
+                               [&](int fd) { return WriteRawBMP(fd, image, errors); });
 }
 
 int funcWriteDIBBMPImage(const std::uint8_t* rows, const std::uint8_t* colourTable, const char* file, int width,
                          int height, int stride, int bitsPerPixel, int xDpi, int yDpi) {
   if ((bitsPerPixel != 4 && bitsPerPixel != 8) || !rows || !colourTable || width <= 0 || height <= 0 ||
       stride < static_cast<int>(RawRowBytes(width, bitsPerPixel)))
-    return -555;
-  if (!file) return -105;
-  if (plat::IsMemoryName(file)) return -552;
-  return plat::WriteOutputFile(file, kOwnerOnly, false, -105, -233, [&](int fd) {
+    return kStatusBadBitsPerPixel;
+  if (!file) return kStatusFileOpen;
+  if (plat::IsMemoryName(file)) return kStatusInvalid;
+  return plat::WriteOutputFile(file, kOwnerOnly, false, kStatusFileOpen, kStatusDiskWrite, [&](int fd) {
     std::uint8_t header[54] = {};
     BuildHeader(header, width, height, bitsPerPixel, static_cast<std::size_t>(stride), xDpi, yDpi, true);
     if (!Writes(fd, header, 54)) {
       LogIf("Disk Write Error in funcWriteDIBBMPImage1 Image200");
-      return -233;
+      return kStatusDiskWrite;
     }
     if (!Writes(fd, colourTable, 4u << bitsPerPixel)) {
       LogIf("Disk Write Error in funcWriteDIBBMPImage2 Image200");
-      return -233;
+      return kStatusDiskWrite;
     }
     if (!Writes(fd, rows, static_cast<std::size_t>(height) * static_cast<std::size_t>(stride))) {
       LogIf("Disk Write Error in funcWriteDIBBMPImage3 Image200");
-      return -233;
+      return kStatusDiskWrite;
     }
     return 1;
   });
 }
 
 int funcCompressImageGray(int fd, int format, const RawImage* image) {
-  if (!image) return -104;
+  if (!image) return kStatusUnsupportedImage;
   const int w = image->width, h = image->height, bits = image->bitsPerPixel;
   if (format == 3) return funcWriteBMPImage(fd, image);
-  if (funcLogLevel() != 0) funcApiLogf("funcCompressImageGray(%d,%d,%d,%d)", w, h, image->dpi, bits);
+  funcTrace("funcCompressImageGray(%d,%d,%d,%d)", w, h, image->dpi, bits);
   CompStruct& cs = g_grayComp;
-  if (funcClearCompStruct(&cs) != 0) return -102;
+  if (funcClearCompStruct(&cs) != 0) return kStatusBadParameter;
   cs.handle = fd;
   if (bits == 24) {
     std::strcpy(cs.formatTag, "JPEG");
@@ -232,11 +220,11 @@ int funcCompressImageGray(int fd, int format, const RawImage* image) {
   try {
     band.assign(static_cast<std::size_t>(w) * 16 * pixelBytes + 2048, 0);
   } catch (const std::bad_alloc&) {
-    return -106;
+    return kStatusNoMemory;
   }
   if (funcInitComp(&cs) < 0) {
     funcEndComp(&cs);   // whatever the start took is given back
-    return -232;
+    return kStatusCompression;
   }
   const std::size_t srcRow = RawRowBytes(w, bits);
   const std::uint8_t* rows = RawRows(image);
@@ -250,23 +238,24 @@ int funcCompressImageGray(int fd, int format, const RawImage* image) {
     }
     if (cs.lineFunc(0, first, w, first + n, band.data()) != 0) {
       funcEndComp(&cs);
-      return -232;
+      return kStatusCompression;
     }
   }
-  if (funcEndComp(&cs) < 0) return -232;
+  if (funcEndComp(&cs) < 0) return kStatusCompression;
   return 1;
 }
 
 int funcCompressImageMemGray(const char* memoryPath, const RawImage* image, int format) {
   if (!memoryPath || memoryPath[0] != 'M' || memoryPath[1] != 'D' || memoryPath[2] != ':') return 1;
-  if (!image || (image->bitsPerPixel != 4 && image->bitsPerPixel != 8 && image->bitsPerPixel != 24)) return -552;
+  if (!image || (image->bitsPerPixel != 4 && image->bitsPerPixel != 8 && image->bitsPerPixel != 24))
+    return kStatusInvalid;
   const int w = image->width, h = image->height, bits = image->bitsPerPixel;
-  if (w <= 0 || h <= 0) return -552;
+  if (w <= 0 || h <= 0) return kStatusInvalid;
   std::uint8_t* at = nullptr;
   std::size_t avail = 0;
-  if (plat::ResolveMemoryName(memoryPath, &at, &avail) != 0) return -552;
+  if (plat::ResolveMemoryName(memoryPath, &at, &avail) != 0) return kStatusInvalid;
   CompStruct cs;
-  if (funcClearCompStruct(&cs) != 0) return -106;
+  if (funcClearCompStruct(&cs) != 0) return kStatusNoMemory;
   cs.useMmx = 1;
   cs.handle = -1;
   cs.memBase = at;
@@ -317,7 +306,7 @@ int funcCompressImageMemGray(const char* memoryPath, const RawImage* image, int 
   cs.windowSize = std::min<std::int64_t>(window, static_cast<std::int64_t>(avail));
   if (funcInitComp(&cs) < 0) {
     funcEndComp(&cs);   // whatever the start took is given back
-    return -232;
+    return kStatusCompression;
   }
   const std::size_t srcRow = RawRowBytes(w, bits);
   std::vector<std::uint8_t> row(static_cast<std::size_t>(w) * (bits == 24 ? 3 : 1) + 128);
@@ -331,9 +320,9 @@ int funcCompressImageMemGray(const char* memoryPath, const RawImage* image, int 
     }
     if (cs.lineFunc(0, y, w, y + 1, line) != 0) {
       funcEndComp(&cs);
-      return -232;
+      return kStatusCompression;
     }
   }
   int r = funcEndComp(&cs);
-  return r < 0 ? -232 : r;
+  return r < 0 ? kStatusCompression : r;
 }

@@ -6,10 +6,10 @@
 #include <cstring>
 
 #include "core/apilog.h"
+#include "core/status_codes.h"
 
 namespace {
 
-constexpr int kBadImage = -552;
 constexpr int kSamples = 8;  // sampled columns a row
 constexpr int kLightBin = 8; // a sample above this bin is light
 
@@ -88,8 +88,8 @@ bool Begin(const RawImage* image, int* bins) {
 }  // namespace
 
 int funcGetHistogram(const RawImage* image, int mode, int* bins) {
-  if (funcLogLevel() != 0) funcApiLogf("funcGetHistogram(%d)", mode);
-  if (!image || !bins) return kBadImage;
+  funcTrace("funcGetHistogram(%d)", mode);
+  if (!image || !bins) return kStatusInvalid;
   if (!Begin(image, bins)) return 1;
   const int bits = image->bitsPerPixel, w = image->width, h = image->height;
   const std::size_t rowBytes = RawRowBytes(w, bits);
@@ -105,9 +105,9 @@ int funcGetHistogram(const RawImage* image, int mode, int* bins) {
 }
 
 int funcMiniGetHistogram(const RawImage* image, int mode, int* bins, int top, int left, int bottom, int right) {
-  if (funcLogLevel() != 0) funcApiLogf("funcMiniGetHistogram(%d)", mode);
-  if (top >= bottom || static_cast<long long>(left) >= static_cast<long long>(right) + 18) return kBadImage;
-  if (!image || !bins) return kBadImage;
+  funcTrace("funcMiniGetHistogram(%d)", mode);
+  if (top >= bottom || static_cast<long long>(left) >= static_cast<long long>(right) + 18) return kStatusInvalid;
+  if (!image || !bins) return kStatusInvalid;
   if (!Begin(image, bins)) return 1;
   const int bits = image->bitsPerPixel, w = image->width, h = image->height;
   top = std::max(top, 0);

@@ -31,10 +31,6 @@ struct Locked {
   }
 };
 
-void LogDetail(const char* text) {
-  if (funcLogLevel() >= 2) funcApiLog(text);
-}
-
 void FillWhite(win::HDC dc, win::RECT r) {
   win::FillRect(dc, &r, static_cast<win::HBRUSH>(win::GetStockObject(win::WHITE_BRUSH)));
 }
@@ -172,7 +168,7 @@ void DrawBilevel(ImageWindowSlot* s, win::HDC dc, int fd, int factor) {
       bw = ow;
       bh = oh;
       if (!dib) {
-        LogDetail("Error: CreateDIB");
+        funcTraceDetail("Error: CreateDIB");
         continue;
       }
       SetGrayTable(dib, factor);
@@ -254,7 +250,7 @@ void Decode(ImageWindowSlot* s, win::HDC dc, int fd) {
   if (s->iPixelBytes == 1) {
     s->hPalette = win::GlobalAlloc(win::GMEM_FIXED | win::GMEM_ZEROINIT, 1024);
     if (!s->hPalette) {
-      LogDetail("Error: No memory for palette");
+      funcTraceDetail("Error: No memory for palette");
       funcFreeWindowImage(s);
       return;
     }
@@ -291,13 +287,13 @@ int PaintStrips(ImageWindowSlot* s, win::HDC dc, Painter kind) {
     map.channels = 3;
     map.width = static_cast<std::int32_t>(g_paddedWidth);
     if (funcInitColorMap(&map) < 0) {
-      LogDetail("Error: funcInitColorMap");
+      funcTraceDetail("Error: funcInitColorMap");
       return 0;
     }
   }
   win::HGLOBAL dib = DIBAllocate(static_cast<int>(g_paddedWidth), R, kind == Painter::Rgb24 ? 24 : 8);
   if (!dib) {
-    if (kind != Painter::Rgb24) LogDetail("Error: CreateDIB");
+    if (kind != Painter::Rgb24) funcTraceDetail("Error: CreateDIB");
     if (kind == Painter::Mapped) funcFreeColorMap(&map);
     return 0;
   }

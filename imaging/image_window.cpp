@@ -9,6 +9,7 @@
 #include <memory>
 
 #include "core/apilog.h"
+#include "core/status_codes.h"
 #include "imaging/file_names.h"
 #include "imaging/tiff_page.h"
 #include "platform/files.h"
@@ -272,8 +273,8 @@ win::LRESULT funcImageWindowProc(win::HWND hwnd, win::UINT msg, win::WPARAM wPar
 }
 
 extern "C" short QUORStartImageWindow(win::HWND parent, short number) {
-  if (funcLogLevel() != 0) funcApiLogf("QUORStartImageWindow(%d)", number);
-  if (!ValidNumber(number)) return -108;
+  funcTrace("QUORStartImageWindow(%d)", number);
+  if (!ValidNumber(number)) return kStatusBadWindow;
   win::HINSTANCE instance = win::GetWindowInstance(parent);
   if (!g_classRegistered) {
     g_classRegistered = true;
@@ -288,7 +289,7 @@ extern "C" short QUORStartImageWindow(win::HWND parent, short number) {
     MeasureDisplay();
   }
   ImageWindowSlot* s = &g_slots[number - 1];
-  if (s->hWnd && win::IsWindow(s->hWnd)) return -109;
+  if (s->hWnd && win::IsWindow(s->hWnd)) return kStatusWindowOpen;
   *s = ImageWindowSlot{};
   g_creating = number - 1;
   win::RECT r{};
@@ -299,7 +300,7 @@ extern "C" short QUORStartImageWindow(win::HWND parent, short number) {
       r.right, r.bottom, parent, nullptr, instance, nullptr);
   if (!hwnd) {
     g_creating = -1;
-    return -110;
+    return kStatusWindowCreate;
   }
   s->hWnd = hwnd;
   HideBars(hwnd);
@@ -322,10 +323,10 @@ void funcResetImageWindows() {
 }
 
 extern "C" short QUORlose(short number) {
-  if (funcLogLevel() != 0) funcApiLogf("QUORlose(%d)", number);
-  if (!ValidNumber(number)) return -108;
+  funcTrace("QUORlose(%d)", number);
+  if (!ValidNumber(number)) return kStatusBadWindow;
   ImageWindowSlot* s = &g_slots[number - 1];
-  if (!s->hWnd) return -111;
+  if (!s->hWnd) return kStatusWindowClose;
   win::HWND hwnd = s->hWnd;
   win::SendMessageA(hwnd, win::WM_CLOSE, 0, 0);
   s->hWnd = nullptr;
@@ -333,10 +334,10 @@ extern "C" short QUORlose(short number) {
 }
 
 extern "C" short QUORSizeImageWindow(short number) {
-  if (funcLogLevel() != 0) funcApiLogf("QUORSizeImageWindow(%d)", number);
-  if (!ValidNumber(number)) return -108;
+  funcTrace("QUORSizeImageWindow(%d)", number);
+  if (!ValidNumber(number)) return kStatusBadWindow;
   ImageWindowSlot* s = &g_slots[number - 1];
-  if (!s->hWnd) return -108;
+  if (!s->hWnd) return kStatusBadWindow;
   win::RECT r{};
   win::GetClientRect(s->hParent, &r);
   win::SetWindowPos(s->hWnd, win::HWND_TOP(), 0, 0, r.right - r.left, r.bottom - r.top, win::SWP_NOMOVE);
@@ -344,10 +345,10 @@ extern "C" short QUORSizeImageWindow(short number) {
 }
 
 extern "C" short QUORSetImageMultPage(const char* name, short page, short number) {
-  if (funcLogLevel() >= 2) funcApiLogf("QUORSetImageMultPage(%s,%d,%d)", name ? name : "(null)", page, number);
-  if (!ValidNumber(number)) return -108;
+  funcTraceDetail("QUORSetImageMultPage(%s,%d,%d)", name ? name : "(null)", page, number);
+  if (!ValidNumber(number)) return kStatusBadWindow;
   ImageWindowSlot* s = &g_slots[number - 1];
-  if (!s->hWnd) return -108;
+  if (!s->hWnd) return kStatusBadWindow;
   s->bDecoded = 0;
   if (!name || !name[0]) {
     s->szFileName[0] = 0;
@@ -359,7 +360,7 @@ extern "C" short QUORSetImageMultPage(const char* name, short page, short number
   s->iPage = page;
   if (funcOpenImageFile(s->hWnd, s->szFileName, &s->view, page) != 0) {
     s->szFileName[0] = 0;
-    return -112;
+    return kStatusImageDisplay;
   }
   BWViewFitImage(&s->view);
   HideBars(s->hWnd);
@@ -369,28 +370,29 @@ extern "C" short QUORSetImageMultPage(const char* name, short page, short number
 }
 
 short funcCopyFile(const char* source, const char* destination) {
-  if (!source || !destination) return -103;
+  if (!source || !destination) return kStatusBadFileName;
   std::string from = funcCleanFileName(source);
   int in = win::_open(from.c_str(), win::oRdOnly | win::oBinary);
-  if (in < 0) return -103;
+  if (in < 0) return kStatusBadFileName;
   std::string to = funcCleanFileName(destination);
   // Copying a file onto itself would truncate it before it is read.
   if (plat::SameFile(from.c_str(), to.c_str())) {
     win::_close(in);
-    return -318;
+    return kStatusCopyToItself;
   }
   std::unique_ptr<unsigned char[]> buffer(new (std::nothrow) unsigned char[16384]);
   if (!buffer) {
     win::_close(in);
-    return -106;
+    return kStatusNoMemory;
   }
   // The copy is put in place whole, or not at all.
-  const int result = plat::WriteOutputFile(to.c_str(), win::sIRead | win::sIWrite, false, -103, -107, [&](int out) {
+  const int result = plat::WriteOutputFile(to.c_str(), win::sIRead | win::sIWrite, false, kStatusBadFileName,
+                                           kStatusFileReadWrite, [&](int out) {
     for (;;) {
       const int got = win::_read(in, buffer.get(), 16384);
-      if (got < 0) return -107;
+      if (got < 0) return kStatusFileReadWrite;
       if (got == 0) return 0;
-      if (win::_write(out, buffer.get(), static_cast<unsigned>(got)) != got) return -107;
+      if (win::_write(out, buffer.get(), static_cast<unsigned>(got)) != got) return kStatusFileReadWrite;
     }
   });
   win::_close(in);

@@ -4,9 +4,10 @@
 #include <algorithm>
 #include <cstring>
 
+#include "core/status_codes.h"
+
 namespace {
 
-constexpr int kBadImage = -552;
 constexpr int kLeastTrimWidth = 50;
 constexpr int kMaxWidth = 32767;  // what the record's width field holds
 
@@ -22,7 +23,7 @@ void CopyRows(const std::uint8_t* src, std::size_t sourceStride, std::size_t fir
 }
 
 int Crop(const RawImage* source, RawImage* target, int left, int right, int top, int bottom) {
-  if (!source || !target || !Depth(source->bitsPerPixel)) return kBadImage;
+  if (!source || !target || !Depth(source->bitsPerPixel)) return kStatusInvalid;
   const RawImage head = *source;
   const int w = std::max<int>(head.width, 0), h = std::max<int>(head.height, 0), bits = head.bitsPerPixel;
   top = std::max(top, 0);
@@ -46,7 +47,7 @@ int Crop(const RawImage* source, RawImage* target, int left, int right, int top,
     width = right - left;
     first = static_cast<std::size_t>(left) * static_cast<std::size_t>(bits / 8);
   }
-  if (width > kMaxWidth) return kBadImage;
+  if (width > kMaxWidth) return kStatusInvalid;
   RawImage out = head;
   out.width = static_cast<std::int16_t>(width);
   out.height = static_cast<std::int16_t>(bottom - top);
@@ -62,7 +63,7 @@ int Crop(const RawImage* source, RawImage* target, int left, int right, int top,
 }
 
 int CopyImage(const RawImage* source, RawImage* target) {
-  if (!source || !target) return kBadImage;
+  if (!source || !target) return kStatusInvalid;
   const RawImage head = *source;
   *target = head;
   if (head.width > 0 && head.height > 0)
@@ -82,7 +83,7 @@ struct TrimDepth {
 int RoundUp(int v, int unit) { return unit == 1 ? v : (v + unit - 1) / unit * unit; }
 
 int TrimRight(const RawImage* source, RawImage* target, int right, int left, int threshold, const TrimDepth& d) {
-  if (!source || !target || source->bitsPerPixel != d.bits) return kBadImage;
+  if (!source || !target || source->bitsPerPixel != d.bits) return kStatusInvalid;
   const RawImage head = *source;
   const int w = head.width, h = head.height;
   if (w <= 0 || h <= 0) {
@@ -115,7 +116,7 @@ int TrimRight(const RawImage* source, RawImage* target, int right, int left, int
       width = RoundUp(w, d.step);
     }
   }
-  if (width > kMaxWidth) return kBadImage;
+  if (width > kMaxWidth) return kStatusInvalid;
   RawImage out = head;
   out.width = static_cast<std::int16_t>(width);
   *target = out;
@@ -154,7 +155,7 @@ int funcTrimRight8(const RawImage* source, RawImage* target, int right, int left
 }
 
 int funcFindBottomEdge8(const std::uint8_t* rows, int, int height, int width, int, int margin, int threshold) {
-  if (!rows) return kBadImage;
+  if (!rows) return kStatusInvalid;
   if (margin > 0 && margin < height) height -= margin;
   if (height <= 0 || width <= 0) return height;
   const int step = std::max(1, width / 8);

@@ -10,10 +10,9 @@
 #endif
 
 #include "codecs/bilevel/bw_common.h"
+#include "core/status_codes.h"
 
 namespace {
-
-constexpr int kBadImage = -552;
 
 // An 8 x 8 bit block: byte i (row i) in bits 63 - 8i .. 56 - 8i.
 inline std::uint64_t Pack8(const std::uint8_t a[8]) {
@@ -213,7 +212,7 @@ namespace {
 // One quarter turn of a raw image of the given depth: the header with
 // width and height exchanged, then the rows.
 int TurnImageLeft(const RawImage* source, RawImage* target, int bits) {
-  if (!source || !target || source->bitsPerPixel != bits) return kBadImage;
+  if (!source || !target || source->bitsPerPixel != bits) return kStatusInvalid;
   const RawImage head = *source;
   RawImage out = head;
   out.width = head.height;

@@ -239,8 +239,7 @@ int funcThresholdRedFilter(RawImage* image) {
     }
   }
   const long eighth = static_cast<long>(a.x1 - a.x0) * (a.y1 - a.y0) / 8;
-  if (funcLogLevel() != 0)
-    funcApiLogf("iSetCountTotal = %ld, 12%% Dark => %ld", painted, eighth);
+  funcTrace("iSetCountTotal = %ld, 12%% Dark => %ld", painted, eighth);
   if (eighth >= painted) std::memcpy(image, copy.get(), bytes);
   return 0;
 }

@@ -6,10 +6,9 @@
 #include <cstring>
 
 #include "core/apilog.h"
+#include "core/status_codes.h"
 
 namespace {
-
-constexpr int kBadImage = -552;
 
 // The indices kept of every Period rows and columns.
 template <int Period, int... Kept>
@@ -47,8 +46,7 @@ struct Rule {
 // The null test, the log line, then the depth and dpi tests.
 bool Admit(const RawImage* source, const RawImage* target, const Rule& rule) {
   if (!source || !target) return false;
-  if (rule.logName && funcLogLevel() != 0)
-    funcApiLogf("%s %d by %d by %d", rule.logName, source->width, source->height, source->bitsPerPixel);
+  if (rule.logName) funcTrace("%s %d by %d by %d", rule.logName, source->width, source->height, source->bitsPerPixel);
   const int bits = source->bitsPerPixel;
   if (bits != 4 && bits != 8 && !(bits == 24 && rule.takes24)) return false;
   if (rule.sourceDpi != 0 && source->dpi != rule.sourceDpi) return false;
@@ -131,7 +129,7 @@ inline int NonNegative(int n) { return n > 0 ? n : 0; }
 
 template <class P>
 int ReduceByIndex(const RawImage* source, RawImage* target, const Rule& rule, int targetDpi) {
-  if (!Admit(source, target, rule)) return kBadImage;
+  if (!Admit(source, target, rule)) return kStatusInvalid;
   int tw = P::Below(NonNegative(source->width));
   const int extra = rule.evenFor4 && source->bitsPerPixel == 4 && (tw & 1) ? 1 : 0;
   return ReduceRows(source, target, tw + extra, P::Below(NonNegative(source->height)), targetDpi, P::Keeps,
@@ -187,12 +185,12 @@ int funcImage300To120(const RawImage* source, RawImage* target) {
 }
 
 int funcImage200To100(const RawImage* source, RawImage* target) {
-  if (!source || !target) return kBadImage;
+  if (!source || !target) return kStatusInvalid;
   return ReduceByIndex<Keep1of2>(source, target, {"funcImage200To100", 0, false, false}, source->dpi / 2);
 }
 
 int funcImage300To200(const RawImage* source, RawImage* target) {
-  if (!Admit(source, target, {"funcImage300To200", 300, false, true})) return kBadImage;
+  if (!Admit(source, target, {"funcImage300To200", 300, false, true})) return kStatusInvalid;
   int tw = (2 * NonNegative(source->width) + 2) / 3;
   if (source->bitsPerPixel == 4 && (tw & 1)) ++tw;
   return ReduceRows(source, target, tw, (2 * NonNegative(source->height) + 2) / 3, 200,

@@ -11,6 +11,7 @@
 #include "core/apilog.h"
 #include "codecs/bilevel/bw_decoder.h"
 #include "codecs/bilevel/bw_file.h"
+#include "core/status_codes.h"
 #include "imaging/file_names.h"
 #include "imaging/tiff_ifd.h"
 #include "imaging/tiff_page.h"
@@ -22,17 +23,12 @@ const unsigned short DropTagList[18] = {337, 333, 321, 320, 316, 315, 306, 305, 
 
 namespace {
 
-constexpr short kBadFileName = -103;
 constexpr int kHeaderBytes = 256;
 constexpr int kMaxEntries = 20;
 constexpr int kMaxPercent = 25;
 constexpr std::uint32_t kMaxWidth = 65535;
 
 std::uint32_t Round16(std::uint32_t v) { return (v + 15) & ~15u; }
-
-void LogError(const char* text) {
-  if (funcLogLevel() != 0) funcApiLog(text);
-}
 
 // The page's rows one after another as change lists, decoded from the file
 // into the caller's view.
@@ -288,14 +284,14 @@ int funcWriteBorderedTIFF(int, const char* source, const char* output, int left,
   // The encoder gets a descriptor of its own, which it may close on failure.
   enc.fd = win::_dup(out.fd());
   if (enc.fd < 0 || BWCompStartFd(&enc) != 0) {
-    LogError("Error: Compression Start");
+    funcTrace("Error: Compression Start");
     if (enc.fd >= 0) win::_close(enc.fd);
     return 3;
   }
   const std::size_t rowBytes = static_cast<std::size_t>(outWidth) / 8;
   std::unique_ptr<std::uint8_t[]> row(new (std::nothrow) std::uint8_t[rowBytes + 16]);
   if (!row) {
-    LogError("Error: Memory Allocation Error");
+    funcTrace("Error: Memory Allocation Error");
     BWCompEnd(&enc);
     win::_close(enc.fd);
     return 2;
@@ -338,11 +334,13 @@ extern "C" short QUORAddTIFFBorder(const char* source, const char* output, short
   const std::string to = funcCleanFileName(output);
   BWView view{};
   if (funcOpenImageFile(nullptr, from.c_str(), &view, 1) != 0 || view.compression > BWCompMHAligned)
-    return kBadFileName;
+    return kStatusBadFileName;
   PrepareFullSize(&view);
   int p = borderPercent;
   if (p > kMaxPercent || p < -1) p = 0;
   int left = 0, top = 0, right = 0, bottom = 0;
-  if (p >= 0 && funcFindBlackBox(from.c_str(), &view, &left, &top, &right, &bottom) != 0) return kBadFileName;
-  return funcWriteBorderedTIFF(0, from.c_str(), to.c_str(), left, top, right, bottom, p) == 0 ? 1 : kBadFileName;
+  if (p >= 0 && funcFindBlackBox(from.c_str(), &view, &left, &top, &right, &bottom) != 0)
+    return kStatusBadFileName;
+  return funcWriteBorderedTIFF(0, from.c_str(), to.c_str(), left, top, right, bottom, p) == 0 ? 1
+                                                                                             : kStatusBadFileName;
 }

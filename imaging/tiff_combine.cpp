@@ -9,6 +9,7 @@
 
 #include "core/apilog.h"
 #include "codecs/bilevel/bw_view.h"
+#include "core/status_codes.h"
 #include "imaging/file_names.h"
 #include "imaging/tiff_ifd.h"
 #include "imaging/tiff_page.h"
@@ -16,11 +17,6 @@
 
 namespace {
 
-constexpr short kBadFileName = -103;
-constexpr short kNotBilevelPage = -104;
-constexpr short kNoMemory = -106;
-constexpr short kShortRead = -107;
-constexpr short kWriteFailed = -233;
 
 constexpr int kStartBytes = 64;
 constexpr int kNewBlockBytes = 4096;
@@ -96,30 +92,31 @@ std::size_t BuildDirectory(int src, const TiffBlock& dir, unsigned n, unsigned s
 void funcResetCombineCache() { gCache = Cache{}; }
 
 extern "C" short QUORCombineTIFFS(const char* target, const char* source) {
-  if (funcLogLevel() != 0) funcApiLogf("QUORCombineTIFFS(%s,%s)", target ? target : "", source ? source : "");
+  funcTrace("QUORCombineTIFFS(%s,%s)", target ? target : "", source ? source : "");
   const std::string targetName = funcCleanFileName(target);
   const std::string sourceName = funcCleanFileName(source);
   // A file appended to itself would read the data it appends.
-  if (targetName == sourceName || plat::SameFile(targetName.c_str(), sourceName.c_str())) return kBadFileName;
+  if (targetName == sourceName || plat::SameFile(targetName.c_str(), sourceName.c_str())) return kStatusBadFileName;
   plat::ScopedFd tgt(win::_open(targetName.c_str(), win::oRdWr | win::oBinary));
-  if (tgt.get() < 0) return kBadFileName;
+  if (tgt.get() < 0) return kStatusBadFileName;
   plat::ScopedFd src(win::_open(sourceName.c_str(), win::oRdOnly | win::oBinary));
-  if (src.get() < 0) return kBadFileName;
+  if (src.get() < 0) return kStatusBadFileName;
 
   BWView targetView{}, sourceView{};
   if (funcReadTIFFPageInfo(tgt.get(), &targetView, 1) != 0 || funcReadTIFFPageInfo(src.get(), &sourceView, 1) != 0)
-    return kNotBilevelPage;
+    return kStatusUnsupportedImage;
   std::unique_ptr<TiffBlock> tb(new (std::nothrow) TiffBlock), sb(new (std::nothrow) TiffBlock);
   std::unique_ptr<std::uint8_t[]> block(new (std::nothrow) std::uint8_t[kNewBlockBytes]);
-  if (!tb || !sb || !block) return kNoMemory;
+  if (!tb || !sb || !block) return kStatusNoMemory;
   if (funcReadTIFFBlock(tgt.get(), tb.get(), 0) < kStartBytes || funcReadTIFFBlock(src.get(), sb.get(), 0) < kStartBytes)
-    return kShortRead;
+    return kStatusFileReadWrite;
   unsigned order = 0, srcOrder = 0;
   std::uint32_t dir = 0, srcDir = 0;
-  if (!funcReadTIFFHeader(*tb, &order, &dir) || !funcReadTIFFHeader(*sb, &srcOrder, &srcDir)) return kNotBilevelPage;
+  if (!funcReadTIFFHeader(*tb, &order, &dir) || !funcReadTIFFHeader(*sb, &srcOrder, &srcDir))
+    return kStatusUnsupportedImage;
   const long length = win::_filelength(tgt.get()), srcLength = win::_filelength(src.get());
   if (length < 0 || srcLength < 0 || length > static_cast<long>(UINT32_MAX) - 2 * kNewBlockBytes)
-    return kNotBilevelPage;
+    return kStatusUnsupportedImage;
 
   // The cached last directory holds while the target is the file it was.
   plat::FileStamp stamp;
@@ -133,11 +130,11 @@ extern "C" short QUORCombineTIFFS(const char* target, const char* source) {
   unsigned n = 0;
   std::uint32_t last = 0;
   for (;;) {
-    if (dir < 8 || dir >= static_cast<std::uint32_t>(length) || !chain.Visit(dir)) return kNotBilevelPage;
+    if (dir < 8 || dir >= static_cast<std::uint32_t>(length) || !chain.Visit(dir)) return kStatusUnsupportedImage;
     std::uint32_t next = 0;
     if (!funcReadTIFFDirectory(tgt.get(), order, dir, kChainRules, tb.get(), &n) ||
         !funcTIFFNextDirectory(*tb, n, order, &next))
-      return kNotBilevelPage;
+      return kStatusUnsupportedImage;
     if (next == 0) {
       last = dir;
       break;
@@ -147,11 +144,11 @@ extern "C" short QUORCombineTIFFS(const char* target, const char* source) {
 
   // The new directory on a word boundary at the end, the image data behind.
   unsigned srcN = 0;
-  if (!funcReadTIFFDirectory(src.get(), srcOrder, srcDir, kChainRules, sb.get(), &srcN)) return kNotBilevelPage;
+  if (!funcReadTIFFDirectory(src.get(), srcOrder, srcDir, kChainRules, sb.get(), &srcN)) return kStatusUnsupportedImage;
   const std::uint32_t at = static_cast<std::uint32_t>(length + (length & 1));
   const std::size_t size = BuildDirectory(src.get(), *sb, srcN, srcOrder, order, at,
                                           static_cast<std::uint32_t>(sourceView.source), srcLength, block.get());
-  if (size == 0) return kNotBilevelPage;
+  if (size == 0) return kStatusUnsupportedImage;
 
   // Append and check; only then link the old last directory to the new one.
   bool ok = true;
@@ -164,8 +161,8 @@ extern "C" short QUORCombineTIFFS(const char* target, const char* source) {
   if (!ok) {
     win::_chsize(tgt.get(), length);
     gCache = Cache{};
-    if (funcLogLevel() != 0) funcApiLog("Disk Write Error in QUORCombineTIFFS");
-    return kWriteFailed;
+    funcTrace("Disk Write Error in QUORCombineTIFFS");
+    return kStatusDiskWrite;
   }
   gCache.name = target ? target : "";
   gCache.lastDirectory = at;

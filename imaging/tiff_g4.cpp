@@ -7,9 +7,11 @@
 #include <ctime>
 
 #include "codecs/bilevel/bw_file.h"
+#include "codecs/byte_order.h"
 #include "core/apilog.h"
 #include "core/param_ids.h"
 #include "core/param_store.h"
+#include "core/status_codes.h"
 #include "imaging/tiff_ifd.h"
 #include "platform/clock.h"
 #include "platform/files.h"
@@ -20,25 +22,23 @@ namespace {
 constexpr char kSoftware[] = "Corvessantium ZRNAPI [1234]";
 constexpr int kSoftwareBytes = 78;
 
-void Put16(std::uint8_t* p, std::uint32_t v) { funcPutTIFFShort(p, 0, v, kTiffII); }
-void Put32(std::uint8_t* p, std::uint32_t v) { funcPutTIFFLong(p, 0, v, kTiffII); }
 
 // One directory entry: tag, type, count, value (a SHORT in the first two
 // bytes of the value field).
 void Entry(std::uint8_t* p, int tag, int type, std::uint32_t count, std::uint32_t value) {
-  Put16(p, static_cast<std::uint32_t>(tag));
-  Put16(p + 2, static_cast<std::uint32_t>(type));
-  Put32(p + 4, count);
+  funcPutLE16(p, static_cast<std::uint32_t>(tag));
+  funcPutLE16(p + 2, static_cast<std::uint32_t>(type));
+  funcPutLE32(p + 4, count);
   if (type == 3)
-    Put16(p + 8, value), Put16(p + 10, 0);
+    funcPutLE16(p + 8, value), funcPutLE16(p + 10, 0);
   else
-    Put32(p + 8, value);
+    funcPutLE32(p + 8, value);
 }
 
 enum { kAscii = 2, kShort = 3, kLong = 4, kRational = 5 };
 
 void LogWriteError(const char* where) {
-  if (funcLogLevel() != 0) funcApiLogf("Disk Write Error in %s", where);
+  funcTrace("Disk Write Error in %s", where);
 }
 
 bool ValidBWImage(const RawImage* image) {
@@ -51,9 +51,9 @@ void funcBuildG4TiffHeader(std::uint8_t* h, std::uint32_t width, std::uint32_t r
                            int resolution, int crc, bool micrTag) {
   std::memset(h, 0, kG4HeaderBytes);
   h[0] = h[1] = 'I';
-  Put16(h + 2, 42);
-  Put32(h + 4, 8);
-  Put16(h + 8, micrTag ? 19 : 18);
+  funcPutLE16(h + 2, 42);
+  funcPutLE32(h + 4, 8);
+  funcPutLE16(h + 8, micrTag ? 19 : 18);
   std::uint8_t* e = h + 10;
   Entry(e + 0, 254, kLong, 1, 0);
   Entry(e + 12, 256, kLong, 1, width);
@@ -93,10 +93,10 @@ void funcBuildG4TiffHeader(std::uint8_t* h, std::uint32_t width, std::uint32_t r
   s[76] = s[77] = 0;
 
   auto res = static_cast<std::uint32_t>(static_cast<std::uint16_t>(resolution));
-  Put32(h + 496, res);
-  Put32(h + 500, 1);
-  Put32(h + 504, res);
-  Put32(h + 508, 1);
+  funcPutLE32(h + 496, res);
+  funcPutLE32(h + 500, 1);
+  funcPutLE32(h + 504, res);
+  funcPutLE32(h + 508, 1);
 }
 
 namespace {
@@ -147,7 +147,7 @@ int funcImageCRC16(const RawImage* image) {
 }
 
 int funcWriteTIFFHeader(const BWEncoder* enc, int crc) {
-  if (!enc) return -233;
+  if (!enc) return kStatusDiskWrite;
   std::uint8_t header[kG4HeaderBytes];
   bool micrTag = funcGetParam(kParamTiffMicrTag) != 0;
   funcBuildG4TiffHeader(header, static_cast<std::uint32_t>(enc->width), static_cast<std::uint32_t>(enc->linesCoded),
@@ -155,14 +155,14 @@ int funcWriteTIFFHeader(const BWEncoder* enc, int crc) {
   if (std::strcmp(enc->name, kBWMemoryDirect) == 0) {
     if (enc->offset == 0) {
       LogWriteError("funcWriteTIFFHeader");
-      return -233;
+      return kStatusDiskWrite;
     }
     std::memcpy(reinterpret_cast<void*>(enc->offset), header, kG4HeaderBytes);
     return 1;
   }
   if (BWSeekFile(enc->fd, 0) != 0 || BWWriteFile(enc->fd, header, kG4HeaderBytes) != kG4HeaderBytes) {
     LogWriteError("funcWriteTIFFHeader");
-    return -233;
+    return kStatusDiskWrite;
   }
   return 1;
 }
@@ -175,24 +175,24 @@ namespace {
 // the duplicate closed.
 int StartOnDuplicate(BWEncoder* enc, int fd) {
   enc->fd = win::_dup(fd);
-  if (enc->fd < 0) return -105;
+  if (enc->fd < 0) return kStatusFileOpen;
   const int r = BWCompStartFd(enc);
   if (r == 0) return 0;
   // A seek that failed leaves the duplicate open; the other refusals
   // closed it already.
   if (r == 1) win::_close(enc->fd);
   enc->fd = -1;
-  return -105;
+  return kStatusFileOpen;
 }
 
 }  // namespace
 
 int funcCompressImageTIFF(int fd, int /*reserved*/, const RawImage* image) {
-  if (!ValidBWImage(image)) return -552;
+  if (!ValidBWImage(image)) return kStatusInvalid;
   int crc = funcImageCRC16(image);
   std::size_t rowBytes = RawRowBytes(image->width, 1);
   auto* row = static_cast<std::uint8_t*>(std::malloc(rowBytes));
-  if (!row) return -106;
+  if (!row) return kStatusNoMemory;
 
   BWEncoder enc{};
   std::strcpy(enc.name, "BRISALD");
@@ -203,7 +203,7 @@ int funcCompressImageTIFF(int fd, int /*reserved*/, const RawImage* image) {
   enc.kFactor = 4;
   if (StartOnDuplicate(&enc, fd) != 0) {
     std::free(row);
-    return -105;
+    return kStatusFileOpen;
   }
   const std::uint8_t* src = RawRows(image);
   for (int y = 0; y < image->height; ++y, src += rowBytes) {
@@ -215,7 +215,7 @@ int funcCompressImageTIFF(int fd, int /*reserved*/, const RawImage* image) {
   int result;
   if (end != 0) {
     LogWriteError("funcCompressImageTIFF");
-    result = -233;
+    result = kStatusDiskWrite;
   } else {
     result = funcWriteTIFFHeader(&enc, crc);
   }
@@ -246,21 +246,21 @@ void PrepareEncoder(BWEncoder* enc, const G4Rows& image) {
 }  // namespace
 
 int funcCompressRowsTIFF(const char* name, const G4Rows& image, int crc, std::size_t* codedBytes) {
-  if (!name || !ValidRows(image)) return -552;
-  if (!name[0]) return -105;
+  if (!name || !ValidRows(image)) return kStatusInvalid;
+  if (!name[0]) return kStatusFileOpen;
   BWEncoder enc{};
-  const int result = plat::WriteOutputFile(name, win::sIRead | win::sIWrite | win::sIOwnerOnly, false, -105, -105,
-                                           [&](int fd) {
+  const int result = plat::WriteOutputFile(name, win::sIRead | win::sIWrite | win::sIOwnerOnly, false,
+                                           kStatusFileOpen, kStatusFileOpen, [&](int fd) {
     std::strcpy(enc.name, "BRISALD");
     PrepareEncoder(&enc, image);
     enc.offset = kG4HeaderBytes;
-    if (StartOnDuplicate(&enc, fd) != 0) return -105;
-    int r = CodeRows(&enc, image) == 0 ? 1 : -233;
+    if (StartOnDuplicate(&enc, fd) != 0) return kStatusFileOpen;
+    int r = CodeRows(&enc, image) == 0 ? 1 : kStatusDiskWrite;
     if (r == 1) r = funcWriteTIFFHeader(&enc, crc);
     win::_close(enc.fd);
     return r;
   });
-  if (result == -233) LogWriteError("funcCompressRowsTIFF");
+  if (result == kStatusDiskWrite) LogWriteError("funcCompressRowsTIFF");
   if (result == 1 && codedBytes) *codedBytes = enc.totalBytes;
   return result;
 }
@@ -269,8 +269,8 @@ int funcCompressRowsMemTIFF(const char* path, const G4Rows& image, int crc, std:
   std::uint8_t* base = nullptr;
   std::size_t avail = 0;
   if (plat::ResolveMemoryName(path, &base, &avail) != 0 || avail < static_cast<std::size_t>(kG4HeaderBytes))
-    return -552;
-  if (!ValidRows(image)) return -552;
+    return kStatusInvalid;
+  if (!ValidRows(image)) return kStatusInvalid;
 
   BWEncoder enc{};
   std::strcpy(enc.name, kBWMemoryDirect);
@@ -278,10 +278,10 @@ int funcCompressRowsMemTIFF(const char* path, const G4Rows& image, int crc, std:
   enc.offset = reinterpret_cast<std::uintptr_t>(base) + kG4HeaderBytes;
   enc.memoryLimit = avail - kG4HeaderBytes;
   enc.fd = -1;
-  if (BWCompStart(&enc) != 0) return -105;
+  if (BWCompStart(&enc) != 0) return kStatusFileOpen;
   if (CodeRows(&enc, image) != 0) {
     LogWriteError("funcCompressImageMemTIFF");
-    return -233;
+    return kStatusDiskWrite;
   }
   enc.offset = reinterpret_cast<std::uintptr_t>(base);
   const int result = funcWriteTIFFHeader(&enc, crc);
@@ -290,7 +290,7 @@ int funcCompressRowsMemTIFF(const char* path, const G4Rows& image, int crc, std:
 }
 
 int funcCompressImageMemTIFF(const char* path, const RawImage* image) {
-  if (!ValidBWImage(image)) return -552;
+  if (!ValidBWImage(image)) return kStatusInvalid;
   return funcCompressRowsMemTIFF(path, G4Rows{RawRows(image), image->width, image->height, image->dpi}, 0, nullptr);
 }
 
@@ -299,9 +299,9 @@ int funcBuildTIFFHeader256(std::uint8_t* b, int width, int length, int byteCount
   if (!b) return 0;
   std::memset(b, 0, 256);
   b[0] = b[1] = 'I';
-  Put16(b + 2, 42);
-  Put32(b + 4, 8);
-  Put16(b + 8, 11);
+  funcPutLE16(b + 2, 42);
+  funcPutLE32(b + 4, 8);
+  funcPutLE16(b + 8, 11);
   std::uint8_t* e = b + 10;
   Entry(e + 0, 255, kShort, 1, 1);
   Entry(e + 12, 256, kLong, 1, static_cast<std::uint32_t>(width));
@@ -314,9 +314,9 @@ int funcBuildTIFFHeader256(std::uint8_t* b, int width, int length, int byteCount
   Entry(e + 96, 282, kRational, 1, 146);
   Entry(e + 108, 283, kRational, 1, 154);
   Entry(e + 120, 284, kShort, 1, 1);
-  Put32(b + 146, static_cast<std::uint32_t>(xResolution));
-  Put32(b + 150, 1);
-  Put32(b + 154, static_cast<std::uint32_t>(yResolution));
-  Put32(b + 158, 1);
+  funcPutLE32(b + 146, static_cast<std::uint32_t>(xResolution));
+  funcPutLE32(b + 150, 1);
+  funcPutLE32(b + 154, static_cast<std::uint32_t>(yResolution));
+  funcPutLE32(b + 158, 1);
   return 0;
 }

@@ -5,6 +5,7 @@
 #include <cstring>
 #include <utility>
 
+#include "codecs/byte_order.h"
 #include "imaging/tiff_page.h"
 #include "platform/files.h"
 
@@ -38,8 +39,7 @@ void funcPutTIFFShort(std::uint8_t* buffer, int position, unsigned value, unsign
     p[0] = static_cast<std::uint8_t>(value >> 8);
     p[1] = static_cast<std::uint8_t>(value);
   } else {
-    p[0] = static_cast<std::uint8_t>(value);
-    p[1] = static_cast<std::uint8_t>(value >> 8);
+    funcPutLE16(p, value);
   }
 }
 
@@ -48,8 +48,7 @@ void funcPutTIFFLong(std::uint8_t* buffer, int position, std::uint32_t value, un
     funcPutTIFFShort(buffer, position, value >> 16, byteOrder);
     funcPutTIFFShort(buffer, position + 2, value & 0xFFFF, byteOrder);
   } else {
-    funcPutTIFFShort(buffer, position, value & 0xFFFF, byteOrder);
-    funcPutTIFFShort(buffer, position + 2, value >> 16, byteOrder);
+    funcPutLE32(buffer + position, value);
   }
 }
 

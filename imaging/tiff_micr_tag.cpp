@@ -5,6 +5,7 @@
 #include <cstring>
 #include <string>
 
+#include "core/status_codes.h"
 #include "imaging/file_names.h"
 #include "imaging/tiff_g4.h"
 #include "imaging/tiff_ifd.h"
@@ -14,14 +15,6 @@
 
 namespace {
 
-constexpr short kBadFileName = -103;
-constexpr short kNoMemory = -106;
-constexpr short kReadWriteError = -107;
-constexpr short kMicrTagNotFound = -315;
-constexpr short kNotTiff = -316;
-constexpr short kMicrTagNotSet = -317;
-constexpr short kCopyToItself = -318;
-constexpr short kMicrTagNotWritten = -319;
 
 // The file-name rule into a string of its own: the rule answers one static
 // buffer, which the next name would overwrite.
@@ -47,12 +40,12 @@ std::string TextBytes(const char* text, int length) {
 }  // namespace
 
 extern "C" short QUORGetMicrTag(const char* file, short page, char* buffer, short length) {
-  if (!buffer || length <= 0) return kMicrTagNotFound;
+  if (!buffer || length <= 0) return kStatusMicrTagNotFound;
   std::memset(buffer, 0, static_cast<std::size_t>(length));
   const std::string name = Clean(file);
   if (funcGetTIFFTag(name.c_str(), page, kMicrTag, buffer, static_cast<unsigned>(length)) != 0) {
     std::memset(buffer, 0, static_cast<std::size_t>(length));
-    return kMicrTagNotFound;
+    return kStatusMicrTagNotFound;
   }
   buffer[length - 1] = 0;
   return 0;
@@ -61,8 +54,8 @@ extern "C" short QUORGetMicrTag(const char* file, short page, char* buffer, shor
 extern "C" short QUORSetMicrTag(const char* file, short page, const char* text, short length, const char* output) {
   const std::string in = Clean(file);
   const std::string out = Clean(output);
-  if (in == out || plat::SameFile(in.c_str(), out.c_str())) return kCopyToItself;
-  if (funcLoadTIFFTags(in.c_str(), page) != 0) return kNotTiff;
+  if (in == out || plat::SameFile(in.c_str(), out.c_str())) return kStatusCopyToItself;
+  if (funcLoadTIFFTags(in.c_str(), page) != 0) return kStatusNotTiff;
 
   int set = 5;
   if (length >= 0 && (text || length == 0)) {
@@ -75,18 +68,18 @@ extern "C" short QUORSetMicrTag(const char* file, short page, const char* text, 
     if (set != 0) set = funcModifyTIFFTag(kMicrTag, kTiffAscii, length, inlineValue, bytes.data());
   }
   const int written = funcWriteTIFFTagsII(out.c_str());
-  if (set != 0) return kMicrTagNotSet;
-  return written == 0 ? 1 : kMicrTagNotWritten;
+  if (set != 0) return kStatusMicrTagNotSet;
+  return written == 0 ? 1 : kStatusMicrTagNotWritten;
 }
 
 extern "C" short QUORPatchMicrTag(const char* file, const char* text, short length) {
   const std::string name = Clean(file);
   const int fd = win::_open(name.c_str(), win::oRdOnly | win::oBinary);
-  if (fd < 0) return kBadFileName;
+  if (fd < 0) return kStatusBadFileName;
   std::uint8_t header[kG4HeaderBytes];
   if (win::_read(fd, header, kG4HeaderBytes) != kG4HeaderBytes) {
     win::_close(fd);
-    return kReadWriteError;
+    return kStatusFileReadWrite;
   }
   if (!IsLibraryHeader(header) || length < 0 || length >= kG4MicrTagBytes || (!text && length > 0)) {
     win::_close(fd);
@@ -102,14 +95,14 @@ extern "C" short QUORPatchMicrTag(const char* file, const char* text, short leng
   // The whole file is written anew and put in place only when complete.
   short result = 0;
   plat::StagedFile staged(name.c_str(), plat::StagedFile::kRewrite);
-  if (staged.fd() < 0) result = kReadWriteError;
-  else if (win::_write(staged.fd(), header, kG4HeaderBytes) != kG4HeaderBytes) result = kReadWriteError;
+  if (staged.fd() < 0) result = kStatusFileReadWrite;
+  else if (win::_write(staged.fd(), header, kG4HeaderBytes) != kG4HeaderBytes) result = kStatusFileReadWrite;
   else {
     const int copied = plat::CopyToEnd(fd, kG4HeaderBytes, staged.fd());
-    if (copied == 3) result = kNoMemory;
-    else if (copied != 0) result = kReadWriteError;
+    if (copied == 3) result = kStatusNoMemory;
+    else if (copied != 0) result = kStatusFileReadWrite;
   }
   win::_close(fd);
-  if (result == 0 && !staged.Commit()) result = kReadWriteError;
+  if (result == 0 && !staged.Commit()) result = kStatusFileReadWrite;
   return result;
 }

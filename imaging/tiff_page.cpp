@@ -6,8 +6,10 @@
 #include <cstring>
 #include <memory>
 
+#include "codecs/byte_order.h"
 #include "codecs/multiformat/codec.h"
 #include "core/apilog.h"
+#include "core/status_codes.h"
 #include "imaging/file_names.h"
 #include "imaging/tiff_ifd.h"
 #include "platform/files.h"
@@ -27,16 +29,14 @@ constexpr TiffDirectoryRules kPageRules{40, 4, 0xFFFF};
 
 unsigned funcReadTIFFShort(const std::uint8_t* buffer, int position, unsigned byteOrder) {
   const std::uint8_t* p = buffer + position;
-  if (byteOrder == kII) return p[0] | (p[1] << 8);
+  if (byteOrder == kII) return funcGetLE16(p);
   if (byteOrder == kMM) return (p[0] << 8) | p[1];
   return 0;
 }
 
 std::uint32_t funcReadTIFFLong(const std::uint8_t* buffer, int position, unsigned byteOrder) {
   const std::uint8_t* p = buffer + position;
-  if (byteOrder == kII)
-    return static_cast<std::uint32_t>(p[0]) | (static_cast<std::uint32_t>(p[1]) << 8) |
-           (static_cast<std::uint32_t>(p[2]) << 16) | (static_cast<std::uint32_t>(p[3]) << 24);
+  if (byteOrder == kII) return funcGetLE32(p);
   if (byteOrder == kMM)
     return (static_cast<std::uint32_t>(p[0]) << 24) | (static_cast<std::uint32_t>(p[1]) << 16) |
            (static_cast<std::uint32_t>(p[2]) << 8) | p[3];
@@ -174,7 +174,7 @@ int funcReadImageFileInfo(int fd, BWView* view) {
   win::_lseek(fd, 0, SEEK_SET);
   DecompStruct ds;
   if (funcClearDecompStruct(&ds) != 0) {
-    if (funcLogLevel() != 0) funcApiLog(funcCodecErrorText(funcGetCodecError()));
+    funcTrace("%s", funcCodecErrorText(funcGetCodecError()));
     return 2;
   }
   ds.allocateBlocks = &funcBlockStoreAlloc;
@@ -212,13 +212,13 @@ int funcOpenImageFile(void*, const char* name, BWView* view, int page) {
 }
 
 int funcGetTIFFPageCount(const char* name) {
-  if (!name) return -105;
+  if (!name) return kStatusFileOpen;
   int fd = win::_open(name, win::oRdOnly | win::oBinary);
-  if (fd < 0) return -105;
+  if (fd < 0) return kStatusFileOpen;
   std::unique_ptr<TiffBlock> block(new (std::nothrow) TiffBlock);
   if (!block) {
     win::_close(fd);
-    return -106;
+    return kStatusNoMemory;
   }
   funcReadTIFFBlock(fd, block.get(), 0);
   unsigned order = 0;

@@ -391,7 +391,7 @@ int WriteTable(const char* output, unsigned order) {
   for (int i = 0; i < n && code == 0; ++i) {
     const TiffTagEntry& e = gTable.entries[i].e;
     if (order == kTiffMM && !KnownType(e.type)) {
-      if (funcLogLevel() != 0) funcApiLog("Error: TIFF FORMAT ERROR");
+      funcTrace("Error: TIFF FORMAT ERROR");
       code = 7;
       break;
     }

@@ -107,11 +107,9 @@ extern "C" int ZRNVirtualEndorsement(RawImage* image, const char* text, int font
                                      const char* fontFace) {
   if (!image) return kStatusInvalid;
   const long long W = image->width, H = image->height;
-  if (funcLogLevel() != 0) {
-    funcApiLogf("ZRNVirtualEndorsement(%lldx%lldx%d) %d,%d,%d,%d,%d,%d", W, H, image->bitsPerPixel, x, y,
-                fontHeight, rotation, bold, italic);
-    funcApiLog(text ? text : "");
-  }
+  funcTrace("ZRNVirtualEndorsement(%lldx%lldx%d) %d,%d,%d,%d,%d,%d", W, H, image->bitsPerPixel, x, y, fontHeight,
+            rotation, bold, italic);
+  funcTrace("%s", text ? text : "");
   long long m = text ? funcMeasureText(fontHeight, text, bold, italic, fontFace) : 0;
   if (m <= 0) return kStatusBadParameter;
   long long t = funcTotalTextHeight();

@@ -8,6 +8,7 @@
 #include <cstring>
 
 #include "core/apilog.h"
+#include "core/param_ids.h"
 #include "core/param_store.h"
 #include "micr/yd_decoder.h"
 
@@ -148,11 +149,11 @@ int funcFormatMICR(char* line, std::size_t capacity) {
   if (line == nullptr || capacity == 0) return 0;
   // Nothing is written unless the line changes.
   if (line[0] != '\0') {
-    const int format = funcGetParam(107);
+    const int format = funcGetParam(kParamMicrFormat);
     if (format == 0 || format == 1) {
       DropBlanks(line, capacity, format == 0);
     } else if (format == 3) {
-      const char* method = funcGetParamString(159);
+      const char* method = funcGetParamString(kParamMicrMethod);
       if (method == nullptr || std::strncmp(method, "MRV", 3) != 0) {
         char T[kMaxReads] = {}, tConf[kMaxReads] = {}, wave[kMaxReads] = {}, wConf[kMaxReads] = {};
         int O[kMaxReads] = {};

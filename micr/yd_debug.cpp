@@ -5,6 +5,8 @@
 #include <cstring>
 #include <vector>
 
+#include "codecs/bmp_header.h"
+#include "codecs/byte_order.h"
 #include "core/param_store.h"
 #include "micr/yd_decoder.h"
 #include "micr/yd_internal.h"
@@ -93,18 +95,6 @@ void funcYDResultLog(const char* text) {
   if (yd::TestLogOn()) AppendLine(kResultLog, text);
 }
 
-namespace {
-
-void Put16(std::vector<uint8_t>& b, unsigned v) {
-  b.push_back(v & 0xFF);
-  b.push_back((v >> 8) & 0xFF);
-}
-void Put32(std::vector<uint8_t>& b, uint32_t v) {
-  for (int i = 0; i < 4; ++i) b.push_back((v >> (8 * i)) & 0xFF);
-}
-
-}  // namespace
-
 int funcYDWriteBMP(int width, int height, int bitsPerPixel, int dpi,
                    const uint8_t* rows, const char* fileName) {
   if (width <= 0 || height <= 0 || !rows || !fileName) return 0;
@@ -115,25 +105,11 @@ int funcYDWriteBMP(int width, int height, int bitsPerPixel, int dpi,
   const unsigned colours = bitsPerPixel == 24 ? 0u : 1u << bitsPerPixel;
   const size_t offBits = 14 + 40 + 4 * static_cast<size_t>(colours);
   const size_t imageBytes = padded * static_cast<size_t>(height);
-  const uint32_t ppm = static_cast<uint32_t>(static_cast<int64_t>(dpi) * 3937 / 100);
-  std::vector<uint8_t> b;
+  std::vector<uint8_t> b(54);
   b.reserve(offBits + imageBytes);
-  b.push_back('B');
-  b.push_back('M');
-  Put32(b, static_cast<uint32_t>(offBits + imageBytes));
-  Put32(b, 0);
-  Put32(b, static_cast<uint32_t>(offBits));
-  Put32(b, 40);
-  Put32(b, static_cast<uint32_t>(width));
-  Put32(b, static_cast<uint32_t>(height));
-  Put16(b, 1);
-  Put16(b, static_cast<unsigned>(bitsPerPixel));
-  Put32(b, 0);
-  Put32(b, static_cast<uint32_t>(imageBytes));
-  Put32(b, ppm);
-  Put32(b, ppm);
-  Put32(b, colours);
-  Put32(b, 0);
+  funcPutBMPHeader(b.data(), width, height, bitsPerPixel, colours, imageBytes, dpi, dpi);
+  funcPutLE32(&b[34], static_cast<uint32_t>(imageBytes));
+  funcPutLE32(&b[46], colours);
   for (unsigned c = 0; c < colours; ++c) {
     unsigned g;
     if (bitsPerPixel == 1) g = c ? 0 : 255;  // white, then black

@@ -54,17 +54,17 @@ bool SetText(char (&field)[16], const char* text, std::size_t first, const char*
 
 int ZRNScanExpectFind(const char* codeLine) {
   const char* line = codeLine ? codeLine : "";
-  if (funcLogLevel() != 0) funcApiLogf("ZRNScanExpectFind [%s]", line);
+  funcTrace("ZRNScanExpectFind [%s]", line);
   const ZRNScanExceptionTable& table = funcExceptionTable();
   if (table.rows == nullptr || *line == '\0') return -1;
   for (int i = 0; i < table.count; ++i) {
     if (!BothFound(table.rows[i], line)) continue;
-    if (funcLogLevel() != 0) funcApiLogf("Index %d [%s]", i, line);
+    funcTrace("Index %d [%s]", i, line);
     return i;
   }
   for (int i = 0; i < table.count; ++i) {
     if (!NearlyBegins(table.rows[i], line)) continue;
-    if (funcLogLevel() != 0) funcApiLogf("FindErrorIndex %d [%s]", i, line);
+    funcTrace("FindErrorIndex %d [%s]", i, line);
     return i;
   }
   return -1;

@@ -6,6 +6,8 @@
 #include <cstdio>
 #include <cstring>
 
+#include "codecs/bmp_header.h"
+#include "codecs/byte_order.h"
 #include "codecs/multiformat/codec_error.h"
 #include "codecs/multiformat/codec_formats.h"
 #include "codecs/multiformat/codec_io.h"
@@ -13,17 +15,6 @@
 #include "codecs/multiformat/reader_maps.h"
 
 namespace {
-
-void Put16(std::uint8_t* p, std::uint32_t v) {
-  p[0] = static_cast<std::uint8_t>(v);
-  p[1] = static_cast<std::uint8_t>(v >> 8);
-}
-void Put32(std::uint8_t* p, std::uint32_t v) {
-  Put16(p, v);
-  Put16(p + 2, v >> 16);
-}
-std::uint32_t Get16(const std::uint8_t* p) { return p[0] | (p[1] << 8); }
-std::uint32_t Get32(const std::uint8_t* p) { return Get16(p) | (Get16(p + 2) << 16); }
 
 bool DepthOk(int depth) { return depth == 1 || depth == 4 || depth == 8 || depth == 24; }
 
@@ -137,18 +128,8 @@ int funcBmpStart(CompStruct* cs) {
   const std::uint64_t imageBytes = static_cast<std::uint64_t>(cs->rowBytes) * cs->height;
   const std::uint64_t fileSize = cs->headerLength + imageBytes;
   std::uint8_t header[54 + 1024] = {};
-  header[0] = 'B';
-  header[1] = 'M';
-  Put32(header + 2, static_cast<std::uint32_t>(fileSize));
-  Put32(header + 10, static_cast<std::uint32_t>(cs->headerLength));
-  Put32(header + 14, 40);
-  Put32(header + 18, cs->width);
-  Put32(header + 22, cs->height);
-  Put16(header + 26, 1);
-  Put16(header + 28, static_cast<std::uint32_t>(depth));
-  Put32(header + 34, static_cast<std::uint32_t>(imageBytes));
-  Put32(header + 38, cs->densityX * 3937u / 100);
-  Put32(header + 42, cs->densityY * 3937u / 100);
+  funcPutBMPHeader(header, cs->width, cs->height, depth, paletteBytes / 4, imageBytes, cs->densityX, cs->densityY);
+  funcPutLE32(header + 34, static_cast<std::uint32_t>(imageBytes));
   for (std::uint32_t i = 0; i < paletteBytes / 4; ++i) {
     header[54 + 4 * i] = cs->palette[3 * i + 2];
     header[54 + 4 * i + 1] = cs->palette[3 * i + 1];
@@ -184,9 +165,9 @@ int funcBmpReadHeader(DecompStruct* ds) {
   const std::uint8_t* h = ds->inputWindow;
   std::strcpy(ds->formatTag, "BMP");
   if (ds->windowFill < 26) return funcCodecFail(kCodecReadFailed);
-  const std::uint32_t infoSize = Get32(h + 14);
-  std::uint32_t fileSize = Get32(h + 2);
-  const std::uint32_t dataOffset = Get32(h + 10);
+  const std::uint32_t infoSize = funcGetLE32(h + 14);
+  std::uint32_t fileSize = funcGetLE32(h + 2);
+  const std::uint32_t dataOffset = funcGetLE32(h + 10);
   std::int64_t width, height;
   int depth;
   std::uint32_t entries, entryBytes, paletteAt;
@@ -196,16 +177,16 @@ int funcBmpReadHeader(DecompStruct* ds) {
   // data), which keep the first 40 bytes' layout.
   if (infoSize == 40 || infoSize == 52 || infoSize == 56 || infoSize == 108 || infoSize == 124) {
     if (ds->windowFill < 14 + infoSize) return funcCodecFail(kCodecReadFailed);
-    width = static_cast<std::int32_t>(Get32(h + 18));
-    height = static_cast<std::int32_t>(Get32(h + 22));
-    depth = static_cast<int>(Get16(h + 28));
-    const std::uint32_t compression = Get32(h + 30);
+    width = static_cast<std::int32_t>(funcGetLE32(h + 18));
+    height = static_cast<std::int32_t>(funcGetLE32(h + 22));
+    depth = static_cast<int>(funcGetLE16(h + 28));
+    const std::uint32_t compression = funcGetLE32(h + 30);
     paletteAt = 14 + infoSize;
     // Channel masks: in the header from 52 bytes on, else after it.
     if (compression == 3 && (depth == 16 || depth == 32)) {
       if (infoSize == 40) paletteAt += 12;
       if (ds->windowFill < paletteAt) return funcCodecFail(kCodecReadFailed);
-      for (int k = 0; k < 3; ++k) ds->bmp.masks[k] = Get32(h + 54 + 4 * k);
+      for (int k = 0; k < 3; ++k) ds->bmp.masks[k] = funcGetLE32(h + 54 + 4 * k);
       for (std::uint32_t m : ds->bmp.masks)
         if (!Contiguous(m)) return funcCodecFail(kCodecUnsupportedDepth);
     } else if (compression == 0 && depth == 16) {
@@ -219,16 +200,16 @@ int funcBmpReadHeader(DecompStruct* ds) {
     } else if (compression != 0) {
       return funcCodecFail(kCodecUnsupportedDepth);   // run-length coded, or JPEG and PNG inside
     }
-    ds->dpi = static_cast<std::uint16_t>(Get32(h + 38) * 100ull / 3937);
+    ds->dpi = static_cast<std::uint16_t>(funcGetLE32(h + 38) * 100ull / 3937);
     if (ds->headerCopy) std::memcpy(ds->headerCopy, h, 54);
     entryBytes = 4;
-    const std::uint32_t used = Get32(h + 46);
+    const std::uint32_t used = funcGetLE32(h + 46);
     entries = depth <= 8 ? 1u << depth : 0;
     if (depth <= 8 && used > 0 && used < entries) entries = used;
   } else if (infoSize == 12) {
-    width = Get16(h + 18);
-    height = Get16(h + 20);
-    depth = static_cast<int>(Get16(h + 24));
+    width = funcGetLE16(h + 18);
+    height = funcGetLE16(h + 20);
+    depth = static_cast<int>(funcGetLE16(h + 24));
     if (ds->headerCopy) std::memcpy(ds->headerCopy, h, 26);
     entryBytes = 3;
     paletteAt = 26;
@@ -370,7 +351,7 @@ int funcBmpDecode(DecompStruct* ds) {
           const std::uint32_t* m = ds->bmp.masks;
           for (std::uint32_t x = 0; x < ds->outWidth; ++x) {
             const std::uint32_t at = ds->firstColumn + x;
-            const std::uint32_t px = fileDepth == 16 ? Get16(in + 2 * at) : Get32(in + 4 * at);
+            const std::uint32_t px = fileDepth == 16 ? funcGetLE16(in + 2 * at) : funcGetLE32(in + 4 * at);
             out[3 * x] = Channel(px, m[0]);
             out[3 * x + 1] = Channel(px, m[1]);
             out[3 * x + 2] = Channel(px, m[2]);

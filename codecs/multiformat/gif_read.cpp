@@ -3,6 +3,7 @@
 #include <cstdio>
 #include <cstring>
 
+#include "codecs/byte_order.h"
 #include "codecs/multiformat/codec_error.h"
 #include "codecs/multiformat/codec_formats.h"
 #include "codecs/multiformat/codec_io.h"
@@ -10,8 +11,6 @@
 #include "codecs/multiformat/lzw_engine.h"
 
 namespace {
-
-std::uint32_t Get16(const std::uint8_t* p) { return p[0] | (p[1] << 8); }
 
 // Skips data sub-blocks up to and including the terminator.
 bool SkipSubBlocks(DecompStruct* ds) {
@@ -39,8 +38,8 @@ int Walk(DecompStruct* ds, GifImageRecord* records, int capacity, int* count) {
       if (*count < capacity) {
         GifImageRecord& r = records[*count];
         r.filePosition = static_cast<std::uint32_t>(funcWindowTell(ds));
-        r.width = static_cast<std::uint16_t>(Get16(d + 5));
-        r.height = static_cast<std::uint16_t>(Get16(d + 7));
+        r.width = static_cast<std::uint16_t>(funcGetLE16(d + 5));
+        r.height = static_cast<std::uint16_t>(funcGetLE16(d + 7));
         r.depth = static_cast<std::uint16_t>((d[9] & 7) + 1);
         r.unused = 0;
       }
@@ -87,7 +86,7 @@ int funcGifReadHeader(DecompStruct* ds) {
   if (Walk(ds, nullptr, 0, &none) != 1) return funcCodecFail(kCodecGifNoImage);
   if (funcWindowEnsure(ds, 10) < 10) return funcCodecFail(kCodecReadFailed);
   const std::uint8_t* d = ds->inputWindow + ds->windowPos;
-  const std::uint32_t w = Get16(d + 5), hgt = Get16(d + 7);
+  const std::uint32_t w = funcGetLE16(d + 5), hgt = funcGetLE16(d + 7);
   const std::uint8_t packed = d[9];
   ds->windowPos += 10;
   if (w == 0 || hgt == 0) return funcCodecFail(kCodecBadDimensions);

@@ -5,6 +5,7 @@
 #include <cstdio>
 #include <cstring>
 
+#include "codecs/byte_order.h"
 #include "codecs/multiformat/codec_error.h"
 #include "codecs/multiformat/codec_formats.h"
 #include "codecs/multiformat/codec_io.h"
@@ -19,11 +20,6 @@ constexpr std::uint32_t kHashSlots = 1u << kHashBits;
 constexpr std::uint32_t kMaxCodes = 4096;
 // Coded bytes gather here before they go into sub-blocks.
 constexpr std::size_t kStageBytes = 2048;
-
-void Put16(std::uint8_t* p, std::uint32_t v) {
-  p[0] = static_cast<std::uint8_t>(v);
-  p[1] = static_cast<std::uint8_t>(v >> 8);
-}
 
 std::uint32_t Slot(std::uint32_t key) { return (key * 0x9E3779B1u) >> (32 - kHashBits); }
 
@@ -248,8 +244,8 @@ int funcGifStart(CompStruct* cs) {
   std::uint8_t* h = cs->outBuffer;
   const bool table = cs->palette != nullptr && cs->paletteInput != 0;
   std::memcpy(h, "GIF87a", 6);
-  Put16(h + 6, cs->width);
-  Put16(h + 8, cs->height);
+  funcPutLE16(h + 6, cs->width);
+  funcPutLE16(h + 8, cs->height);
   h[10] = static_cast<std::uint8_t>((table ? 0x80 : 0) + depth - 1);
   h[11] = 0;
   h[12] = 0;
@@ -259,10 +255,10 @@ int funcGifStart(CompStruct* cs) {
     at += 3u << depth;
   }
   h[at] = ',';
-  Put16(h + at + 1, 0);
-  Put16(h + at + 3, 0);
-  Put16(h + at + 5, cs->width);
-  Put16(h + at + 7, cs->height);
+  funcPutLE16(h + at + 1, 0);
+  funcPutLE16(h + at + 3, 0);
+  funcPutLE16(h + at + 5, cs->width);
+  funcPutLE16(h + at + 7, cs->height);
   h[at + 9] = static_cast<std::uint8_t>(depth - 1);
   g.codeDepth = static_cast<std::uint16_t>(depth == 1 ? 2 : depth);
   h[at + 10] = static_cast<std::uint8_t>(g.codeDepth);

@@ -3,17 +3,12 @@
 #include <cstdio>
 #include <cstring>
 
+#include "codecs/byte_order.h"
 #include "codecs/multiformat/codec_error.h"
 #include "codecs/multiformat/codec_formats.h"
 #include "codecs/multiformat/codec_io.h"
 
 namespace {
-
-void Put16(std::uint8_t* p, std::uint32_t v) {
-  p[0] = static_cast<std::uint8_t>(v);
-  p[1] = static_cast<std::uint8_t>(v >> 8);
-}
-std::uint32_t Get16(const std::uint8_t* p) { return p[0] | (p[1] << 8); }
 
 // Bytes of one plane line as written.
 std::uint32_t PlaneBytes(std::uint32_t width, int depth) {
@@ -141,12 +136,12 @@ int funcPcxStart(CompStruct* cs) {
   h[1] = 2;
   h[2] = 1;
   h[3] = depth == 8 ? 8 : 1;
-  Put16(h + 8, cs->width - 1u);
-  Put16(h + 10, cs->height - 1u);
+  funcPutLE16(h + 8, cs->width - 1u);
+  funcPutLE16(h + 10, cs->height - 1u);
   if (depth != 8) std::memcpy(h + 16, cs->palette, 3u << depth);
   h[65] = depth == 4 ? 4 : 1;
-  Put16(h + 66, PlaneBytes(cs->width, depth));
-  Put16(h + 68, 2);
+  funcPutLE16(h + 66, PlaneBytes(cs->width, depth));
+  funcPutLE16(h + 68, 2);
   cs->headerLength = 128;
   if (funcCompWrite(cs, h, sizeof h) != static_cast<std::int64_t>(sizeof h)) {
     funcPcxEnd(cs);
@@ -187,9 +182,9 @@ int funcPcxReadHeader(DecompStruct* ds) {
   if (ds->windowFill < 128) return funcCodecFail(kCodecReadFailed);
   const int planes = h[65];
   const int bitsPerPlane = h[3];
-  const std::uint32_t xmin = Get16(h + 4), ymin = Get16(h + 6);
-  const std::uint32_t xmax = Get16(h + 8), ymax = Get16(h + 10);
-  const std::uint32_t bpl = Get16(h + 66);
+  const std::uint32_t xmin = funcGetLE16(h + 4), ymin = funcGetLE16(h + 6);
+  const std::uint32_t xmax = funcGetLE16(h + 8), ymax = funcGetLE16(h + 10);
+  const std::uint32_t bpl = funcGetLE16(h + 66);
   ds->bitsPerPixel = static_cast<std::int16_t>(planes * bitsPerPlane);
   ds->pcxPacked = planes == 1 && bitsPerPlane == 4;
   if (xmax < xmin || ymax < ymin || xmax - xmin + 1 > 0xFFFF || ymax - ymin + 1 > 0xFFFF)

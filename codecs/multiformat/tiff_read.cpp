@@ -10,6 +10,7 @@
 #include <cstring>
 #include <vector>
 
+#include "codecs/byte_order.h"
 #include "codecs/multiformat/codec_error.h"
 #include "codecs/multiformat/codec_formats.h"
 #include "codecs/multiformat/codec_io.h"
@@ -61,11 +62,10 @@ void ColorMapTo8Bit(const std::vector<std::uint32_t>& v, std::uint8_t* out) {
 struct Order {
   bool big;
   std::uint32_t U16(const std::uint8_t* p) const {
-    return big ? (p[0] << 8) | p[1] : p[0] | (p[1] << 8);
+    return big ? (p[0] << 8) | p[1] : funcGetLE16(p);
   }
   std::uint32_t U32(const std::uint8_t* p) const {
-    return big ? (static_cast<std::uint32_t>(p[0]) << 24) | (p[1] << 16) | (p[2] << 8) | p[3]
-               : p[0] | (p[1] << 8) | (p[2] << 16) | (static_cast<std::uint32_t>(p[3]) << 24);
+    return big ? (static_cast<std::uint32_t>(p[0]) << 24) | (p[1] << 16) | (p[2] << 8) | p[3] : funcGetLE32(p);
   }
   // A value of the given type's size from p.
   std::uint32_t Value(const std::uint8_t* p, int size) const {

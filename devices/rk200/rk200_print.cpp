@@ -5,8 +5,8 @@
 #include <cstdint>
 #include <cstring>
 
+#include "codecs/byte_order.h"
 #include "core/apilog.h"
-#include "core/byte_order.h"
 #include "core/param_ids.h"
 #include "core/param_store.h"
 #include "core/state.h"

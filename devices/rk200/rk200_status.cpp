@@ -120,7 +120,8 @@ int DocumentReady(bool check) {
     }
   }
 
-  if ((status & kRK2StCartridge) == 0 && funcGetParam(kParamInkJet) != 0 && funcGetParam(164) != 0)
+  if ((status & kRK2StCartridge) == 0 && funcGetParam(kParamInkJet) != 0 &&
+      funcGetParam(kParamCheckPrintCartridge) != 0)
     return kStatusNoInkJetHead;
 
   if (const int code = funcRK200MapErrors(errors); code != 0) {

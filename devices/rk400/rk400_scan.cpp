@@ -230,7 +230,7 @@ int funcRK400StatusCheck() {
       {(errors & 0x2) != 0, kStatusMisfeed},
       {(errors & 0x4) != 0, kStatusDocumentInTrack},
       {(errors & 0x8) != 0, kStatusMicrRead},
-      {(errors & 0x40) != 0, -524},
+      {(errors & 0x40) != 0, kStatusRK400DeviceError},
       {(errors & 0x80) != 0, kStatusPocketTimeout},
   };
   for (const auto& c : conditions) {

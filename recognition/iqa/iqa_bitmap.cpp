@@ -172,8 +172,8 @@ int IQAWriteBack(RawImage* image, const char* tiffPath, int update) {
                                                     : funcCompressRowsTIFF(tiffPath, rows, crc, &coded);
     if (result == 1)
       b.compressedBytes = static_cast<std::int32_t>(coded);
-    else if (funcLogLevel() != 0)
-      funcApiLogf("IQAWriteBack(%s) Error %d", tiffPath, result);
+    else
+      funcTrace("IQAWriteBack(%s) Error %d", tiffPath, result);
   }
   IQAFreeBitmap();
   return 0;

@@ -35,7 +35,7 @@ struct Side {
 }  // namespace
 
 int IQAAutoCrop() {
-  if (funcLogLevel() != 0) funcApiLog("IQAAutoCrop");
+  funcTrace("IQAAutoCrop");
   IQABitmap& b = g_IQABitmap;
   if (!b.bits || b.height < kCropLeast || b.width < kCropLeast) return 0;
   Side left, right, top, bottom;
@@ -87,7 +87,7 @@ IQAArea SearchArea(int skipMargins) {
 }  // namespace
 
 int CleanDocument(int maxWidth, int maxHeight, int skipMargins) {
-  if (funcLogLevel() != 0) funcApiLog("CleanDocument");
+  funcTrace("CleanDocument");
   if (maxWidth < 1 || maxWidth > 10 || maxHeight < 1 || maxHeight > 10) return 0;
   const IQABitmap& b = g_IQABitmap;
   const IQAArea a = SearchArea(skipMargins);
@@ -116,6 +116,6 @@ int CleanDocument(int maxWidth, int maxHeight, int skipMargins) {
       x = k.right + 1;
     }
   }
-  if (funcLogLevel() >= 2) funcApiLogf("Speckles %d", count);
+  funcTraceDetail("Speckles %d", count);
   return count;
 }

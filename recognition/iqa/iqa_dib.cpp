@@ -2,6 +2,7 @@
 // as the RK200-family devices hand their images over.
 #include <cstdint>
 
+#include "core/status_codes.h"
 #include "imaging/byte_luma.h"
 #include "imaging/dibutil.h"
 #include "recognition/iqa/iqa_bitmap.h"
@@ -9,7 +10,6 @@
 
 namespace {
 
-constexpr int kNoPixels = -105;
 constexpr int kDibDpi = 200;
 constexpr int kDark8 = 80;    // 8-bit values below this are black
 constexpr int kDark4 = 5;     // 4-bit values below this
@@ -21,11 +21,11 @@ inline void Set(std::uint8_t* row, int x) { row[x >> 3] |= static_cast<std::uint
 
 extern "C" int LoadIQAMemoryFromDIB(const void* dib) {
   IQAFreeBitmap();
-  if (!dib) return kNoPixels;
+  if (!dib) return kStatusFileOpen;
   const std::uint8_t* rows = DIBBitsPtr(dib);
   const int width = DIBPixelWidth(dib), height = DIBPixelHeight(dib), bits = DIBBitCount(dib);
   // A top-down bitmap (negative height) has no rows to read bottom-up.
-  if (!rows || width <= 0 || height <= 0 || width > kIQAMaxWidth || height > kIQAMaxHeight) return kNoPixels;
+  if (!rows || width <= 0 || height <= 0 || width > kIQAMaxWidth || height > kIQAMaxHeight) return kStatusFileOpen;
   if (!IQAAllocateBitmap((width + 7) / 8 * 8, height)) return IQANoMemory;
   IQABitmap& b = g_IQABitmap;
   b.xResolution = b.yResolution = kDibDpi;

@@ -34,7 +34,7 @@ int ColumnBlack(int x, int y0, int y1) {
 }  // namespace
 
 int VerifyCorners(int* topLeft, int* topRight, int* bottomLeft, int* bottomRight) {
-  if (funcLogLevel() != 0) funcApiLog("VerifyCorners");
+  funcTrace("VerifyCorners");
   const int w = g_IQABitmap.width, h = g_IQABitmap.height;
   // Walks the diagonal from 8 in while black; the corner's value is where
   // it stopped, 0 when it stopped at once.
@@ -55,12 +55,12 @@ int VerifyCorners(int* topLeft, int* topRight, int* bottomLeft, int* bottomRight
   int largest = tl;
   for (int v : {tr, bl, br})
     if (v > largest) largest = v;
-  if (funcLogLevel() >= 2 && largest > 16) funcApiLogf("Corners %d,%d,%d,%d", tl, tr, bl, br);
+  if (largest > 16) funcTraceDetail("Corners %d,%d,%d,%d", tl, tr, bl, br);
   return largest;
 }
 
 int IQAFindSolidLine() {
-  if (funcLogLevel() != 0) funcApiLog("IQAFindSolidLine");
+  funcTrace("IQAFindSolidLine");
   const IQABitmap& b = g_IQABitmap;
   // Bytes 2 to bytesPerRow - 3: a row too narrow to have one has no line.
   const int first = 2, last = b.bytesPerRow - 3;
@@ -75,7 +75,7 @@ int IQAFindSolidLine() {
 }
 
 int IQADoubleTopEdge() {
-  if (funcLogLevel() != 0) funcApiLog("IQADoubleTopEdge");
+  funcTrace("IQADoubleTopEdge");
   const IQABitmap& b = g_IQABitmap;
   if (b.width < 128 || b.height < 100) return 1;
   int edges[16];

@@ -111,7 +111,7 @@ bool DecodeInto(BWView* view, bool invert) {
 }  // namespace
 
 int LoadIQAMemory(const char* path, int page) {
-  if (funcLogLevel() != 0) funcApiLogf("LoadIQAMemory(%s,%d)", path ? path : "", page);
+  funcTrace("LoadIQAMemory(%s,%d)", path ? path : "", page);
   IQABitmap& b = g_IQABitmap;
   b.compressedBytes = -1;
   IQAFreeBitmap();
@@ -209,7 +209,7 @@ void Threshold(const RawImage* image, int threshold) {
 }  // namespace
 
 int LoadIQAMemoryFromMem(const RawImage* image) {
-  if (funcLogLevel() != 0) funcApiLog("LoadIQAMemoryFromMem");
+  funcTrace("LoadIQAMemoryFromMem");
   IQABitmap& b = g_IQABitmap;
   b.compressedBytes = -1;
   IQAFreeBitmap();

@@ -5,6 +5,7 @@
 
 #include "core/apilog.h"
 #include "codecs/bilevel/bw_view.h"
+#include "core/status_codes.h"
 #include "imaging/tiff_page.h"
 #include "platform/files.h"
 #include "recognition/iqa/iqa_bitmap.h"
@@ -13,7 +14,6 @@ StandardCheckSizeTable g_StandardCheckSizeTable = {};
 
 namespace {
 
-constexpr int kBadArgument = -552;
 constexpr int kLeastResolution = 10;
 constexpr int kDefaultResolution = 200;
 constexpr std::int64_t kLeastTolerancePixels = 10;
@@ -61,8 +61,7 @@ int IQACheckDocumentSize() {
     if (std::abs(width - t.entries[i].width) <= t.tolerance && std::abs(height - t.entries[i].height) <= t.tolerance)
       return i;
   }
-  if (funcLogLevel() != 0)
-    funcApiLogf("NonStandard Document Size IQAWidth %d, IQAHeight %d", b.width, b.height);
+  funcTrace("NonStandard Document Size IQAWidth %d, IQAHeight %d", b.width, b.height);
   return -1;
 }
 
@@ -70,7 +69,7 @@ extern "C" int SetStandardCheckSizeTable(int count, const int* widths, const int
   StandardCheckSizeTable& t = g_StandardCheckSizeTable;
   t.tolerance = tolerance;
   t.count = 0;
-  if (count < 1 || count > kStandardCheckSizes || !widths || !heights) return kBadArgument;
+  if (count < 1 || count > kStandardCheckSizes || !widths || !heights) return kStatusInvalid;
   for (int i = 0; i < count; ++i) t.entries[i] = {widths[i], heights[i]};
   t.count = count;
   return 0;
@@ -79,9 +78,9 @@ extern "C" int SetStandardCheckSizeTable(int count, const int* widths, const int
 extern "C" int SetStandardCheckSizes(int count, int index, int width, int height, int tolerance) {
   StandardCheckSizeTable& t = g_StandardCheckSizeTable;
   t.tolerance = tolerance;
-  if (funcLogLevel() != 0) funcApiLog("SetStandardCheckSizes");
+  funcTrace("SetStandardCheckSizes");
   t.count = 0;
-  if (count < 0 || count > kStandardCheckSizes || index < 0 || index >= kStandardCheckSizes) return kBadArgument;
+  if (count < 0 || count > kStandardCheckSizes || index < 0 || index >= kStandardCheckSizes) return kStatusInvalid;
   t.count = count;
   t.entries[index] = {width, height};
   return 0;
@@ -92,8 +91,8 @@ extern "C" int IQACompareImageSizes(const RawImage* first, const char* firstFile
   if (first && second)
     return Compare({first->width, first->height, first->dpi}, {second->width, second->height, second->dpi},
                    toleranceTenths);
-  if (!firstFile || !firstFile[0] || !secondFile || !secondFile[0]) return kBadArgument;
+  if (!firstFile || !firstFile[0] || !secondFile || !secondFile[0]) return kStatusInvalid;
   Extent a{}, b{};
-  if (!ReadExtent(firstFile, &a) || !ReadExtent(secondFile, &b)) return kBadArgument;
+  if (!ReadExtent(firstFile, &a) || !ReadExtent(secondFile, &b)) return kStatusInvalid;
   return Compare(a, b, toleranceTenths);
 }

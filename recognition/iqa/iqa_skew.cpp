@@ -45,7 +45,7 @@ bool Open(int y, int byte) {
 }  // namespace
 
 int VerifySkew(int* slopeIndex) {
-  if (funcLogLevel() != 0) funcApiLog("VerifySkew");
+  funcTrace("VerifySkew");
   int unused = 0;
   if (!slopeIndex) slopeIndex = &unused;
   *slopeIndex = 0;
@@ -65,7 +65,7 @@ int VerifySkew(int* slopeIndex) {
     }
   }
   const int dL = b.height - edges[0], dM = b.height - edges[1], dR = b.height - edges[2];
-  if (funcLogLevel() >= 2) funcApiLogf("IQA Skew %d,%d,%d", dL, dM, dR);
+  funcTraceDetail("IQA Skew %d,%d,%d", dL, dM, dR);
   if (std::abs(dL) < kSkewLeast && std::abs(dM) < kSkewLeast && std::abs(dR) < kSkewLeast) return 0;
   const int across = std::abs(edges[0] - edges[2]);
   if (b.width > 200) {
@@ -80,7 +80,7 @@ int VerifySkew(int* slopeIndex) {
 int IQAFindShortLines(int skew) {
   IQALineTable& t = g_IQALineTable;
   if (t.count != 0) return skew;
-  if (funcLogLevel() != 0) funcApiLog("IQAFindShortLines");
+  funcTrace("IQAFindShortLines");
   t.count = 0;
   const IQABitmap& b = g_IQABitmap;
   const int inch = b.xResolution;

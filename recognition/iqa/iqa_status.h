@@ -12,11 +12,12 @@
 #include <stdint.h>
 
 #include "core/export.h"
+#include "core/status_codes.h"
 #include "imaging/raw_image.h"
 #include "recognition/iqa/iqa_results.h"
 
 // A failed load: no test ran.
-constexpr int kIQANotLoaded = -103;
+constexpr int kIQANotLoaded = kStatusBadFileName;
 
 extern "C" {
 

@@ -11,6 +11,7 @@
 #include "api/library_reset.h"
 #include "api/report.h"
 #include "core/apilog.h"
+#include "core/param_ids.h"
 #include "core/param_store.h"
 #include "platform/clock.h"
 #include "platform/modules.h"
@@ -56,7 +57,7 @@ class ReportTest : public ::testing::Test {
     funcWriteInfoFile("EXIT");
     fakeback::Install();
     plat::SetLocalTime(Moment());
-    funcSetParam(167, 230);
+    funcSetParam(kParamScannerModel, 230);
     ASSERT_NE(journal.m, nullptr);
     journal.Clear();
   }

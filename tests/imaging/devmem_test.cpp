@@ -8,6 +8,7 @@
 #include <string>
 #include <vector>
 
+#include "core/param_ids.h"
 #include "core/param_store.h"
 #include "imaging/devmem.h"
 #include "imaging_support.h"
@@ -104,7 +105,7 @@ class DeviceMemory : public ::testing::Test {
  protected:
   void SetUp() override {
     funcResetParamStore();
-    funcSetParam(36, 0);  // crop off unless a test asks
+    funcSetParam(kParamCropEnable, 0);  // crop off unless a test asks
   }
   void TearDown() override { funcResetParamStore(); }
   plat::testing::Sandbox sandbox_;

@@ -8,6 +8,7 @@
 #include <cstring>
 
 #include "core/apilog.h"
+#include "core/param_ids.h"
 #include "core/param_store.h"
 #include "imaging/dib_output.h"
 #include "imaging/dibutil.h"
@@ -34,7 +35,7 @@ class DibOutput : public ::testing::Test {
  protected:
   void SetUp() override {
     funcResetParamStore();
-    funcSetParam(105, 1);
+    funcSetParam(kParamTiffMicrTag, 1);
   }
   void TearDown() override { funcResetParamStore(); }
   plat::testing::Sandbox sb;

@@ -94,12 +94,6 @@ Bits ReadPbm(const std::string& data) {
   return FromRows(reinterpret_cast<const std::uint8_t*>(data.data()) + pos, w, h, (w + 7) / 8, false);
 }
 
-std::uint32_t Le32(const std::string& s, std::size_t at) {
-  std::uint32_t v = 0;
-  for (int i = 3; i >= 0; --i) v = v << 8 | static_cast<std::uint8_t>(s[at + i]);
-  return v;
-}
-
 class Endorsement : public ::testing::Test {
  protected:
   void TearDown() override {
@@ -231,11 +225,11 @@ TEST_F(Endorsement, FileFinishOfEveryFamily) {
     const std::string f = sb.readFile(name);
     const std::size_t stride = static_cast<std::size_t>(want.width + 31) / 32 * 4;
     ASSERT_EQ(f.size(), 62 + stride * want.rows);
-    EXPECT_EQ(Le32(f, 2), f.size());
-    EXPECT_EQ(Le32(f, 10), 62u);
-    EXPECT_EQ(Le32(f, 38), 7874u);
-    EXPECT_EQ(Le32(f, 42), 7874u);
-    EXPECT_EQ(Le32(f, 46), 2u);
+    EXPECT_EQ(Get(f, 2, 4), f.size());
+    EXPECT_EQ(Get(f, 10, 4), 62u);
+    EXPECT_EQ(Get(f, 38, 4), 7874u);
+    EXPECT_EQ(Get(f, 42, 4), 7874u);
+    EXPECT_EQ(Get(f, 46, 4), 2u);
     EXPECT_EQ(f.substr(54, 8), std::string("\0\0\0\0\xFF\xFF\xFF\0", 8));
   }
 }
@@ -399,10 +393,10 @@ TEST_F(Endorsement, RawToBMPFilesOfEveryDepth) {
     const std::size_t L = (static_cast<std::size_t>(width) * bits + 31) / 32 * 4;
     const std::size_t header = 54 + 4 * (1u << bits);
     ASSERT_EQ(f.size(), header + L * rows);
-    EXPECT_EQ(Le32(f, 2), f.size());
-    EXPECT_EQ(Le32(f, 10), header);
-    EXPECT_EQ(Le32(f, 38), 11811u);
-    EXPECT_EQ(Le32(f, 42), 7874u);
+    EXPECT_EQ(Get(f, 2, 4), f.size());
+    EXPECT_EQ(Get(f, 10, 4), header);
+    EXPECT_EQ(Get(f, 38, 4), 11811u);
+    EXPECT_EQ(Get(f, 42, 4), 7874u);
     for (std::size_t r = 0; r < static_cast<std::size_t>(rows); ++r)
       for (std::size_t i = S; i < L; ++i) EXPECT_EQ(f[header + r * L + i], 0) << "padding is zero";
     if (bits == 1) {

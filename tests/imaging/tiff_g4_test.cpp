@@ -7,6 +7,7 @@
 #include <string>
 
 #include "core/apilog.h"
+#include "core/param_ids.h"
 #include "core/param_store.h"
 #include "codecs/bilevel/bw_encoder.h"
 #include "imaging/tiff_g4.h"
@@ -20,16 +21,8 @@ using namespace imaging_test;
 
 namespace {
 
-std::uint32_t Get32(const std::string& s, std::size_t at) {
-  std::uint32_t v;
-  std::memcpy(&v, s.data() + at, 4);
-  return v;
-}
-std::uint16_t Get16(const std::string& s, std::size_t at) {
-  std::uint16_t v;
-  std::memcpy(&v, s.data() + at, 2);
-  return v;
-}
+std::uint32_t Get32(const std::string& s, std::size_t at) { return Get(s, at, 4); }
+std::uint16_t Get16(const std::string& s, std::size_t at) { return static_cast<std::uint16_t>(Get(s, at, 2)); }
 
 // Bit-by-bit reference of the reflected CCITT CRC (no tables, no nibbles).
 int ReferenceCrc(const std::uint8_t* p, std::size_t n) {
@@ -45,7 +38,7 @@ class TiffWriter : public ::testing::Test {
  protected:
   void SetUp() override {
     funcResetParamStore();
-    funcSetParam(105, 1);   // as the ini reader leaves it by default
+    funcSetParam(kParamTiffMicrTag, 1);   // as the ini reader leaves it by default
     std::tm tm{};
     tm.tm_year = 2026 - 1900, tm.tm_mon = 11, tm.tm_mday = 18, tm.tm_hour = 9, tm.tm_min = 5, tm.tm_sec = 7;
     tm.tm_isdst = -1;

@@ -6,6 +6,7 @@
 #include <filesystem>
 #include <string>
 
+#include "core/param_ids.h"
 #include "core/param_store.h"
 #include "imaging/tiff_combine.h"
 #include "imaging/tiff_tags.h"
@@ -44,8 +45,8 @@ class TiffToolsTest : public ::testing::Test {
  private:
   static void Reset() {
     funcResetParamStore();
-    funcSetParam(105, 1);   // "TIFF Micr Tag" and "FileNamesTerminated" as
-    funcSetParam(104, 1);   // the ini reader leaves them
+    funcSetParam(kParamTiffMicrTag, 1);           // as the ini reader
+    funcSetParam(kParamFileNamesTerminated, 1);   // leaves them
     funcEmptyTIFFTagTable();
     funcResetCombineCache();
   }

@@ -7,6 +7,7 @@
 #include <cstring>
 #include <string>
 
+#include "core/param_ids.h"
 #include "core/param_store.h"
 #include "micr/verify.h"
 #include "platform/testing/sandbox.h"
@@ -39,7 +40,7 @@ class Generic : public ::testing::TestWithParam<Row> {
  protected:
   void SetUp() override {
     funcResetParamStore();
-    funcSetParamString(159, "MRV");
+    funcSetParamString(kParamMicrMethod, "MRV");
     funcResetMICRVerify();
   }
 };

@@ -10,6 +10,7 @@
 #include <string>
 #include <vector>
 
+#include "core/param_ids.h"
 #include "core/param_store.h"
 #include "core/state.h"
 #include "micr/verify.h"
@@ -92,8 +93,8 @@ class YDRules : public ::testing::Test {
  protected:
   void SetUp() override {
     funcResetParamStore();
-    funcSetParamString(159, "YD");
-    funcSetParam(107, 2);   // lines handed out as the rules left them
+    funcSetParamString(kParamMicrMethod, "YD");
+    funcSetParam(kParamMicrFormat, 2);   // lines handed out as the rules left them
     funcResetMICRVerify();
   }
 };

@@ -7,6 +7,7 @@
 
 #include "api/library_reset.h"
 #include "api/report.h"
+#include "core/param_ids.h"
 #include "core/state.h"
 #include "devices/rk200/rk200_backend.h"
 #include "platform/files.h"
@@ -70,7 +71,7 @@ void ZRNScanRoad::Start(zo2viv::Model model, int resolution, const std::string& 
   funcInfoFilePath(info, sizeof info);
   std::filesystem::remove(plat::TranslatePath(info));
   ASSERT_EQ(QUORInit(), 1);
-  QUORSetParam(6, resolution);
+  QUORSetParam(kParamResolution, resolution);
   ClearJournal();
   log_.clear();
 }

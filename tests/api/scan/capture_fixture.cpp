@@ -5,6 +5,7 @@
 
 #include "api/include/quorapi.h"
 #include "api/library_reset.h"
+#include "core/param_ids.h"
 #include "core/state.h"
 #include "devices/rk400/rk4dll.h"
 #include "platform/devices/wnaspi32/wnaspi32_sim.h"
@@ -88,16 +89,16 @@ void CaptureTest::Start(int model, zo2viv::DeviceSetup setup) {
   g_iScannerModel = model;
   g_iScannerType = model == 30 ? 30 : 200;
   // The device's own decoder delivers the code line.
-  funcSetParamString(159, "MRV");
+  funcSetParamString(kParamMicrMethod, "MRV");
   ASSERT_EQ(funcRK200Init("rivuzada.ini", nullptr), 0);
   g_bInitialised = true;
   // The device's power-on flag is taken (with its reload) before the
   // first scan.
   ASSERT_EQ(funcGetStatus(funcRK200Session().dwDeviceID), 0);
-  QUORSetParam(6, 1);     // 200 dpi
-  QUORSetParam(11, 8);    // the front and rear thresholds
-  QUORSetParam(12, 8);
-  QUORSetParam(105, 1);   // the private code-line tag
+  QUORSetParam(kParamResolution, 1);       // 200 dpi
+  QUORSetParam(kParamFrontThreshold, 8);
+  QUORSetParam(kParamRearThreshold, 8);
+  QUORSetParam(kParamTiffMicrTag, 1);      // the private code-line tag
   win::CreateDirectoryA(".\\images", nullptr);
   zo2viv::ClearCallLog();
 }

@@ -7,6 +7,7 @@
 #include <cstring>
 #include <string>
 
+#include "core/param_ids.h"
 #include "devices/rk200/rk200_config.h"
 #include "api/include/quorapi.h"
 #include "platform/clock.h"
@@ -24,9 +25,9 @@ class JobTest : public CaptureTest {
  protected:
   void SetUp() override {
     CaptureTest::SetUp();
-    funcSetParam(1, 0);
-    funcSetParam(42, 1);
-    funcSetParam(43, 0);
+    funcSetParam(kParamMicrEnable, 0);
+    funcSetParam(kParamFrontOnly, 1);
+    funcSetParam(kParamFrontRear, 0);
     ASSERT_EQ(funcMRVWriteIniFileRK200(g_szRK400CfgFile), 1);
     g_bRK200ConfigLoaded = true;
     ASSERT_FALSE(zo2viv::ActiveConfig().rearEnable);

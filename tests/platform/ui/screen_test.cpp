@@ -199,9 +199,12 @@ TEST_F(OnScreen, RadioButtonsShowRound) {
 }
 
 // Calls act on the modal dialog of type T once it shows (polled on Qt's
-// loop, which the dialog runs), and fails the test if none does.
+// loop, which the dialog runs), and fails the test if none does within
+// 30 s. A file chooser on a loaded machine can take seconds to show; one
+// that showed after the polling had given up would wait for an answer
+// until the test's timeout.
 template <typename T>
-void WhenShown(std::function<void(T*)> act, int tries = 200) {
+void WhenShown(std::function<void(T*)> act, int tries = 3000) {
   QTimer::singleShot(10, [act, tries] {
     if (auto* w = qobject_cast<T*>(QApplication::activeModalWidget()); w && w->isVisible()) {
       act(w);

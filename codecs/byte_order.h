@@ -1,5 +1,6 @@
-// Little-endian fields in byte buffers: the library's files (statistics,
-// TIFF, BMP) and the devices' memory images store their integers so.
+// Little-endian fields in byte buffers: the codecs' files (BMP, GIF, PCX),
+// the library's own (statistics, BMP) and the devices' memory images store
+// their integers so. Every layer from the codecs up shares these.
 #pragma once
 #include <cstdint>
 
