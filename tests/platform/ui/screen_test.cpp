@@ -243,8 +243,17 @@ TEST_F(OnScreen, MessageBoxesAndTheFileChooserAppear) {
     title = chooser->windowTitle().toStdString();
     filters = chooser->nameFilters().join("|").toStdString();
     EXPECT_FALSE(chooser->grab().toImage().isNull());
+    // The chooser puts a chosen name into its name field only while that
+    // field has no focus (else it would overwrite the user's typing), and
+    // the field takes the focus once the window is activated: a loaded
+    // machine can activate it before this runs.
+    if (QWidget* focused = chooser->focusWidget()) focused->clearFocus();
     chooser->selectFile(QString::fromStdString((dir / "f0000001").string()));
     static_cast<QDialog*>(chooser)->accept();   // as its Open button does
+    if (chooser->isVisible()) {
+      ADD_FAILURE() << "the chooser did not take the file";
+      chooser->reject();
+    }
   });
   char name[256] = "";
   const std::string initial = plat::HostToWinPath(dir.string());
