@@ -10,6 +10,7 @@
 #include <cstdint>
 #include <cstdio>
 #include <cstring>
+#include <filesystem>
 #include <random>
 #include <string>
 #include <vector>
@@ -201,8 +202,9 @@ void BM_GifDecode_Giflib(benchmark::State& state) {
 // ---- TIFF ----
 
 std::string TiffFile(int compression, int rowsPerStrip) {
-  const std::string path = "/tmp/quor_bench_" + std::to_string(compression) + "_" +
-                           std::to_string(rowsPerStrip) + "_" + std::to_string(::getpid()) + ".tif";
+  const std::string path = std::filesystem::temp_directory_path().string() + "/quor_bench_" +
+                           std::to_string(compression) + "_" + std::to_string(rowsPerStrip) + "_" +
+                           std::to_string(::getpid()) + ".tif";
   TIFF* t = TIFFOpen(path.c_str(), "w");
   TIFFSetField(t, TIFFTAG_IMAGEWIDTH, kWidth);
   TIFFSetField(t, TIFFTAG_IMAGELENGTH, kHeight);
@@ -241,9 +243,18 @@ std::uint32_t OurReadFile(const std::string& path) {
   return sum;
 }
 
+// The two files are made once per run and go with the program.
+struct BenchFiles {
+  std::string paths[2];
+  ~BenchFiles() {
+    for (const std::string& p : paths)
+      if (!p.empty()) std::remove(p.c_str());
+  }
+};
+
 void TiffPair(benchmark::State& state, int compression, int rowsPerStrip, bool ours) {
-  static std::string paths[2];
-  std::string& path = paths[compression == COMPRESSION_LZW ? 0 : 1];
+  static BenchFiles files;
+  std::string& path = files.paths[compression == COMPRESSION_LZW ? 0 : 1];
   if (path.empty()) path = TiffFile(compression, rowsPerStrip);
   Timed(state, [&] { return ours ? OurReadFile(path) : LibtiffRead(path); });
 }
