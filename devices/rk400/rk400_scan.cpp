@@ -7,6 +7,7 @@
 #include <cstring>
 
 #include "core/apilog.h"
+#include "core/file_io.h"
 #include "core/param_calls.h"
 #include "core/param_ids.h"
 #include "core/param_store.h"
@@ -67,14 +68,15 @@ bool BmpForm() {
   return f == 1 || f == 2;
 }
 
-// Converts one side in place: its status; *hint follows a TIFF crop.
-int Convert(RawImage* image, int* size, int* hint) {
+// Converts one side in place within the room of its buffer: its status;
+// *hint follows a TIFF crop.
+int Convert(RawImage* image, int* size, int* hint, std::size_t room) {
   long bytes = 0, offset = 0;
   int r;
   if (BmpForm()) {
-    r = funcAddMemHeaderToBMP(image, 1, &bytes, &offset);
+    r = funcAddMemHeaderToBMP(image, 1, &bytes, &offset, room);
   } else {
-    r = funcAddMemTIFFHeader(image, 1, &bytes, &offset, *hint);
+    r = funcAddMemTIFFHeader(image, 1, &bytes, &offset, *hint, room);
     if (r > *hint) *hint = r;
   }
   if (size != nullptr) *size = r < 0 ? 0 : static_cast<int>(bytes);
@@ -91,15 +93,9 @@ void VerifyImage(const RawImage* image, char* codeLine) {
 
 // The length of a written file, or -105 when it cannot be opened.
 int FileSize(const char* name, int* size) {
-  const int fd = name != nullptr ? win::_open(name, win::oRdOnly | win::oBinary) : -1;
-  if (fd < 0) {
-    if (size != nullptr) *size = 0;
-    return kStatusFileOpen;
-  }
-  const long n = win::_filelength(fd);
-  win::_close(fd);
-  if (size != nullptr) *size = static_cast<int>(n);
-  return 0;
+  const long n = funcGetFileSize(name);
+  if (size != nullptr) *size = n < 0 ? 0 : static_cast<int>(n);
+  return n < 0 ? kStatusFileOpen : 0;
 }
 
 int RouteMemory(int* frontSize, int* rearSize, char* codeLine, RawImage* front, RawImage* rear, std::size_t room) {
@@ -110,11 +106,11 @@ int RouteMemory(int* frontSize, int* rearSize, char* codeLine, RawImage* front, 
   if (status != 0) return funcRK4Status(status);
   int hint = 0;
   if (rearOn) {
-    status = Convert(rear, rearSize, &hint);
+    status = Convert(rear, rearSize, &hint, room);
     funcTraceDetail("ScanRead: iMemory, funcAddMemHeaderToTIFFBACK, iStatus = %d", status);
   }
   if (status >= 0 && frontOn) {
-    status = Convert(front, frontSize, &hint);
+    status = Convert(front, frontSize, &hint, room);
     funcTraceDetail("ScanRead: iMemory, funcAddMemHeaderToTIFFFRONT, iStatus = %d", status);
     funcTraceDetail("iImageFormat = %d, iGray256Level = %d", P(kParamImageFormat), P(kParamGray256));
     if (status >= 0 && OpticalCheck()) VerifyImage(front, codeLine);
@@ -158,11 +154,11 @@ int RouteFiles(int* frontSize, int* rearSize, char* codeLine, const char* frontF
   }
   int hint = 0;
   if (rearOn) {
-    status = Convert(rearImage, rearSize, &hint);
+    status = Convert(rearImage, rearSize, &hint, kDeviceMemoryImageBytes);
     if (status >= 0) status = WriteSide(rearFile, rearImage, format);
   }
   if (frontOn && status >= 0) {
-    status = Convert(frontImage, frontSize, &hint);
+    status = Convert(frontImage, frontSize, &hint, kDeviceMemoryImageBytes);
     if (BmpForm()) funcTraceDetail("funcAddMemHeaderToBMP, iStatus = %d, iScannerFormat %d", status, P(kParamImageFormat));
     else funcTraceDetail("funcAddMemHeaderToTIFF, iStatus = %d, iScannerFormat %d", status, P(kParamImageFormat));
     if (status >= 0) {
@@ -212,10 +208,7 @@ int funcRK400GetStatus(std::uint32_t* status, std::uint32_t* errors) {
 int funcRK400StatusCheck() {
   std::uint32_t status = 0, errors = 0;
   // A failed read leaves what the device wrote; the words start at zero.
-  const int read = RKGetStatus(&status, &errors);
-  if (read != 0 && (status & 0x10)) {
-    if (const int r = ReloadAndRead(&status, &errors, 0, 0x10); r != 0) return r;
-  }
+  RKGetStatus(&status, &errors);
   const bool doubleFeed = funcGetParam(kParamDoubleFeed) != 0;
   const bool inkJet = funcGetParam(kParamInkJet) != 0;
   if (status & 0x10) {
@@ -305,7 +298,6 @@ int funcRK400ScanRead(int, int* frontSize, int* rearSize, char* codeLine, int* c
   else status = RouteFiles(frontSize, rearSize, codeLine, frontFile, rearFile, format, &early);
   if (early) return status;
   codeLine[kCodeLineSize - 1] = '\0';
-  if (codeLineLength != nullptr) *codeLineLength = static_cast<int>(std::strlen(codeLine));
   funcFormatMICR(codeLine, kCodeLineSize);
   if (codeLineLength != nullptr) *codeLineLength = static_cast<int>(std::strlen(codeLine));
   g_scan.failedRead = status < 0 && status != kStatusFeederEmpty ? 1 : 0;
