@@ -42,8 +42,6 @@ char ByWhiteRuns(const int* runs) {
   int longs = 0;
   const char c = Decode(runs, 4, 6, &longs);
   if (c != kCMC7Unread || longs > 2) return c;
-  for (int k = 0; k < kGaps; ++k)
-    if (runs[k] >= kUnreadable) return kCMC7Unread;
   return Decode(runs, 3, 6, &longs);
 }
 

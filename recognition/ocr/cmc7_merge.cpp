@@ -2,6 +2,7 @@
 #include <cstring>
 
 #include "core/apilog.h"
+#include "core/param_ids.h"
 #include "core/param_store.h"
 #include "micr/cmc7_codes.h"
 #include "recognition/ocr/cmc7_ocr.h"
@@ -9,13 +10,12 @@
 namespace {
 
 // "OCR MICR Verify Log": bit 2 writes the merge to the debug log.
-constexpr int kParamVerifyLog = 117;
 constexpr int kVerifyDebugLog = 0x2;
 constexpr int kConfidentAbove = 10;
 constexpr char kFormatMark = 'E';
 
 bool VerifyLogOn() {
-  const int bits = funcGetParam(kParamVerifyLog);
+  const int bits = funcGetParam(kParamOcrMicrVerifyLog);
   return bits > 0 && (bits & kVerifyDebugLog) != 0;
 }
 

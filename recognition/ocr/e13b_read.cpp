@@ -4,6 +4,7 @@
 #include <cstdio>
 #include <cstring>
 
+#include "codecs/bilevel/bw_common.h"
 #include "core/apilog.h"
 #include "core/status_codes.h"
 #include "micr/verify.h"
@@ -21,16 +22,6 @@ constexpr int kMinimumCharacters = 5;
 // What the diagnostics write of a line.
 constexpr int kLogLineChars = 255;
 
-constexpr auto kReversedBits = [] {
-  struct Table {
-    std::uint8_t v[256];
-  } t{};
-  for (int b = 0; b < 256; ++b)
-    for (int k = 0; k < 8; ++k)
-      if (b & (1 << k)) t.v[b] |= static_cast<std::uint8_t>(0x80 >> k);
-  return t;
-}();
-
 // Turns the working image by 180 degrees in place: the block's bytes in
 // reverse order, each byte's bits reversed. A row's padding bits move to
 // its start, so the pixels shift right by that many columns; the ones
@@ -44,8 +35,8 @@ void TurnWorkImage() {
   while (lo < hi) {
     --hi;
     const std::uint8_t a = *lo;
-    *lo = kReversedBits.v[*hi];
-    *hi = kReversedBits.v[a];
+    *lo = kBWBitReverse[*hi];
+    *hi = kBWBitReverse[a];
     ++lo;
   }
 }
