@@ -50,18 +50,16 @@ void PackRow1(const RawImage* s, int sy, int step, int w, int threshold, std::ui
 
 constexpr int kOwnerOnly = win::sIRead | win::sIWrite | win::sIOwnerOnly;
 
+// Writes a 4- or 8-bit image as a BMP or gray JPEG file.
 int Write(const RawImage* target, int format, const char* file) {
-  if (target->bitsPerPixel == 1)
-    return plat::WriteOutputFile(file, kOwnerOnly, false, kStatusFileOpen, kStatusFileOpen,
-                                 [&](int fd) { return funcCompressImageTIFF(fd, 0, target); });
-  if (format == 3) return funcCompressImageBMP(file, target, 0);
-  return funcWriteGrayFile(file, target, 4);
+  if (format == kFormatBMP) return funcCompressImageBMP(file, target, 0);
+  return funcWriteGrayFile(file, target, kFormatJPEG);
 }
 
 bool Accepts(int bits, int format) {
-  if (bits == 8) return format == 3 || format == 4;
-  if (bits == 4) return format == 3;
-  return format == 1;
+  if (bits == 8) return format == kFormatBMP || format == kFormatJPEG;
+  if (bits == 4) return format == kFormatBMP;
+  return format == kFormatG4Tiff;
 }
 
 }  // namespace
@@ -77,7 +75,7 @@ int funcConvImageToFile(const RawImage* image, int threshold, int size, int bits
   if (image->width <= 0 || image->height <= 0) return kStatusInvalid;
   // Only the gray JPEG road writes into memory; the BMP and TIFF writers take
   // file names, and a "MD:" name is never made a file.
-  if (format != 4 && plat::IsMemoryName(file)) return kStatusInvalid;
+  if (format != kFormatJPEG && plat::IsMemoryName(file)) return kStatusInvalid;
   const int srcBits = image->bitsPerPixel;
   // The source itself where nothing changes.
   if (size == 1 && bits == srcBits) {

@@ -7,10 +7,9 @@
 #include "imaging/gray_writers.h"
 #include "imaging/tiff_g4.h"
 #include "platform/files.h"
+#include "platform/memory.h"
 
 namespace {
-
-bool IsMemoryPath(const char* file) { return file[0] == 'M' && file[1] == 'D' && file[2] == ':'; }
 
 constexpr int kOwnerOnly = win::sIRead | win::sIWrite | win::sIOwnerOnly;
 
@@ -32,7 +31,7 @@ int funcWriteG4File(const char* file, const RawImage* image) {
   // An image without rows would make a file no reader takes (RowsPerStrip
   // 0); like any image the writer refuses, it is refused before anything
   // is written.
-  if (IsMemoryPath(file)) return TakesBWImage(image) ? funcCompressImageMemTIFF(file, image) : kStatusInvalid;
+  if (plat::IsMemoryName(file)) return TakesBWImage(image) ? funcCompressImageMemTIFF(file, image) : kStatusInvalid;
   if (!TakesBWImage(image)) return kStatusCompression;
   const char* name = funcCleanFileName(file);
   if (name[0] == '\0') return kStatusBadFileName;
@@ -48,7 +47,7 @@ int funcWriteG4File(const char* file, const RawImage* image) {
 int funcWriteGrayFile(const char* file, const RawImage* image, int format) {
   funcTrace("QUORCompressImageGray(%s,%d)", file ? file : "(null)", format);
   if (!file) return kStatusBadFileName;
-  if (IsMemoryPath(file)) return funcCompressImageMemGray(file, image, format);
+  if (plat::IsMemoryName(file)) return funcCompressImageMemGray(file, image, format);
   if (!TakesGrayImage(image) || (format != kFormatBMP && format != kFormatJPEG)) return kStatusUnsupportedImage;
   const char* name = funcCleanFileName(file);
   if (name[0] == '\0') return kStatusBadFileName;
