@@ -19,7 +19,6 @@ MmxCache gWriteMmx;
 MmxCache gReadMmx;
 
 int gSimd = -1;           // not yet asked
-int gSimdLimit = kCodecSimdAvx2;
 
 int DetectSimd() {
 #if defined(__x86_64__)
@@ -96,8 +95,7 @@ void funcResetMmxCache() {
 
 int funcCodecSimd() {
   if (gSimd < 0) gSimd = DetectSimd();
-  return gSimd < gSimdLimit ? gSimd : gSimdLimit;
+  return gSimd;
 }
 
-void funcCodecSimdLimit(int level) { gSimdLimit = level; }
 void funcResetCodecSimd() { gSimd = -1; }

@@ -38,7 +38,5 @@ void funcResetMmxCache();
 // instructions that carry it.
 enum CodecSimd : int { kCodecSimdScalar = 0, kCodecSimdSse2 = 1, kCodecSimdAvx2 = 2 };
 int funcCodecSimd();
-// Tests: cap the level (kCodecSimdScalar forces the portable code), and
-// forget the cached answer (after injecting a processor).
-void funcCodecSimdLimit(int level);
+// Tests: forget the cached answer (after injecting a processor).
 void funcResetCodecSimd();

@@ -94,7 +94,6 @@ struct JpegDecoderState {
   JPEGHuffTable dcTables[2];
   JPEGQuantTable quantTables[4];
   JPEGBitReader reader;
-  std::int16_t coefBlock[64];
   std::int16_t* colorTables[4];       // crToR, cbToB, crToG, cbToG
   std::uint8_t* sampleBuffers[3];
   JpegConverter convertRows;
@@ -188,12 +187,6 @@ constexpr std::uint16_t kJpegMarkerEOI = 0x80;
 
 // Scans (jpeg_dec_scan.cpp).
 int funcJPEGStartPass(DecompStruct* ds);
-int funcJPEGDecodeBlock(DecompStruct* ds, JPEGComponent* c, std::int16_t* block);
-// The blocks of MCU `mcu` of an interleaved sequential scan into `blocks`
-// (the coefficient store's unit layout); bit b of acMask tells that block
-// b may hold coefficients past its DC. 0, or -1 with the code (a failure
-// that used bits past the data's end is named by what ended the data).
-int funcJPEGDecodeMcu(DecompStruct* ds, std::uint32_t mcu, std::int16_t* blocks, std::uint64_t* acMask);
 // The code for a block that could not be decoded: end of image or a
 // restart marker where the reader stopped, else `fallback`.
 int funcJPEGStoppedCode(const JPEGBitReader& r, int fallback);
@@ -252,12 +245,6 @@ inline int funcJPEGHuffDecode(JPEGBitReader* r, const JPEGHuffTable* t) {
   return funcJPEGSlowDecode(t, r);
 }
 
-inline int funcJPEGGetBits(JPEGBitReader* r, int s) {
-  if (s == 0) return 0;
-  if (r->bitCount < s) funcJPEGFillBits(r);
-  r->bitCount -= s;
-  return static_cast<int>((r->bitBuffer >> r->bitCount) & ((1u << s) - 1));
-}
 inline int funcJPEGExtend(int v, int s) {
   return (s > 0 && v < (1 << (s - 1))) ? v - (1 << s) + 1 : v;
 }

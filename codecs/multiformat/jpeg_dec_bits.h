@@ -140,8 +140,10 @@ inline int funcJPEGDecodeBlockBits(JpegBits& b, JPEGComponent& c, std::int16_t* 
   return any;
 }
 
-
-// funcJPEGDecodeMcu (jpeg_dec.h), inlined.
+// The blocks of MCU `mcu` of an interleaved sequential scan into `blocks`
+// (the coefficient store's unit layout); bit b of acMask tells that block
+// b may hold coefficients past its DC. 0, or -1 with the code (a failure
+// that used bits past the data's end is named by what ended the data).
 inline int funcJPEGDecodeMcuInline(DecompStruct* ds, std::uint32_t mcu, std::int16_t* blocks,
                                    std::uint64_t* acMask) {
   JpegDecoderState* st = ds->jpeg;

@@ -87,29 +87,10 @@ void funcJPEGBuildFastTable(JPEGHuffTable* t) {
   }
 }
 
-namespace {
-
-inline int DecodeBlock(JPEGBitReader& r, JPEGComponent& c, std::int16_t* block) {
-  JpegBits b(r);
-  const int any = funcJPEGDecodeBlockBits(b, c, block);
-  b.Save();
-  return any;
-}
-
-}  // namespace
-
-int funcJPEGDecodeBlock(DecompStruct* ds, JPEGComponent* c, std::int16_t* block) {
-  return DecodeBlock(ds->jpeg->reader, *c, block) < 0 ? -1 : 0;
-}
-
 int funcJPEGStoppedCode(const JPEGBitReader& r, int fallback) {
   if (r.next + 1 < r.end && r.next[0] == 0xFF) {
     if (r.next[1] == 0xD9) return kCodecUnexpectedEnd;
     if (r.next[1] >= 0xD0 && r.next[1] <= 0xD7) return kCodecUnexpectedRestart;
   }
   return fallback;
-}
-
-int funcJPEGDecodeMcu(DecompStruct* ds, std::uint32_t mcu, std::int16_t* blocks, std::uint64_t* acMask) {
-  return funcJPEGDecodeMcuInline(ds, mcu, blocks, acMask);
 }

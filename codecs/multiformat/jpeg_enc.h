@@ -86,7 +86,6 @@ struct JpegEncoderState {
   JpegHuffTable dc[2], ac[2];
   JpegDivisorTable divisors[4];
   JpegCursor cursor;
-  alignas(16) std::int16_t work[64];
   // Blocks of the MCUs in hand between extraction and coding.
   alignas(16) std::int16_t batch[16][64];
   JpegComponent* batchComponent[16];
