@@ -99,9 +99,13 @@ for prog, env in seen.items():
 for preset in release asan; do
   echo "== $preset"
   if run_preset "$preset"; then
-    ctest --preset "$preset" -j "$jobs" 2>&1 | tee "build/$preset-ctest.log" | grep -E 'tests passed|\(Failed\)|\*\*\*|\(Timeout\)' || true
-    [ "${PIPESTATUS[0]}" -eq 0 ] || rc=1
-    grep -q 'No tests were found' "build/$preset-ctest.log" && echo "no tests in $preset"
+    ctest --preset "$preset" -j "$jobs" 2>&1 | tee "build/$preset-ctest.log" | grep -E 'tests passed|\(Failed\)|\*\*\*|\(Timeout\)'
+    # ctest's own status, whether or not the filter found a line to show.
+    st=${PIPESTATUS[0]}
+    [ "$st" -eq 0 ] || rc=1
+    if grep -q 'No tests were found' "build/$preset-ctest.log"; then
+      echo "no tests in $preset"; rc=1; failed=$((failed + 1))
+    fi
     count_ctest "build/$preset-ctest.log"
     run_whole "$preset"
   else
