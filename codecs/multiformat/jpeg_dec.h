@@ -217,33 +217,9 @@ int funcJPEGSlowDecode(const JPEGHuffTable* t, JPEGBitReader* r);
 // Fills the 10-bit look-ahead of a table whose codes are derived.
 void funcJPEGBuildFastTable(JPEGHuffTable* t);
 
-inline void funcJPEGFillBits(JPEGBitReader* r) {
-  if (r->bitCount > 56) return;
-  if (!r->atMarker && r->end - r->next >= 8) {
-    std::uint64_t w;
-    __builtin_memcpy(&w, r->next, 8);
-    w = __builtin_bswap64(w);
-    const std::uint64_t x = ~w;   // a zero byte here is an 0xFF there
-    if (((x - 0x0101010101010101ull) & ~x & 0x8080808080808080ull) == 0) {
-      const int n = (64 - r->bitCount) >> 3;
-      r->bitBuffer = n == 8 ? w : (r->bitBuffer << (8 * n)) | (w >> (64 - 8 * n));
-      r->bitCount += 8 * n;
-      r->next += n;
-      return;
-    }
-  }
-  funcJPEGFillBitsSlow(r);
-}
-
-inline int funcJPEGHuffDecode(JPEGBitReader* r, const JPEGHuffTable* t) {
-  if (r->bitCount < 32) funcJPEGFillBits(r);
-  const std::uint32_t e = t->fast[(r->bitBuffer >> (r->bitCount - kJpegLookBits)) & ((1u << kJpegLookBits) - 1)];
-  if (e & 0xF00) {
-    r->bitCount -= static_cast<int>((e >> 8) & 15);
-    return static_cast<int>(e & 0xFF);
-  }
-  return funcJPEGSlowDecode(t, r);
-}
+// One Huffman symbol from the reader, through the scans' own bit steps
+// (jpeg_dec_bits.h); code 34 and -1 when none of up to 16 bits matches.
+int funcJPEGHuffDecode(JPEGBitReader* r, const JPEGHuffTable* t);
 
 inline int funcJPEGExtend(int v, int s) {
   return (s > 0 && v < (1 << (s - 1))) ? v - (1 << s) + 1 : v;

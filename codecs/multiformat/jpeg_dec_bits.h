@@ -27,7 +27,8 @@ struct JpegBits {
     count = r.bitCount;
     next = r.next;
   }
-  // funcJPEGFillBits on the locals.
+  // Tops up the look-ahead: eight bytes at once where none is 0xFF, else
+  // byte by byte through funcJPEGFillBitsSlow.
   void Fill() {
     if (count > 56) return;
     if (!r.atMarker && r.end - next >= 8) {

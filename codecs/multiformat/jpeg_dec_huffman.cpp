@@ -87,6 +87,13 @@ void funcJPEGBuildFastTable(JPEGHuffTable* t) {
   }
 }
 
+int funcJPEGHuffDecode(JPEGBitReader* r, const JPEGHuffTable* t) {
+  JpegBits b(*r);
+  const int v = funcJPEGHuffDecodeBits(b, t);
+  b.Save();
+  return v;
+}
+
 int funcJPEGStoppedCode(const JPEGBitReader& r, int fallback) {
   if (r.next + 1 < r.end && r.next[0] == 0xFF) {
     if (r.next[1] == 0xD9) return kCodecUnexpectedEnd;
