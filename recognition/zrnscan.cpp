@@ -294,7 +294,7 @@ struct Outputs {
   char* codeLine;
   int* iqaStatus;
   int* contrast;
-  int* documentStatus;
+  IQAResults* documentStatus;
 };
 
 // The log texts of the three places that set the outputs.
@@ -326,8 +326,7 @@ void SetOutputs(const ZRNScanCall& c, const Outputs& o, const OutputTexts& texts
   }
   if (o.documentStatus != nullptr) {
     funcTrace("Setting DocStatus");
-    const IQAResults r = DocumentStatus(c);
-    std::memcpy(o.documentStatus, r.slot, sizeof r.slot);
+    *o.documentStatus = DocumentStatus(c);
   }
   funcZRNScanKeepOCR(c.text, c.confidences);
 }
@@ -367,7 +366,7 @@ int SecondPass(ZRNScanCall& c, const Outputs& o, const char* mode) {
       grade = VerifyMICRQuality(o.codeLine, c.text, c.confidences);
       if (grade >= c.settings.minQuality) {
         *o.iqaStatus -= kStatusSecondPassLifted;
-        if (o.documentStatus != nullptr) o.documentStatus[kIQASlotCodeLineGrade] = grade;
+        if (o.documentStatus != nullptr) o.documentStatus->slot[kIQASlotCodeLineGrade] = grade;
       }
     }
   }
@@ -417,7 +416,7 @@ ZRNScanSettings funcZRNScanReadSettings() {
 }
 
 extern "C" int ZRNScan(char* frontBlackWhite, char* rearBlackWhite, char* frontGray, char* rearGray,
-                       char* codeLine, int* iqaStatus, int* contrast, int* documentStatus) {
+                       char* codeLine, int* iqaStatus, int* contrast, IQAResults* documentStatus) {
   // The outputs the caller left out go to scratch.
   char lineScratch[kZRNLine];
   int iqaScratch = 0, contrastScratch = 0;

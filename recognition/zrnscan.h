@@ -16,6 +16,6 @@ extern "C" {
 // status of the scan, a conversion or a write (reported); -106 when the
 // work buffers cannot be had.
 QUORAPI int ZRNScan(char* frontBlackWhiteFile, char* rearBlackWhiteFile, char* frontGrayFile, char* rearGrayFile,
-                    char* codeLine, int* qualityStatus, int* contrast, int* documentStatus);
+                    char* codeLine, int* qualityStatus, int* contrast, IQAResults* documentStatus);
 
 }  // extern "C"

@@ -29,18 +29,6 @@ struct RawImage { int16_t width; int16_t height; int16_t bitsPerPixel; int16_t d
 #endif
 typedef struct RawImage RawImage;
 
-/* IQAResults: the 32 values the image-quality tests fill, slot by slot
-   (crop, speckles, standard size, skew, corners, solid line, code-line
-   grade, black percentage, compressed size, amount box and fields, dark
-   areas and bands, streaks, contrast, focus, document size, resolution,
-   skew angle, top edge, endorsement marks). Defined token for token by
-   the library's recognition/iqa/iqa_results.h as well. */
-#ifndef QUOR_IQA_RESULTS_RECORD
-#define QUOR_IQA_RESULTS_RECORD
-struct IQAResults { int32_t slot[32]; };
-#endif
-typedef struct IQAResults IQAResults;
-
 /* The application callbacks (funcSetUpCallBack): a STAT_MICRRDY callback
    fires on every code-line event, a VBMICR callback once per scan; both
    receive STAT_MICRRDY as the status flags. Shared with the RK200 back end

@@ -5,6 +5,7 @@
 #define QUORAPI_H
 
 #include "quor_types.h"
+#include "quor_iqa.h"
 
 #ifdef __cplusplus
 extern "C" {
@@ -155,7 +156,7 @@ QUORAPI int ZRNVirtualEndorsement(RawImage* image, const char* text, int fontHei
 
 /* --- The best-image scan --- */
 QUORAPI int ZRNScan(char* frontBlackWhiteFile, char* rearBlackWhiteFile, char* frontGrayFile, char* rearGrayFile,
-                    char* codeLine, int* qualityStatus, int* contrast, int* documentStatus); /* one document, best contrast */
+                    char* codeLine, int* qualityStatus, int* contrast, IQAResults* documentStatus); /* one document, best contrast */
 QUORAPI void ZRNScanReleaseMemory(void);                               /* frees the best-image scan's buffers */
 QUORAPI int ZRNScanExpectSet(int count, int row, const char* routing, const char* account, int method, int min,
                              int contrast, int options);       /* a row of the expected documents; 0, -102, -106 */

@@ -1,52 +1,45 @@
 // The quality analysis's result record, what a run is asked to test and
 // what it reports as failed.
 #pragma once
-#include <stdint.h>
-
 #include <cstdint>
 
+#include "api/include/quor_iqa.h"
+
 // IQAResults: 32 signed 32-bit slots filled by the quality tests, owned by
-// the caller. The public interface (api/include/quor_types.h) defines the
-// same record token for token under the same guard, so either may come
-// first.
-#ifndef QUOR_IQA_RESULTS_RECORD
-#define QUOR_IQA_RESULTS_RECORD
-struct IQAResults { int32_t slot[32]; };
-#endif
+// the caller; the record and its slots are those of the public interface.
 static_assert(sizeof(IQAResults) == 32 * sizeof(std::int32_t));
 
-constexpr int kIQAResultSlots = 32;
+constexpr int kIQAResultSlots = QUOR_IQA_SLOTS;
 
-// What each slot holds. Pixel measures are in pixels of the bitmap after
-// the crop.
+// The slots by the library's names (what each holds: the public header).
 enum IQASlot : int {
-  kIQASlotCropped = 0,         // pixels removed by the auto-crop
-  kIQASlotSpeckles = 1,        // black pixels of the specks erased
-  kIQASlotStandardSize = 2,    // matching standard check size, -1 none
-  kIQASlotSkew = 3,            // skew in pixels, 0 when the printed lines are level
-  kIQASlotCornerTopLeft = 4,   // corner measures, then top right, bottom left, bottom right
-  kIQASlotSolidLine = 8,       // row of a solid black line, 0 none
-  kIQASlotCodeLineGrade = 9,   // code-line quality 1 to 10
-  kIQASlotBlackPercent = 10,   // -1 for an empty bitmap
-  kIQASlotCompressedSize = 11,
-  kIQASlotAmountBox = 12,      // -1 no amount position known
-  kIQASlotLegalAmount = 13,    // field results: legal amount, payee, date, signature, memo
-  kIQASlotPayee = 14,
-  kIQASlotDate = 15,
-  kIQASlotSignature = 16,
-  kIQASlotMemo = 17,
-  kIQASlotDarkAreas = 18,
-  kIQASlotDarkBands = 19,
-  kIQASlotStreaks = 20,        // IQAStreakFlags
-  kIQASlotContrast = 21,       // gray entry only
-  kIQASlotFocus = 22,          // gray entry only
-  kIQASlotDocumentSize = 23,   // width in tenths x 256 + height in tenths
-  kIQASlotResolution = 24,     // horizontal dpi
-  kIQASlotSkewAngle = 25,      // tenths of a degree
-  kIQASlotTopEdge = 26,        // 0 even, 1 too small, 2 ragged, -1 not tested
-  kIQASlotEndorsement = 27,    // endorsement marks
-  kIQASlotReversed = 30,       // the best-image scan's own: the document was turned round
-  kIQASlotRearBlack = 31,      // the best-image scan's own: the rear's black percentage
+  kIQASlotCropped = QUOR_IQA_CROPPED,
+  kIQASlotSpeckles = QUOR_IQA_SPECKLES,
+  kIQASlotStandardSize = QUOR_IQA_STANDARD_SIZE,
+  kIQASlotSkew = QUOR_IQA_SKEW,
+  kIQASlotCornerTopLeft = QUOR_IQA_CORNER_TOP_LEFT,
+  kIQASlotSolidLine = QUOR_IQA_SOLID_LINE,
+  kIQASlotCodeLineGrade = QUOR_IQA_CODE_LINE_GRADE,
+  kIQASlotBlackPercent = QUOR_IQA_BLACK_PERCENT,
+  kIQASlotCompressedSize = QUOR_IQA_COMPRESSED_SIZE,
+  kIQASlotAmountBox = QUOR_IQA_AMOUNT_BOX,
+  kIQASlotLegalAmount = QUOR_IQA_LEGAL_AMOUNT,
+  kIQASlotPayee = QUOR_IQA_PAYEE,
+  kIQASlotDate = QUOR_IQA_DATE,
+  kIQASlotSignature = QUOR_IQA_SIGNATURE,
+  kIQASlotMemo = QUOR_IQA_MEMO,
+  kIQASlotDarkAreas = QUOR_IQA_DARK_AREAS,
+  kIQASlotDarkBands = QUOR_IQA_DARK_BANDS,
+  kIQASlotStreaks = QUOR_IQA_STREAKS,
+  kIQASlotContrast = QUOR_IQA_CONTRAST,
+  kIQASlotFocus = QUOR_IQA_FOCUS,
+  kIQASlotDocumentSize = QUOR_IQA_DOCUMENT_SIZE,
+  kIQASlotResolution = QUOR_IQA_RESOLUTION,
+  kIQASlotSkewAngle = QUOR_IQA_SKEW_ANGLE,
+  kIQASlotTopEdge = QUOR_IQA_TOP_EDGE,
+  kIQASlotEndorsement = QUOR_IQA_ENDORSEMENT,
+  kIQASlotReversed = QUOR_IQA_REVERSED,
+  kIQASlotRearBlack = QUOR_IQA_REAR_BLACK,
 };
 
 // IQATestMask bits: the tests a run makes.

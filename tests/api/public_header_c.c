@@ -11,6 +11,9 @@ _Static_assert(offsetof(RawImage, height) == 2, "then height");
 _Static_assert(offsetof(RawImage, bitsPerPixel) == 4, "then the depth");
 _Static_assert(offsetof(RawImage, dpi) == 6, "then the resolution");
 _Static_assert(sizeof(IQAResults) == 32 * sizeof(int32_t), "IQAResults is 32 signed 32-bit slots");
+_Static_assert(QUOR_IQA_SLOTS == 32 && QUOR_IQA_CROPPED == 0 && QUOR_IQA_CODE_LINE_GRADE == 9 &&
+                   QUOR_IQA_ENDORSEMENT == 27 && QUOR_IQA_REVERSED == 30 && QUOR_IQA_REAR_BLACK == 31,
+               "the IQAResults slots by name");
 _Static_assert(STAT_MICRRDY == 0x100000 && VBMICR == 0x40000000, "the code-line callback masks");
 
 typedef void (*AnyCall)(void);
@@ -45,6 +48,9 @@ static const AnyCall kCalls[] = {
 int main(void) {
   size_t i;
   char date[11];
+  /* ZRNScan writes a whole quality record through its last argument. */
+  int (*zrnScan)(char*, char*, char*, char*, char*, int*, int*, IQAResults*) = ZRNScan;
+  if (zrnScan == NULL) return 3;
   for (i = 0; i < sizeof kCalls / sizeof kCalls[0]; ++i)
     if (kCalls[i] == NULL) return 1;
   /* A call that needs no scanner answers through the C declaration. */

@@ -85,7 +85,7 @@ Scan ZRNScanRoad::Run(const std::string& frontBW, const std::string& rearBW, con
   char line[256];
   std::memset(line, 'x', sizeof line);
   s.quality = s.contrast = -999;
-  s.result = ZRNScan(p[0], p[1], p[2], p[3], line, &s.quality, &s.contrast, s.status.slot);
+  s.result = ZRNScan(p[0], p[1], p[2], p[3], line, &s.quality, &s.contrast, &s.status);
   s.codeLine.assign(line, ::strnlen(line, sizeof line));
   return s;
 }
