@@ -394,7 +394,7 @@ int CodecToFile(const Dib& d, int fd, int mode, int dpi) {
     cs.lineFunc(0, y, d.width, y + 1, line);
   }
   Detail("Done Copying and Compressing Image");
-  if (funcEndComp(&cs) < 0) return kStatusCompression;
+  if (funcEndComp(&cs) < 0) return funcCodecWriteStatus(funcGetCodecError());
   return WrittenLength(fd);
 }
 

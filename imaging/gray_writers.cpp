@@ -182,6 +182,10 @@ int funcWriteDIBBMPImage(const std::uint8_t* rows, const std::uint8_t* colourTab
   });
 }
 
+int funcCodecWriteStatus(int codecError) {
+  return codecError == kCodecShortWrite ? kStatusDiskWrite : kStatusCompression;
+}
+
 int funcCompressImageGray(int fd, int format, const RawImage* image) {
   if (!image) return kStatusUnsupportedImage;
   const int w = image->width, h = image->height, bits = image->bitsPerPixel;
@@ -236,12 +240,12 @@ int funcCompressImageGray(int fd, int format, const RawImage* image) {
       if (bits == 4) Widen4(in, w, out, true);
       else std::memcpy(out, in, static_cast<std::size_t>(w) * pixelBytes);
     }
-    if (cs.lineFunc(0, first, w, first + n, band.data()) != 0) {
+    if (const int failed = cs.lineFunc(0, first, w, first + n, band.data()); failed != 0) {
       funcEndComp(&cs);
-      return kStatusCompression;
+      return funcCodecWriteStatus(failed);
     }
   }
-  if (funcEndComp(&cs) < 0) return kStatusCompression;
+  if (funcEndComp(&cs) < 0) return funcCodecWriteStatus(funcGetCodecError());
   return 1;
 }
 

@@ -18,6 +18,11 @@ int funcWriteDIBBMPImage(const std::uint8_t* rows, const std::uint8_t* colourTab
 int funcCompressImageGray(int fd, int format, const RawImage* image);
 // The same into the memory named by an "MD:" path: the codec's end result (0).
 int funcCompressImageMemGray(const char* memoryPath, const RawImage* image, int format);
+// The status of a codec file write that failed with the codec's error
+// code: -233 when a write came back short (a full disk), as the library's
+// own writers answer it; -232 for any other failure of the codec. (Into
+// memory, a block too small for the codec's output stays -232.)
+int funcCodecWriteStatus(int codecError);
 
 // A 4- or 8-bit image at full (1) or half (2) size, as 8, 4 or 1 bits (0:
 // nothing), written as TIFF Group 4 (1), BMP (3) or gray JPEG (4): 1.

@@ -36,8 +36,10 @@ int funcWriteG4File(const char* file, const RawImage* image) {
   const char* name = funcCleanFileName(file);
   if (name[0] == '\0') return kStatusBadFileName;
   const int result = plat::WriteOutputFile(name, kOwnerOnly, false, kStatusFileOpen, kStatusCompression, [&](int fd) {
+    // A short write keeps its own status; any other failure of the writer
+    // is the compression's.
     const int r = funcCompressImageTIFF(fd, 0, image);
-    return r < 0 ? kStatusCompression : r;
+    return r < 0 && r != kStatusDiskWrite ? kStatusCompression : r;
   });
   if (result == kStatusFileOpen) funcTrace("Unable to Open File %s", name);
   else funcTrace("Leaving QUORCompressImage(%s)", file);

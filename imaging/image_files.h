@@ -20,13 +20,15 @@ enum ImageFileFormat : int {
 
 // The TIFF writer's 1; -103 NULL name, or one longer than 255 characters;
 // -232 an image the writer does not take (missing, not 1 bit, no pixels
-// either way) or a failed write; -105 the file cannot be created; or, for
-// an "MD:" name, the memory writer's result (-552 for an image it does not
+// either way) or a file that cannot be put in place; -233 a write that came
+// back short (a full disk); -105 the file cannot be created; or, for an
+// "MD:" name, the memory writer's result (-552 for an image it does not
 // take).
 int funcWriteG4File(const char* file, const RawImage* image);
 // Format 3 BMP, 4 JPEG: the gray writer's result; -103 NULL name, or one
 // longer than 255 characters; -104 another format, or an image without a
 // size or of a depth other than 4, 8 or 24 bits; -105 the file cannot be
-// created; -232 the file cannot be put in place; or the memory writer's
-// result for an "MD:" name (which writes a JPEG for any format but 3).
+// created; -233 a write that came back short; -232 another failure of the
+// codec, or the file cannot be put in place; or the memory writer's result
+// for an "MD:" name (which writes a JPEG for any format but 3).
 int funcWriteGrayFile(const char* file, const RawImage* image, int format);
