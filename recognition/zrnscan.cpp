@@ -7,6 +7,7 @@
 #include <cstring>
 
 #include "core/apilog.h"
+#include "core/output_names.h"
 #include "core/backend.h"
 #include "core/param_calls.h"
 #include "core/param_ids.h"
@@ -95,13 +96,12 @@ constexpr int kCopyDpi120 = 120;
 constexpr int kCopyDpi100 = 100;
 
 bool Given(const char* name) { return name != nullptr && name[0] != '\0'; }
-int P(int id) { return funcGetParam(id); }
-bool At300() { return P(kParamResolution) == kResolutionCode300; }
+bool At300() { return funcGetParam(kParamResolution) == kResolutionCode300; }
 
 // The CMC7 font is in use: parameter 2 says so, or it is automatic and the
 // magnetic reader took the CMC7-first read.
 bool CMC7InUse() {
-  const int font = P(kParamMicrFont);
+  const int font = funcGetParam(kParamMicrFont);
   return font == kFontCMC7 || (font == kFontAutomatic && MICRAutoFontE13B == 0);
 }
 
@@ -117,6 +117,12 @@ bool GrowGray(ScanImageBuffer& side, std::size_t bytes) {
   return true;
 }
 
+// The scan mode of a call that armed the ZE30's second pass goes back to
+// one pass however the call ends.
+void EndSecondPassMode(const ZRNScanCall& c) {
+  if (c.secondPassArmed) funcQUORSetParam(kParamScanMode, kScanModeSingle);
+}
+
 // The call's failures: reported (but for the work buffers, which are
 // released instead), the scan mode restored.
 int ErrorExit(ZRNScanCall& c, int status) {
@@ -125,7 +131,7 @@ int ErrorExit(ZRNScanCall& c, int status) {
   } else if (const ZRNScanServices* s = funcZRNScanServices()) {
     s->reportError(status, nullptr);
   }
-  if (c.secondPassArmed) funcQUORSetParam(kParamScanMode, kScanModeSingle);
+  EndSecondPassMode(c);
   return status;
 }
 
@@ -171,11 +177,11 @@ void TestReversed(ZRNScanCall& c) {
 }
 
 // The code-line step: a CMC7 line is read optically from a 300-dpi gray
-// front and merged with the magnetic one, or else taken as it came.
+// front and merged with the magnetic one, or else taken as it came. An
+// E13B line is the magnetic one until a front candidate reads.
 void CodeLineStep(ZRNScanCall& c) {
   c.text[0] = c.confidences[0] = '\0';
-  if (!c.cmc7) return;
-  if (!c.colourFront && At300()) {
+  if (c.cmc7 && !c.colourFront && At300()) {
     funcOCRCMC7(c.frontGray, c.text, c.confidences);
     if (!funcMergeCMC7MICR(c.magnetic, c.text, c.confidences, c.finalLine, kCMC7MergeLimit))
       c.weakCMC7 = kStatusWeakCMC7;
@@ -184,23 +190,59 @@ void CodeLineStep(ZRNScanCall& c) {
   funcZRNScanCopyLine(c.finalLine, c.magnetic);
 }
 
-// Option 0x80: the image copied whole into the caller's buffer, which must
-// be a block of the library's memory (its address, or a "MD:" name of
-// it): the copy never runs past the block. 1; -552 for a buffer not known
-// or too small (nothing copied).
-int CopyToCaller(char* buffer, const RawImage* image) {
+// Option 0x80's caller buffer: a block of the library's memory, given by
+// its address or by a "MD:" name of it. 0 with where it is and the room
+// left from there; -552 for a buffer the library does not know.
+int CallerBlock(char* buffer, std::uint8_t** at, std::size_t* room) {
   char name[48];
   const char* memoryName = buffer;
   if (!plat::IsMemoryName(buffer)) {
     plat::FormatMemoryName(buffer, name, sizeof name);
     memoryName = name;
   }
+  return plat::ResolveMemoryName(memoryName, at, room) == 0 ? 0 : kStatusInvalid;
+}
+
+// Option 0x80: the image copied whole into the caller's block, never past
+// it. 1; -552 for a block too small (nothing copied).
+int CopyToCaller(char* buffer, const RawImage* image) {
   std::uint8_t* p = nullptr;
   std::size_t room = 0;
   const std::size_t bytes = funcRawImageSize(image);
-  if (plat::ResolveMemoryName(memoryName, &p, &room) != 0 || bytes > room) return kStatusInvalid;
+  if (CallerBlock(buffer, &p, &room) != 0 || bytes > room) return kStatusInvalid;
   std::memcpy(p, image, bytes);
   return 1;
+}
+
+// Every output the call is given, checked before the document is fed: 0,
+// or the status that refuses the call (-103, -105, -552 as the file scan
+// calls answer them; -103 also for two outputs that are one file, which
+// would silently overwrite each other; -552 for an option 0x80 buffer the
+// library does not know).
+int CheckOutputs(int options, char* frontBW, char* rearBW, char* frontGray, char* rearGray) {
+  const char* files[4];
+  int count = 0;
+  auto check = [&](const char* name) {
+    if (!Given(name)) return 0;
+    if (const int r = funcCheckOutputName(name, OutputNameKind::FileOrMemory); r != 0) return r;
+    files[count++] = name;
+    return 0;
+  };
+  if (const int r = check(frontBW); r != 0) return r;
+  if (const int r = check(rearBW); r != 0) return r;
+  for (char* gray : {frontGray, rearGray}) {
+    if (options & kZRNGrayToCaller) {
+      std::uint8_t* at = nullptr;
+      std::size_t room = 0;
+      if (gray != nullptr && CallerBlock(gray, &at, &room) != 0) return kStatusInvalid;
+    } else if (const int r = check(gray); r != 0) {
+      return r;
+    }
+  }
+  for (int i = 0; i < count; ++i)
+    for (int j = i + 1; j < count; ++j)
+      if (funcSameOutputFile(files[i], files[j])) return kStatusBadFileName;
+  return 0;
 }
 
 // The image at the resolution of the gray copies ("JPEGEndResolution"),
@@ -208,7 +250,7 @@ int CopyToCaller(char* buffer, const RawImage* image) {
 // resolution the copies do not take (nothing is written then). A
 // reduction that refuses the image leaves it as it is.
 const RawImage* CopyImage(ZRNScanCall& c, const RawImage* image) {
-  const int dpi = P(kParamJpegEndResolution);
+  const int dpi = funcGetParam(kParamJpegEndResolution);
   int (*reduce)(const RawImage*, RawImage*) = nullptr;
   switch (dpi) {
     case kCopyDpi300:
@@ -245,7 +287,7 @@ int GrayCopy(ZRNScanCall& c, char* output, const RawImage* image, int colourPara
   const int options = c.settings.options;
   if (options & kZRNGrayToCaller) return output != nullptr ? CopyToCaller(output, image) : 0;
   if (!Given(output)) return 0;
-  const bool colour = P(colourParam) >= 1;
+  const bool colour = funcGetParam(colourParam) >= 1;
   if (options & kZRNGrayAsArea)
     return colour ? 0 : funcConvGrayArea(image, output, nullptr, (options & kZRNSmooth) ? kAreaSmooth : 0);
   const RawImage* copy = colour ? image : CopyImage(c, image);
@@ -259,9 +301,9 @@ int RearBlackAndWhite(ZRNScanCall& c, const char* name) {
   const ZRNScanSettings& s = c.settings;
   int r;
   if ((s.options & kZRNRearThreshold) && !c.colourFront) {
-    r = funcZRNScanThresholdToG4(c, c.rearGray, (16 - P(kParamRearThreshold)) * 16, name);
+    r = funcZRNScanThresholdToG4(c, c.rearGray, (16 - funcGetParam(kParamRearThreshold)) * 16, name);
   } else {
-    const int threshold = P(kParamZrnRearThreshold) != 0 ? P(kParamZrnRearThreshold)
+    const int threshold = funcGetParam(kParamZrnRearThreshold) != 0 ? funcGetParam(kParamZrnRearThreshold)
                                                          : (s.startContrast + s.endContrast) / 2;
     r = funcConvGrayImageEdgeDetectBWFile(c.rearGray, name, threshold,
                                           kZRNRearEdgeOptions | ((s.options & kZRNSmooth) ? kEdgeSmooth : 0));
@@ -343,7 +385,7 @@ void Report(const ZRNScanCall& c, const Outputs& o) {
 // better of the two passes handed out.
 int SecondPass(ZRNScanCall& c, const Outputs& o, const char* mode) {
   funcTrace("%s", mode);
-  funcQUORSetParam(kParamScanMode, kScanModeSingle);
+  EndSecondPassMode(c);
   funcQUORSetParam(kParamMicrGain, kGainSecondPass);
   const int r = ScanGray(c, false);
   funcQUORSetParam(kParamMicrGain, kGainNormal);
@@ -353,14 +395,15 @@ int SecondPass(ZRNScanCall& c, const Outputs& o, const char* mode) {
   }
   char second[kZRNLine];
   funcZRNScanCopyLine(second, c.magnetic);
-  if (!c.reversed && P(kParamMicrFont) != kFontCMC7) {
+  if (!c.reversed && funcGetParam(kParamMicrFont) != kFontCMC7) {
     char magnetic[kZRNLine];
     funcZRNScanCopyLine(magnetic, c.magnetic);
     funcCombineMICR(magnetic, c.text, c.confidences, second, kSecondPassLimit);
   }
   if (c.reversed) return 0;
   const int choice = funcChooseMICRPass(c.finalLine, second, o.codeLine);
-  if (choice != 0 && P(kParamMicrFont) != kFontCMC7) {
+  // The grade is lifted only where the front was graded at all.
+  if (choice != 0 && c.frontGraded && funcGetParam(kParamMicrFont) != kFontCMC7) {
     std::int32_t& grade = c.results.slot[kIQASlotCodeLineGrade];
     if (grade < c.settings.minQuality) {
       grade = VerifyMICRQuality(o.codeLine, c.text, c.confidences);
@@ -383,7 +426,7 @@ int SecondPass(ZRNScanCall& c, const Outputs& o, const char* mode) {
 int Finish(ZRNScanCall& c, const Outputs& o, const char* mode) {
   if (c.doubleFeed) {
     if (const ZRNScanServices* s = funcZRNScanServices()) s->reportError(kStatusDoubleFeed, c.finalLine);
-    if (c.secondPassArmed) funcQUORSetParam(kParamScanMode, kScanModeSingle);
+    EndSecondPassMode(c);
     return kStatusDoubleFeed;
   }
   Report(c, o);
@@ -399,19 +442,22 @@ const ZRNScanException* Row(int index) {
 
 ZRNScanSettings funcZRNScanReadSettings() {
   ZRNScanSettings s;
-  s.options = P(kParamZrnScanOptions);
-  s.startContrast = P(kParamStartContrast);
+  s.options = funcGetParam(kParamZrnScanOptions);
+  s.startContrast = funcGetParam(kParamStartContrast);
   if (s.startContrast < kContrastLow || s.startContrast > kContrastHigh) s.startContrast = kStartContrastDefault;
-  s.endContrast = P(kParamEndContrast);
+  s.endContrast = funcGetParam(kParamEndContrast);
   if (s.endContrast < kContrastLow || s.endContrast > kContrastHigh) s.endContrast = kEndContrastDefault;
-  s.incrementContrast = P(kParamIncrementContrast);
+  // Each clamped alone, the two may cross: the search still makes its
+  // first candidate, at StartContrast.
+  if (s.endContrast < s.startContrast) s.endContrast = s.startContrast;
+  s.incrementContrast = funcGetParam(kParamIncrementContrast);
   if (s.incrementContrast < kIncrementLeast) s.incrementContrast = kIncrementDefault;
-  s.iqaMask = static_cast<std::uint32_t>(P(kParamIqaTests));
-  s.maxSpeckles = P(kParamMaxSpeckles);
-  s.minQuality = P(kParamMinMicrQuality);
-  s.maxBentCorner = P(kParamMaxBentCorner);
-  s.maxRawDensity = P(kParamMaxRawDensity);
-  s.maxTiffImageSize = P(kParamMaxTiffImageSize);
+  s.iqaMask = static_cast<std::uint32_t>(funcGetParam(kParamIqaTests));
+  s.maxSpeckles = funcGetParam(kParamMaxSpeckles);
+  s.minQuality = funcGetParam(kParamMinMicrQuality);
+  s.maxBentCorner = funcGetParam(kParamMaxBentCorner);
+  s.maxRawDensity = funcGetParam(kParamMaxRawDensity);
+  s.maxTiffImageSize = funcGetParam(kParamMaxTiffImageSize);
   return s;
 }
 
@@ -431,16 +477,19 @@ extern "C" int ZRNScan(char* frontBlackWhite, char* rearBlackWhite, char* frontG
   c.writeBack = (options & kZRNWriteBack) != 0;
   if (options & kZRNSmooth) c.edgeOptions |= kEdgeSmooth;
   if (options & kZRNRaiseBlack) c.edgeOptions |= kEdgeRaiseBlack;
-  if ((options & kZRNGrayAsBMP) && P(kParamGray256) == 0) funcQUORSetParam(kParamGray256, 1);
+  if ((options & kZRNGrayAsBMP) && funcGetParam(kParamGray256) == 0) funcQUORSetParam(kParamGray256, 1);
   c.frontName = frontBlackWhite;
-  c.colourFront = P(kParamFrontColor) >= 1;
+  c.colourFront = funcGetParam(kParamFrontColor) >= 1;
   funcTrace("ZRNScan(%s) Opt %d, MICRVerify %d\n", Given(frontBlackWhite) ? frontBlackWhite : "NO FRONT TIFF IMAGE",
             options, 4);
 
   *o.iqaStatus = -1;
+  // A caller's mistake is answered while the cheque is still in the
+  // feeder; no document was scanned, so none is reported.
+  if (const int r = CheckOutputs(options, frontBlackWhite, rearBlackWhite, frontGray, rearGray); r != 0) return r;
   if (const int r = funcZRNScanAllocateBuffers(g_iScannerModel); r < 0) return r;
 
-  if ((options & kZRNSecondPass) && g_iScannerModel == kModelZE30 && P(kParamScanMode) < kScanModeTwoPasses &&
+  if ((options & kZRNSecondPass) && g_iScannerModel == kModelZE30 && funcGetParam(kParamScanMode) < kScanModeTwoPasses &&
       !c.colourFront) {
     c.secondPassArmed = true;
     funcQUORSetParam(kParamScanMode, kScanModeTwoPasses);
@@ -450,13 +499,13 @@ extern "C" int ZRNScan(char* frontBlackWhite, char* rearBlackWhite, char* frontG
 
   const int scanned = ScanGray(c, true);
   if (scanned < 0) {
-    if (scanned != kStatusDoubleFeed || P(kParamDoubleFeed) != kDoubleFeedGoOn) return ErrorExit(c, scanned);
+    if (scanned != kStatusDoubleFeed || funcGetParam(kParamDoubleFeed) != kDoubleFeedGoOn) return ErrorExit(c, scanned);
     c.doubleFeed = true;
   }
   c.reads = funcMICRDecodeResult();
   c.cmc7 = CMC7InUse();
 
-  if ((options & kZRNReversedTest) && P(kParamMicrFont) != kFontCMC7) {
+  if ((options & kZRNReversedTest) && funcGetParam(kParamMicrFont) != kFontCMC7) {
     TestReversed(c);
     if (c.outOfMemory) return ErrorExit(c, kStatusNoMemory);
   }
@@ -479,9 +528,11 @@ extern "C" int ZRNScan(char* frontBlackWhite, char* rearBlackWhite, char* frontG
   if (const int r = RearBlackAndWhite(c, rearBlackWhite); r < 0) return ErrorExit(c, r);
 
   if (!Given(frontBlackWhite)) {
-    // No front image is made: nothing is graded, and the magnetic line is
-    // the line handed out.
+    // No front image is made: nothing is graded (the record holds the
+    // rear's run at most, which is not the front's), and the magnetic line
+    // is the line handed out.
     funcZRNScanCopyLine(c.finalLine, c.magnetic);
+    c.results = IQAResults{};
     c.bestScore = c.bestStatus = c.contrast = 0;
     if (c.doubleFeed) c.bestStatus += kStatusDoubleFeedCarried;
     c.text[0] = c.confidences[0] = '\0';
@@ -490,7 +541,7 @@ extern "C" int ZRNScan(char* frontBlackWhite, char* rearBlackWhite, char* frontG
   }
 
   const RawImage* rear = c.rearGray;
-  c.status = rear->dpi == 0 || rear->width * 10 / rear->dpi < P(kParamMinLength) ? kStatusShort : 0;
+  c.status = rear->dpi == 0 || rear->width * 10 / rear->dpi < funcGetParam(kParamMinLength) ? kStatusShort : 0;
   const ZRNScanException* row = c.colourFront ? nullptr : Row(ZRNScanExpectFind(c.magnetic));
   if (row != nullptr) {
     if (const int r = funcZRNScanFrontByRow(c, *row); r < 0) return ErrorExit(c, r);

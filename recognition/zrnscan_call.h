@@ -33,9 +33,20 @@ enum ZRNScanOption : int {
 constexpr int kZRNScoreNone = 32000;          // best score before the first candidate
 constexpr int kZRNScoreNoRead = 8192;         // the optical read failed
 constexpr int kZRNScoreNotGraded = 16384;     // the quality test could not load the candidate
-constexpr int kZRNScoreAdd256 = 256;
-constexpr int kZRNScoreAdd512 = 512;
-constexpr int kZRNScoreAdd128 = 128;
+
+// What each quality result costs a candidate: the competing score...
+constexpr int kZRNPenaltyCropped = 256;        // the auto-crop removed something
+constexpr int kZRNSpeckleDivisor = 20;         // speckles: their pixels / 20, from half the limit on
+constexpr int kZRNPenaltyCodeLineGrade = 256;  // the code line graded below the minimum
+constexpr int kZRNPenaltyTooDark = 512;        // black above "MaxRawDensity"
+constexpr int kZRNPenaltyTooLight = 256;       // black below 3 %
+constexpr int kZRNPenaltyTooLarge = 512;       // a colour front above "MaxTiffImageSize"
+constexpr int kZRNPenaltyStreaks = 256;
+// ...and the status, which does not compete.
+constexpr int kZRNPenaltyNoStandardSize = 128;
+constexpr int kZRNPenaltySkew = 256;
+constexpr int kZRNPenaltyBentCorner = 256;
+constexpr int kZRNPenaltySolidLine = 256;
 
 // The edge detector's option word of every front conversion before the
 // call's own bits: histogram levels, lower black, despeckle.
@@ -87,6 +98,7 @@ struct ZRNScanCall {
   MICRDecodeResult reads{};
 
   IQAResults results{};               // the last quality run's results
+  bool frontGraded = false;           // the last front candidate's run loaded it
   bool reversed = false;
   bool doubleFeed = false;            // a double feed parameter 7 lets through
   bool secondPassArmed = false;

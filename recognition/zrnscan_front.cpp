@@ -41,6 +41,8 @@ constexpr int kCombineLimit = 4;
 constexpr int kDarkestBin = 2;
 // The corner and size limits are given for 200 dpi.
 constexpr int kLimitDpi = 200;
+// A candidate with less black than this, in percent, is too light.
+constexpr int kLightPercent = 3;
 
 // A level 0..15 as the gray threshold of the fixed-level conversions.
 int LevelThreshold(int level) { return (16 - level) * 16; }
@@ -75,15 +77,22 @@ void Read(ZRNScanCall& c, const RawImage* work) {
   Combine(c);
 }
 
-// The quality run of the candidate: its failure flags, or -103.
+// The quality run of the candidate: its failure flags, or -103 when it
+// could not load the candidate. The results of a run that failed are not
+// this candidate's (the slots still hold an earlier run's, the rear's
+// among them): they are cleared.
 int Grade(ZRNScanCall& c, RawImage* work) {
   const ZRNScanSettings& s = c.settings;
   const int writeBack = c.writeBack ? 1 : 0;
-  if (work != nullptr)
-    return IQAStatusMem(work, writeBack, s.iqaMask, s.maxSpeckles, s.minQuality, s.maxBentCorner, c.finalLine, c.text,
-                        c.confidences, 0, 0, 0, 0, &c.results);
-  return IQAStatusFile(c.frontName, 1, writeBack, c.frontName, s.iqaMask, s.maxSpeckles, s.minQuality,
-                       s.maxBentCorner, c.finalLine, c.text, c.confidences, 0, 0, 0, 0, &c.results);
+  const int flags =
+      work != nullptr
+          ? IQAStatusMem(work, writeBack, s.iqaMask, s.maxSpeckles, s.minQuality, s.maxBentCorner, c.finalLine,
+                         c.text, c.confidences, 0, 0, 0, 0, &c.results)
+          : IQAStatusFile(c.frontName, 1, writeBack, c.frontName, s.iqaMask, s.maxSpeckles, s.minQuality,
+                          s.maxBentCorner, c.finalLine, c.text, c.confidences, 0, 0, 0, 0, &c.results);
+  c.frontGraded = flags >= 0;
+  if (!c.frontGraded) c.results = IQAResults{};
+  return flags;
 }
 
 int ReadAndGrade(ZRNScanCall& c, RawImage* work) {
@@ -170,31 +179,31 @@ void funcZRNScanScore(const IQAResults& results, int flags, const ZRNScanSetting
   const std::int32_t* r = results.slot;
   const long long dpi = r[kIQASlotResolution];
   const bool atLimitDpi = dpi < 1 || dpi == kLimitDpi;
-  if (r[kIQASlotCropped] > 0) *score += kZRNScoreAdd256;
+  if (r[kIQASlotCropped] > 0) *score += kZRNPenaltyCropped;
   if (!(rowOptions & kExpectNoSpecklePenalty) && r[kIQASlotSpeckles] >= s.maxSpeckles / 2)
-    *score += r[kIQASlotSpeckles] / 20;
-  if (r[kIQASlotStandardSize] < 0) *status += kZRNScoreAdd128;
-  if (r[kIQASlotSkew] > 0) *status += kZRNScoreAdd256;
+    *score += r[kIQASlotSpeckles] / kZRNSpeckleDivisor;
+  if (r[kIQASlotStandardSize] < 0) *status += kZRNPenaltyNoStandardSize;
+  if (r[kIQASlotSkew] > 0) *status += kZRNPenaltySkew;
   if (!(rowOptions & kExpectNoBentCornerPenalty)) {
     const long long limit = atLimitDpi ? s.maxBentCorner : s.maxBentCorner * dpi / kLimitDpi;
     if (std::any_of(r + kIQASlotCornerTopLeft, r + kIQASlotCornerTopLeft + 4,
                     [limit](std::int32_t corner) { return corner >= limit; }))
-      *status += kZRNScoreAdd256;
+      *status += kZRNPenaltyBentCorner;
   }
-  if (r[kIQASlotSolidLine] != 0) *status += kZRNScoreAdd256;
-  if (r[kIQASlotCodeLineGrade] < s.minQuality && (s.iqaMask & kIQATestCodeLine)) *score += kZRNScoreAdd256;
+  if (r[kIQASlotSolidLine] != 0) *status += kZRNPenaltySolidLine;
+  if (r[kIQASlotCodeLineGrade] < s.minQuality && (s.iqaMask & kIQATestCodeLine)) *score += kZRNPenaltyCodeLineGrade;
   if (!(rowOptions & kExpectNoDensityPenalty)) {
     if (r[kIQASlotBlackPercent] > s.maxRawDensity)
-      *score += kZRNScoreAdd512;
-    else if (r[kIQASlotBlackPercent] < 3 && (s.iqaMask & kIQATestTooLight))
-      *score += kZRNScoreAdd256;
+      *score += kZRNPenaltyTooDark;
+    else if (r[kIQASlotBlackPercent] < kLightPercent && (s.iqaMask & kIQATestTooLight))
+      *score += kZRNPenaltyTooLight;
     if (colourFront) {
       const long long kb = static_cast<long long>(s.maxTiffImageSize) * 1024;
       const long long limit = atLimitDpi ? kb : kb * dpi / kLimitDpi;
-      if (r[kIQASlotCompressedSize] > limit) *score += kZRNScoreAdd512;
+      if (r[kIQASlotCompressedSize] > limit) *score += kZRNPenaltyTooLarge;
     }
   }
-  if (!(rowOptions & kExpectNoStreakPenalty) && r[kIQASlotStreaks] > 0) *score += kZRNScoreAdd256;
+  if (!(rowOptions & kExpectNoStreakPenalty) && r[kIQASlotStreaks] > 0) *score += kZRNPenaltyStreaks;
 }
 
 int funcZRNScanFrontByRow(ZRNScanCall& c, const ZRNScanException& row) {
@@ -235,6 +244,9 @@ int funcZRNScanFrontSearch(ZRNScanCall& c) {
   std::size_t room = 0;
   RawImage* work = nullptr;
   if (!c.colourFront && (work = funcZRNScanWorkImage(c, c.frontGray, &room)) == nullptr) return kStatusNoMemory;
+  // What the work image holds from an earlier call is never written as
+  // this document's front: without a candidate it holds no image.
+  if (work != nullptr) *work = RawImage{0, 0, 1, 0};
 
   auto make = [&](int contrast, const char* failure) {
     if (work != nullptr) return EdgeIntoWork(c, contrast, work, room, failure);

@@ -1,0 +1,169 @@
+// ZRNScan's caller errors: every output it is given is checked before the
+// document is fed, so a mistake costs no cheque; and the codes of a cause
+// that the file scan calls share with it.
+#include <signal.h>
+#include <sys/resource.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <algorithm>
+#include <cstring>
+#include <filesystem>
+#include <functional>
+#include <string>
+#include <vector>
+
+#include "platform/devices/zo2viv/zo2viv_synth.h"
+#include "platform/memory.h"
+#include "tests/recognition/zrnscan_fixture.h"
+
+namespace zrnscantest {
+namespace {
+
+namespace fs = std::filesystem;
+
+// The files of the images folder, staging names included.
+std::vector<std::string> ImageFolder(const std::string& host) {
+  std::vector<std::string> names;
+  for (const auto& e : fs::directory_iterator(host)) names.push_back(e.path().filename().string());
+  std::sort(names.begin(), names.end());
+  return names;
+}
+
+// Runs fn with writes limited to `bytes` per file, as on a full disk.
+int WithFullDisk(long bytes, const std::function<int()>& fn) {
+  struct rlimit saved;
+  ::getrlimit(RLIMIT_FSIZE, &saved);
+  struct rlimit small = saved;
+  small.rlim_cur = static_cast<rlim_t>(bytes);
+  auto* previous = ::signal(SIGXFSZ, SIG_IGN);
+  ::setrlimit(RLIMIT_FSIZE, &small);
+  const int r = fn();
+  ::setrlimit(RLIMIT_FSIZE, &saved);
+  ::signal(SIGXFSZ, previous);
+  return r;
+}
+
+class ZRNScanCaller : public ZRNScanRoad {
+ protected:
+  void SetUp() override {
+    Start(zo2viv::Model::Rk230);
+    first_ = Cheque(301);
+    zo2viv::LoadDeck({zo2viv::FromSpec(first_), zo2viv::FromSpec(Cheque(302))});
+  }
+  // Nothing was fed, nothing written, and the failure left no record.
+  void ExpectNothingMoved(const std::string& what) {
+    EXPECT_TRUE(zo2viv::FedDocuments().empty()) << what;
+    EXPECT_EQ(zo2viv::FeederCount(), 2u) << what;
+    EXPECT_EQ(ImageFolder(Host(".\\images")), std::vector<std::string>{}) << what;
+  }
+  synth::DocumentSpec first_;
+};
+
+// Each output's mistakes: a name longer than the 255 characters the
+// library takes, a missing folder, a folder given as the name, an "MD:"
+// name outside the library's memory, two outputs naming one file, and with
+// option 0x80 a gray buffer of the caller's own. Each is answered before
+// the feed; the cheque refused is the one the next good call scans.
+TEST_F(ZRNScanCaller, MistakesAreRefusedBeforeTheFeed) {
+  std::string tooLong = ".\\images\\" + std::string(300, 'n') + ".tif";
+  std::vector<char> own(4'000'000, 0);   // a buffer of the caller's own
+  struct Case {
+    const char* name;
+    int options;
+    std::string frontBW, rearBW, frontGray, rearGray;
+    char* grayBuffer;
+    int result;
+  } cases[] = {
+      {"front name too long", 1, tooLong, "", "", "", nullptr, -103},
+      {"rear name too long", 1, ".\\images\\f.tif", tooLong, "", "", nullptr, -103},
+      {"gray name too long", 1, "", "", tooLong, "", nullptr, -103},
+      {"front in a missing folder", 1, ".\\nowhere\\f.tif", "", "", "", nullptr, -105},
+      {"rear in a missing folder", 1, ".\\images\\f.tif", ".\\nowhere\\r.tif", "", "", nullptr, -105},
+      {"gray in a missing folder", 1, "", "", "", ".\\nowhere\\g.jpg", nullptr, -105},
+      {"front a folder", 1, ".\\images", "", "", "", nullptr, -105},
+      {"gray a folder", 1, "", "", ".\\images", "", nullptr, -105},
+      {"front in memory the library does not know", 1, "MD:4096", "", "", "", nullptr, -552},
+      {"rear in memory the library does not know", 1, "", "MD:4096", "", "", nullptr, -552},
+      {"gray in memory the library does not know", 1, "", "", "MD:12345678", "", nullptr, -552},
+      {"front and rear one file", 1, ".\\images\\f.tif", ".\\images\\f.tif", "", "", nullptr, -103},
+      {"front and rear one file, spelt apart", 1, ".\\images\\f.tif", ".\\images\\.\\f.tif", "", "", nullptr, -103},
+      {"front and its gray copy one file", 1, ".\\images\\f.tif", "", ".\\images\\f.tif", "", nullptr, -103},
+      {"option 0x80, a front buffer of the caller's own", 0x81, "", "", "", "", own.data(), -552},
+  };
+  for (Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    QUORSetParam(156, c.options);
+    std::string names[4] = {c.frontBW, c.rearBW, c.frontGray, c.rearGray};
+    char* p[4];
+    for (int i = 0; i < 4; ++i) p[i] = names[i].empty() ? nullptr : names[i].data();
+    if (c.grayBuffer != nullptr) p[2] = c.grayBuffer;
+    char line[256] = "x";
+    int quality = 7, contrast = 7;
+    IQAResults status{};
+    EXPECT_EQ(ZRNScan(p[0], p[1], p[2], p[3], line, &quality, &contrast, &status), c.result);
+    EXPECT_EQ(quality, -1);
+    EXPECT_STREQ(line, "");
+    EXPECT_EQ(own[0], 0);
+    ExpectNothingMoved(c.name);
+  }
+  bool reported = false;
+  for (const std::string& l : InfoLines()) reported |= !l.empty() && (l[0] == 'D' || l[0] == 'E');
+  EXPECT_FALSE(reported) << "a refused call scanned no document to report";
+
+  QUORSetParam(156, 1);
+  const Scan s = Run(".\\images\\f.tif", ".\\images\\r.tif");
+  ASSERT_EQ(s.result, 0);
+  EXPECT_EQ(s.codeLine, Formatted(first_.codeLine)) << "the refused cheque, kept in the feeder";
+  EXPECT_EQ(zo2viv::FedDocuments().size(), 1u);
+}
+
+TEST_F(ZRNScanCaller, FolderThatCannotBeWrittenIsRefusedBeforeTheFeed) {
+  if (::geteuid() == 0) GTEST_SKIP() << "a read-only folder is writable for root";
+  win::CreateDirectoryA(".\\locked", nullptr);
+  ::chmod(Host(".\\locked").c_str(), 0555);
+  const int r = Run(".\\images\\f.tif", "", ".\\locked\\g.jpg").result;
+  ::chmod(Host(".\\locked").c_str(), 0755);
+  EXPECT_EQ(r, -105);
+  ExpectNothingMoved("read-only folder");
+}
+
+// One cause, one code, whichever call meets it: a folder given as a file
+// name is -105 ("Error Opening File") before the feed, and a write that
+// comes back short (a full disk) is -233 ("Error Disk Read/Write"), for
+// the black-and-white and gray file scans and for each of ZRNScan's
+// outputs. Nothing of a failed write stays.
+TEST_F(ZRNScanCaller, OneCauseGetsOneCodeInEveryCall) {
+  char size[16], rearSize[16], line[256], length[16];
+  auto rivuzada = [&](const char* front) { return RIVUZada(7, front, size, ".\\images\\b.tif", rearSize, line, length); };
+  auto gray = [&](const char* front, int format) {
+    return RIVUZadaGray(7, front, size, format == 4 ? ".\\images\\b.jpg" : ".\\images\\b.bmp", rearSize, line, length,
+                        format);
+  };
+  EXPECT_EQ(rivuzada(".\\images"), -105);
+  EXPECT_EQ(gray(".\\images", 4), -105);
+  EXPECT_EQ(Run(".\\images").result, -105);
+  ExpectNothingMoved("a folder as the name");
+
+  struct Case {
+    const char* name;
+    std::function<int()> call;
+  } cases[] = {
+      {"RIVUZada", [&] { return rivuzada(".\\images\\f.tif"); }},
+      {"RIVUZadaGray JPEG", [&] { return gray(".\\images\\f.jpg", 4); }},
+      {"RIVUZadaGray BMP", [&] { return gray(".\\images\\f.bmp", 3); }},
+      {"ZRNScan front", [&] { return Run(".\\images\\f.tif").result; }},
+      {"ZRNScan rear", [&] { return Run("", ".\\images\\r.tif").result; }},
+      {"ZRNScan gray copy", [&] { return Run("", "", ".\\images\\g.jpg").result; }},
+  };
+  std::uint32_t seed = 310;
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    zo2viv::LoadDeck({zo2viv::FromSpec(Cheque(++seed))});
+    EXPECT_EQ(WithFullDisk(600, c.call), -233);
+    EXPECT_EQ(ImageFolder(Host(".\\images")), std::vector<std::string>{});
+  }
+}
+
+}  // namespace
+}  // namespace zrnscantest
