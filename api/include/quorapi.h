@@ -155,8 +155,52 @@ QUORAPI int ZRNVirtualEndorsement(RawImage* image, const char* text, int fontHei
                                   const char* fontFace);               /* a text stamped into the image; 0, -102, -702 */
 
 /* --- The best-image scan --- */
+/* ZRNScan: one document scanned gray, its best black-and-white front found
+   by the contrast search (or by its row of the expected documents), its
+   images and results handed out. Every output is the caller's; each may be
+   NULL (or an empty name) to skip it.
+   - frontBlackWhiteFile, rearBlackWhiteFile: Group 4 TIFF files, or "MD:"
+     names of blocks of the library's memory (below) that receive the whole
+     TIFF file image (a 512-byte header, then the coded strip; a block too
+     small for it fails the call).
+   - frontGrayFile, rearGrayFile: the gray (or colour) images at parameter
+     150's resolution as JPEG files (BMP with option 0x8, black-and-white
+     TIFF with option 0x20), or "MD:" names of library blocks (a JPEG of at
+     most 1 MB). With option 0x80 they are not names but blocks of the
+     library's memory, into which each image is copied whole as a RawImage
+     record: 8 + width x height bytes in 8-bit gray, 8 + 3 x width x height
+     in colour (a 6 x 2.75 inch cheque: 660,008 bytes gray at 200 dpi,
+     4,455,008 colour at 300 dpi); a block too small answers -552. A buffer
+     of the caller's own is refused with -552, since the library cannot
+     know its size: get a block with ZRNScanAllocBuffer, free it with
+     ZRNScanFreeBuffer (its address, or an "MD:" name of it, "MD:" and the
+     address in decimal, is what the call takes).
+   - codeLine: at least 256 bytes; the code line handed out, NUL-terminated,
+     at most 255 characters ("" when the call fails before the document is
+     read).
+   - qualityStatus: the document's quality status, 0 or more (0 a perfect
+     front; the score of the kept front plus the additions for a short
+     document, a dark rear, a reversed document, a weak CMC7 read, a double
+     feed let through); -1 when the call failed before the front was made.
+   - contrast: the contrast of the kept front: the edge threshold (200 to
+     1000), the level of a fixed threshold (0 to 15), or 128 for the
+     adaptive conversion.
+   - documentStatus: an IQAResults record (128 bytes, quor_iqa.h), the
+     quality results of the kept front with the rear's endorsement marks,
+     the reversed flag and the rear's black percentage.
+   Every output is checked before the document is fed, so that a mistake
+   leaves the cheque in the feeder: -103 a name longer than 255 characters,
+   or two outputs naming one file; -105 a folder as the name, or a folder
+   that is missing or cannot be written; -552 an "MD:" name, or an option
+   0x80 block, outside the library's memory. Otherwise 0; -217 a double
+   feed that parameter 7 at 2 lets through, answered after the outputs are
+   set; -106 no memory for the work buffers; or the negative status of the
+   scan (-212 the feeder is empty, -220 a jam, ...) or of a write (-233 a
+   full disk). */
 QUORAPI int ZRNScan(char* frontBlackWhiteFile, char* rearBlackWhiteFile, char* frontGrayFile, char* rearGrayFile,
-                    char* codeLine, int* qualityStatus, int* contrast, IQAResults* documentStatus); /* one document, best contrast */
+                    char* codeLine, int* qualityStatus, int* contrast, IQAResults* documentStatus);
+QUORAPI void* ZRNScanAllocBuffer(int bytes);                           /* a zero-filled library block, NULL for none */
+QUORAPI void ZRNScanFreeBuffer(void* buffer);                          /* frees a ZRNScanAllocBuffer block */
 QUORAPI void ZRNScanReleaseMemory(void);                               /* frees the best-image scan's buffers */
 QUORAPI int ZRNScanExpectSet(int count, int row, const char* routing, const char* account, int method, int min,
                              int contrast, int options);       /* a row of the expected documents; 0, -102, -106 */

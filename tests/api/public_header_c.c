@@ -36,7 +36,7 @@ static const AnyCall kCalls[] = {
     CALL(funcRK400GetScannerRunInfo), CALL(QUORStartImageWindow), CALL(QUORlose), CALL(QUORSizeImageWindow),
     CALL(QUORSetImageMultPage), CALL(QUORGetPageCount), CALL(CheckEndorsementStart), CALL(CheckEndorsementText),
     CALL(CheckEndorsementDoubleWidth), CALL(CheckEndorsementInvert), CALL(CheckEndorsementEnd),
-    CALL(CheckEndorsementEndhDIB), CALL(RawToBMP), CALL(ZRNScan), CALL(ZRNScanReleaseMemory),
+    CALL(CheckEndorsementEndhDIB), CALL(RawToBMP), CALL(ZRNScan), CALL(ZRNScanAllocBuffer), CALL(ZRNScanFreeBuffer), CALL(ZRNScanReleaseMemory),
     CALL(QUORCombineTIFFS), CALL(QUORGetMicrTag), CALL(QUORSetMicrTag), CALL(QUORPatchMicrTag),
     CALL(QUORAddTIFFBorder), CALL(QUORGraySaturate), CALL(SetStandardCheckSizeTable), CALL(SetStandardCheckSizes),
     CALL(IQACompareImageSizes), CALL(ZRNVirtualEndorsement), CALL(ZRNScanExpectSet), CALL(ZRNScanSetEndorsement),

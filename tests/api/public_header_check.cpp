@@ -22,6 +22,7 @@
 #include "recognition/iqa/iqa_sizes.h"
 #include "recognition/iqa/iqa_status.h"
 #include "recognition/zrnscan.h"
+#include "recognition/zrnscan_blocks.h"
 #include "recognition/zrnscan_buffers.h"
 #include "recognition/zrnscan_endorse.h"
 #include "recognition/zrnscan_expect.h"
