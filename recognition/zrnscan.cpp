@@ -301,7 +301,8 @@ int RearBlackAndWhite(ZRNScanCall& c, const char* name) {
   const ZRNScanSettings& s = c.settings;
   int r;
   if ((s.options & kZRNRearThreshold) && !c.colourFront) {
-    r = funcZRNScanThresholdToG4(c, c.rearGray, (16 - funcGetParam(kParamRearThreshold)) * 16, name);
+    r = funcZRNScanThresholdToG4(c, c.rearGray, funcZRNScanLevelThreshold(funcQUORGetParam(kParamRearThreshold)),
+                                 name);
   } else {
     const int threshold = funcGetParam(kParamZrnRearThreshold) != 0 ? funcGetParam(kParamZrnRearThreshold)
                                                          : (s.startContrast + s.endContrast) / 2;

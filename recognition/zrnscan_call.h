@@ -54,6 +54,11 @@ constexpr int kZRNEdgeOptions = 0x53;
 // The rear's: the same with the gentle black level.
 constexpr int kZRNRearEdgeOptions = 0x57;
 
+// A black-and-white level 0..15 (parameters 11 and 12 as the caller sets
+// them, an exception row's level) as the gray threshold of the fixed-level
+// conversions.
+constexpr int funcZRNScanLevelThreshold(int level) { return (16 - level) * 16; }
+
 // Room of the call's code-line texts: 255 characters and the NUL.
 constexpr std::size_t kZRNLine = 256;
 

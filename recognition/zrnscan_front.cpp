@@ -7,6 +7,7 @@
 
 #include "core/apilog.h"
 #include "core/file_io.h"
+#include "core/param_calls.h"
 #include "core/param_ids.h"
 #include "core/param_store.h"
 #include "core/status_codes.h"
@@ -43,9 +44,6 @@ constexpr int kDarkestBin = 2;
 constexpr int kLimitDpi = 200;
 // A candidate with less black than this, in percent, is too light.
 constexpr int kLightPercent = 3;
-
-// A level 0..15 as the gray threshold of the fixed-level conversions.
-int LevelThreshold(int level) { return (16 - level) * 16; }
 
 // The magnetic line combined with the optical read into the final line,
 // from the document's reads as the scan left them.
@@ -220,7 +218,7 @@ int funcZRNScanFrontByRow(ZRNScanCall& c, const ZRNScanException& row) {
   } else if (row.method == kMethodLevel) {
     contrast = row.min >= kPercentileLow && row.min <= kPercentileHigh ? PercentileLevel(c.frontGray, row.min)
                                                                       : row.contrast;
-    r = funcZRNScanThresholdToG4(c, c.frontGray, LevelThreshold(contrast), c.frontName);
+    r = funcZRNScanThresholdToG4(c, c.frontGray, funcZRNScanLevelThreshold(contrast), c.frontName);
   } else {
     r = funcConvGrayArea(c.frontGray, c.frontName, nullptr, (c.edgeOptions & kEdgeSmooth) ? kAreaSmooth : 0);
     contrast = kAreaContrast;
@@ -267,9 +265,9 @@ int funcZRNScanFrontSearch(ZRNScanCall& c) {
   }
 
   if ((s.options & kZRNSimpleThreshold) && c.score != 0 && work != nullptr) {
-    const int level = funcGetParam(kParamFrontThreshold);
+    const int level = funcQUORGetParam(kParamFrontThreshold);
     funcTrace("ZRNScanFront SimpleThresholding");
-    if (const int r = funcConvGrayImageThresholdBW(c.frontGray, LevelThreshold(level), work, room); r < 0) return r;
+    if (const int r = funcConvGrayImageThresholdBW(c.frontGray, funcZRNScanLevelThreshold(level), work, room); r < 0) return r;
     Score(c, ReadAndGrade(c, work), 0, level);
     funcTrace("ZRNScanFront SimpleThresholding -- ImageQuality %d\n", c.score);
     c.contrast = level;
