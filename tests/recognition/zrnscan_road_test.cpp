@@ -14,6 +14,7 @@
 #include "platform/memory.h"
 #include "recognition/iqa/iqa_status.h"
 #include "recognition/ocr/e13b_read.h"
+#include "recognition/zrnscan_blocks.h"
 #include "recognition/zrnscan_buffers.h"
 #include "recognition/zrnscan_call.h"
 #include "platform/devices/rk4dll/rk4dll_synth.h"
@@ -46,15 +47,6 @@ StatisticsBlock Session(const std::string& host) {
   return b;
 }
 
-// The quality status of a call that made one front candidate, graded
-// `results`, under the settings in force: its score (from 8192 when the
-// optical read failed) plus its status.
-int OneCandidateQuality(const IQAResults& results, bool read = true) {
-  int score = read ? 0 : kZRNScoreNoRead, status = 0;
-  funcZRNScanScore(results, 0, funcZRNScanReadSettings(), 0, false, &score, &status);
-  return score + status;
-}
-
 std::vector<std::string> Fields(const std::string& record) {
   std::vector<std::string> out;
   std::size_t from = 0;
@@ -66,7 +58,10 @@ std::vector<std::string> Fields(const std::string& record) {
 // The main road: E13B cheques at 200 dpi, 8-bit gray, the full contrast
 // search with the default quality tests. Each document gives its front as
 // a Group 4 TIFF, its rear, the gray JPEG copy, the verified code line,
-// the quality status and the reports.
+// the quality status and the reports. The cheques are plain: the first
+// candidate (450) reads, is not cropped, skewed or bent, and scores 0,
+// which ends the search; its status is the 128 of no standard size (the
+// table of sizes is empty).
 TEST_F(ZRNScanRoad, MainRoadDeliversAndReportsEveryDocument) {
   Start(zo2viv::Model::Rk230);
   // The library decodes the waveform and combines by its own rules, which
@@ -89,8 +84,8 @@ TEST_F(ZRNScanRoad, MainRoadDeliversAndReportsEveryDocument) {
     const Scan s = Run(".\\images\\f" + n + ".tif", ".\\images\\r" + n + ".tif", ".\\images\\g" + n + ".jpg");
     ASSERT_EQ(s.result, 0);
     EXPECT_EQ(s.codeLine, Formatted(specs[i].codeLine));
-    EXPECT_GE(s.quality, 0);
-    EXPECT_TRUE(s.contrast == 450 || s.contrast == 600 || s.contrast == 750) << s.contrast;
+    EXPECT_EQ(s.quality, 128);
+    EXPECT_EQ(s.contrast, 450);
 
     // The gray copy at 200 dpi, of the scanned size; both black-and-white
     // images as Group 4, the edge conversion's two rows less at each end.
@@ -223,15 +218,18 @@ TEST_F(ZRNScanRoad, OneContrastWithoutTheFullSearch) {
 
 // The quality answers are the quality analysis's: the document status is
 // what it finds in the kept front (as libtiff reads the file), graded with
-// the scan's settings and lines, and the quality status is the score of
-// those results. The cheque is skewed and speckled, so that the grade has
-// something to say.
+// the scan's settings and lines. The cheque is skewed by 2.5 degrees (the
+// grade finds the skew: 256 in the status, with the 128 of the size) and
+// speckled below half "MaxSpeckles" (their pixels cost nothing): 384.
 TEST_F(ZRNScanRoad, QualityAnswersAreTheGradeOfTheKeptFront) {
   Start(zo2viv::Model::Rk230);
   QUORSetParam(156, 0);
   synth::DocumentSpec spec = Cheque(27);
-  spec.front.skewDeg = 1.2;
+  spec.front.skewDeg = 2.5;
   spec.front.speckles = 60;
+  // On the dark track (which the capture crops to the document) the skew
+  // shows in the document's edges.
+  spec.front.darkTrack = spec.rear.darkTrack = true;
   zo2viv::LoadDeck({zo2viv::FromSpec(spec)});
   const Scan s = Run(".\\images\\fq.tif");
   ASSERT_EQ(s.result, 0);
@@ -245,10 +243,11 @@ TEST_F(ZRNScanRoad, QualityAnswersAreTheGradeOfTheKeptFront) {
   kept.insert(kept.end(), t.rows.begin(), t.rows.end());
   char text[256], confidences[256];
   ZRNScanGetOCRMICR(text, confidences);
-  const ZRNScanSettings z = funcZRNScanReadSettings();
+  // The scan's settings are the defaults: the mask 0x801AE5, 1200
+  // speckles, grade 5, corner 60.
   IQAResults again{};
-  const int flags = IQAStatusMem(reinterpret_cast<RawImage*>(kept.data()), 0, z.iqaMask, z.maxSpeckles, z.minQuality,
-                                 z.maxBentCorner, s.codeLine.c_str(), text, confidences, 0, 0, 0, 0, &again);
+  const int flags = IQAStatusMem(reinterpret_cast<RawImage*>(kept.data()), 0, 0x801AE5, 1200, 5, 60,
+                                 s.codeLine.c_str(), text, confidences, 0, 0, 0, 0, &again);
   ASSERT_GE(flags, 0);
   EXPECT_NE(flags, 0) << "nothing to grade";
   for (int i = 0; i < kIQAResultSlots; ++i) {
@@ -258,11 +257,12 @@ TEST_F(ZRNScanRoad, QualityAnswersAreTheGradeOfTheKeptFront) {
     EXPECT_EQ(s.status.slot[i], again.slot[i]) << "slot " << i;
   }
   EXPECT_GT(s.status.slot[kIQASlotSpeckles], 0);
+  EXPECT_LT(s.status.slot[kIQASlotSpeckles], 600);
+  EXPECT_GT(s.status.slot[kIQASlotSkew], 0);
   EXPECT_EQ(s.status.slot[kIQASlotResolution], 200);
   EXPECT_EQ(s.status.slot[kIQASlotCompressedSize],
             static_cast<int>(std::filesystem::file_size(Host(".\\images\\fq.tif"))));
-  EXPECT_EQ(s.quality, OneCandidateQuality(again));
-  EXPECT_GT(s.quality, 0);
+  EXPECT_EQ(s.quality, 128 + 256);
 }
 
 // The kept candidate is the one the score prefers. On a noisy front the
@@ -331,17 +331,19 @@ TEST_F(ZRNScanRoad, WithoutImagesTheMagneticLineIsHandedOut) {
 }
 
 // Option 0x80 copies each gray image whole into the caller's buffer, but
-// only into a buffer of the library's memory with room for it.
+// only into a block of the library's memory (ZRNScanAllocBuffer's, given
+// by its address or by an "MD:" name of it) with room for it.
 TEST_F(ZRNScanRoad, GrayImagesCopiedIntoBuffersWithRoom) {
   Start(zo2viv::Model::Rk230);
   QUORSetParam(156, 0x80);
   zo2viv::LoadDeck({zo2viv::FromSpec(Cheque(41)), zo2viv::FromSpec(Cheque(42)), zo2viv::FromSpec(Cheque(43))});
   const std::size_t large = 4'000'000;
-  win::HGLOBAL front = win::GlobalAlloc(win::GPTR, large), rear = win::GlobalAlloc(win::GPTR, large);
-  ASSERT_NE(front, nullptr);
-  ASSERT_NE(rear, nullptr);
-  auto* f = static_cast<char*>(win::GlobalLock(front));
-  auto* r = static_cast<char*>(win::GlobalLock(rear));
+  auto* f = static_cast<char*>(ZRNScanAllocBuffer(static_cast<int>(large)));
+  auto* rearBlock = static_cast<char*>(ZRNScanAllocBuffer(static_cast<int>(large)));
+  ASSERT_NE(f, nullptr);
+  ASSERT_NE(rearBlock, nullptr);
+  char r[48];
+  plat::FormatMemoryName(rearBlock, r, sizeof r);
   char line[256];
   int quality = 0, contrast = 0;
   ASSERT_EQ(ZRNScan(nullptr, nullptr, f, r, line, &quality, &contrast, nullptr), 0);
@@ -350,7 +352,7 @@ TEST_F(ZRNScanRoad, GrayImagesCopiedIntoBuffersWithRoom) {
   EXPECT_EQ(image->dpi, 200);
   EXPECT_GT(image->width, 1000);
   EXPECT_EQ(std::memcmp(image, funcZRNScanBuffers().frontGray, funcRawImageSize(image)), 0);
-  EXPECT_EQ(reinterpret_cast<const RawImage*>(r)->height, image->height);
+  EXPECT_EQ(reinterpret_cast<const RawImage*>(rearBlock)->height, image->height);
 
   // A block too small, and a buffer the library does not know: nothing is
   // copied and the call fails.
@@ -361,7 +363,11 @@ TEST_F(ZRNScanRoad, GrayImagesCopiedIntoBuffersWithRoom) {
   std::vector<char> unknown(large, 0);
   EXPECT_EQ(ZRNScan(nullptr, nullptr, unknown.data(), nullptr, line, &quality, &contrast, nullptr), -552);
   EXPECT_EQ(unknown[0], 0);
-  for (win::HGLOBAL h : {front, rear, small}) win::GlobalFree(h);
+  win::GlobalFree(small);
+  ZRNScanFreeBuffer(f);
+  ZRNScanFreeBuffer(rearBlock);
+  ZRNScanFreeBuffer(unknown.data());   // not a block of the library's: left alone
+  EXPECT_EQ(unknown[0], 0);
 }
 
 // Outputs into memory: the front as a Group 4 memory image, the rear by a
@@ -474,11 +480,15 @@ TEST_F(ZRNScanRoad, JamWritesNothingAndCountsOnce) {
 // A double feed that parameter 7 lets through: the document is processed
 // in full, its outputs set with 256 in the quality status, and the call
 // answers -217 after reporting it as a double feed. The second sheet
-// shows on the front, so the image test confirms what the device reports.
+// shows on the front, so the image test confirms what the device reports;
+// it stands out behind the top-left corner, bent as far as the grade goes
+// ("MaxBentCorner" lowered to 40): the one candidate scores 0, its status
+// is 128 for the size and 256 for the corner, and 256 for the double feed.
 TEST_F(ZRNScanRoad, DoubleFeedLetThroughIsProcessedThenReported) {
   Start(zo2viv::Model::Rk230);
   QUORSetParam(7, 2);
   QUORSetParam(156, 0);   // one candidate: its grade is the document status
+  QUORSetParam(153, 40);
   synth::DocumentSpec spec = Cheque(91);
   spec.front.darkTrack = spec.rear.darkTrack = true;
   spec.secondSheet = synth::OverlappingSheet(spec, 2.5, spec.widthIn, spec.heightIn + 0.3, 0.5);
@@ -486,7 +496,8 @@ TEST_F(ZRNScanRoad, DoubleFeedLetThroughIsProcessedThenReported) {
   const Scan s = Run(".\\images\\fd.tif", ".\\images\\rd.tif", ".\\images\\gd.jpg");
   ASSERT_EQ(s.result, -217);
   EXPECT_EQ(s.codeLine, Formatted(spec.codeLine));
-  EXPECT_EQ(s.quality, OneCandidateQuality(s.status) + 256);
+  EXPECT_EQ(s.quality, 128 + 256 + 256);
+  EXPECT_GE(s.status.slot[kIQASlotCornerTopLeft], 40);
   for (const char* n : {".\\images\\fd.tif", ".\\images\\rd.tif", ".\\images\\gd.jpg"}) EXPECT_TRUE(Exists(n)) << n;
   std::vector<std::string> records;
   for (const std::string& l : InfoLines())
@@ -497,8 +508,13 @@ TEST_F(ZRNScanRoad, DoubleFeedLetThroughIsProcessedThenReported) {
 
 // A document fed upside down: its poor magnetic line sends it to the
 // reversed test, its front read turned round reads, both images are
-// turned, and after the search the optical line is handed out. A good
-// magnetic line is never tested.
+// turned, and after the search the optical line is handed out. The
+// magnetic line is mostly rejects, so every candidate's combination gives
+// up on it (not verified) and its graded line keeps them: grade 1, 256 on
+// each of the three candidates, the first kept with the 128 of the size,
+// and 256 for the reversed document. A good magnetic line is never tested:
+// still upside down, no candidate reads (8192; graded here without the
+// code-line test), and the magnetic line is handed out.
 TEST_F(ZRNScanRoad, ReversedDocumentIsTurnedAndReadOptically) {
   Start(zo2viv::Model::Rk205);
   QUORSetParam(156, 0x401);
@@ -511,7 +527,8 @@ TEST_F(ZRNScanRoad, ReversedDocumentIsTurnedAndReadOptically) {
   ASSERT_EQ(s.result, 0);
   EXPECT_EQ(s.status.slot[kIQASlotReversed], 1);
   EXPECT_EQ(Formatted(s.codeLine), Formatted(spec.codeLine));
-  EXPECT_EQ(s.quality, OneCandidateQuality(s.status) + 256);
+  EXPECT_EQ(s.quality, 256 + 128 + 256);
+  EXPECT_EQ(s.contrast, 450);
   // The kept front is upright: it reads the right way round.
   char text[256], conf[256];
   ASSERT_GT(ZRNScanGetOCRMICR(text, conf), 0);
@@ -519,11 +536,12 @@ TEST_F(ZRNScanRoad, ReversedDocumentIsTurnedAndReadOptically) {
 
   zo2viv::Document good = zo2viv::FromSpec(spec);
   zo2viv::LoadDeck({good});
+  QUORSetParam(146, 0x801AE5 & ~0x200);
   const Scan t = Run(".\\images\\fr.tif");
   ASSERT_EQ(t.result, 0);
   EXPECT_EQ(t.status.slot[kIQASlotReversed], 0);
   // Still upside down, its front does not read.
-  EXPECT_EQ(t.quality, OneCandidateQuality(t.status, false));
+  EXPECT_EQ(t.quality, 8192 + 128);
   EXPECT_EQ(t.codeLine, Formatted(spec.codeLine));
 }
 
@@ -557,8 +575,10 @@ TEST_F(ZRNScanRoad, SecondLookUpFindsTheRowOfTheOpticalLine) {
 TEST_F(ZRNScanRoad, ExpectedDocumentsUseTheirRowsMethod) {
   Start(zo2viv::Model::Rk230);
   const synth::DocumentSpec spec = Cheque(111, ":091000019: 8765432109<  0123");
+  // (Method 2 with a min of 51 to 99 searches its level: its own test
+  // works the level out from the scanned gray image.)
   struct Case { int method, min, contrast, expected; } cases[] = {
-      {1, 200, 500, 500}, {2, 60, 10, -1}, {2, 50, 7, 7}, {3, 0, 10, 128}};
+      {1, 200, 500, 500}, {2, 50, 7, 7}, {3, 0, 10, 128}};
   for (const Case& c : cases) {
     SCOPED_TRACE(c.method * 1000 + c.min);
     ASSERT_EQ(ZRNScanExpectSet(1, 1, ":091000019:", "", c.method, c.min, c.contrast, 0), 0);
@@ -567,11 +587,7 @@ TEST_F(ZRNScanRoad, ExpectedDocumentsUseTheirRowsMethod) {
     const Scan s = Run(".\\images\\fx.tif");
     ASSERT_EQ(s.result, 0);
     EXPECT_EQ(s.codeLine, Formatted(spec.codeLine));
-    if (c.expected >= 0) {
-      EXPECT_EQ(s.contrast, c.expected);
-    } else {
-      EXPECT_TRUE(s.contrast >= 2 && s.contrast <= 15) << s.contrast;
-    }
+    EXPECT_EQ(s.contrast, c.expected);
     const imaging_test::TiffInfo t = ReadTiff(Host(".\\images\\fx.tif"));
     ASSERT_TRUE(t.ok);
     EXPECT_EQ(t.compression, 4);
