@@ -11,13 +11,16 @@
 #include <vector>
 
 #include "core/apilog.h"
+#include "core/state.h"
 #include "platform/memory.h"
 #include "recognition/zrnscan_buffers.h"
 #include "recognition/zrnscan_call.h"
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   if (size < 14) return 0;
-  static bool quiet = (funcSetLogLevel(0), true);
+  // A scanner is connected: the parameters read in the caller's terms
+  // (the fixed-threshold levels) answer as they do in a scan.
+  static bool quiet = (funcSetLogLevel(0), g_iScannerType = 200, true);
   (void)quiet;
   static const int kDepths[] = {8, 4, 24, 8};
   const int w = 1 + (data[0] | (data[1] & 3) << 8) % 600;
