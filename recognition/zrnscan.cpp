@@ -7,8 +7,8 @@
 #include <cstring>
 
 #include "core/apilog.h"
-#include "core/output_names.h"
 #include "core/backend.h"
+#include "core/output_names.h"
 #include "core/param_calls.h"
 #include "core/param_ids.h"
 #include "core/param_store.h"
@@ -305,7 +305,7 @@ int RearBlackAndWhite(ZRNScanCall& c, const char* name) {
                                  name);
   } else {
     const int threshold = funcGetParam(kParamZrnRearThreshold) != 0 ? funcGetParam(kParamZrnRearThreshold)
-                                                         : (s.startContrast + s.endContrast) / 2;
+                                                                    : (s.startContrast + s.endContrast) / 2;
     r = funcConvGrayImageEdgeDetectBWFile(c.rearGray, name, threshold,
                                           kZRNRearEdgeOptions | ((s.options & kZRNSmooth) ? kEdgeSmooth : 0));
   }
@@ -490,8 +490,8 @@ extern "C" int ZRNScan(char* frontBlackWhite, char* rearBlackWhite, char* frontG
   if (const int r = CheckOutputs(options, frontBlackWhite, rearBlackWhite, frontGray, rearGray); r != 0) return r;
   if (const int r = funcZRNScanAllocateBuffers(g_iScannerModel); r < 0) return r;
 
-  if ((options & kZRNSecondPass) && g_iScannerModel == kModelZE30 && funcGetParam(kParamScanMode) < kScanModeTwoPasses &&
-      !c.colourFront) {
+  if ((options & kZRNSecondPass) && g_iScannerModel == kModelZE30 &&
+      funcGetParam(kParamScanMode) < kScanModeTwoPasses && !c.colourFront) {
     c.secondPassArmed = true;
     funcQUORSetParam(kParamScanMode, kScanModeTwoPasses);
     funcQUORSetParam(kParamMicrGain, kGainNormal);
@@ -500,7 +500,8 @@ extern "C" int ZRNScan(char* frontBlackWhite, char* rearBlackWhite, char* frontG
 
   const int scanned = ScanGray(c, true);
   if (scanned < 0) {
-    if (scanned != kStatusDoubleFeed || funcGetParam(kParamDoubleFeed) != kDoubleFeedGoOn) return ErrorExit(c, scanned);
+    if (scanned != kStatusDoubleFeed || funcGetParam(kParamDoubleFeed) != kDoubleFeedGoOn)
+      return ErrorExit(c, scanned);
     c.doubleFeed = true;
   }
   c.reads = funcMICRDecodeResult();

@@ -267,7 +267,8 @@ int funcZRNScanFrontSearch(ZRNScanCall& c) {
   if ((s.options & kZRNSimpleThreshold) && c.score != 0 && work != nullptr) {
     const int level = funcQUORGetParam(kParamFrontThreshold);
     funcTrace("ZRNScanFront SimpleThresholding");
-    if (const int r = funcConvGrayImageThresholdBW(c.frontGray, funcZRNScanLevelThreshold(level), work, room); r < 0) return r;
+    const int r = funcConvGrayImageThresholdBW(c.frontGray, funcZRNScanLevelThreshold(level), work, room);
+    if (r < 0) return r;
     Score(c, ReadAndGrade(c, work), 0, level);
     funcTrace("ZRNScanFront SimpleThresholding -- ImageQuality %d\n", c.score);
     c.contrast = level;

@@ -135,7 +135,9 @@ TEST_F(ZRNScanCaller, FolderThatCannotBeWrittenIsRefusedBeforeTheFeed) {
 // outputs. Nothing of a failed write stays.
 TEST_F(ZRNScanCaller, OneCauseGetsOneCodeInEveryCall) {
   char size[16], rearSize[16], line[256], length[16];
-  auto rivuzada = [&](const char* front) { return RIVUZada(7, front, size, ".\\images\\b.tif", rearSize, line, length); };
+  auto rivuzada = [&](const char* front) {
+    return RIVUZada(7, front, size, ".\\images\\b.tif", rearSize, line, length);
+  };
   auto gray = [&](const char* front, int format) {
     return RIVUZadaGray(7, front, size, format == 4 ? ".\\images\\b.jpg" : ".\\images\\b.bmp", rearSize, line, length,
                         format);

@@ -280,7 +280,8 @@ std::vector<std::uint8_t> Threshold(const RawImage* gray, int threshold) {
   for (int y = 0; y < h; ++y)
     for (int x = 0; x < w; ++x)
       if (px[static_cast<std::size_t>(y) * w + x] <= threshold)
-        out[kRawImageHeader + static_cast<std::size_t>(y) * stride + x / 8] |= static_cast<std::uint8_t>(0x80 >> (x % 8));
+        out[kRawImageHeader + static_cast<std::size_t>(y) * stride + x / 8] |=
+            static_cast<std::uint8_t>(0x80 >> (x % 8));
   return out;
 }
 
