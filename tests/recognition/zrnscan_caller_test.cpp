@@ -16,19 +16,13 @@
 #include "platform/devices/zo2viv/zo2viv_synth.h"
 #include "platform/memory.h"
 #include "tests/recognition/zrnscan_fixture.h"
+#include "tests/support/folder_names.h"
 
 namespace zrnscantest {
 namespace {
 
-namespace fs = std::filesystem;
 
-// The files of the images folder, staging names included.
-std::vector<std::string> ImageFolder(const std::string& host) {
-  std::vector<std::string> names;
-  for (const auto& e : fs::directory_iterator(host)) names.push_back(e.path().filename().string());
-  std::sort(names.begin(), names.end());
-  return names;
-}
+using testsupport::FolderNames;
 
 // Runs fn with writes limited to `bytes` per file, as on a full disk.
 int WithFullDisk(long bytes, const std::function<int()>& fn) {
@@ -55,7 +49,7 @@ class ZRNScanCaller : public ZRNScanRoad {
   void ExpectNothingMoved(const std::string& what) {
     EXPECT_TRUE(zo2viv::FedDocuments().empty()) << what;
     EXPECT_EQ(zo2viv::FeederCount(), 2u) << what;
-    EXPECT_EQ(ImageFolder(Host(".\\images")), std::vector<std::string>{}) << what;
+    EXPECT_EQ(FolderNames(Host(".\\images")), std::vector<std::string>{}) << what;
   }
   synth::DocumentSpec first_;
 };
@@ -163,7 +157,7 @@ TEST_F(ZRNScanCaller, OneCauseGetsOneCodeInEveryCall) {
     SCOPED_TRACE(c.name);
     zo2viv::LoadDeck({zo2viv::FromSpec(Cheque(++seed))});
     EXPECT_EQ(WithFullDisk(600, c.call), -233);
-    EXPECT_EQ(ImageFolder(Host(".\\images")), std::vector<std::string>{});
+    EXPECT_EQ(FolderNames(Host(".\\images")), std::vector<std::string>{});
   }
 }
 

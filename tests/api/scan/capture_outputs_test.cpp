@@ -13,19 +13,14 @@
 
 #include "api/include/quorapi.h"
 #include "tests/api/scan/capture_fixture.h"
+#include "tests/support/folder_names.h"
 
 namespace capturetest {
 namespace {
 
 namespace fs = std::filesystem;
 
-// Every file of the images folder, by name; staging names included.
-std::vector<std::string> ImageFolder(const std::string& host) {
-  std::vector<std::string> names;
-  for (const auto& e : fs::directory_iterator(host)) names.push_back(e.path().filename().string());
-  std::sort(names.begin(), names.end());
-  return names;
-}
+using testsupport::FolderNames;
 
 class OutputsTest : public CaptureTest {
  protected:
@@ -41,7 +36,7 @@ class OutputsTest : public CaptureTest {
   void ExpectNothingMoved(const std::string& what) {
     EXPECT_TRUE(zo2viv::FedDocuments().empty()) << what;
     EXPECT_EQ(zo2viv::FeederCount(), 2u) << what;
-    EXPECT_EQ(ImageFolder(Host(".\\images")), std::vector<std::string>{}) << what;
+    EXPECT_EQ(FolderNames(Host(".\\images")), std::vector<std::string>{}) << what;
   }
   char size_[16] = "", rearSize_[16] = "", line_[128] = "", length_[16] = "";
 };
@@ -126,7 +121,7 @@ TEST_P(FailedCallTest, LeavesTheNamesAsTheyWere) {
   EXPECT_STREQ(size_, "0");
   EXPECT_EQ(sandbox_.readFile(".\\images\\f.tif"), "old front");
   EXPECT_FALSE(sandbox_.exists(".\\images\\b.tif"));
-  EXPECT_EQ(ImageFolder(Host(".\\images")), std::vector<std::string>{"f.tif"});
+  EXPECT_EQ(FolderNames(Host(".\\images")), std::vector<std::string>{"f.tif"});
 }
 
 INSTANTIATE_TEST_SUITE_P(
@@ -157,7 +152,7 @@ TEST_F(OutputsTest, WriteFailingHalfWayLeavesNothing) {
   EXPECT_LT(result, 0);
   EXPECT_STREQ(size_, "0");
   EXPECT_EQ(sandbox_.readFile(".\\images\\f.tif"), "old front");
-  EXPECT_EQ(ImageFolder(Host(".\\images")), std::vector<std::string>{"f.tif"});
+  EXPECT_EQ(FolderNames(Host(".\\images")), std::vector<std::string>{"f.tif"});
 }
 
 // A link planted at an output name is replaced by the image; the file it
@@ -191,7 +186,7 @@ TEST_F(OutputsTest, WrittenFilesHaveTheirWritersPermissions) {
   EXPECT_EQ(mode(".\\images\\f.tif"), 0600u);
   EXPECT_EQ(mode(".\\images\\b.tif"), 0640u);
   EXPECT_EQ(mode(".\\images\\f.jpg"), 0600u);
-  EXPECT_EQ(ImageFolder(Host(".\\images")),
+  EXPECT_EQ(FolderNames(Host(".\\images")),
             (std::vector<std::string>{"b.jpg", "b.tif", "f.jpg", "f.tif"}));
 }
 
