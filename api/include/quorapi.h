@@ -172,9 +172,10 @@ QUORAPI int ZRNVirtualEndorsement(RawImage* image, const char* text, int fontHei
      in colour (a 6 x 2.75 inch cheque: 660,008 bytes gray at 200 dpi,
      4,455,008 colour at 300 dpi); a block too small answers -552. A buffer
      of the caller's own is refused with -552, since the library cannot
-     know its size: get a block with ZRNScanAllocBuffer, free it with
-     ZRNScanFreeBuffer (its address, or an "MD:" name of it, "MD:" and the
-     address in decimal, is what the call takes).
+     know its size: get a block with ZRNScanAllocBuffer and free it with
+     ZRNScanFreeBuffer. The call takes the block's address, or an "MD:"
+     name of it ("MD:" and the address in decimal); such a block also
+     serves the "MD:" names above.
    - codeLine: at least 256 bytes; the code line handed out, NUL-terminated,
      at most 255 characters ("" when the call fails before the document is
      read).
