@@ -28,8 +28,8 @@ set_target_properties(quor_platform quor_ui ${QUOR_DEVICE_STANDINS} PROPERTIES I
 install(TARGETS quorapi EXPORT quorTargets
   LIBRARY DESTINATION ${CMAKE_INSTALL_LIBDIR}
   INCLUDES DESTINATION ${QUOR_INSTALL_INCLUDEDIR})
-install(FILES ${PROJECT_SOURCE_DIR}/api/include/quorapi.h ${PROJECT_SOURCE_DIR}/api/include/quor_types.h
-  DESTINATION ${QUOR_INSTALL_INCLUDEDIR})
+file(GLOB _quor_public_headers ${PROJECT_SOURCE_DIR}/api/include/*.h)
+install(FILES ${_quor_public_headers} DESTINATION ${QUOR_INSTALL_INCLUDEDIR})
 install(TARGETS quor_platform quor_ui ${QUOR_DEVICE_STANDINS}
   LIBRARY DESTINATION ${QUOR_INSTALL_PRIVATE_LIBDIR})
 

@@ -4,7 +4,10 @@
 #ifndef QUORAPI_H
 #define QUORAPI_H
 
+#include "quor_params.h"
+#include "quor_status.h"
 #include "quor_types.h"
+#include "quor_version.h"
 
 #ifdef __cplusplus
 extern "C" {
