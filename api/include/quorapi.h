@@ -9,6 +9,73 @@
 #include "quor_types.h"
 #include "quor_version.h"
 
+/* --- The numbers of the scan calls --- */
+
+/* ScanJob: what a scan call asks for. The front image is always needed,
+   so the jobs are QUOR_JOB_FRONT, QUOR_JOB_FRONT | QUOR_JOB_REAR,
+   QUOR_JOB_FRONT | QUOR_JOB_CODE_LINE and QUOR_JOB_ALL; 2, 4 and 6 answer
+   -102, values outside 1 to 7 -101. */
+#define QUOR_JOB_FRONT 1
+#define QUOR_JOB_REAR 2
+#define QUOR_JOB_CODE_LINE 4
+#define QUOR_JOB_ALL 7
+
+/* The output formats of RIVUZadaGray, RIVUZadaMemoryGray and
+   QUORCompressImageGray (see each call for the ones it takes). */
+#define QUOR_FORMAT_DEVICE 0            /* RK400 family: the files as the device writes them; RK200: as 1 */
+#define QUOR_FORMAT_G4_TIFF 1           /* black and white, CCITT Group 4 TIFF */
+#define QUOR_FORMAT_BMP 3               /* BMP (a 24-bit image as colour JPEG) */
+#define QUOR_FORMAT_JPEG 4              /* JPEG: gray for 4- and 8-bit images, colour for 24-bit ones */
+#define QUOR_FORMAT_GIF 5               /* RK200 family, gray images: GIF */
+#define QUOR_FORMAT_PCX 6               /* RK200 family, gray images: PCX */
+#define QUOR_FORMAT_JPEG_RGB 7          /* RK200 family, gray images: a three-component JPEG */
+#define QUOR_FORMAT_PROGRESSIVE_JPEG_RGB 8 /* RK200 family, gray images: progressive, three components */
+#define QUOR_FORMAT_PROGRESSIVE_JPEG 9  /* RK200 family, gray images: progressive gray JPEG */
+
+/* The room each side's RawImage buffer of a memory scan (RIVUZadaMemory,
+   RIVUZadaMemoryGray) must have, in bytes: the largest image the family
+   delivers into it. The library writes no more than this into a buffer
+   and answers -106 for an image that would need more (a document too long
+   for the family); it cannot see a smaller buffer, so a smaller one is
+   overrun. An RK400-family scanner writes its whole image file into the
+   buffer before it becomes a RawImage, at every resolution and depth. On
+   the RK200 family a RawImage is 8 + height x row bytes: at 300 dpi a
+   document of 4.25 x 11.7 inches fits at 8 bits, of 4.25 x 10 inches in
+   24-bit colour; less room suffices for the others, see quorscan(3). */
+#define QUOR_MEMORY_IMAGE_BYTES_RK400 4320000
+#define QUOR_MEMORY_IMAGE_BYTES_RK200 4500000          /* black and white, 4- and 8-bit gray */
+#define QUOR_MEMORY_IMAGE_BYTES_RK200_COLOUR 11500000  /* a side whose colour parameter is on */
+
+/* The code line the scan calls hand out: at most this many characters,
+   and a NUL (the buffer needs one more byte). */
+#define QUOR_CODE_LINE_CHARS 97
+/* The decimal size and length texts of RIVUZada and RIVUZadaGray. */
+#define QUOR_SIZE_TEXT_BYTES 12
+
+/* --- Scanner families and models --- */
+
+/* QUORGetScannerType, and the families QUORInit connects. */
+#define QUOR_TYPE_Q1000 2
+#define QUOR_TYPE_Q1500 3
+#define QUOR_TYPE_ZE30 30
+#define QUOR_TYPE_RK200 200          /* the RK200 family on USB */
+#define QUOR_TYPE_RK230 230          /* identified only: an RK230 answering on SCSI */
+#define QUOR_TYPE_RK300 300          /* RK400 family */
+#define QUOR_TYPE_RK314 314          /* RK400 family, the 12-dot printer head */
+#define QUOR_TYPE_RK400 400          /* RK400 family on SCSI */
+#define QUOR_TYPE_RK440 440          /* identified only: an RK440 answering on SCSI */
+#define QUOR_TYPE_UNKNOWN_MODEL (-5) /* RK200 identification texts of no known model */
+
+/* The exact model (QUOR_PARAM_SCANNER_MODEL). */
+#define QUOR_MODEL_ZE30 30
+#define QUOR_MODEL_RK200 200
+#define QUOR_MODEL_RK205 205
+#define QUOR_MODEL_RK215 215
+#define QUOR_MODEL_RK220 220
+#define QUOR_MODEL_RK230 230
+#define QUOR_MODEL_RK240 240
+#define QUOR_MODEL_RK440 440
+
 #ifdef __cplusplus
 extern "C" {
 #endif
