@@ -54,15 +54,20 @@ bool WritesFormat(const ScannerBackEnd& backEnd, int format) {
 int Capture(const ScanCall& c, ScanResult& r, ScanOutputs* outputs) {
   const ScannerBackEnd& backEnd = funcBackEnd();
   if (backEnd.scan == nullptr) return kStatusScannerMissing;
+  const bool asked = backEnd.deviceFormsImage;
   ScanCall call = c;
   if (outputs != nullptr) {
     if (!WritesFormat(backEnd, c.format)) return kStatusUnsupportedImage;
+    // The RK400 family delivers the gray image a gray call asks for, and
+    // has no black-and-white image to make a Group 4 file of: refused
+    // before the document is fed, not after it was scanned.
+    if (c.gray && asked && funcIsRK400Type(g_iScannerType) && c.format == kFormatG4Tiff)
+      return kStatusUnsupportedImage;
     if (const int refused = outputs->Prepare(c.job, c.frontFile, c.rearFile); refused != 0) return refused;
     call.frontFile = outputs->front();
     call.rearFile = outputs->rear();
   }
   const int grayLevels = funcGetParam(kParamGray256);
-  const bool asked = backEnd.deviceFormsImage;
   const int setup = funcRK400ScanSetup(asked && c.gray ? 0 : 1, c.job, c.format, asked && c.memory ? 1 : 0, grayLevels);
   if (setup < 0) return setup;
   return backEnd.scan(call, r);
