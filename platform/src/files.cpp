@@ -190,6 +190,7 @@ int _open(const char* path, int flags, int mode) {
   if (flags & oTrunc) f |= O_TRUNC;
   if (flags & oExcl) f |= O_EXCL;
   if (plat::detail::InTempDir(host)) f |= O_NOFOLLOW;
+  if (flags & oCreat) plat::detail::MakeOwnParent(host);
   int fd;
   if (const int unnamed = UnnamedStagedFd(host); unnamed >= 0) {
     // The staging name of an unnamed file: that file, opened anew. It
@@ -505,6 +506,7 @@ StagedFile::StagedFile(const char* finalName, Kind kind, int mode, bool text) {
   }
   const std::string dir = HostFolder(final_);
   if (final_.size() == dir.size()) return;   // no file name
+  detail::MakeOwnParent(final_);
   // An existing file keeps its permissions; a new one (or a staging name
   // still waiting) gets the mode asked.
   mode_t bits;
@@ -590,6 +592,7 @@ StagedName::StagedName(const char* finalName) {
   if (folder.size() + kSuffixLength > 255 || cut + 1 == given.size()) return;
   final_ = TranslatePath(finalName);
   const std::string hostFolder = HostFolder(final_);
+  detail::MakeOwnParent(final_);
   bool none = false;
   if (const int fd = OpenUnnamed(hostFolder, 0600, &none); fd >= 0) {
     // The unnamed road: a name that leads to no entry of the folder, for
