@@ -56,3 +56,21 @@ static_assert(QUOR_ZRNSCAN_FULL_SEARCH == kZRNFullSearch && QUOR_ZRNSCAN_SIMPLE_
               QUOR_ZRNSCAN_REAR_QUALITY == kZRNRearQuality && QUOR_ZRNSCAN_REDUCE_TO_240 == kZRNReduceTo240 &&
               QUOR_ZRNSCAN_REVERSED_TEST == kZRNReversedTest && QUOR_ZRNSCAN_SECOND_PASS == kZRNSecondPass &&
               QUOR_ZRNSCAN_REDUCE_TO_200 == kZRNReduceTo200 && QUOR_ZRNSCAN_REAR_THRESHOLD == kZRNRearThreshold);
+static_assert(QUOR_IQA_TEST_AUTO_CROP == kIQATestAutoCrop && QUOR_IQA_TEST_SPECKLES_1 == kIQATestSpeckles1 &&
+              QUOR_IQA_TEST_SPECKLES_2 == kIQATestSpeckles2 && QUOR_IQA_TEST_SPECKLES_3 == kIQATestSpeckles3 &&
+              QUOR_IQA_TEST_SPECKLES_4 == kIQATestSpeckles4 && QUOR_IQA_TEST_STANDARD_SIZE == kIQATestStandardSize &&
+              QUOR_IQA_TEST_SKEW == kIQATestSkew && QUOR_IQA_TEST_CORNERS == kIQATestCorners &&
+              QUOR_IQA_TEST_SOLID_LINE == kIQATestSolidLine && QUOR_IQA_TEST_CODE_LINE == kIQATestCodeLine &&
+              QUOR_IQA_TEST_ENDORSEMENT == kIQATestEndorsement &&
+              QUOR_IQA_TEST_COMPRESSED_SIZE == kIQATestCompressedSize &&
+              QUOR_IQA_TEST_AMOUNT_BOX == kIQATestAmountBox && QUOR_IQA_TEST_LEGAL_AMOUNT == kIQATestLegalAmount &&
+              QUOR_IQA_TEST_PAYEE == kIQATestPayee && QUOR_IQA_TEST_DATE == kIQATestDate &&
+              QUOR_IQA_TEST_SIGNATURE == kIQATestSignature && QUOR_IQA_TEST_MEMO == kIQATestMemo &&
+              QUOR_IQA_TEST_DARK_AREAS == kIQATestDarkAreas && QUOR_IQA_TEST_DARK_BANDS == kIQATestDarkBands &&
+              QUOR_IQA_TEST_STREAKS == kIQATestStreaks && QUOR_IQA_TEST_CONTRAST_FOCUS == kIQATestContrastFocus &&
+              QUOR_IQA_TEST_SPARE_MARGINS == kIQATestSpareMargins && QUOR_IQA_TEST_ERASE_BORDER == kIQATestEraseBorder &&
+              QUOR_IQA_TEST_TOP_EDGE == kIQATestTopEdge && QUOR_IQA_TEST_ERASE_SIDES == kIQATestEraseSides);
+static_assert(QUOR_IQA_FAILED_CROPPED == kIQAFailCropped && QUOR_IQA_FAILED_SPECKLES == kIQAFailSpeckles &&
+              QUOR_IQA_FAILED_STANDARD_SIZE == kIQAFailStandardSize && QUOR_IQA_FAILED_SKEW == kIQAFailSkew &&
+              QUOR_IQA_FAILED_CORNER == kIQAFailCorner && QUOR_IQA_FAILED_SOLID_LINE == kIQAFailSolidLine &&
+              QUOR_IQA_FAILED_CODE_LINE == kIQAFailCodeLine);
