@@ -305,10 +305,10 @@ QUORAPI int QUORGetScannerType(void);
    family (QUOR_TYPE_*), or a negative status (-125 no scanner). */
 QUORAPI int QUORGetScannerInfo(unsigned char* adapter, unsigned char* target, char* vendor, char* product, char* release,
                                int showBox);
-/* The serial number into `serial` (256 bytes) and the scanner's two
-   counters (the RK200 family: documents and run time from its
-   identification; the RK400 family: run time and documents). 200 on the
-   RK200 family, 0 on the RK400 family; a negative status (-125). */
+/* The serial number into `serial` (256 bytes) and the scanner's
+   counters: counterA the documents scanned, counterB its run time. 200 on
+   the RK200 family, 0 on the RK400 family; a negative status (-125 no
+   scanner, -605 identification texts of no known model). */
 QUORAPI int QUORGetScannerSerialNumber(char* serial, int* counterA, int* counterB);
 
 /* --- Scanning (quorscan(3)) ---
