@@ -23,6 +23,12 @@ unset QUOR_MODULE_DIR
 echo "-- pkg-config"
 export PKG_CONFIG_PATH=$prefix/lib/pkgconfig
 pkg-config --exists --print-errors "quor = $(pkg-config --modversion quor)"
+# The package's version is the one the installed header's macros give.
+macro() { sed -n "s/^#define QUOR_VERSION_$1 \([0-9]*\)$/\1/p" "$prefix/include/quor/quor_version.h"; }
+header_version=$(macro MAJOR).$(macro MINOR).$(macro PATCH)
+[ "$(pkg-config --modversion quor)" = "$header_version" ] ||
+  { echo "pkg-config says $(pkg-config --modversion quor), the header $header_version" >&2; exit 1; }
+[ -e "$prefix/lib/libquorapi.so.$(macro MAJOR)" ] || { echo "no libquorapi.so.$(macro MAJOR)" >&2; exit 1; }
 # shellcheck disable=SC2046
 "$cc" -std=c11 -Wall -Wextra -Werror -pedantic -o "$work/scan_one_pc" "$here/consumer/scan_one.c" \
   $(pkg-config --cflags --libs quor libtiff-4) -Wl,-rpath,"$prefix/lib"
