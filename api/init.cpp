@@ -255,14 +255,10 @@ int funcQUORSetAdapterTarget(const char*, int adapter, int target) {
   return (a != 0 || t != 0) ? kStatusInvalid : 0;
 }
 
-extern "C" int QUORInit() {
-  funcTrace("QUORInit Version %d", kApiVersion);
-  if (g_bInitialised) return kStatusAlreadyInitialised;
-  funcSetZRNScanServices(&kZRNScanServices);
-  CopyParam(g_szIniPath, kParamIniPath);
-  CopyParam(g_szCfgDir, kParamCfgPath);
-  CopyParam(g_szDllDir, kParamDllPath);
+namespace {
 
+// Every step of QUORInit after its guard, in order.
+int Initialise() {
   if (std::strcmp(g_szIniPath, "NOINI") != 0 && !FindIni()) return kStatusNoIniFile;
   funcQUORSetParamString(kParamIniPath, g_szIniPath);
   funcTraceDetail("ini %s", g_szIniPath);
@@ -312,6 +308,28 @@ extern "C" int QUORInit() {
   if (g_iScannerType == kTypeRK10 || funcIsRK400Type(g_iScannerType)) funcQUORSetParamString(kParamMicrMethod, "MRV");
   funcTrace("Leaving QUORInit");
   return 1;
+}
+
+}  // namespace
+
+// A failed initialisation leaves no file of its own: the device
+// configuration file that its steps create (the RK200 start-up writes its
+// firmware section into it, the store its keys) is removed again when it
+// was not there before. The API log keeps the lines it was asked to keep.
+extern "C" int QUORInit() {
+  funcTrace("QUORInit Version %d", kApiVersion);
+  if (g_bInitialised) return kStatusAlreadyInitialised;
+  funcSetZRNScanServices(&kZRNScanServices);
+  CopyParam(g_szIniPath, kParamIniPath);
+  CopyParam(g_szCfgDir, kParamCfgPath);
+  CopyParam(g_szDllDir, kParamDllPath);
+  funcSetRK400CfgNames(g_szCfgDir);
+  char cfgFile[sizeof g_szRK400CfgFile];
+  std::memcpy(cfgFile, g_szRK400CfgFile, sizeof cfgFile);
+  const bool cfgExisted = win::_access(cfgFile, 0) == 0;
+  const int r = Initialise();
+  if (r < 0 && !cfgExisted) win::remove(cfgFile);
+  return r;
 }
 
 extern "C" int QUORInitPath(const char* dllPath, const char* iniPath, const char* cfgPath) {

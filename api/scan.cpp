@@ -14,6 +14,7 @@
 #include "core/file_names.h"
 #include "core/param_ids.h"
 #include "core/param_store.h"
+#include "core/scanner_models.h"
 #include "core/state.h"
 #include "core/status_codes.h"
 #include "core/version.h"
@@ -22,7 +23,7 @@
 
 namespace {
 
-constexpr std::size_t kCodeLineOut = 97;   // the caller's code line holds 97 characters and a NUL
+constexpr std::size_t kCodeLineOut = QUOR_CODE_LINE_CHARS;   // the caller's code line holds 97 characters and a NUL
 
 // One call: the back end's request and whether it counts in the
 // statistics (a second pass over a document already counted does not).
@@ -53,15 +54,20 @@ bool WritesFormat(const ScannerBackEnd& backEnd, int format) {
 int Capture(const ScanCall& c, ScanResult& r, ScanOutputs* outputs) {
   const ScannerBackEnd& backEnd = funcBackEnd();
   if (backEnd.scan == nullptr) return kStatusScannerMissing;
+  const bool asked = backEnd.deviceFormsImage;
   ScanCall call = c;
   if (outputs != nullptr) {
     if (!WritesFormat(backEnd, c.format)) return kStatusUnsupportedImage;
+    // The RK400 family delivers the gray image a gray call asks for, and
+    // has no black-and-white image to make a Group 4 file of: refused
+    // before the document is fed, not after it was scanned.
+    if (c.gray && asked && funcIsRK400Type(g_iScannerType) && c.format == kFormatG4Tiff)
+      return kStatusUnsupportedImage;
     if (const int refused = outputs->Prepare(c.job, c.frontFile, c.rearFile); refused != 0) return refused;
     call.frontFile = outputs->front();
     call.rearFile = outputs->rear();
   }
   const int grayLevels = funcGetParam(kParamGray256);
-  const bool asked = backEnd.deviceFormsImage;
   const int setup = funcRK400ScanSetup(asked && c.gray ? 0 : 1, c.job, c.format, asked && c.memory ? 1 : 0, grayLevels);
   if (setup < 0) return setup;
   return backEnd.scan(call, r);
@@ -204,8 +210,20 @@ int MemoryScan(bool gray, int job, ScanImageBuffer* front, int* frontSize, ScanI
   return result;
 }
 
-// A caller's own record, of a room the caller vouches for.
-ScanImageBuffer Vouched(RawImage* image) { return ScanImageBuffer{image, 0, nullptr}; }
+// A caller's own record: the room the public header tells the caller to
+// give it, the largest image the connected family delivers (a colour
+// image on the RK200 family when the side's colour parameter is on). An
+// image that would need more is not delivered (-106), rather than written
+// past a buffer the library cannot see.
+ScanImageBuffer Vouched(RawImage* image, bool gray, int colourParam) {
+  std::size_t room = QUOR_MEMORY_IMAGE_BYTES_RK400;
+  if (funcIsRK200Type(g_iScannerType)) {
+    const int colour = gray ? funcGetParam(colourParam) : 0;
+    room = colour == QUOR_COLOUR_ON || colour == QUOR_COLOUR_FULL ? QUOR_MEMORY_IMAGE_BYTES_RK200_COLOUR
+                                                                  : QUOR_MEMORY_IMAGE_BYTES_RK200;
+  }
+  return ScanImageBuffer{image, room, nullptr};
+}
 ScanImageBuffer* Side(ScanImageBuffer& b) { return b.image != nullptr ? &b : nullptr; }
 
 char g_plainFront[256], g_plainRear[256];
@@ -227,13 +245,13 @@ extern "C" int RIVUZadaGray(int job, const char* frontFile, char* frontSizeText,
 
 extern "C" int RIVUZadaMemory(int job, RawImage* front, int* frontSize, RawImage* rear, int* rearSize,
                               char* codeLine, int* codeLineLength) {
-  ScanImageBuffer f = Vouched(front), b = Vouched(rear);
+  ScanImageBuffer f = Vouched(front, false, kParamFrontColor), b = Vouched(rear, false, kParamRearColor);
   return MemoryScan(false, job, Side(f), frontSize, Side(b), rearSize, codeLine, codeLineLength, 1, true);
 }
 
 extern "C" int RIVUZadaMemoryGray(int job, RawImage* front, int* frontSize, RawImage* rear, int* rearSize,
                                   char* codeLine, int* codeLineLength, int format) {
-  ScanImageBuffer f = Vouched(front), b = Vouched(rear);
+  ScanImageBuffer f = Vouched(front, true, kParamFrontColor), b = Vouched(rear, true, kParamRearColor);
   return MemoryScan(true, job, Side(f), frontSize, Side(b), rearSize, codeLine, codeLineLength, format, true);
 }
 

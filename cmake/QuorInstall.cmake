@@ -9,6 +9,10 @@
 #   lib/cmake/quor/              the CMake package (find_package(quor) gives
 #                                the imported target quor::quorapi)
 #   lib/pkgconfig/quor.pc        the pkg-config file
+#   share/man/man3/              the manual pages: quorapi(3) and a page for
+#                                each group of calls, and one for every call
+#                                that points at its group's
+#   share/doc/quor/examples/     example programs with their build line
 # Every run path is relative ($ORIGIN), so the tree can be moved whole.
 include(GNUInstallDirs)
 include(CMakePackageConfigHelpers)
@@ -28,9 +32,8 @@ set_target_properties(quor_platform quor_ui ${QUOR_DEVICE_STANDINS} PROPERTIES I
 install(TARGETS quorapi EXPORT quorTargets
   LIBRARY DESTINATION ${CMAKE_INSTALL_LIBDIR}
   INCLUDES DESTINATION ${QUOR_INSTALL_INCLUDEDIR})
-install(FILES ${PROJECT_SOURCE_DIR}/api/include/quorapi.h ${PROJECT_SOURCE_DIR}/api/include/quor_types.h
-  ${PROJECT_SOURCE_DIR}/api/include/quor_iqa.h
-  DESTINATION ${QUOR_INSTALL_INCLUDEDIR})
+file(GLOB _quor_public_headers ${PROJECT_SOURCE_DIR}/api/include/*.h)
+install(FILES ${_quor_public_headers} DESTINATION ${QUOR_INSTALL_INCLUDEDIR})
 install(TARGETS quor_platform quor_ui ${QUOR_DEVICE_STANDINS}
   LIBRARY DESTINATION ${QUOR_INSTALL_PRIVATE_LIBDIR})
 
@@ -41,6 +44,35 @@ if(TARGET Tarnwell)
   install(FILES ${PROJECT_SOURCE_DIR}/app/rivuzada.ini ${PROJECT_SOURCE_DIR}/app/rivuzada-rk400.ini
     DESTINATION ${CMAKE_INSTALL_DATADIR}/quor)
 endif()
+
+# The manual pages, the package's version in their title lines; every call
+# a page's NAME section lists gets a page of its own name that points at
+# the group's page (so that "man RIVUZada" finds quorscan(3)).
+file(GLOB _quor_man_pages ${PROJECT_SOURCE_DIR}/api/man/*.3)
+set_property(DIRECTORY APPEND PROPERTY CMAKE_CONFIGURE_DEPENDS ${_quor_man_pages})
+foreach(_page ${_quor_man_pages})
+  get_filename_component(_file ${_page} NAME)
+  get_filename_component(_stem ${_page} NAME_WE)
+  configure_file(${_page} ${PROJECT_BINARY_DIR}/man/${_file} @ONLY)
+  install(FILES ${PROJECT_BINARY_DIR}/man/${_file} DESTINATION ${CMAKE_INSTALL_MANDIR}/man3)
+  file(READ ${_page} _text)
+  if(NOT _text MATCHES "\n\\.SH NAME\n([^\\]*)\\\\-")
+    message(FATAL_ERROR "${_page}: no NAME section")
+  endif()
+  string(REGEX REPLACE "[ \n]" "" _calls "${CMAKE_MATCH_1}")
+  string(REPLACE "," ";" _calls "${_calls}")
+  foreach(_call ${_calls})
+    if(NOT _call STREQUAL _stem)
+      file(WRITE ${PROJECT_BINARY_DIR}/man/links/${_call}.3 ".so man3/${_file}\n")
+      install(FILES ${PROJECT_BINARY_DIR}/man/links/${_call}.3 DESTINATION ${CMAKE_INSTALL_MANDIR}/man3)
+    endif()
+  endforeach()
+endforeach()
+
+# The example programs.
+file(GLOB _quor_examples ${PROJECT_SOURCE_DIR}/api/examples/*.c)
+install(FILES ${_quor_examples} ${PROJECT_SOURCE_DIR}/api/examples/README
+  DESTINATION ${CMAKE_INSTALL_DOCDIR}/examples)
 
 # The CMake package.
 install(EXPORT quorTargets NAMESPACE quor:: DESTINATION ${QUOR_INSTALL_CMAKEDIR})

@@ -236,6 +236,7 @@ const char* funcStatusText(int status) {
 }
 
 const char* funcStatusDescription(int status) {
+  if (status >= 0) return "Success";
   if (const StatusTextRow* row = funcFindStatusRow(status)) return row->text;
   for (const OwnText& t : kOwnText)
     if (t.code == status) return t.text;

@@ -27,8 +27,10 @@ const StatusTextRow* funcFindStatusRow(int status);
 // Its text and severity: "Unknown Error" and 10 for a code without a row
 // (0 too).
 const char* funcStatusText(int status);
-// A text for every status the library returns: the table's text, else a
-// name of the library's own for the codes the table lacks (the maps'
-// codes named after the device's number), else "Unknown Error".
+// A text for every status the library returns: "Success" for 0 and above
+// (every success: 0, 1, a count or a size), the table's text, else a name
+// of the library's own for the codes the table lacks (the maps' codes
+// named after the device's number), else "Unknown Error". The failure
+// reports take funcStatusText, which keeps the table's rule.
 const char* funcStatusDescription(int status);
 int funcStatusSeverity(int status);

@@ -1,88 +1,91 @@
 // ApiStatus: the library's result codes. Zero and positive values are
-// success; each failure has its own negative code. Names follow the
-// status texts (core/status.cpp holds the texts and severities); codes
-// without a text of their own are named after where they arise.
+// success; each failure has its own negative code. The codes are those of
+// the public interface (api/include/quor_status.h, plain C), the one list
+// the library and its callers share; these are the names the library's
+// own code uses for them (core/status.cpp holds the texts and severities).
 #pragma once
 
+#include "api/include/quor_status.h"
+
 // The SCSI manager.
-constexpr int kStatusGeneralError = -1;              // "General Quor Error"
-constexpr int kStatusNoScsiManager = -5;             // "No SCSI Kivel Manager"
+constexpr int kStatusGeneralError = QUOR_STATUS_GENERAL_ERROR;
+constexpr int kStatusNoScsiManager = QUOR_STATUS_NO_SCSI_MANAGER;
 
 // The library's own checks.
-constexpr int kStatusNotInitialised = -100;          // "Error Initializing Scanner"
-constexpr int kStatusBadJob = -101;
-constexpr int kStatusBadParameter = -102;
-constexpr int kStatusBadFileName = -103;
-constexpr int kStatusUnsupportedImage = -104;
-constexpr int kStatusFileOpen = -105;                // "Error Opening File"
-constexpr int kStatusNoMemory = -106;                // "Error Allocating Memory"
-constexpr int kStatusFileReadWrite = -107;           // "Error Reading/Writing File"
-constexpr int kStatusBadWindow = -108;               // "Invalid Window Specification"
-constexpr int kStatusWindowOpen = -109;              // "Error Opening Window"
-constexpr int kStatusWindowCreate = -110;            // "Error Creating Window"
-constexpr int kStatusWindowClose = -111;             // "Error Closing Window"
-constexpr int kStatusImageDisplay = -112;            // "Error Displaying Image"
-constexpr int kStatusAlreadyInitialised = -114;
-constexpr int kStatusBmpOpen = -120;                 // "Error Opening BMP File"
-constexpr int kStatusQuorNotInitialised = -124;      // "Error QUOR Not Initialized"
-constexpr int kStatusScannerMissing = -125;
-constexpr int kStatusNoZrnScanner = -126;            // "Error No ZRN Scanner"
+constexpr int kStatusNotInitialised = QUOR_STATUS_NOT_INITIALISED;
+constexpr int kStatusBadJob = QUOR_STATUS_BAD_JOB;
+constexpr int kStatusBadParameter = QUOR_STATUS_BAD_PARAMETER;
+constexpr int kStatusBadFileName = QUOR_STATUS_BAD_FILE_NAME;
+constexpr int kStatusUnsupportedImage = QUOR_STATUS_UNSUPPORTED_IMAGE;
+constexpr int kStatusFileOpen = QUOR_STATUS_FILE_OPEN;
+constexpr int kStatusNoMemory = QUOR_STATUS_NO_MEMORY;
+constexpr int kStatusFileReadWrite = QUOR_STATUS_FILE_READ_WRITE;
+constexpr int kStatusBadWindow = QUOR_STATUS_BAD_WINDOW;
+constexpr int kStatusWindowOpen = QUOR_STATUS_WINDOW_OPEN;
+constexpr int kStatusWindowCreate = QUOR_STATUS_WINDOW_CREATE;
+constexpr int kStatusWindowClose = QUOR_STATUS_WINDOW_CLOSE;
+constexpr int kStatusImageDisplay = QUOR_STATUS_IMAGE_DISPLAY;
+constexpr int kStatusAlreadyInitialised = QUOR_STATUS_ALREADY_INITIALISED;
+constexpr int kStatusBmpOpen = QUOR_STATUS_BMP_OPEN;
+constexpr int kStatusQuorNotInitialised = QUOR_STATUS_QUOR_NOT_INITIALISED;
+constexpr int kStatusScannerMissing = QUOR_STATUS_SCANNER_MISSING;
+constexpr int kStatusNoZrnScanner = QUOR_STATUS_NO_ZRN_SCANNER;
 
 // Scanning and the document path.
-constexpr int kStatusRawBmpMemory = -201;            // the raw-to-BMP writer has no memory
-constexpr int kStatusRawBmpCreate = -202;            // the raw-to-BMP writer cannot create its file
-constexpr int kStatusRawBmpWrite = -203;             // the raw-to-BMP writer's write fell short
-constexpr int kStatusScsiCommunication = -211;       // also: an RK400 code the map lacks
-constexpr int kStatusFeederEmpty = -212;             // "Please Load More Documents"
-constexpr int kStatusGeneralCommunication = -213;    // also: an RK200 error the map lacks
-constexpr int kStatusDocumentInTrack = -215;
-constexpr int kStatusMisfeed = -216;                 // "Error Feeding Current Document"
-constexpr int kStatusDoubleFeed = -217;
-constexpr int kStatusResetScanner = -219;            // "Error Please Reset Scanner"
-constexpr int kStatusJam = -220;                     // "Error Document Jam"
-constexpr int kStatusMemoryAllocation = -223;
-constexpr int kStatusMicrParse = -227;               // "Error MICR Parsing Error"
-constexpr int kStatusCompression = -232;             // "Error Compression or File Creation"
-constexpr int kStatusDiskWrite = -233;               // "Error Disk Read/Write"
+constexpr int kStatusRawBmpMemory = QUOR_STATUS_RAW_BMP_MEMORY;
+constexpr int kStatusRawBmpCreate = QUOR_STATUS_RAW_BMP_CREATE;
+constexpr int kStatusRawBmpWrite = QUOR_STATUS_RAW_BMP_WRITE;
+constexpr int kStatusScsiCommunication = QUOR_STATUS_SCSI_COMMUNICATION;
+constexpr int kStatusFeederEmpty = QUOR_STATUS_FEEDER_EMPTY;
+constexpr int kStatusGeneralCommunication = QUOR_STATUS_GENERAL_COMMUNICATION;
+constexpr int kStatusDocumentInTrack = QUOR_STATUS_DOCUMENT_IN_TRACK;
+constexpr int kStatusMisfeed = QUOR_STATUS_MISFEED;
+constexpr int kStatusDoubleFeed = QUOR_STATUS_DOUBLE_FEED;
+constexpr int kStatusResetScanner = QUOR_STATUS_RESET_SCANNER;
+constexpr int kStatusJam = QUOR_STATUS_JAM;
+constexpr int kStatusMemoryAllocation = QUOR_STATUS_MEMORY_ALLOCATION;
+constexpr int kStatusMicrParse = QUOR_STATUS_MICR_PARSE;
+constexpr int kStatusCompression = QUOR_STATUS_COMPRESSION;
+constexpr int kStatusDiskWrite = QUOR_STATUS_DISK_WRITE;
 
 // The TIFF code-line tag.
-constexpr int kStatusMicrTagNotFound = -315;         // "Error MICR Tag Not Found"
-constexpr int kStatusNotTiff = -316;                 // "Error Operation on Non-Tiff Image Not Supported"
-constexpr int kStatusMicrTagNotSet = -317;           // "Error Setting MICR Tag In Tiff File"
-constexpr int kStatusCopyToItself = -318;            // "Error Copying File to Itself"
-constexpr int kStatusMicrTagNotWritten = -319;       // "Error Setting MICR Tag In Tiff File"
+constexpr int kStatusMicrTagNotFound = QUOR_STATUS_MICR_TAG_NOT_FOUND;
+constexpr int kStatusNotTiff = QUOR_STATUS_NOT_TIFF;
+constexpr int kStatusMicrTagNotSet = QUOR_STATUS_MICR_TAG_NOT_SET;
+constexpr int kStatusCopyToItself = QUOR_STATUS_COPY_TO_ITSELF;
+constexpr int kStatusMicrTagNotWritten = QUOR_STATUS_MICR_TAG_NOT_WRITTEN;
 
 // Device conditions.
-constexpr int kStatusMicrRead = -521;
-constexpr int kStatusRK400DeviceError = -524;        // the RK400's error bit 0x40 (device code 62024)
-constexpr int kStatusBadMicr = -525;
-constexpr int kStatusEjectFailed = -542;
-constexpr int kStatusClearErrorsFailed = -549;
-constexpr int kStatusInvalid = -552;                 // "Error Bad Parameter": a value or model the call refuses
-constexpr int kStatusNoInkJetHead = -553;
-constexpr int kStatusBadBitsPerPixel = -555;         // "Error Bits per pixel Invalid"
-constexpr int kStatusNoIniFile = -557;
-constexpr int kStatusNoConfigFile = -558;
+constexpr int kStatusMicrRead = QUOR_STATUS_MICR_READ;
+constexpr int kStatusRK400DeviceError = QUOR_STATUS_RK400_DEVICE_ERROR;
+constexpr int kStatusBadMicr = QUOR_STATUS_BAD_MICR;
+constexpr int kStatusEjectFailed = QUOR_STATUS_EJECT_FAILED;
+constexpr int kStatusClearErrorsFailed = QUOR_STATUS_CLEAR_ERRORS_FAILED;
+constexpr int kStatusInvalid = QUOR_STATUS_INVALID;
+constexpr int kStatusNoInkJetHead = QUOR_STATUS_NO_INK_JET_HEAD;
+constexpr int kStatusBadBitsPerPixel = QUOR_STATUS_BAD_BITS_PER_PIXEL;
+constexpr int kStatusNoIniFile = QUOR_STATUS_NO_INI_FILE;
+constexpr int kStatusNoConfigFile = QUOR_STATUS_NO_CONFIG_FILE;
 
 // Printer, device library and transport.
-constexpr int kStatusFontOpen = -600;                // "Error Opening Font File"
-constexpr int kStatusFontRead = -601;                // "Error Reading Font File"
-constexpr int kStatusPocketTimeout = -602;
-constexpr int kStatusUnsupported = -605;             // "Error Unsupported Function"
-constexpr int kStatusDocumentTooLong = -607;
-constexpr int kStatusTooManyCallBacks = -608;
-constexpr int kStatusPostMessage = -614;             // "Error Posting Message"
-constexpr int kStatusNoOpenDevice = -618;            // "Error No Open Device"
-constexpr int kStatusDocumentInTransport = -622;
-constexpr int kStatusNoDeviceLibrary = -643;         // the RK400 device library is not bound
-constexpr int kStatusDeviceCondition = -644;
+constexpr int kStatusFontOpen = QUOR_STATUS_FONT_OPEN;
+constexpr int kStatusFontRead = QUOR_STATUS_FONT_READ;
+constexpr int kStatusPocketTimeout = QUOR_STATUS_POCKET_TIMEOUT;
+constexpr int kStatusUnsupported = QUOR_STATUS_UNSUPPORTED;
+constexpr int kStatusDocumentTooLong = QUOR_STATUS_DOCUMENT_TOO_LONG;
+constexpr int kStatusTooManyCallBacks = QUOR_STATUS_TOO_MANY_CALLBACKS;
+constexpr int kStatusPostMessage = QUOR_STATUS_POST_MESSAGE;
+constexpr int kStatusNoOpenDevice = QUOR_STATUS_NO_OPEN_DEVICE;
+constexpr int kStatusDocumentInTransport = QUOR_STATUS_DOCUMENT_IN_TRANSPORT;
+constexpr int kStatusNoDeviceLibrary = QUOR_STATUS_NO_DEVICE_LIBRARY;
+constexpr int kStatusDeviceCondition = QUOR_STATUS_DEVICE_CONDITION;
 
 // Endorsement bitmaps and the statistics file.
-constexpr int kStatusEndorsementType = -701;         // a scanner type the endorsement does not know
-constexpr int kStatusEndorsementMemory = -702;       // no bitmap, one there already, or memory short
-constexpr int kStatusEndorsementTurnMemory = -703;
-constexpr int kStatusEndorsementNotWritten = -704;   // no bitmap, or the file not written
-constexpr int kStatusEndorsementNoBitmap = -706;
-constexpr int kStatusStatisticsOpen = -707;
-constexpr int kStatusStatisticsShortRead = -708;
-constexpr int kStatusStatisticsShortWrite = -709;
+constexpr int kStatusEndorsementType = QUOR_STATUS_ENDORSEMENT_TYPE;
+constexpr int kStatusEndorsementMemory = QUOR_STATUS_ENDORSEMENT_MEMORY;
+constexpr int kStatusEndorsementTurnMemory = QUOR_STATUS_ENDORSEMENT_TURN_MEMORY;
+constexpr int kStatusEndorsementNotWritten = QUOR_STATUS_ENDORSEMENT_NOT_WRITTEN;
+constexpr int kStatusEndorsementNoBitmap = QUOR_STATUS_ENDORSEMENT_NO_BITMAP;
+constexpr int kStatusStatisticsOpen = QUOR_STATUS_STATISTICS_OPEN;
+constexpr int kStatusStatisticsShortRead = QUOR_STATUS_STATISTICS_SHORT_READ;
+constexpr int kStatusStatisticsShortWrite = QUOR_STATUS_STATISTICS_SHORT_WRITE;

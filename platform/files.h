@@ -84,10 +84,13 @@ bool StampOf(int fd, FileStamp* out);
 // memory.
 int CopyToEnd(int from, long offset, int to);
 
-// A file written anew under a temporary name in the folder of its final
-// name, and put in place by Commit only once it is complete: a call that
-// fails leaves the old file (or no file) as it was. Without Commit the
-// temporary file is removed.
+// A file written anew beside its final name and put in place by Commit
+// only once it is complete: a call that fails leaves the old file (or no
+// file) as it was. Where the file system has unnamed files (O_TMPFILE) it
+// is one, in the folder of its final name, and Commit gives it that name
+// (linkat), so a process killed before then leaves nothing in the folder;
+// elsewhere it is a hidden file there (".name.XXXXXX") renamed over the
+// final name. Without Commit it is gone.
 //   - kOutput: the final name is replaced as it stands; a link of that name
 //     is replaced by the file, never written through.
 //   - kRewrite: a file rewritten in place; a link is followed to the file it
@@ -107,13 +110,15 @@ class StagedFile {
   StagedFile& operator=(const StagedFile&) = delete;
 
   int fd() const { return fd_; }   // read and write; -1 when not created
-  // Closes the file and renames it over the final name; false (and the
-  // temporary file gone) when anything failed.
+  // Closes the file and puts it in place under the final name (a staging
+  // name's file takes it as its own); false (and the file gone) when
+  // anything failed.
   bool Commit();
 
  private:
   std::string final_, temp_;
   int fd_ = -1;
+  bool unnamed_ = false;
 };
 
 // The one road of the library's output files: `write` gets the descriptor
@@ -130,10 +135,14 @@ int WriteOutputFile(const char* name, int mode, bool text, int notMade, int notP
 // A name reserved beside a final name, for writers that take names (a
 // device library, a chain of writers): what is written under name() is
 // put in place by Commit, or removed when the StagedName goes without
-// Commit. name() is a fresh, empty file made in the folder of the final
-// name (never through a link), spelled in the final name's own form (its
-// folder as given, then ".~" and six characters); until it is committed
-// a writer that creates it sets its permissions as for a new file.
+// Commit. name() is spelled in the final name's own form (its folder as
+// given, then ".~" and six characters) and stands for a fresh, empty file;
+// until it is committed a writer that creates it sets its permissions as
+// for a new file. Where the file system has unnamed files, that file is
+// an unnamed one held open here and every open of name() through this
+// layer reaches it, so the folder has no entry for it until Commit (a
+// killed process leaves nothing); elsewhere it is a hidden file made in
+// the folder of the final name (never through a link).
 //   - Commit renames it over the final name (a link of that name is
 //     replaced, never written through; an existing file keeps its
 //     permissions) when something was written; a name left empty is
@@ -160,6 +169,15 @@ class StagedName {
  private:
   void Discard();
   std::string final_, host_, name_;
+  bool unnamed_ = false;
 };
+
+namespace testing {
+// Tests: true takes the named road even where unnamed files can be had,
+// as on a file system without them.
+void UseNamedStaging(bool named);
+// Whether the host folder takes unnamed files (the unnamed road).
+bool UnnamedStagingAvailable(const std::string& hostDir);
+}  // namespace testing
 
 }  // namespace plat

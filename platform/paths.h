@@ -30,9 +30,12 @@ std::string HostToWinPath(std::string_view hostPath);
 std::string DriveRoot(char drive);
 void SetDriveRoot(char drive, std::string hostDir);
 
-// The directories the Parts name, as host paths, each created on first use
-// (0700). Settings: QUOR_WINDIR, QUOR_SYSDIR, QUOR_TEMP. The temporary
-// directory is per user, never a shared world-writable one.
+// The directories the Parts name, as host paths. Asking for one creates
+// nothing: a drive's root and the Windows and system directories are
+// created (0700) when a file or folder is first created in them, the
+// temporary directory when it is first asked for. Settings: QUOR_WINDIR,
+// QUOR_SYSDIR, QUOR_TEMP. The temporary directory is per user, never a
+// shared world-writable one.
 std::string WindowsDir();
 std::string SystemDir();
 std::string TempDir();

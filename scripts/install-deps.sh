@@ -21,6 +21,9 @@ packages=(
   libmagickcore-6.q16-dev
   libxml2-utils
   python3-pil
+  # the manual pages, rendered and checked by the install test
+  man-db
+  groff-base
 )
 missing=()
 for p in "${packages[@]}"; do

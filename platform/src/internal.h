@@ -12,6 +12,11 @@ namespace plat::detail {
 bool InTempDir(const std::string& hostPath);
 // paths: mkdir -p with the given mode for each folder created.
 bool MakeDirs(const std::string& hostDir, unsigned mode);
+// paths: the folder of hostPath, made (0700) when it is missing and is one
+// of the platform's own (a drive's root, the Windows or the system
+// directory), which are made only once a file is created in them; false
+// when the folder is missing and is none of them, or cannot be made.
+bool MakeOwnParent(const std::string& hostPath);
 // paths: the name in dir whose spelling matches name without regard to
 // case (the exact spelling first); "" when none.
 std::string MatchInDir(const std::string& dir, std::string_view name);

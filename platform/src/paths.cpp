@@ -135,6 +135,23 @@ std::string MatchInDir(const std::string& dir, std::string_view name) {
   return best;
 }
 
+bool MakeOwnParent(const std::string& hostPath) {
+  std::string parent = hostPath;
+  while (parent.size() > 1 && parent.back() == '/') parent.pop_back();
+  const std::string::size_type slash = parent.rfind('/');
+  if (slash == std::string::npos || slash == 0) return true;
+  parent.erase(slash);
+  struct stat st;
+  if (stat(parent.c_str(), &st) == 0) return S_ISDIR(st.st_mode);
+  auto same = [&parent](std::string dir) {
+    while (dir.size() > 1 && dir.back() == '/') dir.pop_back();
+    return dir == parent;
+  };
+  bool own = same(WindowsDir()) || same(SystemDir());
+  for (char d = 'A'; d < 'Z' && !own; ++d) own = same(DriveRoot(d));
+  return own && MakeDirs(parent, 0700);
+}
+
 bool InTempDir(const std::string& hostPath) {
   std::string t = TempDirFor(false);
   if (t.empty()) return false;
@@ -153,9 +170,7 @@ std::string DriveRoot(char drive) {
   env[sizeof env - 2] = up;
   if (const char* v = std::getenv(env); v && *v) return v;
   if (up == 'Z') return "/";
-  std::string root = DataDir() + "/" + static_cast<char>(LowerAscii(up));
-  detail::MakeDirs(root, 0700);
-  return root;
+  return DataDir() + "/" + static_cast<char>(LowerAscii(up));
 }
 
 void SetDriveRoot(char drive, std::string hostDir) {
@@ -243,13 +258,13 @@ std::string HostToWinPath(std::string_view hostPath) {
 }
 
 std::string WindowsDir() {
-  if (gSet.windows) return Ensure(*gSet.windows);
-  return Ensure(EnvOr("QUOR_WINDIR", DriveRoot('C') + "/WINDOWS"));
+  if (gSet.windows) return *gSet.windows;
+  return EnvOr("QUOR_WINDIR", DriveRoot('C') + "/WINDOWS");
 }
 
 std::string SystemDir() {
-  if (gSet.system) return Ensure(*gSet.system);
-  return Ensure(EnvOr("QUOR_SYSDIR", WindowsDir() + "/SYSTEM"));
+  if (gSet.system) return *gSet.system;
+  return EnvOr("QUOR_SYSDIR", WindowsDir() + "/SYSTEM");
 }
 
 namespace {
@@ -312,6 +327,7 @@ bool CopyBytes(const std::string& from, const std::string& to, bool failIfExists
   }
   int flags = O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC | (failIfExists ? O_EXCL : 0);
   if (plat::detail::InTempDir(to)) flags |= O_NOFOLLOW;
+  plat::detail::MakeOwnParent(to);
   int out = ::open(to.c_str(), flags, plat::detail::InTempDir(to) ? 0600 : (st.st_mode & 0777));
   if (out < 0) {
     ::close(in);
@@ -366,6 +382,7 @@ BOOL SetCurrentDirectoryA(const char* path) {
 
 BOOL CreateDirectoryA(const char* path, void*) {
   if (!path || !*path) return FALSE;
+  plat::detail::MakeOwnParent(plat::TranslatePath(path));
   return ::mkdir(plat::TranslatePath(path).c_str(), 0777) == 0 ? TRUE : FALSE;
 }
 

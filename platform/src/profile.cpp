@@ -15,6 +15,7 @@
 #include <string_view>
 #include <vector>
 
+#include "platform/files.h"
 #include "platform/paths.h"
 #include "platform/src/internal.h"
 
@@ -135,46 +136,26 @@ Doc Load(const std::string& path) {
   return d;
 }
 
+// Written whole beside the file and put in place only once complete (the
+// staging road of the output files): a link is followed to the file it
+// names, except in the temporary directory, where the link itself is
+// replaced; an existing file keeps its permissions, a new one is read and
+// write for everybody (0600 in the temporary directory).
 bool Save(const std::string& path, const Doc& d) {
-  std::string target = path;
-  // A link is followed to the file it names, except in the temporary
-  // directory, where the link itself is replaced.
-  const bool temp = plat::detail::InTempDir(path);
-  if (char* real = temp ? nullptr : ::realpath(path.c_str(), nullptr)) {
-    target = real;
-    std::free(real);
-  }
-  mode_t mode;
-  struct stat st;
-  if (::lstat(target.c_str(), &st) == 0 && S_ISREG(st.st_mode)) {
-    mode = st.st_mode & 07777;
-  } else {
-    mode_t mask = ::umask(0);
-    ::umask(mask);
-    mode = 0666 & ~mask;
-    if (temp) mode = 0600;
-  }
-  std::string tmp = target + ".XXXXXX";
-  int fd = ::mkstemp(tmp.data());
-  if (fd < 0) return false;
-  bool ok = ::fchmod(fd, mode) == 0;
+  plat::StagedFile out(path.c_str(), plat::StagedFile::kRewrite, win::sIRead | win::sIWrite);
+  if (out.fd() < 0) return false;
   for (const std::string& line : d.raw) {
     const char* p = line.data();
     std::size_t n = line.size();
-    while (ok && n) {
-      ssize_t w = ::write(fd, p, n);
+    while (n) {
+      const ssize_t w = ::write(out.fd(), p, n);
       if (w < 0 && errno == EINTR) continue;
-      if (w <= 0) ok = false;
-      else {
-        p += w;
-        n -= static_cast<std::size_t>(w);
-      }
+      if (w <= 0) return false;
+      p += w;
+      n -= static_cast<std::size_t>(w);
     }
   }
-  if (::close(fd) != 0) ok = false;
-  if (ok && ::rename(tmp.c_str(), target.c_str()) == 0) return true;
-  ::unlink(tmp.c_str());
-  return false;
+  return out.Commit();
 }
 
 // The sessions alive, innermost last: the file as it was named, where it

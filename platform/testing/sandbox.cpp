@@ -33,8 +33,7 @@ Sandbox::Sandbox(win::DWORD startTick) : oldDirs_(SaveDirectorySettings()) {
   SetSystemDir(root_ + "/WINDOWS/SYSTEM");
   SetTempDir(root_ + "/TEMP");
   // Created now, so that tests can look into them before the code under test does.
-  WindowsDir();
-  SystemDir();
+  fs::create_directories(SystemDir());
   TempDir();
   if (::chdir((root_ + "/cwd").c_str()) != 0) throw std::runtime_error("sandbox: chdir failed");
 

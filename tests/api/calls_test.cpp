@@ -27,6 +27,8 @@ TEST(StatusCalls, TextsSeveritiesAndTheOneCodeNeverReported) {
   EXPECT_STREQ(QUORGetStatusText(-608), "Error All Ten Application Callbacks In Use");
   EXPECT_STREQ(QUORGetStatusText(-557), "Error Rivuzada.ini Not Found");
   EXPECT_STREQ(QUORGetStatusText(-999), "Unknown Error");
+  EXPECT_STREQ(QUORGetStatusText(QUOR_STATUS_OK), "Success");
+  EXPECT_STREQ(QUORGetStatusText(QUOR_STATUS_DONE), "Success");
   EXPECT_EQ(QUORGetStatusSeverity(-608), 10);
   EXPECT_EQ(QUORIsKnownStatus(-608), 0);
   EXPECT_EQ(QUORIsReportedStatus(-212), 0);

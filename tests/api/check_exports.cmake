@@ -39,7 +39,11 @@ if(_missing)
   message(SEND_ERROR "the interface but not exported: ${_missing}")
 endif()
 
+# The soname's number is the major version a caller compiles against.
+get_filename_component(_include ${HEADER} DIRECTORY)
+file(STRINGS ${_include}/quor_version.h _major REGEX "^#define QUOR_VERSION_MAJOR [0-9]+$")
+string(REGEX REPLACE ".* ([0-9]+)$" "\\1" _major "${_major}")
 execute_process(COMMAND ${READELF} -d ${LIBRARY} OUTPUT_VARIABLE _dyn)
-if(NOT _dyn MATCHES "Library soname: \\[libquorapi\\.so\\.1\\]")
-  message(SEND_ERROR "no versioned soname libquorapi.so.1:\n${_dyn}")
+if(NOT _major MATCHES "^[0-9]+$" OR NOT _dyn MATCHES "Library soname: \\[libquorapi\\.so\\.${_major}\\]")
+  message(SEND_ERROR "no soname libquorapi.so.${_major} (QUOR_VERSION_MAJOR):\n${_dyn}")
 endif()

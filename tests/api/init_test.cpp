@@ -1,7 +1,11 @@
 // QUORInit over the device families and fall-backs, QUORExit and its
 // order, QuorStatus, and what a failed initialisation leaves behind.
+#include <sys/stat.h>
+
+#include <algorithm>
 #include <cstdlib>
 #include <cstring>
+#include <filesystem>
 #include <ostream>
 #include <string>
 #include <vector>
@@ -237,6 +241,56 @@ TEST_F(InitTest, FailedInitClosesTheRK200Connection) {
   zo2viv::SetCartridge(true);
   EXPECT_EQ(QUORInit(), 1);
   EXPECT_TRUE(zo2viv::Violations().empty());
+}
+
+// What initialisation leaves behind, with the platform's folders at their
+// defaults under a drive C: that does not exist yet: a failed QUORInit
+// creates nothing at all (no folder of the drive, no device configuration
+// file); a successful one creates the device configuration file rk4cfg.tmp
+// in the current folder (read and write for everybody less the umask) and
+// nothing else.
+TEST_F(InitTest, AFailedInitCreatesNothingASuccessfulOneTheDeviceConfigurationFile) {
+  namespace fs = std::filesystem;
+  fs::remove(sandbox_.hostPath(".\\rk4cfg.tmp"));
+  plat::DirectorySettings dirs = plat::SaveDirectorySettings();
+  const std::string driveC = sandbox_.root() + "/drive-c";
+  dirs.drives['C' - 'A'] = driveC;
+  dirs.windows.reset();
+  dirs.system.reset();
+  plat::RestoreDirectorySettings(dirs);
+  const mode_t umaskBefore = ::umask(022);
+  auto entries = [&] {
+    std::vector<std::string> out;
+    for (const auto& e : fs::directory_iterator(sandbox_.cwd())) out.push_back(e.path().filename().string());
+    std::sort(out.begin(), out.end());
+    return out;
+  };
+
+  EXPECT_EQ(QUORInit(), QUOR_STATUS_NO_INI_FILE);
+  EXPECT_FALSE(fs::exists(driveC)) << "the ini search looked into the Windows folder without making it";
+  EXPECT_EQ(entries(), std::vector<std::string>{});
+
+  zo2viv::DeviceSetup setup;
+  setup.cartridge = false;   // the status check fails once the RK200 start-up wrote its configuration
+  zo2viv::Reset(setup);
+  sandbox_.writeFile(".\\rivuzada.ini", "[SCANNER]\r\nType=200\r\n[ACQ. SETUP]\r\nDevices: Ink-Jet printer=1\r\n");
+  EXPECT_EQ(QUORInit(), QUOR_STATUS_SCANNER_MISSING);
+  EXPECT_EQ(entries(), std::vector<std::string>{"rivuzada.ini"});
+  EXPECT_FALSE(fs::exists(driveC));
+
+  zo2viv::SetCartridge(true);
+  ASSERT_EQ(QUORInit(), QUOR_STATUS_DONE);
+  EXPECT_EQ(entries(), (std::vector<std::string>{"rivuzada.ini", "rk4cfg.tmp"}));
+  struct stat st;
+  ASSERT_EQ(::stat(sandbox_.hostPath(".\\rk4cfg.tmp").c_str(), &st), 0);
+  EXPECT_EQ(st.st_mode & 0777, 0644u);
+  EXPECT_EQ(QUORExit(), QUOR_STATUS_DONE);
+  EXPECT_FALSE(fs::exists(driveC)) << "without statistics, logs or reports nothing goes to the drive";
+  // A configuration file that was there before a failed start stays.
+  zo2viv::SetCartridge(false);
+  EXPECT_EQ(QUORInit(), QUOR_STATUS_SCANNER_MISSING);
+  EXPECT_EQ(entries(), (std::vector<std::string>{"rivuzada.ini", "rk4cfg.tmp"}));
+  ::umask(umaskBefore);
 }
 
 TEST_F(InitTest, DeviceNeverReadyIsClosedBeforeTheFallBack) {

@@ -178,7 +178,13 @@ TEST_F(StatusCodes, DescriptionNamesEveryCodeTheLibraryReturns) {
     texts.insert(funcStatusDescription(code));
   }
   EXPECT_EQ(texts.size(), outside.size()) << "each of these codes has a text of its own";
-  for (int code : {0, 1, -999, -121, 2147483647}) EXPECT_STREQ(funcStatusDescription(code), "Unknown Error") << code;
+  for (int code : {-999, -121, -2147483647 - 1}) EXPECT_STREQ(funcStatusDescription(code), "Unknown Error") << code;
+  // A success never reads as an error in a caller's log; the reports keep
+  // "Unknown Error" for it.
+  for (int code : {0, 1, 2, 903070, 2147483647}) {
+    EXPECT_STREQ(funcStatusDescription(code), "Success") << code;
+    EXPECT_STREQ(funcStatusText(code), "Unknown Error") << code;
+  }
 }
 
 struct Pair {

@@ -5,9 +5,11 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <cerrno>
 #include <filesystem>
 #include <string>
+#include <vector>
 
 #include "platform/testing/sandbox.h"
 
@@ -228,3 +230,104 @@ TEST(LowLevelFiles, ChsizeAndStamps) {
   win::_close(fd);
   EXPECT_EQ(sb.readFile("a.bin"), "0123");
 }
+
+namespace {
+
+// The entries of a folder, hidden ones included.
+std::vector<std::string> Entries(const std::string& dir) {
+  std::vector<std::string> out;
+  for (const auto& e : fs::directory_iterator(dir)) out.push_back(e.path().filename().string());
+  std::sort(out.begin(), out.end());
+  return out;
+}
+
+// Both staging roads: unnamed files where the file system has them, and
+// hidden named files where it has not.
+class Staging : public ::testing::TestWithParam<bool> {
+ protected:
+  void SetUp() override {
+    if (!GetParam() && !plat::testing::UnnamedStagingAvailable(sb_.cwd()))
+      GTEST_SKIP() << "the file system of " << sb_.cwd() << " has no unnamed files";
+    plat::testing::UseNamedStaging(GetParam());
+  }
+  void TearDown() override { plat::testing::UseNamedStaging(false); }
+  bool Named() const { return GetParam(); }
+  Sandbox sb_;
+};
+
+TEST_P(Staging, AnOutputHasNoEntryInItsFolderUntilItIsComplete) {
+  sb_.writeFile("old.bin", "old");
+  {
+    plat::StagedFile f("old.bin", plat::StagedFile::kOutput);
+    ASSERT_GE(f.fd(), 0);
+    EXPECT_EQ(win::_write(f.fd(), "new", 3), 3);
+    // The unnamed road shows nothing while the file is written; the named
+    // one a hidden file beside it.
+    EXPECT_EQ(Entries(sb_.cwd()).size(), Named() ? 2u : 1u);
+    EXPECT_TRUE(f.Commit());
+  }
+  EXPECT_EQ(Entries(sb_.cwd()), std::vector<std::string>{"old.bin"});
+  EXPECT_EQ(sb_.readFile("old.bin"), "new");
+  {
+    plat::StagedFile f("gone.bin", plat::StagedFile::kOutput);
+    EXPECT_EQ(win::_write(f.fd(), "x", 1), 1);
+  }
+  EXPECT_EQ(Entries(sb_.cwd()), std::vector<std::string>{"old.bin"});
+}
+
+// A reserved name stands for one file whatever writes it: the writers'
+// own opens, and a whole-file writer that replaces it; nothing reaches the
+// final name or the folder before Commit.
+TEST_P(Staging, AReservedNameIsOneFileUntilItIsPutInPlace) {
+  win::CreateDirectoryA("images", nullptr);
+  sb_.writeFile("images\\keep.tif", "kept");
+  ::chmod(sb_.hostPath("images\\keep.tif").c_str(), 0640);
+  const std::string folder = sb_.hostPath("images");
+  {
+    plat::StagedName front("images\\keep.tif"), rear("images\\new.tif");
+    ASSERT_TRUE(front.ok() && rear.ok());
+    EXPECT_EQ(std::string(front.name()).rfind("images\\.~", 0), 0u) << front.name();
+    EXPECT_STRNE(front.name(), rear.name());
+    const int fd = win::_open(front.name(), win::oWrOnly | win::oCreat | win::oTrunc | win::oBinary,
+                              win::sIRead | win::sIWrite | win::sIOwnerOnly);
+    ASSERT_GE(fd, 0);
+    EXPECT_EQ(win::_write(fd, "device", 6), 6);
+    win::_close(fd);
+    const int back = win::_open(front.name(), win::oRdOnly | win::oBinary);
+    ASSERT_GE(back, 0);
+    EXPECT_EQ(ReadAll(back, 64), "device");
+    win::_close(back);
+    EXPECT_EQ(plat::WriteOutputFile(rear.name(), win::sIRead | win::sIWrite, false, -1, -2,
+                                    [](int out) { return win::_write(out, "writer", 6) == 6 ? 1 : -3; }),
+              1);
+    const int rearBack = win::_open(rear.name(), win::oRdOnly | win::oBinary);
+    EXPECT_EQ(ReadAll(rearBack, 64), "writer");
+    win::_close(rearBack);
+    EXPECT_EQ(Entries(folder).size(), Named() ? 3u : 1u);
+    EXPECT_EQ(sb_.readFile("images\\keep.tif"), "kept");
+    EXPECT_TRUE(front.Commit());
+    EXPECT_TRUE(rear.Commit());
+  }
+  EXPECT_EQ(Entries(folder), (std::vector<std::string>{"keep.tif", "new.tif"}));
+  EXPECT_EQ(sb_.readFile("images\\keep.tif"), "device");
+  EXPECT_EQ(ModeOf(sb_.hostPath("images\\keep.tif")), 0640u);   // an existing file keeps its permissions
+  EXPECT_EQ(sb_.readFile("images\\new.tif"), "writer");
+  {
+    // Nothing written: the final name stays as it was. Not committed: the
+    // written file is gone.
+    plat::StagedName empty("images\\keep.tif"), dropped("images\\dropped.tif");
+    const int fd = win::_open(dropped.name(), win::oWrOnly | win::oCreat | win::oBinary);
+    EXPECT_EQ(win::_write(fd, "x", 1), 1);
+    win::_close(fd);
+    EXPECT_TRUE(empty.Commit());
+  }
+  EXPECT_EQ(Entries(folder), (std::vector<std::string>{"keep.tif", "new.tif"}));
+  EXPECT_EQ(sb_.readFile("images\\keep.tif"), "device");
+  // A folder that is missing has no staging name.
+  EXPECT_FALSE(plat::StagedName("missing\\x.tif").ok());
+}
+
+INSTANTIATE_TEST_SUITE_P(Roads, Staging, ::testing::Values(false, true),
+                         [](const ::testing::TestParamInfo<bool>& p) { return p.param ? "Named" : "Unnamed"; });
+
+}  // namespace

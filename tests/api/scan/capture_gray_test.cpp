@@ -3,6 +3,7 @@
 // padding rows.
 #include <cstdlib>
 #include <string>
+#include <vector>
 
 #include "core/param_store.h"
 #include "api/include/quorapi.h"
@@ -61,6 +62,37 @@ TEST_F(CaptureTest, GrayMemoryImagesGetTheirPaddingRows) {
   }
   funcSetParam(190, 0);
   funcSetParam(189, 0);
+}
+
+// A memory scan writes no more into a buffer than the room the public
+// header gives for the family: a gray page past it is not delivered
+// (-106) and the buffer is left as it was; with the side's colour
+// parameter on, the colour room applies and the same page is delivered.
+TEST_F(CaptureTest, MemoryImagesStayWithinTheRoomTheHeaderGives) {
+  const int width = 3000, height = 1600;   // 8 + 4,800,000 bytes at 8 bits
+  static_assert(8 + width * height > QUOR_MEMORY_IMAGE_BYTES_RK200);
+  static_assert(8 + width * height <= QUOR_MEMORY_IMAGE_BYTES_RK200_COLOUR);
+  zo2viv::Document doc = Doc(":021000089: 12;", 33, width, height);
+  zo2viv::LoadDeck({doc, doc});
+  std::vector<std::uint8_t> buffer(QUOR_MEMORY_IMAGE_BYTES_RK200 + 4096, 0xA5);
+  auto* image = reinterpret_cast<RawImage*>(buffer.data());
+  int size = -1, length = 0;
+  char line[128];
+  EXPECT_EQ(RIVUZadaMemoryGray(QUOR_JOB_FRONT | QUOR_JOB_CODE_LINE, image, &size, nullptr, nullptr, line, &length,
+                               QUOR_FORMAT_BMP),
+            QUOR_STATUS_NO_MEMORY);
+  EXPECT_EQ(size, 0);
+  std::size_t touched = 0;
+  for (std::size_t i = 8; i < buffer.size(); ++i) touched += buffer[i] != 0xA5;
+  EXPECT_EQ(touched, 0u) << "nothing of the image is written";
+
+  QUORSetParam(QUOR_PARAM_FRONT_COLOUR, QUOR_COLOUR_ON);
+  std::vector<std::uint8_t> colour(QUOR_MEMORY_IMAGE_BYTES_RK200_COLOUR);
+  EXPECT_EQ(RIVUZadaMemoryGray(QUOR_JOB_FRONT | QUOR_JOB_CODE_LINE, reinterpret_cast<RawImage*>(colour.data()),
+                               &size, nullptr, nullptr, line, &length, QUOR_FORMAT_BMP),
+            QUOR_STATUS_OK);
+  EXPECT_EQ(size, 8 + width * height);
+  QUORSetParam(QUOR_PARAM_FRONT_COLOUR, QUOR_COLOUR_OFF);
 }
 
 // The device's own pages at 16 gray levels and in colour: a 4-bit BMP and a

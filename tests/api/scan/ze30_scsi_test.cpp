@@ -65,8 +65,8 @@ TEST_P(Ze30OnScsiTest, StatusScanAndEjectGoThroughTheRK400Library) {
 
 // The file calls' names are checked before the feed on this family too,
 // and a scan that fails after the device wrote its files (route D, the
-// device's own files) or after the library wrote them (route F) leaves
-// nothing under the names.
+// device's own files) or after the library wrote them (route F, here as
+// BMP) leaves nothing under the names.
 TEST_P(Ze30OnScsiTest, RefusedNamesFeedNothingAndFailedScansLeaveNoFiles) {
   ASSERT_EQ(QUORInit(), 1);
   rk4dll::Document late = rk4dll::PlainDocument(0);
@@ -78,11 +78,12 @@ TEST_P(Ze30OnScsiTest, RefusedNamesFeedNothingAndFailedScansLeaveNoFiles) {
   EXPECT_EQ(RIVUZadaGray(7, ".\\images\\f.gif", frontSize, ".\\images\\b.gif", rearSize, line, length, 5), -104);
   EXPECT_TRUE(rk4dll::FedDocuments().empty());
   EXPECT_EQ(rk4dll::FeederCount(), 3u);
-  for (int format : {0, 1}) {
+  std::size_t fed = 0;
+  for (int format : {0, 3}) {
     EXPECT_EQ(RIVUZadaGray(7, ".\\images\\f.tif", frontSize, ".\\images\\b.tif", rearSize, line, length, format),
               -602)
         << format;
-    EXPECT_EQ(rk4dll::FedDocuments().size(), format + 1u);
+    EXPECT_EQ(rk4dll::FedDocuments().size(), ++fed);
     EXPECT_STREQ(frontSize, "0");
     EXPECT_TRUE(std::filesystem::is_empty(sandbox_.hostPath(".\\images"))) << format;
     EXPECT_EQ(QuorStatus(), -602) << "the device's error, cleared by the status check";

@@ -48,8 +48,9 @@ int main(void) {
   TIFFSetWarningHandler(NULL);   /* the library's private code-line tag is unknown to libtiff */
   int r = QUORInit();
   if (r < 0) return Fail("QUORInit", r);
-  char frontSize[32] = "", rearSize[32] = "", codeLine[256] = "", codeLength[32] = "";
-  r = RIVUZada(7, "front.tif", frontSize, "rear.tif", rearSize, codeLine, codeLength);
+  char frontSize[QUOR_SIZE_TEXT_BYTES] = "", rearSize[QUOR_SIZE_TEXT_BYTES] = "";
+  char codeLine[QUOR_CODE_LINE_CHARS + 1] = "", codeLength[QUOR_SIZE_TEXT_BYTES] = "";
+  r = RIVUZada(QUOR_JOB_ALL, "front.tif", frontSize, "rear.tif", rearSize, codeLine, codeLength);
   int exitStatus = QUORExit();
   if (r < 0) return Fail("RIVUZada", r);
   if (exitStatus < 0) return Fail("QUORExit", exitStatus);

@@ -1,0 +1,101 @@
+// The public header's names against the library's own tables: every status
+// code the library can answer and every parameter id its store holds has a
+// name in the installed headers, every name there stands for a code or an
+// id the library really has, and the text a status name's comment quotes
+// is the text QUORGetStatusText answers. A code or an id added on one side
+// only fails here.
+#include <gtest/gtest.h>
+
+#include <fstream>
+#include <map>
+#include <regex>
+#include <set>
+#include <sstream>
+#include <string>
+
+#include "api/include/quorapi.h"
+#include "core/param_store.h"
+
+namespace {
+
+std::string ReadHeader(const char* name) {
+  std::ifstream in(std::string(QUOR_SOURCE_DIR) + "/api/include/" + name);
+  std::stringstream s;
+  s << in.rdbuf();
+  return s.str();
+}
+
+struct Named {
+  std::string name;
+  long value;
+  std::string quoted;   // the first text in quotes of its comment, if any
+};
+
+// Each "#define PREFIX... value" of a header, with the comment's text.
+std::vector<Named> Defines(const std::string& text, const std::string& prefix) {
+  std::vector<Named> out;
+  const std::regex line("#define (" + prefix + "\\w+) \\(?(-?(?:0x)?[0-9A-Fa-f]+)\\)?[ \\t]*(?:/\\*[ \\t]*(?:\"([^\"]*)\")?)?");
+  for (std::sregex_iterator it(text.begin(), text.end(), line), end; it != end; ++it)
+    out.push_back({(*it)[1], std::stol((*it)[2], nullptr, 0), (*it)[3]});
+  return out;
+}
+
+TEST(PublicNames, EveryStatusTheLibraryAnswersIsNamedWithItsText) {
+  const std::vector<Named> named = Defines(ReadHeader("quor_status.h"), "QUOR_STATUS_");
+  ASSERT_GT(named.size(), 140u);
+  std::map<long, std::string> byCode;
+  for (const Named& n : named) {
+    SCOPED_TRACE(n.name);
+    EXPECT_TRUE(byCode.emplace(n.value, n.name).second) << "a second name for " << n.value;
+    EXPECT_STRNE(QUORGetStatusText(static_cast<int>(n.value)), "Unknown Error");
+    if (!n.quoted.empty()) {
+      EXPECT_STREQ(QUORGetStatusText(static_cast<int>(n.value)), n.quoted.c_str());
+    }
+  }
+  for (int code = -1; code >= -1000; --code) {
+    const bool known = std::string(QUORGetStatusText(code)) != "Unknown Error";
+    EXPECT_TRUE(!known || byCode.count(code)) << code << " \"" << QUORGetStatusText(code) << "\" has no public name";
+  }
+  EXPECT_STREQ(QUORGetStatusText(QUOR_STATUS_FEEDER_EMPTY), "Please Load More Documents -- Input Feeder is Empty");
+  EXPECT_EQ(QUORGetStatusSeverity(QUOR_STATUS_FEEDER_EMPTY), QUOR_SEVERITY_NOTICE);
+  EXPECT_EQ(QUORGetStatusSeverity(QUOR_STATUS_MISFEED), QUOR_SEVERITY_MINOR);
+  EXPECT_EQ(QUORGetStatusSeverity(QUOR_STATUS_JAM), QUOR_SEVERITY_DOCUMENT);
+  EXPECT_EQ(QUORGetStatusSeverity(QUOR_STATUS_SCANNER_MISSING), QUOR_SEVERITY_ERROR);
+}
+
+// The store's rows, its aliases and the one read-only id, by number.
+bool StoreKnows(int id) {
+  return funcIsParam(id) || funcFindParamStringRow(id) != nullptr || id == QUOR_PARAM_DOCUMENT_STATUS;
+}
+
+TEST(PublicNames, EveryParameterOfTheStoreIsNamedOnce) {
+  const std::vector<Named> named = Defines(ReadHeader("quor_params.h"), "QUOR_PARAM_");
+  std::set<long> ids;
+  for (const Named& n : named) {
+    SCOPED_TRACE(n.name);
+    EXPECT_TRUE(ids.insert(n.value).second) << "a second name for " << n.value;
+    EXPECT_TRUE(StoreKnows(static_cast<int>(n.value)));
+  }
+  for (int id = 0; id <= 1000; ++id) {
+    EXPECT_TRUE(!StoreKnows(id) || ids.count(id)) << "parameter " << id << " has no public name";
+  }
+  // The string ids are the store's string rows.
+  for (int id : {QUOR_PARAM_PRINT_STRING, QUOR_PARAM_LOGO_FILE, QUOR_PARAM_INI_PATH, QUOR_PARAM_CFG_PATH,
+                 QUOR_PARAM_MICR_METHOD, QUOR_PARAM_KIVEL_PATH})
+    EXPECT_NE(funcFindParamStringRow(id), nullptr) << id;
+}
+
+TEST(PublicNames, VersionMacrosAreThePackageVersion) {
+  EXPECT_EQ(QUORGetAPIVersion(), QUOR_API_VERSION);
+  char date[11];
+  ASSERT_EQ(QUORGetAPIDate(date), 10);
+  EXPECT_STREQ(date, QUOR_API_DATE);
+  std::ostringstream version;
+  version << QUOR_VERSION_MAJOR << '.' << QUOR_VERSION_MINOR << '.' << QUOR_VERSION_PATCH;
+  EXPECT_EQ(version.str(), QUOR_PACKAGE_VERSION);
+  EXPECT_EQ(QUORGetScannerSupportedMask(), QUOR_SUPPORTS_RK400 | QUOR_SUPPORTS_RK200 | QUOR_SUPPORTS_RK300 |
+                                               QUOR_SUPPORTS_RK350EBS | QUOR_SUPPORTS_RK220 | QUOR_SUPPORTS_RK230 |
+                                               QUOR_SUPPORTS_RK440 | QUOR_SUPPORTS_ZE30 | QUOR_SUPPORTS_RK240);
+}
+
+}  // namespace

@@ -1,0 +1,232 @@
+// A scanning process that is killed leaves nothing behind: a child process
+// initialises the library on a simulated scanner and scans one cheque
+// after another into the image folder, and is killed at several points:
+// by SIGKILL from its own code-line callback (the outputs' names are
+// reserved, no image is written yet), by SIGKILL from outside at a range of
+// moments, and by SIGXFSZ under a small file-size limit inside the writers
+// (the library's Group 4 and BMP writers, and the RK400 device library
+// writing its own files). Afterwards the image folder and the current
+// folder hold no staging file, and every image in the folder is whole.
+#include <gtest/gtest.h>
+#include <signal.h>
+#include <sys/resource.h>
+#include <sys/wait.h>
+#include <tiffio.h>
+#include <unistd.h>
+
+#include <chrono>
+#include <cstdio>
+#include <filesystem>
+#include <functional>
+#include <string>
+#include <thread>
+#include <vector>
+
+#include "api/include/quorapi.h"
+#include "api/library_reset.h"
+#include "platform/devices/rk4dll/rk4dll_sim.h"
+#include "platform/devices/rk4dll/rk4dll_synth.h"
+#include "platform/devices/zo2viv/zo2viv_sim.h"
+#include "platform/devices/zo2viv/zo2viv_synth.h"
+#include "platform/files.h"
+#include "platform/synth/synth.h"
+#include "platform/testing/sandbox.h"
+#include "tests/api/scan/capture_fixture.h"
+
+namespace {
+
+namespace fs = std::filesystem;
+
+constexpr int kDeck = 60;
+
+// The child's exit codes when it was not killed.
+constexpr int kChildInitFailed = 10;
+constexpr int kChildScanFailed = 11;
+
+int g_progress = -1;   // the child's end of the pipe to the parent
+
+int KillFromCallBack(std::uint32_t) {
+  ::raise(SIGKILL);
+  return 0;
+}
+
+enum class Family { RK200, RK400 };
+
+class KilledWriter : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    if (!plat::testing::UnnamedStagingAvailable(sandbox_.cwd()))
+      GTEST_SKIP() << "the file system of " << sandbox_.cwd() << " has no unnamed files (the named staging road "
+                   << "leaves its hidden files when a writer is killed)";
+  }
+
+  // Prepares the scanner of the family in the sandbox (the child inherits
+  // it), with a deck of synthetic cheques.
+  void Prepare(Family family) {
+    if (fs::exists(sandbox_.hostPath(".\\images")))
+      for (const auto& e : fs::directory_iterator(sandbox_.hostPath(".\\images"))) fs::remove(e.path());
+    std::vector<synth::DocumentSpec> specs = synth::DefaultDeck(4900, kDeck).docs;
+    if (family == Family::RK200) {
+      funcResetLibraryState();
+      zo2viv::DeviceSetup setup;
+      setup.model = zo2viv::Model::Rk205;
+      zo2viv::Reset(setup);
+      std::vector<zo2viv::Document> deck;
+      for (const auto& s : specs) deck.push_back(zo2viv::FromSpec(s));
+      zo2viv::LoadDeck(deck);
+      sandbox_.writeFile(".\\rk4cfg.tmp", "");
+      sandbox_.writeFile("C:\\WINDOWS\\rivuzada.ini", "[SCANNER]\r\nType=200\r\n");
+      win::CreateDirectoryA(".\\images", nullptr);
+    } else {
+      capturetest::SetUpScsiScanner(sandbox_, rk4dll::Model::Rk400Mrv, 400);
+      std::vector<rk4dll::Document> deck;
+      for (const auto& s : specs) deck.push_back(rk4dll::FromSpec(s));
+      rk4dll::LoadDeck(deck);
+    }
+  }
+
+  // Runs the scan loop in a child: one document to settle the job's
+  // settings, then the file-size limit (0: none), then a byte to the
+  // parent and a document after another until the deck is empty. Answers
+  // the child's wait status; act runs in the parent meanwhile.
+  int ScanInChild(int format, rlim_t limit, bool killInCallBack, const std::function<void(pid_t, int)>& act) {
+    int pipeFds[2];
+    if (::pipe(pipeFds) != 0) return -1;
+    const pid_t pid = ::fork();
+    if (pid == 0) {
+      ::close(pipeFds[0]);
+      g_progress = pipeFds[1];
+      ::_exit(ScanLoop(format, limit, killInCallBack));
+    }
+    ::close(pipeFds[1]);
+    act(pid, pipeFds[0]);
+    ::close(pipeFds[0]);
+    int status = 0;
+    ::waitpid(pid, &status, 0);
+    return status;
+  }
+
+  static int ScanLoop(int format, rlim_t limit, bool killInCallBack) {
+    if (QUORInit() != QUOR_STATUS_DONE) return kChildInitFailed;
+    for (int i = 0; i < kDeck; ++i) {
+      char front[64], rear[64], frontSize[16], rearSize[16], line[128], length[16];
+      // The RK400 device writes its gray images as BMP files.
+      const char* ext = format == QUOR_FORMAT_G4_TIFF ? "tif" : "bmp";
+      std::snprintf(front, sizeof front, ".\\images\\f%04d.%s", i, ext);
+      std::snprintf(rear, sizeof rear, ".\\images\\b%04d.%s", i, ext);
+      if (i == 1) {
+        if (limit != 0) {
+          const rlimit fsize = {limit, limit};
+          ::setrlimit(RLIMIT_FSIZE, &fsize);
+        }
+        if (killInCallBack) funcSetUpCallBack(VBMICR, KillFromCallBack);
+        const char started = 's';
+        if (::write(g_progress, &started, 1) != 1) return kChildScanFailed;
+      }
+      const int r = format == QUOR_FORMAT_G4_TIFF
+                        ? RIVUZada(QUOR_JOB_ALL, front, frontSize, rear, rearSize, line, length)
+                        : RIVUZadaGray(QUOR_JOB_ALL, front, frontSize, rear, rearSize, line, length, format);
+      if (r < 0) return r == QUOR_STATUS_FEEDER_EMPTY ? 0 : kChildScanFailed;
+    }
+    QUORExit();
+    return 0;
+  }
+
+  // What the child left: the staging files, and the images that are not
+  // whole (a TIFF libtiff cannot decode, a BMP shorter than its header
+  // says).
+  std::vector<std::string> LeftBehind() const {
+    std::vector<std::string> out;
+    for (const std::string& folder : {sandbox_.cwd(), sandbox_.hostPath(".\\images")}) {
+      for (const auto& e : fs::directory_iterator(folder)) {
+        const std::string name = e.path().filename().string();
+        if (name[0] == '.' || name.find(".tmp.") != std::string::npos) out.push_back(name);
+        else if (e.path().extension() == ".tif" && !WholeTiff(e.path().string())) out.push_back(name + " (torn)");
+        else if (e.path().extension() == ".bmp" && !WholeBmp(e.path().string())) out.push_back(name + " (torn)");
+      }
+    }
+    return out;
+  }
+
+  static bool WholeTiff(const std::string& path) {
+    TIFFSetWarningHandler(nullptr);
+    TIFFSetErrorHandler(nullptr);
+    TIFF* tif = TIFFOpen(path.c_str(), "r");
+    if (tif == nullptr) return false;
+    std::vector<unsigned char> strip(static_cast<std::size_t>(TIFFStripSize(tif)));
+    bool whole = true;
+    for (tstrip_t s = 0; s < TIFFNumberOfStrips(tif) && whole; ++s)
+      whole = TIFFReadEncodedStrip(tif, s, strip.data(), static_cast<tmsize_t>(strip.size())) >= 0;
+    TIFFClose(tif);
+    return whole;
+  }
+
+  static bool WholeBmp(const std::string& path) {
+    std::FILE* f = std::fopen(path.c_str(), "rb");
+    if (f == nullptr) return false;
+    unsigned char header[6] = {};
+    const bool read = std::fread(header, 1, sizeof header, f) == sizeof header;
+    std::fclose(f);
+    const std::uintmax_t declared = header[2] | header[3] << 8 | header[4] << 16 | std::uintmax_t{header[5]} << 24;
+    return read && header[0] == 'B' && header[1] == 'M' && declared == fs::file_size(path);
+  }
+
+  static void WaitForStart(int progress) {
+    char byte;
+    ASSERT_EQ(::read(progress, &byte, 1), 1) << "the child did not start scanning";
+  }
+
+  plat::testing::Sandbox sandbox_;
+};
+
+::testing::AssertionResult KilledBy(int status, int signal) {
+  if (WIFSIGNALED(status) && WTERMSIG(status) == signal) return ::testing::AssertionSuccess();
+  return ::testing::AssertionFailure() << "wait status " << status << ", exit " << WEXITSTATUS(status);
+}
+
+TEST_F(KilledWriter, KilledWhileTheScanWaitsForItsImages) {
+  Prepare(Family::RK200);
+  const int status = ScanInChild(QUOR_FORMAT_G4_TIFF, 0, true, [](pid_t, int progress) { WaitForStart(progress); });
+  EXPECT_TRUE(KilledBy(status, SIGKILL));
+  EXPECT_EQ(LeftBehind(), std::vector<std::string>{});
+}
+
+TEST_F(KilledWriter, KilledAtAnyMomentOfAScanLeavesNoPartOfAFile) {
+  for (int delayMs : {0, 2, 5, 11, 23, 47, 95}) {
+    SCOPED_TRACE(delayMs);
+    Prepare(Family::RK200);
+    const int status = ScanInChild(QUOR_FORMAT_G4_TIFF, 0, false, [delayMs](pid_t pid, int progress) {
+      WaitForStart(progress);
+      std::this_thread::sleep_for(std::chrono::milliseconds(delayMs));
+      ::kill(pid, SIGKILL);
+    });
+    EXPECT_TRUE(KilledBy(status, SIGKILL));
+    EXPECT_EQ(LeftBehind(), std::vector<std::string>{});
+  }
+}
+
+// The file-size limit stops the writer inside its write: the library's
+// Group 4 and BMP writers, and the device library writing the files it
+// was named (RIVUZadaGray with format 0 on the RK400 family).
+TEST_F(KilledWriter, KilledInsideTheWritersByTheFileSizeLimit) {
+  const struct {
+    const char* what;
+    Family family;
+    int format;
+    rlim_t limit;
+  } kCases[] = {
+      {"Group 4 TIFF", Family::RK200, QUOR_FORMAT_G4_TIFF, 2048},
+      {"BMP", Family::RK200, QUOR_FORMAT_BMP, 65536},
+      {"device's own files", Family::RK400, QUOR_FORMAT_DEVICE, 65536},
+  };
+  for (const auto& c : kCases) {
+    SCOPED_TRACE(c.what);
+    Prepare(c.family);
+    const int status = ScanInChild(c.format, c.limit, false, [](pid_t, int progress) { WaitForStart(progress); });
+    EXPECT_TRUE(KilledBy(status, SIGXFSZ));
+    EXPECT_EQ(LeftBehind(), std::vector<std::string>{});
+    if (c.family == Family::RK400) capturetest::TearDownScsiScanner();
+  }
+}
+
+}  // namespace
