@@ -13,6 +13,7 @@
 #include <QScreen>
 #include <QTimer>
 #include <QWidget>
+#include <QWindow>
 
 #include <cstdlib>
 #include <cstring>
@@ -148,11 +149,14 @@ class TopWidget : public QWidget {
   win::HWND hwnd_;
 };
 
+bool IsTopLevel(win::HWND hwnd) {
+  return win::IsWindow(hwnd) && !(win::GetWindowLongPtrA(hwnd, win::GWL_STYLE) & win::WS_CHILD);
+}
+
 void Sync(win::HWND top) {
   if (!g_app) return;
   auto it = g_widgets.find(top);
-  bool live = win::IsWindow(top) && !win::GetParent(top);
-  if (!live) {
+  if (!IsTopLevel(top)) {
     if (it != g_widgets.end()) {
       it->second->hide();
       it->second->deleteLater();
@@ -164,6 +168,15 @@ void Sync(win::HWND top) {
   if (it == g_widgets.end()) {
     w = new TopWidget(top);
     g_widgets[top] = w;
+    // An owned window (a dialog) stays above its owner's window on the
+    // screen.
+    auto owner = g_widgets.find(win::GetWindow(top, win::GW_OWNER));
+    if (owner != g_widgets.end()) {
+      w->winId();
+      owner->second->winId();
+      if (w->windowHandle() && owner->second->windowHandle())
+        w->windowHandle()->setTransientParent(owner->second->windowHandle());
+    }
   } else {
     w = it->second;
   }

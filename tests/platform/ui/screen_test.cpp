@@ -184,6 +184,50 @@ TEST_F(OnScreen, WindowsLiveOnTheScreensSizeAndAFullScreenOneIsMaximized) {
   EXPECT_GE(w, avail.width() * 9 / 10) << "maximized";
 }
 
+// A modal dialog is a widget of its own on the screen, above its owner's,
+// and takes Qt clicks while its owner is disabled.
+TEST_F(OnScreen, AModalDialogIsAWidgetOfItsOwnAndTakesClicks) {
+  WNDCLASSA wc{};
+  wc.lpfnWndProc = &Plain;
+  wc.hbrBackground = static_cast<HBRUSH>(GetStockObject(WHITE_BRUSH));
+  wc.lpszClassName = "Owner";
+  RegisterClassA(&wc);
+  HWND owner = CreateWindowExA(0, "Owner", "Owner", WS_OVERLAPPEDWINDOW | WS_VISIBLE, 0, 0, 400, 300, nullptr, nullptr,
+                               nullptr, nullptr);
+  plat::ui::RegisterDialog({"MODAL", "Modal", 20, 20, 200, 100, WS_CAPTION,
+                            {{"BUTTON", "Go", 7, 20, 20, 80, 30, BS_PUSHBUTTON},
+                             {"BUTTON", "Box", 8, 20, 60, 80, 20, BS_AUTOCHECKBOX}}});
+  g_commands.clear();
+  bool ownWidget = false, checked = false;
+  int rounds = 0;
+  plat::ui::SetModalDriver([&](HWND d) {
+    if (++rounds > 1) {
+      ADD_FAILURE() << "the clicks did not reach the dialog";
+      EndDialog(d, 0);
+      return true;
+    }
+    int w = 0, h = 0;
+    ownWidget = !Grab(d, &w, &h).empty() && w == 200 && h == 100;
+    plat::ui::screen::Click(d, 30, 70);   // "Box", in the dialog's own coordinates
+    plat::ui::PumpUntilIdle();
+    checked = plat::ui::IsChecked(d, 8);
+    plat::ui::screen::Click(d, 60, 35);   // "Go"
+    return true;
+  });
+  auto proc = [](HWND d, UINT msg, WPARAM wp, LPARAM) -> LONG_PTR {
+    if (msg == WM_COMMAND) {
+      g_commands.push_back(LOWORD(wp));
+      if (LOWORD(wp) == 7) EndDialog(d, 7);
+    }
+    return msg == WM_INITDIALOG || msg == WM_COMMAND;
+  };
+  EXPECT_EQ(DialogBoxParamA(nullptr, "MODAL", owner, proc, 0), 7);
+  plat::ui::SetModalDriver(nullptr);
+  EXPECT_TRUE(ownWidget);
+  EXPECT_TRUE(checked);
+  EXPECT_EQ(g_commands, (std::vector<int>{8, 7}));
+}
+
 TEST_F(OnScreen, RadioButtonsShowRound) {
   plat::ui::RegisterDialog({"RADIOS", "Radios", 0, 0, 160, 60, WS_CAPTION | WS_VISIBLE,
                             {{"BUTTON", "One", 1, 10, 10, 100, 20, BS_RADIOBUTTON}}});
