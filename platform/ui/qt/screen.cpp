@@ -237,7 +237,11 @@ class ScreenServices : public plat::UserServices {
     QApplication::beep();
     return true;
   }
-  bool OpenFileName(win::OPENFILENAMEA* ofn) override {
+  bool OpenFileName(win::OPENFILENAMEA* ofn) override { return Choose(ofn, false); }
+  bool SaveFileName(win::OPENFILENAMEA* ofn) override { return Choose(ofn, true); }
+
+ private:
+  static bool Choose(win::OPENFILENAMEA* ofn, bool save) {
     // "Name\0pattern\0...\0\0" becomes "Name (pattern);;...".
     QStringList filters;
     for (const char* f = ofn->lpstrFilter; f && *f;) {
@@ -250,8 +254,12 @@ class ScreenServices : public plat::UserServices {
                                                                           : plat::TranslatePath(".");
     QFileDialog dialog(nullptr, QString::fromLatin1(ofn->lpstrTitle ? ofn->lpstrTitle : ""),
                        QString::fromLocal8Bit(dir.c_str()));
-    dialog.setFileMode(QFileDialog::ExistingFile);
+    dialog.setAcceptMode(save ? QFileDialog::AcceptSave : QFileDialog::AcceptOpen);
+    dialog.setFileMode((ofn->Flags & win::OFN_FILEMUSTEXIST) ? QFileDialog::ExistingFile : QFileDialog::AnyFile);
+    if (save && !(ofn->Flags & win::OFN_OVERWRITEPROMPT)) dialog.setOption(QFileDialog::DontConfirmOverwrite);
     dialog.setNameFilters(filters);
+    if (ofn->nFilterIndex >= 1 && ofn->nFilterIndex <= static_cast<win::DWORD>(filters.size()))
+      dialog.selectNameFilter(filters[static_cast<int>(ofn->nFilterIndex) - 1]);
     // A name typed without an extension gets the default one.
     if (ofn->lpstrDefExt) dialog.setDefaultSuffix(QString::fromLatin1(ofn->lpstrDefExt));
     if (dialog.exec() != QDialog::Accepted || dialog.selectedFiles().isEmpty()) return false;

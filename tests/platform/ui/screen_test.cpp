@@ -317,4 +317,45 @@ TEST_F(OnScreen, MessageBoxesAndTheFileChooserAppear) {
   EXPECT_EQ(plat::TranslatePath(name), (dir / "f0000001.tif").string()) << name;
 }
 
+// The chooser for saving takes a name that does not exist yet, shows the
+// filter it is asked to show first and, for opening, keeps to existing
+// files only when told.
+TEST_F(OnScreen, TheSaveChooserTakesANewName) {
+  const std::filesystem::path dir = std::filesystem::temp_directory_path() / ("quor_save_" + std::to_string(getpid()));
+  std::filesystem::create_directories(dir);
+  bool saving = false, anyName = false;
+  std::string shown;
+  WhenShown<QFileDialog>([&](QFileDialog* chooser) {
+    saving = chooser->acceptMode() == QFileDialog::AcceptSave;
+    anyName = chooser->fileMode() == QFileDialog::AnyFile;
+    shown = chooser->selectedNameFilter().toStdString();
+    if (QWidget* focused = chooser->focusWidget()) focused->clearFocus();
+    chooser->selectFile(QString::fromStdString((dir / "settings").string()));
+    static_cast<QDialog*>(chooser)->accept();
+    if (chooser->isVisible()) {
+      ADD_FAILURE() << "the chooser did not take the name";
+      chooser->reject();
+    }
+  });
+  char name[256] = "";
+  const std::string initial = plat::HostToWinPath(dir.string());
+  OPENFILENAMEA ofn{};
+  ofn.lStructSize = sizeof ofn;
+  ofn.lpstrFilter = "INI\0*.ini\0All Files(*.*)\0*.*\0";
+  ofn.nFilterIndex = 2;
+  ofn.lpstrFile = name;
+  ofn.nMaxFile = sizeof name;
+  ofn.lpstrInitialDir = initial.c_str();
+  ofn.lpstrTitle = "INIFile Save";
+  ofn.Flags = OFN_PATHMUSTEXIST | OFN_OVERWRITEPROMPT;
+  ofn.lpstrDefExt = "ini";
+  const BOOL chosen = GetSaveFileNameA(&ofn);
+  std::filesystem::remove_all(dir);
+  EXPECT_TRUE(saving);
+  EXPECT_TRUE(anyName);
+  EXPECT_EQ(shown, "All Files(*.*) (*.*)");
+  ASSERT_TRUE(chosen);
+  EXPECT_EQ(plat::TranslatePath(name), (dir / "settings.ini").string()) << name;
+}
+
 }  // namespace
