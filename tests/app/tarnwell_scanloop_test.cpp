@@ -392,8 +392,12 @@ TEST_F(TarnwellScanLoop, RunsGoByTheirRules) {
 TEST_F(TarnwellScanLoop, TenThousandDocumentsRunAtTheSameDepth) {
   constexpr int kDocuments = 10000;
   std::vector<zo2viv::Document> deck;
+  // Small pages (a little over the least the library takes) and no log:
+  // the run's length is in the documents, not in their pixels.
   for (int i = 0; i < kDocuments; ++i) {
     deck.push_back(zo2viv::PlainDocument(i));
+    deck.back().widthMm = 26;
+    deck.back().heightMm = 17;
   }
   // The images of the documents done are taken away as the run goes, as
   // the bank's system would: a folder of 20,000 files makes every new name
@@ -401,6 +405,7 @@ TEST_F(TarnwellScanLoop, TenThousandDocumentsRunAtTheSameDepth) {
   long kept = 0;
   Row row{.what = "10,000 documents",
           .deck = kDocuments,
+          .ini = "Delay RK200=0\r\n",
           .prepare = [] { App().displayEvery = 0; App().micrMode = 3; },
           .during =
               [&] {
