@@ -4,6 +4,7 @@
 #include <cstdarg>
 #include <cstdio>
 #include <cstdlib>
+#include <initializer_list>
 #include <string>
 
 #include "api/include/quorapi.h"
@@ -15,6 +16,12 @@
 namespace {
 
 void Check(win::HWND d, int id, bool on) { win::CheckDlgButton(d, id, on ? win::BST_CHECKED : win::BST_UNCHECKED); }
+
+// A choice of several buttons: the one at `chosen`, of the ids in order.
+void CheckChoice(win::HWND d, std::initializer_list<int> ids, int chosen) {
+  int i = 0;
+  for (int id : ids) Check(d, id, chosen == i++);
+}
 
 void SetupShowAll(win::HWND d) {
   AppState& a = App();
@@ -31,24 +38,17 @@ void SetupShowAll(win::HWND d) {
   Check(d, IDC_FMT_COLOREDGE, f == 8);
   Check(d, IDC_SHOWFRONT, a.showFront != 0);
   Check(d, IDC_SHOWREAR, a.showRear != 0);
-  Check(d, IDC_CMC7, a.micrMode == 0);
-  Check(d, IDC_E13B, a.micrMode == 1);
-  Check(d, IDC_AUTOMICR, a.micrMode == 2);
-  Check(d, IDC_NOMICR, a.micrMode == 3);
+  CheckChoice(d, {IDC_CMC7, IDC_E13B, IDC_AUTOMICR, IDC_NOMICR}, a.micrMode);
   Check(d, IDC_DPI200, a.dpi == 200);
   Check(d, IDC_DPI300, a.dpi == 300);
   Check(d, IDC_VIEWEVERY, a.displayEvery == 1);
   Check(d, IDC_VIEWTENTH, a.displayEvery == 10);
   Check(d, IDC_VIEWNONE, a.displayEvery == 0);
-  Check(d, IDC_ENDORSEOFF, a.endorsementMode == 0);
-  Check(d, IDC_ENDORSETEXT, a.endorsementMode == 1);
-  Check(d, IDC_ENDORSEBMP, a.endorsementMode == 2);
+  CheckChoice(d, {IDC_ENDORSEOFF, IDC_ENDORSETEXT, IDC_ENDORSEBMP}, a.endorsementMode);
   a.doubleFeed = QUORGetParam(kParamDoubleFeed);
-  Check(d, IDC_DOUBLEFEEDOFF, a.doubleFeed == 0);
-  Check(d, IDC_DOUBLEFEEDSTOP, a.doubleFeed == 1);
-  Check(d, IDC_DOUBLEFEEDNOSTOP, a.doubleFeed == 2);
+  CheckChoice(d, {IDC_DOUBLEFEEDOFF, IDC_DOUBLEFEEDSTOP, IDC_DOUBLEFEEDNOSTOP}, a.doubleFeed);
   a.frankerMode = QUORGetParam(kParamFrankerMode);
-  for (int i = 0; i < 4; ++i) Check(d, IDC_FRANKOFF + i, a.frankerMode == i);
+  CheckChoice(d, {IDC_FRANKOFF, IDC_FRANKON, IDC_FRANKGOODMICR, IDC_FRANKUSER}, a.frankerMode);
   Check(d, IDC_SORT, QUORGetParam(kParamSorter) == 1);
   win::SetScrollRange(win::GetDlgItem(d, IDC_FRONTBAR), win::SB_CTL, 0, 13, win::FALSE);
   win::SetScrollRange(win::GetDlgItem(d, IDC_REARBAR), win::SB_CTL, 0, 13, win::FALSE);

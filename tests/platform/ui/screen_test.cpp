@@ -30,16 +30,21 @@ namespace {
 
 LRESULT Plain(HWND h, UINT msg, WPARAM wp, LPARAM lp) { return DefWindowProcA(h, msg, wp, lp); }
 
+// A class of plain windows on a stock brush.
+void RegisterPlain(const char* name, int brush) {
+  WNDCLASSA wc{};
+  wc.lpfnWndProc = &Plain;
+  wc.hbrBackground = static_cast<HBRUSH>(GetStockObject(brush));
+  wc.lpszClassName = name;
+  RegisterClassA(&wc);
+}
+
 TEST(Screen, WidgetShowsTheComposedSurfaces) {
   setenv("QT_QPA_PLATFORM", "offscreen", 1);
   plat::ui::ResetAll();
   int argc = 0;
   ASSERT_TRUE(plat::ui::screen::Start(argc, nullptr));
-  WNDCLASSA wc{};
-  wc.lpfnWndProc = &Plain;
-  wc.hbrBackground = static_cast<HBRUSH>(GetStockObject(GRAY_BRUSH));
-  wc.lpszClassName = "ScreenTest";
-  RegisterClassA(&wc);
+  RegisterPlain("ScreenTest", GRAY_BRUSH);
   HWND top = CreateWindowExA(0, "ScreenTest", "Screen", WS_OVERLAPPED | WS_VISIBLE, 0, 0, 64, 48, nullptr, nullptr,
                              nullptr, nullptr);
   HWND child = CreateWindowExA(0, "ScreenTest", "", WS_CHILD | WS_VISIBLE | WS_BORDER, 8, 8, 20, 20, top, nullptr,
@@ -164,11 +169,7 @@ TEST_F(OnScreen, WindowsLiveOnTheScreensSizeAndAFullScreenOneIsMaximized) {
   const QRect avail = QGuiApplication::primaryScreen()->availableGeometry();
   EXPECT_EQ(GetSystemMetrics(SM_CXSCREEN), avail.width());
   EXPECT_EQ(GetSystemMetrics(SM_CYSCREEN), avail.height());
-  WNDCLASSA wc{};
-  wc.lpfnWndProc = &Plain;
-  wc.hbrBackground = static_cast<HBRUSH>(GetStockObject(WHITE_BRUSH));
-  wc.lpszClassName = "Whole";
-  RegisterClassA(&wc);
+  RegisterPlain("Whole", WHITE_BRUSH);
   HWND top = CreateWindowExA(0, "Whole", "Whole", WS_OVERLAPPEDWINDOW | WS_VISIBLE, 0, 0, GetSystemMetrics(SM_CXSCREEN),
                              GetSystemMetrics(SM_CYSCREEN), nullptr, nullptr, nullptr, nullptr);
   plat::ui::PumpUntilIdle();
@@ -187,11 +188,7 @@ TEST_F(OnScreen, WindowsLiveOnTheScreensSizeAndAFullScreenOneIsMaximized) {
 // A modal dialog is a widget of its own on the screen, above its owner's,
 // and takes Qt clicks while its owner is disabled.
 TEST_F(OnScreen, AModalDialogIsAWidgetOfItsOwnAndTakesClicks) {
-  WNDCLASSA wc{};
-  wc.lpfnWndProc = &Plain;
-  wc.hbrBackground = static_cast<HBRUSH>(GetStockObject(WHITE_BRUSH));
-  wc.lpszClassName = "Owner";
-  RegisterClassA(&wc);
+  RegisterPlain("Owner", WHITE_BRUSH);
   HWND owner = CreateWindowExA(0, "Owner", "Owner", WS_OVERLAPPEDWINDOW | WS_VISIBLE, 0, 0, 400, 300, nullptr, nullptr,
                                nullptr, nullptr);
   plat::ui::RegisterDialog({"MODAL", "Modal", 20, 20, 200, 100, WS_CAPTION,
@@ -261,6 +258,33 @@ void WhenShown(std::function<void(T*)> act, int tries = 3000) {
   });
 }
 
+// A chooser's request: the name into `name`, starting in `initial`.
+OPENFILENAMEA Chooser(char (&name)[256], const std::string& initial, const char* filter, const char* title) {
+  OPENFILENAMEA ofn{};
+  ofn.lStructSize = sizeof ofn;
+  ofn.lpstrFilter = filter;
+  ofn.lpstrFile = name;
+  ofn.nMaxFile = sizeof name;
+  ofn.lpstrInitialDir = initial.c_str();
+  ofn.lpstrTitle = title;
+  return ofn;
+}
+
+// A person's answer to a file chooser: the name typed, then its button.
+void Answer(QFileDialog* chooser, const std::filesystem::path& name) {
+  // The chooser puts a chosen name into its name field only while that
+  // field has no focus (else it would overwrite the user's typing), and
+  // the field takes the focus once the window is activated: a loaded
+  // machine can activate it before this runs.
+  if (QWidget* focused = chooser->focusWidget()) focused->clearFocus();
+  chooser->selectFile(QString::fromStdString(name.string()));
+  static_cast<QDialog*>(chooser)->accept();   // as its Open (or Save) button does
+  if (chooser->isVisible()) {
+    ADD_FAILURE() << "the chooser did not take " << name;
+    chooser->reject();
+  }
+}
+
 // Message boxes and the file chooser are real dialogs on the screen: each
 // is found while it waits, its picture taken, and answered.
 TEST_F(OnScreen, MessageBoxesAndTheFileChooserAppear) {
@@ -287,27 +311,11 @@ TEST_F(OnScreen, MessageBoxesAndTheFileChooserAppear) {
     title = chooser->windowTitle().toStdString();
     filters = chooser->nameFilters().join("|").toStdString();
     EXPECT_FALSE(chooser->grab().toImage().isNull());
-    // The chooser puts a chosen name into its name field only while that
-    // field has no focus (else it would overwrite the user's typing), and
-    // the field takes the focus once the window is activated: a loaded
-    // machine can activate it before this runs.
-    if (QWidget* focused = chooser->focusWidget()) focused->clearFocus();
-    chooser->selectFile(QString::fromStdString((dir / "f0000001").string()));
-    static_cast<QDialog*>(chooser)->accept();   // as its Open button does
-    if (chooser->isVisible()) {
-      ADD_FAILURE() << "the chooser did not take the file";
-      chooser->reject();
-    }
+    Answer(chooser, dir / "f0000001");
   });
   char name[256] = "";
   const std::string initial = plat::HostToWinPath(dir.string());
-  OPENFILENAMEA ofn{};
-  ofn.lStructSize = sizeof ofn;
-  ofn.lpstrFilter = "TIF\0*.tif\0All Files(*.*)\0*.*\0";
-  ofn.lpstrFile = name;
-  ofn.nMaxFile = sizeof name;
-  ofn.lpstrInitialDir = initial.c_str();
-  ofn.lpstrTitle = "ImageFile Open";
+  OPENFILENAMEA ofn = Chooser(name, initial, "TIF\0*.tif\0All Files(*.*)\0*.*\0", "ImageFile Open");
   ofn.lpstrDefExt = "tif";
   const BOOL chosen = GetOpenFileNameA(&ofn);
   std::filesystem::remove_all(dir);
@@ -329,24 +337,12 @@ TEST_F(OnScreen, TheSaveChooserTakesANewName) {
     saving = chooser->acceptMode() == QFileDialog::AcceptSave;
     anyName = chooser->fileMode() == QFileDialog::AnyFile;
     shown = chooser->selectedNameFilter().toStdString();
-    if (QWidget* focused = chooser->focusWidget()) focused->clearFocus();
-    chooser->selectFile(QString::fromStdString((dir / "settings").string()));
-    static_cast<QDialog*>(chooser)->accept();
-    if (chooser->isVisible()) {
-      ADD_FAILURE() << "the chooser did not take the name";
-      chooser->reject();
-    }
+    Answer(chooser, dir / "settings");
   });
   char name[256] = "";
   const std::string initial = plat::HostToWinPath(dir.string());
-  OPENFILENAMEA ofn{};
-  ofn.lStructSize = sizeof ofn;
-  ofn.lpstrFilter = "INI\0*.ini\0All Files(*.*)\0*.*\0";
+  OPENFILENAMEA ofn = Chooser(name, initial, "INI\0*.ini\0All Files(*.*)\0*.*\0", "INIFile Save");
   ofn.nFilterIndex = 2;
-  ofn.lpstrFile = name;
-  ofn.nMaxFile = sizeof name;
-  ofn.lpstrInitialDir = initial.c_str();
-  ofn.lpstrTitle = "INIFile Save";
   ofn.Flags = OFN_PATHMUSTEXIST | OFN_OVERWRITEPROMPT;
   ofn.lpstrDefExt = "ini";
   const BOOL chosen = GetSaveFileNameA(&ofn);
