@@ -171,6 +171,18 @@ class TarnwellScanLoop : public ::testing::Test {
     return r;
   }
 
+  // Each row a run of its own.
+  void RunTable(const std::vector<Row>& rows) {
+    for (const Row& row : rows) {
+      SCOPED_TRACE(row.what);
+      zo2viv::DeviceSetup device;
+      device.model = row.model;
+      if (row.device) row.device(device);
+      const Result r = RunRow(row, zo2viv::DefaultDeck(7, row.deck), device);
+      Check(row, r);
+    }
+  }
+
   void Check(const Row& row, const Result& r) {
     EXPECT_EQ(r.titles, row.titles);
     EXPECT_EQ(r.franked, row.franked);
@@ -203,10 +215,8 @@ Items Every(long first, long last, long step = 1) {
 
 const Texts kRun = {"Scanning Started...."};
 
-TEST_F(TarnwellScanLoop, RunsGoByTheirRules) {
-  std::size_t fedAtQuit = 0;
-  bool scan1Posted = false;
-  const Row rows[] = {
+TEST_F(TarnwellScanLoop, FrankingSortingAndViewingGoByTheirRules) {
+  RunTable({
       {.what = "a run scans the feeder and ends quietly when it runs empty",
        .deck = 3,
        .titles = Join(kRun, Micr(3)),
@@ -262,6 +272,13 @@ TEST_F(TarnwellScanLoop, RunsGoByTheirRules) {
        .shownFront = Every(0, 2),
        .shownRear = Every(0, 2),
        .itemNumber = "3"},
+  });
+}
+
+TEST_F(TarnwellScanLoop, TheEmptyFeederQuitAndScan1GoByTheirRules) {
+  std::size_t fedAtQuit = 0;
+  bool scan1Posted = false;
+  RunTable({
       {.what = "an empty feeder at the first document of a run is shown",
        .deck = 0,
        .titles = {"Scanning Started....", kEmptyFeeder},
@@ -309,6 +326,11 @@ TEST_F(TarnwellScanLoop, RunsGoByTheirRules) {
          EXPECT_TRUE(scan1Posted);
          EXPECT_EQ(r.fed, 1);
        }},
+  });
+}
+
+TEST_F(TarnwellScanLoop, ItemNumbersTheRateEndorsementsAndTheProfileGoByTheirRules) {
+  RunTable({
       {.what = "a negative item number in win.ini starts at 0",
        .deck = 2,
        .profile = {"ItemNumber=-5"},
@@ -375,15 +397,7 @@ TEST_F(TarnwellScanLoop, RunsGoByTheirRules) {
        .shownRear = {40, 41},
        .mcr = Fronts(40, 41),
        .itemNumber = "42"},
-  };
-  for (const Row& row : rows) {
-    SCOPED_TRACE(row.what);
-    zo2viv::DeviceSetup device;
-    device.model = row.model;
-    if (row.device) row.device(device);
-    const Result r = RunRow(row, zo2viv::DefaultDeck(7, row.deck), device);
-    Check(row, r);
-  }
+  });
 }
 
 // A long continuous run: each document's scan is posted by the one
