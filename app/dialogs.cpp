@@ -4,64 +4,63 @@
 #include <cstdarg>
 #include <cstdio>
 #include <cstdlib>
+#include <initializer_list>
 #include <string>
 
 #include "api/include/quorapi.h"
 #include "app/tarnwell.h"
+#include "core/param_ids.h"
 #include "platform/profile.h"
 #include "platform/system.h"
 
 namespace {
 
-constexpr const char* kProfileSection = "Corvessantium TARNWELL";
-
 void Check(win::HWND d, int id, bool on) { win::CheckDlgButton(d, id, on ? win::BST_CHECKED : win::BST_UNCHECKED); }
+
+// A choice of several buttons: the one at `chosen`, of the ids in order.
+void CheckChoice(win::HWND d, std::initializer_list<int> ids, int chosen) {
+  int i = 0;
+  for (int id : ids) Check(d, id, chosen == i++);
+}
 
 void SetupShowAll(win::HWND d) {
   AppState& a = App();
   int f = a.imageFormat;
-  Check(d, 603, f == 0);
-  Check(d, 604, f == 2 || f == 3);
-  Check(d, 605, f == 2);
-  Check(d, 606, f == 3);
-  Check(d, 607, f == 4 || f == 5);
-  Check(d, 608, f == 4);
-  Check(d, 609, f == 5);
-  Check(d, 611, f == 6);
-  Check(d, 612, f == 7);
-  Check(d, 613, f == 8);
-  Check(d, 618, a.showFront != 0);
-  Check(d, 619, a.showRear != 0);
-  Check(d, 629, a.micrMode == 0);
-  Check(d, 631, a.micrMode == 1);
-  Check(d, 633, a.micrMode == 2);
-  Check(d, 632, a.micrMode == 3);
-  Check(d, 615, a.dpi == 200);
-  Check(d, 616, a.dpi == 300);
-  Check(d, 635, a.displayEvery == 1);
-  Check(d, 636, a.displayEvery == 10);
-  Check(d, 637, a.displayEvery == 0);
-  Check(d, 647, a.endorsementMode == 0);
-  Check(d, 648, a.endorsementMode == 1);
-  Check(d, 649, a.endorsementMode == 2);
-  a.doubleFeed = QUORGetParam(7);
-  Check(d, 656, a.doubleFeed == 0);
-  Check(d, 657, a.doubleFeed == 1);
-  Check(d, 658, a.doubleFeed == 2);
-  a.frankerMode = QUORGetParam(196);
-  for (int i = 0; i < 4; ++i) Check(d, 642 + i, a.frankerMode == i);
-  Check(d, 638, QUORGetParam(32) == 1);
-  win::SetScrollRange(win::GetDlgItem(d, 621), win::SB_CTL, 0, 13, win::FALSE);
-  win::SetScrollRange(win::GetDlgItem(d, 622), win::SB_CTL, 0, 13, win::FALSE);
-  win::SetScrollPos(win::GetDlgItem(d, 621), win::SB_CTL, a.frontThreshold, win::TRUE);
-  win::SetScrollPos(win::GetDlgItem(d, 622), win::SB_CTL, a.rearThreshold, win::TRUE);
-  win::SetDlgItemInt(d, 623, static_cast<win::UINT>(a.frontThreshold), win::TRUE);
-  win::SetDlgItemInt(d, 624, static_cast<win::UINT>(a.rearThreshold), win::TRUE);
+  Check(d, IDC_FMT_TIFF, f == 0);
+  Check(d, IDC_FMT_JPEG, f == 2 || f == 3);
+  Check(d, IDC_FMT_JPEG16, f == 2);
+  Check(d, IDC_FMT_JPEG256, f == 3);
+  Check(d, IDC_FMT_BMP, f == 4 || f == 5);
+  Check(d, IDC_FMT_BMP16, f == 4);
+  Check(d, IDC_FMT_BMP256, f == 5);
+  Check(d, IDC_FMT_COLOR, f == 6);
+  Check(d, IDC_FMT_GRAYEDGE, f == 7);
+  Check(d, IDC_FMT_COLOREDGE, f == 8);
+  Check(d, IDC_SHOWFRONT, a.showFront != 0);
+  Check(d, IDC_SHOWREAR, a.showRear != 0);
+  CheckChoice(d, {IDC_CMC7, IDC_E13B, IDC_AUTOMICR, IDC_NOMICR}, a.micrMode);
+  Check(d, IDC_DPI200, a.dpi == 200);
+  Check(d, IDC_DPI300, a.dpi == 300);
+  Check(d, IDC_VIEWEVERY, a.displayEvery == 1);
+  Check(d, IDC_VIEWTENTH, a.displayEvery == 10);
+  Check(d, IDC_VIEWNONE, a.displayEvery == 0);
+  CheckChoice(d, {IDC_ENDORSEOFF, IDC_ENDORSETEXT, IDC_ENDORSEBMP}, a.endorsementMode);
+  a.doubleFeed = QUORGetParam(kParamDoubleFeed);
+  CheckChoice(d, {IDC_DOUBLEFEEDOFF, IDC_DOUBLEFEEDSTOP, IDC_DOUBLEFEEDNOSTOP}, a.doubleFeed);
+  a.frankerMode = QUORGetParam(kParamFrankerMode);
+  CheckChoice(d, {IDC_FRANKOFF, IDC_FRANKON, IDC_FRANKGOODMICR, IDC_FRANKUSER}, a.frankerMode);
+  Check(d, IDC_SORT, QUORGetParam(kParamSorter) == 1);
+  win::SetScrollRange(win::GetDlgItem(d, IDC_FRONTBAR), win::SB_CTL, 0, 13, win::FALSE);
+  win::SetScrollRange(win::GetDlgItem(d, IDC_REARBAR), win::SB_CTL, 0, 13, win::FALSE);
+  win::SetScrollPos(win::GetDlgItem(d, IDC_FRONTBAR), win::SB_CTL, a.frontThreshold, win::TRUE);
+  win::SetScrollPos(win::GetDlgItem(d, IDC_REARBAR), win::SB_CTL, a.rearThreshold, win::TRUE);
+  win::SetDlgItemInt(d, IDC_FRONTVALUE, static_cast<win::UINT>(a.frontThreshold), win::TRUE);
+  win::SetDlgItemInt(d, IDC_REARVALUE, static_cast<win::UINT>(a.rearThreshold), win::TRUE);
 }
 
 void Threshold(win::HWND d, win::WPARAM wParam, win::HWND bar) {
   AppState& a = App();
-  bool front = bar == win::GetDlgItem(d, 621);
+  bool front = bar == win::GetDlgItem(d, IDC_FRONTBAR);
   int& value = front ? a.frontThreshold : a.rearThreshold;
   int v = value;
   switch (win::LOWORD(wParam)) {
@@ -77,14 +76,14 @@ void Threshold(win::HWND d, win::WPARAM wParam, win::HWND bar) {
   }
   win::SetScrollPos(bar, win::SB_CTL, v, win::TRUE);
   value = v;
-  win::SetDlgItemInt(d, front ? 623 : 624, static_cast<win::UINT>(v), win::TRUE);
+  win::SetDlgItemInt(d, front ? IDC_FRONTVALUE : IDC_REARVALUE, static_cast<win::UINT>(v), win::TRUE);
 }
 
 void ToggleSorter() {
   AppState& a = App();
   a.sortEnabled = a.sortEnabled ? 0 : 1;
-  QUORSetParam(32, a.sortEnabled);
-  a.sortEnabled = QUORGetParam(32) == 1 ? 1 : 0;
+  QUORSetParam(kParamSorter, a.sortEnabled);
+  a.sortEnabled = QUORGetParam(kParamSorter) == 1 ? 1 : 0;
   if (a.sortEnabled == 1 && a.family == kFamilyRK440) funcSetUpCallBack(VBMICR, &SortCallBack);
   else funcSetUpCallBack(VBMICR, nullptr);
 }
@@ -92,23 +91,23 @@ void ToggleSorter() {
 void SetupOk(win::HWND d) {
   AppState& a = App();
   if (a.imageFormat == 6 || a.imageFormat == 8) {
-    QUORSetParam(119, 1);
-    QUORSetParam(126, 1);
+    QUORSetParam(kParamFrontColor, 1);
+    QUORSetParam(kParamRearColor, 1);
   } else {
-    QUORSetParam(119, 0);
-    QUORSetParam(126, 0);
-    QUORSetParam(45, (a.imageFormat == 2 || a.imageFormat == 4) ? 0 : 1);
+    QUORSetParam(kParamFrontColor, 0);
+    QUORSetParam(kParamRearColor, 0);
+    QUORSetParam(kParamGray256, (a.imageFormat == 2 || a.imageFormat == 4) ? 0 : 1);
   }
-  if (a.micrMode != 3) QUORSetParam(2, a.micrMode);
-  QUORSetParam(6, a.dpi == 300 ? 4 : 1);
+  if (a.micrMode != 3) QUORSetParam(kParamMicrFont, a.micrMode);
+  QUORSetParam(kParamResolution, a.dpi == 300 ? 4 : 1);
   char text[129] = "";
-  win::GetDlgItemTextA(d, 654, text, 33);
+  win::GetDlgItemTextA(d, IDC_OFFSET, text, 33);
   a.printOffset = std::atoi(text);
-  win::GetDlgItemTextA(d, 652, a.endorsementText, sizeof a.endorsementText);
-  QUORSetParam(160, 1);
+  win::GetDlgItemTextA(d, IDC_TEXT, a.endorsementText, sizeof a.endorsementText);
+  QUORSetParam(kParamScanBatch, 1);
   if (a.endorsementMode != 0 && a.endorsementText[0]) {
-    QUORSetParam(31, 1);
-    if (QUORGetParam(160) != 0) {
+    QUORSetParam(kParamInkJet, 1);
+    if (QUORGetParam(kParamScanBatch) != 0) {
       if (a.endorsementMode == 1)
         ZRNBatchPrint(a.endorsementText, a.printOffset, 0, static_cast<int>(a.itemNumber), 1);
       else
@@ -117,11 +116,11 @@ void SetupOk(win::HWND d) {
     }
   } else {
     a.endorsementMode = 0;
-    QUORSetParam(31, 0);
+    QUORSetParam(kParamInkJet, 0);
   }
-  int r = QUORSetParam(11, a.frontThreshold);
+  int r = QUORSetParam(kParamFrontThreshold, a.frontThreshold);
   if (r < 0) ShowStatusError(r, "Error: Front Threshold");
-  r = QUORSetParam(12, a.rearThreshold);
+  r = QUORSetParam(kParamRearThreshold, a.rearThreshold);
   if (r < 0) ShowStatusError(r, "Error: Rear Threshold");
   char v[16];
   std::snprintf(v, sizeof v, "%d", a.imageFormat);
@@ -130,52 +129,52 @@ void SetupOk(win::HWND d) {
   win::WriteProfileStringA(kProfileSection, "Front", v);
   std::snprintf(v, sizeof v, "%d", a.showRear);
   win::WriteProfileStringA(kProfileSection, "Back", v);
-  QUORSetParam(116, 3);
+  QUORSetParam(kParamOcrMicrVerify, 3);
   win::EndDialog(d, 1);
 }
 
 bool SetupClick(win::HWND d, int id) {
   AppState& a = App();
   switch (id) {
-    case 603: a.imageFormat = 0; break;
-    case 604: case 605: a.imageFormat = 2; break;
-    case 606: a.imageFormat = 3; break;
-    case 607: case 608: a.imageFormat = 4; break;
-    case 609: a.imageFormat = 5; break;
-    case 611: if (a.family > 4) a.imageFormat = 6; break;
-    case 612: a.imageFormat = 7; break;
-    case 613: if (a.family > 4) a.imageFormat = 8; break;
-    case 615: a.dpi = 200; break;
-    case 616:
+    case IDC_FMT_TIFF: a.imageFormat = 0; break;
+    case IDC_FMT_JPEG: case IDC_FMT_JPEG16: a.imageFormat = 2; break;
+    case IDC_FMT_JPEG256: a.imageFormat = 3; break;
+    case IDC_FMT_BMP: case IDC_FMT_BMP16: a.imageFormat = 4; break;
+    case IDC_FMT_BMP256: a.imageFormat = 5; break;
+    case IDC_FMT_COLOR: if (a.family > kFamily314) a.imageFormat = 6; break;
+    case IDC_FMT_GRAYEDGE: a.imageFormat = 7; break;
+    case IDC_FMT_COLOREDGE: if (a.family > kFamily314) a.imageFormat = 8; break;
+    case IDC_DPI200: a.dpi = 200; break;
+    case IDC_DPI300:
       if (a.family == kFamilyZE30 || a.family == kFamilyRK240) a.dpi = 300;
       else win::MessageBeep(0);
       break;
-    case 618:
+    case IDC_SHOWFRONT:
       a.showFront = a.showFront ? 0 : 1;
       if (!a.showFront) a.showRear = 0;
       break;
-    case 619:
+    case IDC_SHOWREAR:
       a.showRear = a.showRear ? 0 : 1;
       if (a.showRear) a.showFront = 1;
       break;
-    case 629: a.micrMode = 0; break;
-    case 631: a.micrMode = 1; break;
-    case 633: a.micrMode = 2; break;
-    case 632: a.micrMode = 3; break;
-    case 635: a.displayEvery = 1; break;
-    case 636: a.displayEvery = 10; break;
-    case 637: a.displayEvery = 0; break;
-    case 638: ToggleSorter(); break;
-    case 642: case 643: case 644: case 645:
-      a.frankerMode = id - 642;
-      QUORSetParam(196, a.frankerMode);
+    case IDC_CMC7: a.micrMode = 0; break;
+    case IDC_E13B: a.micrMode = 1; break;
+    case IDC_AUTOMICR: a.micrMode = 2; break;
+    case IDC_NOMICR: a.micrMode = 3; break;
+    case IDC_VIEWEVERY: a.displayEvery = 1; break;
+    case IDC_VIEWTENTH: a.displayEvery = 10; break;
+    case IDC_VIEWNONE: a.displayEvery = 0; break;
+    case IDC_SORT: ToggleSorter(); break;
+    case IDC_FRANKOFF: case IDC_FRANKON: case IDC_FRANKGOODMICR: case IDC_FRANKUSER:
+      a.frankerMode = id - IDC_FRANKOFF;
+      QUORSetParam(kParamFrankerMode, a.frankerMode);
       break;
-    case 647: case 648: case 649: a.endorsementMode = id - 647; break;
-    case 656: case 657: case 658:
-      a.doubleFeed = id - 656;
-      QUORSetParam(7, a.doubleFeed);
+    case IDC_ENDORSEOFF: case IDC_ENDORSETEXT: case IDC_ENDORSEBMP: a.endorsementMode = id - IDC_ENDORSEOFF; break;
+    case IDC_DOUBLEFEEDOFF: case IDC_DOUBLEFEEDSTOP: case IDC_DOUBLEFEEDNOSTOP:
+      a.doubleFeed = id - IDC_DOUBLEFEEDOFF;
+      QUORSetParam(kParamDoubleFeed, a.doubleFeed);
       break;
-    case 601: SetupOk(d); return true;
+    case IDC_SETUPOK: SetupOk(d); return true;
     default: return false;
   }
   SetupShowAll(d);
@@ -220,7 +219,7 @@ void FillScannerInfo(win::HWND d) {
   int documents = 0, runTime = 0;
   QUORGetScannerSerialNumber(serial, &documents, &runTime);
   std::string product2 = Printf("Product %s", product);
-  if (QUORGetParam(167) == 215) product2 += Printf(" (RK%d)", QUORGetParam(167));
+  if (QUORGetParam(kParamScannerModel) == 215) product2 += Printf(" (RK%d)", QUORGetParam(kParamScannerModel));
   std::string lines[5] = {
       Printf("Vendor  %s", vendor), product2,
       Printf("Firmware v%s, ZRNAPI Version %d, ScannerSupportedMask %x", release, QUORGetAPIVersion(),
@@ -234,9 +233,9 @@ const char* Text(const char* s) { return s ? s : ""; }
 
 void FillPaths(win::HWND d) {
   std::string lines[5] = {"Tarnwell.exe", "Demonstration of the ZRN scanner library",
-                          Printf("Ini File Path:  %s", Text(QUORGetParamString(135))),
-                          Printf("Cfg File Path:  %s", Text(QUORGetParamString(136))),
-                          Printf("Firmware File Path:  %s", Text(QUORGetParamString(138)))};
+                          Printf("Ini File Path:  %s", Text(QUORGetParamString(kParamIniPath))),
+                          Printf("Cfg File Path:  %s", Text(QUORGetParamString(kParamCfgPath))),
+                          Printf("Firmware File Path:  %s", Text(QUORGetParamString(kParamFirmwareFile)))};
   Lines(d, lines);
 }
 
@@ -268,8 +267,8 @@ win::LONG_PTR SetupDlgProc(win::HWND d, win::UINT msg, win::WPARAM wParam, win::
   AppState& a = App();
   switch (msg) {
     case win::WM_INITDIALOG:
-      win::SetDlgItemInt(d, 654, static_cast<win::UINT>(a.printOffset), win::TRUE);
-      win::SetDlgItemTextA(d, 652, a.endorsementText);
+      win::SetDlgItemInt(d, IDC_OFFSET, static_cast<win::UINT>(a.printOffset), win::TRUE);
+      win::SetDlgItemTextA(d, IDC_TEXT, a.endorsementText);
       SetupShowAll(d);
       return win::TRUE;
     case win::WM_HSCROLL:

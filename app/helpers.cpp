@@ -3,7 +3,9 @@
 #include <algorithm>
 #include <cctype>
 #include <cstdio>
+#include <cstdlib>
 #include <cstring>
+#include <limits>
 #include <string>
 
 #include "app/tarnwell.h"
@@ -14,14 +16,19 @@
 
 namespace {
 
-bool EndsWithSlash(const std::string& s) { return !s.empty() && (s.back() == '\\' || s.back() == '/'); }
-
 bool IsDirectory(const std::string& path) {
   win::DWORD a = win::GetFileAttributesA(path.c_str());
   return a != win::INVALID_FILE_ATTRIBUTES && (a & win::FILE_ATTRIBUTE_DIRECTORY);
 }
 
 }  // namespace
+
+bool EndsWithSlash(const std::string& path) { return !path.empty() && (path.back() == '\\' || path.back() == '/'); }
+
+long ItemNumberOf(const char* text) {
+  const long n = text ? std::strtol(text, nullptr, 10) : 0;
+  return std::clamp<long>(n, 0, std::numeric_limits<int>::max());
+}
 
 int FileExists(const char* name) {
   int fd = win::_open(name, win::oRdOnly | win::oBinary);

@@ -18,7 +18,6 @@
 
 namespace {
 
-constexpr const char* kProfileSection = "Corvessantium TARNWELL";
 // A scan without a document for this long is waiting for the feeder: a
 // document takes about a second, several on a slow machine.
 constexpr win::DWORD kNoDocumentNoticeMs = 5000;
@@ -66,14 +65,15 @@ void ScanNext(win::HWND panel) {
     ShowItemNumber(panel);
     SaveItemNumber();
   } else {
-    next = a.scanning || QUORGetParam(160) != 0 || (a.family == kFamilyRK440 && QUORGetParam(169) != 0);
+    next = a.scanning || QUORGetParam(kParamScanBatch) != 0 ||
+           (a.family == kFamilyRK440 && QUORGetParam(kParamDocumentStatus) != 0);
     a.rateCount += 1;
     if (a.firstOfRun) {
       a.rateCount = 0;
       a.firstOfRun = 0;
       a.rateStart = win::GetTickCount();
     }
-    if (QUORGetParam(32) == 1) RK400SetPocket(a.rateCount % 8 == 7 ? 1 : 0);
+    if (QUORGetParam(kParamSorter) == 1) RK400SetPocket(a.rateCount % 8 == 7 ? 1 : 0);
     if (a.rateCount >= 5) {
       win::DWORD elapsed = win::GetTickCount() - a.rateStart;
       if (elapsed > 0) {
@@ -82,6 +82,8 @@ void ScanNext(win::HWND panel) {
                       static_cast<long>((static_cast<unsigned long long>(a.rateCount) * 60000u) / elapsed));
         win::SetDlgItemTextA(panel, IDC_RATE, text);
       }
+      // The start of the run cleared the label with the rate.
+      win::SetDlgItemTextA(panel, IDC_RATELABEL, "Scan Rate");
     }
   }
   // Messages that came during the scan are handled now; a scan command
@@ -100,36 +102,45 @@ void ScanNext(win::HWND panel) {
   if (!a.scanning) RunEnded();
 }
 
-// Endorsement before the scan; false when it cannot be printed (the title
-// then tells why and the document is not printed on).
-bool Endorse() {
+// The endorsement of the next document, before its scan: 0 when it is
+// printed (or none is asked for), else the failure's status. A failure
+// leaves the printer off, so that the device does not print the data it
+// still holds from an earlier document on this one.
+int Endorse() {
   AppState& a = App();
-  if (a.endorsementMode == 0 || QUORGetParam(160) != 0) return true;
-  QUORSetParam(31, 1);
+  if (a.endorsementMode == 0 || QUORGetParam(kParamScanBatch) != 0) return 0;
   std::string text = FormatEndorsement(a.endorsementText, a.itemNumber);
+  int r = 0;
   if (a.endorsementMode == 2) {
     int type = QUORGetScannerType();
-    int r = CheckEndorsementStart(type, 600);
+    r = CheckEndorsementStart(type, 600);
     if (r >= 0) r = CheckEndorsementText(type, 16, 0, 1, 1, 0, "Arial", text.c_str());
     if (r >= 0) r = CheckEndorsementEnd(type, "Tarnwell.BMP");
-    if (r < 0) {
-      char title[128];
-      std::snprintf(title, sizeof title, "Endorsement (%d)", r);
-      SetStatusTitle(title);
-      return false;
-    }
-    funcRK400SetPrint(35, a.printOffset, "Tarnwell.BMP");
-  } else {
-    funcRK400SetPrint(34, a.printOffset, text.c_str());
   }
-  return true;
+  if (r >= 0) {
+    QUORSetParam(kParamInkJet, 1);
+    r = a.endorsementMode == 2 ? funcRK400SetPrint(kParamLogoFile, a.printOffset, "Tarnwell.BMP")
+                               : funcRK400SetPrint(kParamPrintString, a.printOffset, text.c_str());
+  }
+  if (r >= 0) return 0;
+  QUORSetParam(kParamInkJet, 0);
+  return r;
+}
+
+void ShowEndorsementFailure(int status) {
+  char title[128];
+  std::snprintf(title, sizeof title, "Endorsement (%d)", status);
+  SetStatusTitle(title);
 }
 
 }  // namespace
 
 int ScanOneDocument(win::HWND panel) {
   AppState& a = App();
-  Endorse();   // a failed endorsement prints nothing on this document
+  // A failed endorsement prints nothing on this document; the title tells
+  // why once the document is scanned.
+  const int endorsed = Endorse();
+  if (endorsed < 0) ShowEndorsementFailure(endorsed);
   const char* ext = ".tif";
   int gray = 0;
   switch (a.imageFormat) {
@@ -162,7 +173,7 @@ int ScanOneDocument(win::HWND panel) {
   } else {
     r = RIVUZada(7, a.frontFile, a.frontSizeText, a.rearFile, a.rearSizeText, a.codeLine, a.codeLineLengthText);
   }
-  if (r >= 0 && QUORGetParam(196) == 3) {
+  if (r >= 0 && QUORGetParam(kParamFrankerMode) == 3) {
     int f = ZRNFrankDocument(a.itemNumber % 4 == 3 ? 1 : 0, 0, 0);
     if (f < 0) {
       char text[64];
@@ -180,7 +191,7 @@ int ScanOneDocument(win::HWND panel) {
   if (a.reporter && !(r == kStatusFeederEmpty && !a.firstOfRun))
     a.reporter->Document(a.itemNumber, a.frontFile, a.rearFile, a.codeLine, r);
   if (r < 0) {
-    if (!a.firstOfRun && r == -212) return r;
+    if (!a.firstOfRun && r == kStatusFeederEmpty) return r;
     char title[256];
     const char* t = AppStatusTextOf(r);
     if (t) std::snprintf(title, sizeof title, "(%4d)  %s", r, t);
@@ -191,11 +202,13 @@ int ScanOneDocument(win::HWND panel) {
   a.itemNumber += 1;
   ShowItemNumber(panel);
   if (a.micrMode == 3) {
-    SetStatusTitle(kMainClass);
+    if (endorsed >= 0) SetStatusTitle(kMainClass);
   } else {
-    char title[320];
-    std::snprintf(title, sizeof title, "MICR Code Line -> %s", a.codeLine);
-    SetStatusTitle(title);
+    if (endorsed >= 0) {
+      char title[320];
+      std::snprintf(title, sizeof title, "MICR Code Line -> %s", a.codeLine);
+      SetStatusTitle(title);
+    }
     AppendCodeLine(a.frontFile, a.codeLine);
   }
   return 0;
@@ -214,16 +227,15 @@ win::LONG_PTR MainPanelDlgProc(win::HWND panel, win::UINT msg, win::WPARAM wPara
   switch (win::LOWORD(wParam)) {
     case IDC_SCAN:
       if (a.scanning) {
-        if (QUORGetParam(160) == 1) QUORSetParam(160, 0);
+        if (QUORGetParam(kParamScanBatch) == 1) QUORSetParam(kParamScanBatch, 0);
         a.scanning = 0;
         win::SetDlgItemTextA(panel, IDC_SCAN, "Scan");
       } else if (!a.busy && !a.initialising) {
-        QUORSetParam(160, 1);
+        QUORSetParam(kParamScanBatch, 1);
         SetStatusTitle("Scanning Started....");
         char text[33] = "";
         win::GetDlgItemTextA(panel, IDC_NUMBER, text, sizeof text);
-        a.itemNumber = std::strtol(text, nullptr, 10);
-        if (a.itemNumber < 0) a.itemNumber = 0;
+        a.itemNumber = ItemNumberOf(text);
         ShowItemNumber(panel);
         SaveItemNumber();
         win::SetDlgItemTextA(panel, IDC_SCAN, "Quit");
@@ -236,7 +248,7 @@ win::LONG_PTR MainPanelDlgProc(win::HWND panel, win::UINT msg, win::WPARAM wPara
       if (a.busy || a.initialising) return win::TRUE;
       SetStatusTitle("Scanning Started....");
       StartRun(panel);
-      QUORSetParam(160, 0);
+      QUORSetParam(kParamScanBatch, 0);
       ScanNext(panel);
       return win::TRUE;
     case IDC_NEXT:
@@ -280,6 +292,6 @@ int RK200_MICRCallBack(std::uint32_t) {
 int SortCallBack(std::uint32_t) {
   char buffer[100];
   funcRK200GetMICR(buffer, sizeof buffer);
-  if (QUORGetParam(32) == 1) RK400SetPocket(App().itemNumber % 4 == 1 ? 1 : 0);
+  if (QUORGetParam(kParamSorter) == 1) RK400SetPocket(App().itemNumber % 4 == 1 ? 1 : 0);
   return 0;
 }

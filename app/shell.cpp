@@ -9,6 +9,7 @@
 
 #include "api/include/quorapi.h"
 #include "app/tarnwell.h"
+#include "core/param_ids.h"
 #include "core/status_codes.h"
 #include "platform/clock.h"
 #include "platform/files.h"
@@ -24,9 +25,6 @@ const char* const kContainerClass = "Corvessantium's TARNWELL Child Dialog";
 namespace {
 
 AppState g_app;
-constexpr const char* kProfileSection = "Corvessantium TARNWELL";
-
-bool EndsWithSlash(const std::string& s) { return !s.empty() && (s.back() == '\\' || s.back() == '/'); }
 
 bool Busy() { return g_app.busy || g_app.initialising; }
 
@@ -57,7 +55,7 @@ void StartUp(win::HWND hwnd) {
 
   g_app.initialising = 1;
   win::HWND wait = win::CreateDialogParamA(g_app.instance, "INITWAIT", nullptr, &WaitDlgProc, 0);
-  QUORSetParamString(135, g_app.iniPath);
+  QUORSetParamString(kParamIniPath, g_app.iniPath);
   int r = QUORInit();
   if (wait) win::DestroyWindow(wait);
   g_app.initialising = 0;
@@ -69,10 +67,10 @@ void StartUp(win::HWND hwnd) {
     win::PostMessageA(hwnd, win::WM_CLOSE, 0, 0);
     return;
   }
-  QUORSetParam(31, 0);
-  QUORSetParam(32, 0);
-  QUORSetParam(196, 0);
-  QUORSetParam(111, 0);
+  QUORSetParam(kParamInkJet, 0);
+  QUORSetParam(kParamSorter, 0);
+  QUORSetParam(kParamFrankerMode, 0);
+  QUORSetParam(kParamEnableScan, 0);
   ReadScannerSettings();
   if (g_app.reporter) g_app.reporter->ScannerReady(g_app.vendor, g_app.product, g_app.release);
 
@@ -80,8 +78,8 @@ void StartUp(win::HWND hwnd) {
   win::GetPrivateProfileStringA("TARNWELL", "PrintString", "", print, sizeof print, g_app.iniPath);
   if (print[0]) {
     g_app.printOffset = static_cast<int>(win::GetPrivateProfileIntA("TARNWELL", "PrintOffset", 800, g_app.iniPath));
-    QUORSetParam(31, 1);
-    funcRK400SetPrint(34, g_app.printOffset, print);
+    QUORSetParam(kParamInkJet, 1);
+    funcRK400SetPrint(kParamPrintString, g_app.printOffset, print);
   }
 }
 
@@ -115,8 +113,8 @@ void MenuCommand(win::HWND hwnd, int id) {
     }
     case IDM_AUTOSCAN: {
       if (IsRK200Family(g_app.family)) {
-        QUORSetParam(111, 1);
-        QUORSetParam(109, 5000);
+        QUORSetParam(kParamEnableScan, 1);
+        QUORSetParam(kParamImageWait, 5000);
         funcSetUpCallBack(STAT_MICRRDY, &RK200_MICRCallBack);
       } else {
         win::MessageBoxA(nullptr, "Scanner Does Not Support Callbacks", "Warning", win::MB_OK);
@@ -147,17 +145,27 @@ void MenuCommand(win::HWND hwnd, int id) {
   }
 }
 
-int ChooseFile(win::HWND owner, const char* title, const char* filter, const char* ext) {
+constexpr char kImageFilter[] = "TIF\0*.tif\0JPEG\0*.jpg\0BMP\0*.bmp\0All Files(*.*)\0*.*\0";
+constexpr char kIniFilter[] = "INI\0*.ini\0All Files(*.*)\0*.*\0";
+// Opening: the file and its folder must exist; saving: the folder must,
+// and an existing file is written over only when the person agrees.
+constexpr win::DWORD kOpenFlags = win::OFN_FILEMUSTEXIST | win::OFN_PATHMUSTEXIST;
+constexpr win::DWORD kSaveFlags = win::OFN_PATHMUSTEXIST | win::OFN_OVERWRITEPROMPT;
+
+// A chooser with its first filter shown; the name goes to fileName.
+int ChooseFile(win::HWND owner, const char* title, const char* filter, const char* ext, bool save) {
   g_app.fileName[0] = 0;
   win::OPENFILENAMEA ofn{};
   ofn.lStructSize = sizeof ofn;
   ofn.hwndOwner = owner;
   ofn.lpstrFilter = filter;
+  ofn.nFilterIndex = 1;
   ofn.lpstrFile = g_app.fileName;
   ofn.nMaxFile = sizeof g_app.fileName;
   ofn.lpstrTitle = title;
+  ofn.Flags = save ? kSaveFlags : kOpenFlags;
   ofn.lpstrDefExt = ext;
-  return win::GetOpenFileNameA(&ofn);
+  return save ? win::GetSaveFileNameA(&ofn) : win::GetOpenFileNameA(&ofn);
 }
 
 }  // namespace
@@ -187,10 +195,10 @@ void PumpMessages() {
   }
 }
 
-int ChooseImageFile(win::HWND owner) {
-  static const char filter[] = "TIF\0*.tif\0JPEG\0*.jpg\0BMP\0*.bmp\0All Files(*.*)\0*.*\0";
-  return ChooseFile(owner, "ImageFile Open", filter, "tif");
-}
+int ChooseImageFile(win::HWND owner) { return ChooseFile(owner, "ImageFile Open", kImageFilter, "tif", false); }
+int ChooseImageSaveFile(win::HWND owner) { return ChooseFile(owner, "ImageFile Save", kImageFilter, "tif", true); }
+int ChooseIniFile(win::HWND owner) { return ChooseFile(owner, "INIFile Open", kIniFilter, "ini", false); }
+int ChooseIniSaveFile(win::HWND owner) { return ChooseFile(owner, "INIFile Save", kIniFilter, "ini", true); }
 
 void ReadScannerSettings() {
   int runTime = 0, documents = 0;
@@ -202,12 +210,12 @@ void ReadScannerSettings() {
   g_app.vendor[sizeof g_app.vendor - 1] = g_app.product[sizeof g_app.product - 1] = 0;
   g_app.release[sizeof g_app.release - 1] = 0;
   g_app.family = FamilyOfProduct(g_app.product, QUORGetScannerType());
-  g_app.micrMode = QUORGetParam(2);
-  int res = QUORGetParam(6);
+  g_app.micrMode = QUORGetParam(kParamMicrFont);
+  int res = QUORGetParam(kParamResolution);
   g_app.dpi = res == 0 ? 100 : (res >= 1 && res <= 3) ? 200 : res == 4 ? 300 : res;
-  g_app.frontThreshold = QUORGetParam(11);
-  g_app.rearThreshold = QUORGetParam(12);
-  g_app.doubleFeed = QUORGetParam(7);
+  g_app.frontThreshold = QUORGetParam(kParamFrontThreshold);
+  g_app.rearThreshold = QUORGetParam(kParamRearThreshold);
+  g_app.doubleFeed = QUORGetParam(kParamDoubleFeed);
   int format = static_cast<int>(win::GetProfileIntA(kProfileSection, "ImageFormat", 0));
   g_app.imageFormat = (format < 0 || format > 8) ? 0 : format;
   int front = static_cast<int>(win::GetProfileIntA(kProfileSection, "Front", 1));
@@ -217,7 +225,7 @@ void ReadScannerSettings() {
   if (g_app.showRear) g_app.showFront = 1;
   char item[33] = "";
   win::GetProfileStringA(kProfileSection, "ItemNumber", "0", item, sizeof item);
-  g_app.itemNumber = std::strtol(item, nullptr, 10);
+  g_app.itemNumber = ItemNumberOf(item);
 }
 
 win::LRESULT MainWndProc(win::HWND hwnd, win::UINT msg, win::WPARAM wParam, win::LPARAM lParam) {

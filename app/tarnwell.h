@@ -12,8 +12,28 @@ enum : int {
   IDC_NEXT = 529, IDC_EXIT = 530, IDC_SETUP = 531, IDC_NUMBERLABEL = 532, IDC_NUMBER = 533, IDC_SCAN = 534,
   IDC_RATELABEL = 535, IDC_RATE = 536, IDC_SCAN1 = 537, IDC_EJECT = 538,
   IDC_LINE1 = 541, IDC_LINE2 = 542, IDC_LINE3 = 543, IDC_LINE4 = 544, IDC_LINE5 = 545, IDC_ABOUTOK = 546,
-  IDC_CLEANDONE = 551,
+  IDC_CLEANTEXT = 550, IDC_CLEANDONE = 551,
 };
+
+// The set-up dialog's controls.
+enum : int {
+  IDC_SETUPOK = 601,
+  IDC_FMT_TIFF = 603, IDC_FMT_JPEG = 604, IDC_FMT_JPEG16 = 605, IDC_FMT_JPEG256 = 606, IDC_FMT_BMP = 607,
+  IDC_FMT_BMP16 = 608, IDC_FMT_BMP256 = 609, IDC_FMT_COLOR = 611, IDC_FMT_GRAYEDGE = 612, IDC_FMT_COLOREDGE = 613,
+  IDC_DPI200 = 615, IDC_DPI300 = 616,
+  IDC_SHOWFRONT = 618, IDC_SHOWREAR = 619,
+  IDC_FRONTBAR = 621, IDC_REARBAR = 622, IDC_FRONTVALUE = 623, IDC_REARVALUE = 624,
+  IDC_CMC7 = 629, IDC_E13B = 631, IDC_NOMICR = 632, IDC_AUTOMICR = 633,
+  IDC_VIEWEVERY = 635, IDC_VIEWTENTH = 636, IDC_VIEWNONE = 637,
+  IDC_SORT = 638,
+  IDC_FRANKOFF = 642, IDC_FRANKON = 643, IDC_FRANKGOODMICR = 644, IDC_FRANKUSER = 645,
+  IDC_ENDORSEOFF = 647, IDC_ENDORSETEXT = 648, IDC_ENDORSEBMP = 649,
+  IDC_TEXTLABEL = 651, IDC_TEXT = 652, IDC_OFFSETLABEL = 653, IDC_OFFSET = 654,
+  IDC_DOUBLEFEEDOFF = 656, IDC_DOUBLEFEEDSTOP = 657, IDC_DOUBLEFEEDNOSTOP = 658,
+};
+
+// The program's section of the Windows profile (win.ini).
+constexpr const char* kProfileSection = "Corvessantium TARNWELL";
 
 // ScannerFamily codes.
 enum : int {
@@ -92,8 +112,17 @@ int AppStatusTextCount();
 void SetStatusTitle(const char* text);
 void ShowStatusError(int status, const char* title);
 void PumpMessages();
+// The file choosers; the name chosen goes to App().fileName. The menu
+// reaches only the first.
 int ChooseImageFile(win::HWND owner);
+int ChooseImageSaveFile(win::HWND owner);
+int ChooseIniFile(win::HWND owner);
+int ChooseIniSaveFile(win::HWND owner);
 int FileExists(const char* name);
+bool EndsWithSlash(const std::string& path);   // a backslash (or slash) at its end
+// An item number as text (the profile's, the panel's): a negative number
+// is 0, one past what the batch printer's counter holds is its largest.
+long ItemNumberOf(const char* text);
 void WriteAppLog(const char* text1, const char* text2);
 int CheckImageDirectory(win::HWND owner, const char* path);
 void ReadScannerSettings();

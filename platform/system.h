@@ -38,10 +38,15 @@ struct OPENFILENAMEA {
   DWORD nMaxFile;
   const char* lpstrInitialDir;
   const char* lpstrTitle;
-  DWORD Flags;
+  DWORD Flags;                // OFN_ below
   const char* lpstrDefExt;
+  DWORD nFilterIndex;         // the filter shown first, from 1; 0 the first
 };
+constexpr DWORD OFN_OVERWRITEPROMPT = 0x00000002;
+constexpr DWORD OFN_PATHMUSTEXIST = 0x00000800;
+constexpr DWORD OFN_FILEMUSTEXIST = 0x00001000;
 BOOL GetOpenFileNameA(OPENFILENAMEA* ofn);
+BOOL GetSaveFileNameA(OPENFILENAMEA* ofn);
 
 }  // namespace win
 
@@ -63,6 +68,8 @@ class UserServices {
   virtual int MessageBox(win::HWND owner, const char* text, const char* caption, win::UINT type) = 0;
   virtual bool Beep(win::UINT type) = 0;
   virtual bool OpenFileName(win::OPENFILENAMEA* ofn) = 0;
+  // A file to write; without a chooser of its own nothing is chosen.
+  virtual bool SaveFileName(win::OPENFILENAMEA*) { return false; }
 };
 void SetUserServices(UserServices* services);   // nullptr restores the default
 UserServices* CurrentUserServices();            // nullptr for the default

@@ -7,6 +7,8 @@ packages=(
   cmake ninja-build g++ clang-14 libclang-rt-14-dev
   libgtest-dev libgmock-dev libbenchmark-dev
   qt6-base-dev qt6-qpa-plugins xvfb xauth
+  # the program on an X server, driven by real pointer events
+  xdotool
   libfreetype-dev libfontconfig-dev fonts-liberation2 fonts-dejavu-core
   # oracles and peers, one a line
   libtiff-dev

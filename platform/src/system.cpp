@@ -140,4 +140,10 @@ BOOL GetOpenFileNameA(OPENFILENAMEA* ofn) {
   return FALSE;
 }
 
+BOOL GetSaveFileNameA(OPENFILENAMEA* ofn) {
+  if (!ofn || !ofn->lpstrFile || ofn->nMaxFile == 0) return FALSE;
+  if (plat::gUser) return plat::gUser->SaveFileName(ofn) ? TRUE : FALSE;
+  return FALSE;
+}
+
 }  // namespace win

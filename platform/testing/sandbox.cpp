@@ -109,10 +109,18 @@ bool ScriptedUser::Beep(win::UINT type) {
   return true;
 }
 
-bool ScriptedUser::OpenFileName(win::OPENFILENAMEA* ofn) {
+bool ScriptedUser::OpenFileName(win::OPENFILENAMEA* ofn) { return Choose(ofn, false); }
+
+bool ScriptedUser::SaveFileName(win::OPENFILENAMEA* ofn) { return Choose(ofn, true); }
+
+bool ScriptedUser::Choose(win::OPENFILENAMEA* ofn, bool save) {
   FileDialog asked;
   if (ofn->lpstrTitle) asked.title = ofn->lpstrTitle;
   if (ofn->lpstrInitialDir) asked.initialDir = ofn->lpstrInitialDir;
+  if (ofn->lpstrDefExt) asked.defaultExtension = ofn->lpstrDefExt;
+  asked.flags = ofn->Flags;
+  asked.filterIndex = ofn->nFilterIndex;
+  asked.save = save;
   for (const char* f = ofn->lpstrFilter; f && *f; f += std::strlen(f) + 1) {
     if (!asked.filter.empty()) asked.filter += '|';
     asked.filter += f;

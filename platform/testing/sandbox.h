@@ -64,11 +64,14 @@ class ScriptedUser : public plat::UserServices {
   };
   struct FileDialog {
     std::string title, initialDir, filter;   // filter pairs joined by '|'
+    std::string defaultExtension;
+    win::DWORD flags = 0, filterIndex = 0;
+    bool save = false;                       // a file to write
   };
   std::vector<Box> boxes;
   std::vector<int> answers;                  // popped front; default IDOK
-  std::vector<FileDialog> fileDialogs;
-  std::vector<std::string> openFileAnswers;  // popped front; empty or none = cancel
+  std::vector<FileDialog> fileDialogs;       // open and save choosers, in order
+  std::vector<std::string> openFileAnswers;  // popped front, for both; empty or none = cancel
   int beeps = 0;
   std::vector<win::UINT> beepTypes;
 
@@ -80,8 +83,10 @@ class ScriptedUser : public plat::UserServices {
   int MessageBox(win::HWND owner, const char* text, const char* caption, win::UINT type) override;
   bool Beep(win::UINT type) override;
   bool OpenFileName(win::OPENFILENAMEA* ofn) override;
+  bool SaveFileName(win::OPENFILENAMEA* ofn) override;
 
  private:
+  bool Choose(win::OPENFILENAMEA* ofn, bool save);
   UserServices* previous_;
 };
 

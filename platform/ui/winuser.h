@@ -236,7 +236,13 @@ BOOL GetClientRect(HWND hwnd, RECT* rect);
 BOOL GetWindowRect(HWND hwnd, RECT* rect);   // screen coordinates
 BOOL ClientToScreen(HWND hwnd, POINT* pt);
 BOOL ScreenToClient(HWND hwnd, POINT* pt);
+// A child's parent, a popup's owner (a window created with a parent but
+// without WS_CHILD is a top-level window of its own, owned by that window:
+// it lies above its owner, stays out of its owner's client area and goes
+// when its owner goes), else NULL.
 HWND GetParent(HWND hwnd);
+constexpr UINT GW_OWNER = 4;
+HWND GetWindow(HWND hwnd, UINT relation);   // GW_OWNER only
 HWND SetFocus(HWND hwnd);
 HWND GetFocus();
 HWND GetDlgItem(HWND dialog, int id);

@@ -12,6 +12,7 @@
 #include "platform/devices/zo2viv/zo2viv_sim.h"
 #include "platform/events.h"
 #include "platform/messages.h"
+#include "platform/profile.h"
 #include "platform/testing/sandbox.h"
 #include "platform/ui/driver.h"
 #include "platform/ui/resources.h"
@@ -127,6 +128,77 @@ TEST_F(TarnwellWindows, EveryMenuItemWorksWithTheMouse) {
   EXPECT_EQ(dialogs[3], "About Tarnwell Check Scanner Demonstration: Tarnwell.exe / Ini File Path");
   EXPECT_EQ(dialogs[4], "About Tarnwell Check Scanner Demonstration: Tarnwell.exe");
   EXPECT_TRUE(user.boxes.empty()) << user.boxes[0].caption << ": " << user.boxes[0].text;
+}
+
+// Every dialog by the mouse alone, as a person on the screen uses it:
+// each control is pressed where it is drawn, through the pointer's road
+// (the window under the point), never by its id.
+TEST_F(TarnwellWindows, EveryDialogWorksWithTheMouseAlone) {
+  auto clickOn = [](win::HWND d, int id) {
+    win::RECT r;
+    ASSERT_TRUE(win::GetWindowRect(win::GetDlgItem(d, id), &r)) << id;
+    ClickCentre(r);
+  };
+  std::vector<std::string> closed;   // the dialogs that the mouse closed, by title
+  std::string stuck;                 // a dialog that stayed open
+  int thumbBefore = 0;
+  plat::ui::SetModalDriver([&](win::HWND d) {
+    // A dialog is marked once it has had its clicks.
+    if (win::GetWindowLongPtrA(d, win::GWLP_USERDATA) != 0) {   // they did not close it
+      stuck = plat::ui::WindowTitle(d);
+      for (int button : {int{IDC_SETUPOK}, int{IDC_ABOUTOK}, int{IDC_CLEANDONE}}) plat::ui::Click(d, button);
+      return true;
+    }
+    win::SetWindowLongPtrA(d, win::GWLP_USERDATA, 1);
+    const std::string title = plat::ui::WindowTitle(d);
+    closed.push_back(title);
+    if (title == "Tarnwell Setup") {
+      clickOn(d, IDC_FMT_JPEG);
+      clickOn(d, IDC_FMT_JPEG256);
+      clickOn(d, IDC_ENDORSETEXT);
+      clickOn(d, IDC_TEXT);
+      plat::ui::TypeText(d, IDC_TEXT, "Paid %d");
+      clickOn(d, IDC_FRANKUSER);
+      clickOn(d, IDC_SHOWREAR);
+      // The front threshold's bar: its track right of the thumb (a page
+      // on), then its left arrow (a line back).
+      win::RECT bar;
+      win::GetWindowRect(win::GetDlgItem(d, IDC_FRONTBAR), &bar);
+      thumbBefore = App().frontThreshold;
+      plat::ui::ClickAt(bar.right - 24, (bar.top + bar.bottom) / 2);
+      plat::ui::ClickAt(bar.left + 4, (bar.top + bar.bottom) / 2);
+      clickOn(d, IDC_SETUPOK);
+    } else if (win::GetDlgItem(d, IDC_CLEANDONE)) {
+      clickOn(d, IDC_CLEANDONE);
+    } else {
+      clickOn(d, IDC_ABOUTOK);
+    }
+    return true;
+  });
+  steps = {
+      [] { Choose(0, 2); },    // Setup
+      [] { Choose(1, 0); },    // Scanner Info
+      [] { Choose(1, 2); },    // Paths
+      [] { Choose(1, 4); },    // About
+      [] { Choose(0, 10); },   // Clean Mode
+  };
+  EXPECT_EQ(Run(), kExitOk);
+  EXPECT_EQ(stuck, "") << "a dialog the mouse could not close";
+  EXPECT_EQ(closed, (std::vector<std::string>{"Tarnwell Setup", "About Tarnwell Check Scanner Demonstration",
+                                              "About Tarnwell Check Scanner Demonstration",
+                                              "About Tarnwell Check Scanner Demonstration", "Clean Scanner Action"}));
+  EXPECT_EQ(App().imageFormat, 3) << "256 gray levels of JPEG";
+  EXPECT_EQ(App().endorsementMode, 1);
+  EXPECT_STREQ(App().endorsementText, "Paid %d");
+  EXPECT_EQ(App().showRear, 0);
+  EXPECT_EQ(App().frontThreshold, thumbBefore + 3 - 1);
+  char text[16] = "";
+  win::GetProfileStringA(kProfileSection, "ImageFormat", "", text, sizeof text);
+  EXPECT_STREQ(text, "3");
+  win::GetProfileStringA(kProfileSection, "Back", "", text, sizeof text);
+  EXPECT_STREQ(text, "0");
+  EXPECT_TRUE(user.boxes.empty()) << user.boxes[0].caption << ": " << user.boxes[0].text;
+  EXPECT_EQ(user.beeps, 0) << "no press met a disabled window";
 }
 
 win::LONG_PTR Quiet(win::HWND, win::UINT msg, win::WPARAM, win::LPARAM) { return msg == win::WM_INITDIALOG; }

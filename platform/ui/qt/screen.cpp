@@ -13,6 +13,7 @@
 #include <QScreen>
 #include <QTimer>
 #include <QWidget>
+#include <QWindow>
 
 #include <cstdlib>
 #include <cstring>
@@ -148,11 +149,14 @@ class TopWidget : public QWidget {
   win::HWND hwnd_;
 };
 
+bool IsTopLevel(win::HWND hwnd) {
+  return win::IsWindow(hwnd) && !(win::GetWindowLongPtrA(hwnd, win::GWL_STYLE) & win::WS_CHILD);
+}
+
 void Sync(win::HWND top) {
   if (!g_app) return;
   auto it = g_widgets.find(top);
-  bool live = win::IsWindow(top) && !win::GetParent(top);
-  if (!live) {
+  if (!IsTopLevel(top)) {
     if (it != g_widgets.end()) {
       it->second->hide();
       it->second->deleteLater();
@@ -164,6 +168,15 @@ void Sync(win::HWND top) {
   if (it == g_widgets.end()) {
     w = new TopWidget(top);
     g_widgets[top] = w;
+    // An owned window (a dialog) stays above its owner's window on the
+    // screen.
+    auto owner = g_widgets.find(win::GetWindow(top, win::GW_OWNER));
+    if (owner != g_widgets.end()) {
+      w->winId();
+      owner->second->winId();
+      if (w->windowHandle() && owner->second->windowHandle())
+        w->windowHandle()->setTransientParent(owner->second->windowHandle());
+    }
   } else {
     w = it->second;
   }
@@ -224,7 +237,11 @@ class ScreenServices : public plat::UserServices {
     QApplication::beep();
     return true;
   }
-  bool OpenFileName(win::OPENFILENAMEA* ofn) override {
+  bool OpenFileName(win::OPENFILENAMEA* ofn) override { return Choose(ofn, false); }
+  bool SaveFileName(win::OPENFILENAMEA* ofn) override { return Choose(ofn, true); }
+
+ private:
+  static bool Choose(win::OPENFILENAMEA* ofn, bool save) {
     // "Name\0pattern\0...\0\0" becomes "Name (pattern);;...".
     QStringList filters;
     for (const char* f = ofn->lpstrFilter; f && *f;) {
@@ -237,8 +254,12 @@ class ScreenServices : public plat::UserServices {
                                                                           : plat::TranslatePath(".");
     QFileDialog dialog(nullptr, QString::fromLatin1(ofn->lpstrTitle ? ofn->lpstrTitle : ""),
                        QString::fromLocal8Bit(dir.c_str()));
-    dialog.setFileMode(QFileDialog::ExistingFile);
+    dialog.setAcceptMode(save ? QFileDialog::AcceptSave : QFileDialog::AcceptOpen);
+    dialog.setFileMode((ofn->Flags & win::OFN_FILEMUSTEXIST) ? QFileDialog::ExistingFile : QFileDialog::AnyFile);
+    if (save && !(ofn->Flags & win::OFN_OVERWRITEPROMPT)) dialog.setOption(QFileDialog::DontConfirmOverwrite);
     dialog.setNameFilters(filters);
+    if (ofn->nFilterIndex >= 1 && ofn->nFilterIndex <= static_cast<win::DWORD>(filters.size()))
+      dialog.selectNameFilter(filters[static_cast<int>(ofn->nFilterIndex) - 1]);
     // A name typed without an extension gets the default one.
     if (ofn->lpstrDefExt) dialog.setDefaultSuffix(QString::fromLatin1(ofn->lpstrDefExt));
     if (dialog.exec() != QDialog::Accepted || dialog.selectedFiles().isEmpty()) return false;

@@ -196,6 +196,106 @@ void DrawCheck(DcRec* dc, const Target& t, int top, bool checked) {
     for (int k = 0; k < 2; ++k) WritePixel(t, 5 + i, top + 8 - i + k, 0);
 }
 
+// A scroll-bar control's parts along its length: an arrow box at each
+// end, as long as the bar is thick, and the thumb, as long too, between
+// them at the place of its position in the range.
+struct BarParts {
+  bool vert;
+  int len, thick, track, thumb;   // thumb: where the thumb begins
+};
+
+BarParts PartsOf(const WindowRec* w) {
+  const RECT r = ClientRectOf(w);
+  const ScrollBarState& b = w->ctlbar;
+  BarParts p{};
+  p.vert = (w->style & SBS_VERT) != 0;
+  p.len = p.vert ? r.bottom : r.right;
+  p.thick = p.vert ? r.right : r.bottom;
+  p.track = std::max(0, p.len - 3 * p.thick);
+  const int span = std::max(1, b.max - b.min);
+  p.thumb = p.thick + (b.max == b.min ? 0 : static_cast<int>(static_cast<long long>(p.track) * (b.pos - b.min) / span));
+  return p;
+}
+
+// A solid triangle pointing away from the bar's middle, in an end box.
+void DrawArrow(const Target& t, const RECT& box, bool vert, bool atStart) {
+  const int cx = (box.left + box.right) / 2, cy = (box.top + box.bottom) / 2;
+  for (int i = 0; i < 4; ++i) {
+    const int along = (atStart ? -2 : 2) + (atStart ? i : -i);   // tip first
+    for (int k = -i; k <= i; ++k) {
+      if (vert) WritePixel(t, cx + k, cy + along, 0);
+      else WritePixel(t, cx + along, cy + k, 0);
+    }
+  }
+}
+
+// The scroll message of a bar to its parent: WM_HSCROLL or WM_VSCROLL
+// with the code and, for the thumb's codes, the position.
+void SendScroll(HWND bar, WindowRec* w, WORD code, int pos) {
+  SendMessageA(w->parent, (w->style & SBS_VERT) ? WM_VSCROLL : WM_HSCROLL,
+               MAKEWPARAM(code, static_cast<WORD>(pos)), reinterpret_cast<LPARAM>(bar));
+}
+
+int Along(const BarParts& p, LPARAM lParam) {
+  return static_cast<short>(p.vert ? HIWORD(static_cast<std::uintptr_t>(lParam)) : LOWORD(static_cast<std::uintptr_t>(lParam)));
+}
+
+// The thumb's position for the pointer at `along`, the thumb held `grab`
+// pixels from its start.
+int ThumbPositionAt(const WindowRec* w, const BarParts& p, int along, int grab) {
+  const ScrollBarState& b = w->ctlbar;
+  if (p.track <= 0 || b.max == b.min) return b.min;
+  const int at = std::clamp(along - grab, p.thick, p.thick + p.track) - p.thick;
+  const int span = b.max - b.min;
+  return b.min + static_cast<int>((static_cast<long long>(at) * span + p.track / 2) / p.track);
+}
+
+// The mouse on a scroll-bar control, as the system's bars take it: a
+// press on an arrow scrolls a line, on the track a page towards the
+// pointer, on the thumb starts dragging it (the position tracked while it
+// moves, taken when it is let go); letting go ends the scroll.
+void ScrollBarMouse(HWND bar, WindowRec* w, UINT msg, LPARAM lParam) {
+  const BarParts p = PartsOf(w);
+  const int along = Along(p, lParam);
+  WindowRec::ScrollPress& press = w->press;
+  switch (msg) {
+    case WM_LBUTTONDOWN: {
+      press = WindowRec::ScrollPress{};
+      press.pressed = true;
+      SetCapture(bar);
+      if (along < p.thick) {
+        SendScroll(bar, w, SB_LINELEFT, 0);
+      } else if (along >= p.len - p.thick) {
+        SendScroll(bar, w, SB_LINERIGHT, 0);
+      } else if (along < p.thumb) {
+        SendScroll(bar, w, SB_PAGELEFT, 0);
+      } else if (along >= p.thumb + p.thick) {
+        SendScroll(bar, w, SB_PAGERIGHT, 0);
+      } else {
+        press.thumb = true;
+        press.grab = along - p.thumb;
+        press.pos = w->ctlbar.pos;
+      }
+      break;
+    }
+    case WM_MOUSEMOVE:
+      if (!press.pressed || !press.thumb) break;
+      press.pos = ThumbPositionAt(w, p, along, press.grab);
+      SendScroll(bar, w, SB_THUMBTRACK, press.pos);
+      break;
+    case WM_LBUTTONUP: {
+      if (!press.pressed) break;
+      const WindowRec::ScrollPress was = press;
+      press = WindowRec::ScrollPress{};
+      if (GetCapture() == bar) ReleaseCapture();
+      if (was.thumb) SendScroll(bar, w, SB_THUMBPOSITION, ThumbPositionAt(w, p, along, was.grab));
+      if (Rec(bar)) SendScroll(bar, w, SB_ENDSCROLL, 0);
+      break;
+    }
+    default: break;
+  }
+}
+
 }  // namespace
 
 ControlText ControlTextOf(const WindowRec* w) {
@@ -263,15 +363,16 @@ void PaintControl(WindowRec* w) {
     case ControlKind::ScrollBar: {
       FillTarget(t, r, 0xE0E0E0);
       DrawFrame(dc, t, r);
-      const ScrollBarState& b = w->ctlbar;
-      bool vert = (w->style & SBS_VERT) != 0;
-      int len = vert ? r.bottom : r.right;
-      int thick = vert ? r.right : r.bottom;
-      int span = std::max(1, b.max - b.min);
-      int track = std::max(0, len - 3 * thick);
-      int at = thick + (b.max == b.min ? 0 : static_cast<int>(static_cast<long long>(track) * (b.pos - b.min) / span));
-      RECT th = vert ? RECT{1, at, r.right - 1, at + thick} : RECT{at, 1, at + thick, r.bottom - 1};
+      const BarParts p = PartsOf(w);
+      const int at = p.thumb, thick = p.thick;
+      RECT th = p.vert ? RECT{1, at, r.right - 1, at + thick} : RECT{at, 1, at + thick, r.bottom - 1};
       FillTarget(t, th, 0x808080);
+      const RECT first = p.vert ? RECT{0, 0, r.right, thick} : RECT{0, 0, thick, r.bottom};
+      const RECT last = p.vert ? RECT{0, p.len - thick, r.right, p.len} : RECT{p.len - thick, 0, p.len, r.bottom};
+      DrawFrame(dc, t, first);
+      DrawFrame(dc, t, last);
+      DrawArrow(t, first, p.vert, true);
+      DrawArrow(t, last, p.vert, false);
       break;
     }
     case ControlKind::None: break;
@@ -307,8 +408,13 @@ LRESULT ControlProc(HWND hwnd, UINT msg, WPARAM wParam, LPARAM lParam) {
       }
       return 0;
     case BM_GETCHECK: return w->control == ControlKind::Button ? w->check : 0;
+    case WM_LBUTTONDOWN:
+    case WM_MOUSEMOVE:
+      if (w->control == ControlKind::ScrollBar) ScrollBarMouse(hwnd, w, msg, lParam);
+      return 0;
     case WM_LBUTTONUP:
       if (w->control == ControlKind::Button) ClickButton(hwnd);
+      else if (w->control == ControlKind::ScrollBar) ScrollBarMouse(hwnd, w, msg, lParam);
       return 0;
     default: return DefWindowProcA(hwnd, msg, wParam, lParam);
   }
@@ -350,7 +456,10 @@ HWND CreateDialogParamA(HINSTANCE instance, const char* name, HWND parent, DLGPR
   plat::ui::DialogTemplate tc = *t;   // the template may be re-registered from a dialog procedure
   DWORD style = tc.style & ~WS_VISIBLE;
   if (!(style & WS_CHILD)) style |= WS_POPUP;
-  HWND dlg = CreateWindowExA(0, "#32770", tc.title.c_str(), style, tc.x, tc.y, tc.cx, tc.cy, parent, nullptr,
+  // A popup dialog is placed by its owner's client area, on the screen.
+  POINT at{tc.x, tc.y};
+  if (!(style & WS_CHILD) && Rec(parent)) ClientToScreen(parent, &at);
+  HWND dlg = CreateWindowExA(0, "#32770", tc.title.c_str(), style, at.x, at.y, tc.cx, tc.cy, parent, nullptr,
                              instance, nullptr);
   if (!dlg) return nullptr;
   Rec(dlg)->dlgProc = proc;

@@ -84,6 +84,8 @@ void Deliver(win::HWND hwnd, win::UINT msg, win::WPARAM wp, win::LPARAM lp) {
   PumpUntilIdle();
 }
 
+bool IsChildWindow(win::HWND h) { return (win::GetWindowLongPtrA(h, win::GWL_STYLE) & win::WS_CHILD) != 0; }
+
 win::LPARAM Point(int x, int y) {
   return win::MAKELPARAM(static_cast<win::WORD>(x), static_cast<win::WORD>(y));
 }
@@ -253,7 +255,10 @@ void DeliverMouse(win::UINT msg, int sx, int sy) {
   if (!target) {
     target = WindowAt(sx, sy);
     if (!target) return;
-    for (win::HWND h = target; h; h = win::GetParent(h))
+    // A disabled window takes no input, nor do the children inside it; a
+    // popup (a modal dialog among them) is a window of its own, whatever
+    // its owner's state.
+    for (win::HWND h = target; h; h = IsChildWindow(h) ? win::GetParent(h) : nullptr)
       if (!win::IsWindowEnabled(h)) {
         if (msg == win::WM_LBUTTONDOWN) win::MessageBeep(0);
         return;

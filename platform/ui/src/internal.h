@@ -42,7 +42,8 @@ struct WindowRec {
   ControlKind control = ControlKind::None;
   std::string text;
   DWORD style = 0, exStyle = 0;
-  HWND parent = nullptr;
+  HWND parent = nullptr;        // child windows only
+  HWND owner = nullptr;         // a popup's owner: a top-level window of its own
   std::vector<HWND> children;   // creation order, which is z-order bottom first
   RECT rect{};                  // in the parent's client coordinates (screen for top level)
   int id = 0;
@@ -51,6 +52,13 @@ struct WindowRec {
   bool visible = false, enabled = true, destroying = false;
   LONG_PTR userData = 0;
   ScrollBarState hbar, vbar, ctlbar;
+  // A scroll-bar control held by the mouse: its thumb dragged (grab: the
+  // pointer's offset into the thumb, pos: the position tracked so far), or
+  // an arrow or the track pressed.
+  struct ScrollPress {
+    bool pressed = false, thumb = false;
+    int grab = 0, pos = 0;
+  } press;
   bool invalid = false, erase = false;
   int check = 0;                // buttons
   // Dialogs.

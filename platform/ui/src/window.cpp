@@ -174,7 +174,9 @@ HWND CreateWindowExA(DWORD exStyle, const char* className, const char* title, DW
   w->text = title ? title : "";
   w->style = style;
   w->exStyle = exStyle;
-  w->parent = parent;
+  // A window without WS_CHILD is top-level; the window given is its owner.
+  if (style & WS_CHILD) w->parent = parent;
+  else w->owner = parent;
   w->instance = instance;
   if (x == CW_USEDEFAULT) x = 0;
   if (y == CW_USEDEFAULT) y = 0;
@@ -193,7 +195,7 @@ HWND CreateWindowExA(DWORD exStyle, const char* className, const char* title, DW
   HWND hwnd = w;
   g_live.insert(w);
   g_order.push_back(hwnd);
-  if (parent) Rec(parent)->children.push_back(hwnd);
+  if (w->parent) Rec(w->parent)->children.push_back(hwnd);
 
   CREATESTRUCTA cs{param, instance, menuOrId, parent, height, width, y, x, static_cast<LONG>(style),
                    title, className, exStyle};
@@ -215,6 +217,11 @@ BOOL DestroyWindow(HWND hwnd) {
   WindowRec* w = Rec(hwnd);
   if (!w || w->destroying) return FALSE;
   w->destroying = true;
+  // The windows it owns go first.
+  std::vector<HWND> owned;
+  for (HWND h : g_order)
+    if (Rec(h) && Rec(h)->owner == hwnd) owned.push_back(h);
+  for (HWND h : owned) DestroyWindow(h);
   CloseMenuPopupOf(hwnd);
   if (w->visible) {
     w->visible = false;
@@ -235,7 +242,10 @@ BOOL DestroyWindow(HWND hwnd) {
   g_order.erase(std::remove(g_order.begin(), g_order.end(), hwnd), g_order.end());
   g_live.erase(w);
   if (w->menu && !w->parent) DestroyMenu(w->menu);
+  const bool topLevel = !w->parent;
   delete w;
+  // A screen back end takes a top-level window's place off the screen.
+  if (topLevel) NotifySurface(hwnd);
   return TRUE;
 }
 
@@ -424,7 +434,14 @@ BOOL ScreenToClient(HWND hwnd, POINT* pt) {
 
 HWND GetParent(HWND hwnd) {
   WindowRec* w = Rec(hwnd);
-  return w ? w->parent : nullptr;
+  if (!w) return nullptr;
+  if (w->parent) return w->parent;
+  return (w->style & WS_POPUP) ? w->owner : nullptr;
+}
+
+HWND GetWindow(HWND hwnd, UINT relation) {
+  WindowRec* w = Rec(hwnd);
+  return w && relation == GW_OWNER ? w->owner : nullptr;
 }
 
 HWND SetFocus(HWND hwnd) {

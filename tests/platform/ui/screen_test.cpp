@@ -30,16 +30,21 @@ namespace {
 
 LRESULT Plain(HWND h, UINT msg, WPARAM wp, LPARAM lp) { return DefWindowProcA(h, msg, wp, lp); }
 
+// A class of plain windows on a stock brush.
+void RegisterPlain(const char* name, int brush) {
+  WNDCLASSA wc{};
+  wc.lpfnWndProc = &Plain;
+  wc.hbrBackground = static_cast<HBRUSH>(GetStockObject(brush));
+  wc.lpszClassName = name;
+  RegisterClassA(&wc);
+}
+
 TEST(Screen, WidgetShowsTheComposedSurfaces) {
   setenv("QT_QPA_PLATFORM", "offscreen", 1);
   plat::ui::ResetAll();
   int argc = 0;
   ASSERT_TRUE(plat::ui::screen::Start(argc, nullptr));
-  WNDCLASSA wc{};
-  wc.lpfnWndProc = &Plain;
-  wc.hbrBackground = static_cast<HBRUSH>(GetStockObject(GRAY_BRUSH));
-  wc.lpszClassName = "ScreenTest";
-  RegisterClassA(&wc);
+  RegisterPlain("ScreenTest", GRAY_BRUSH);
   HWND top = CreateWindowExA(0, "ScreenTest", "Screen", WS_OVERLAPPED | WS_VISIBLE, 0, 0, 64, 48, nullptr, nullptr,
                              nullptr, nullptr);
   HWND child = CreateWindowExA(0, "ScreenTest", "", WS_CHILD | WS_VISIBLE | WS_BORDER, 8, 8, 20, 20, top, nullptr,
@@ -164,11 +169,7 @@ TEST_F(OnScreen, WindowsLiveOnTheScreensSizeAndAFullScreenOneIsMaximized) {
   const QRect avail = QGuiApplication::primaryScreen()->availableGeometry();
   EXPECT_EQ(GetSystemMetrics(SM_CXSCREEN), avail.width());
   EXPECT_EQ(GetSystemMetrics(SM_CYSCREEN), avail.height());
-  WNDCLASSA wc{};
-  wc.lpfnWndProc = &Plain;
-  wc.hbrBackground = static_cast<HBRUSH>(GetStockObject(WHITE_BRUSH));
-  wc.lpszClassName = "Whole";
-  RegisterClassA(&wc);
+  RegisterPlain("Whole", WHITE_BRUSH);
   HWND top = CreateWindowExA(0, "Whole", "Whole", WS_OVERLAPPEDWINDOW | WS_VISIBLE, 0, 0, GetSystemMetrics(SM_CXSCREEN),
                              GetSystemMetrics(SM_CYSCREEN), nullptr, nullptr, nullptr, nullptr);
   plat::ui::PumpUntilIdle();
@@ -182,6 +183,46 @@ TEST_F(OnScreen, WindowsLiveOnTheScreensSizeAndAFullScreenOneIsMaximized) {
   EXPECT_EQ(h, r.bottom - r.top);
   EXPECT_LE(w, avail.width());
   EXPECT_GE(w, avail.width() * 9 / 10) << "maximized";
+}
+
+// A modal dialog is a widget of its own on the screen, above its owner's,
+// and takes Qt clicks while its owner is disabled.
+TEST_F(OnScreen, AModalDialogIsAWidgetOfItsOwnAndTakesClicks) {
+  RegisterPlain("Owner", WHITE_BRUSH);
+  HWND owner = CreateWindowExA(0, "Owner", "Owner", WS_OVERLAPPEDWINDOW | WS_VISIBLE, 0, 0, 400, 300, nullptr, nullptr,
+                               nullptr, nullptr);
+  plat::ui::RegisterDialog({"MODAL", "Modal", 20, 20, 200, 100, WS_CAPTION,
+                            {{"BUTTON", "Go", 7, 20, 20, 80, 30, BS_PUSHBUTTON},
+                             {"BUTTON", "Box", 8, 20, 60, 80, 20, BS_AUTOCHECKBOX}}});
+  g_commands.clear();
+  bool ownWidget = false, checked = false;
+  int rounds = 0;
+  plat::ui::SetModalDriver([&](HWND d) {
+    if (++rounds > 1) {
+      ADD_FAILURE() << "the clicks did not reach the dialog";
+      EndDialog(d, 0);
+      return true;
+    }
+    int w = 0, h = 0;
+    ownWidget = !Grab(d, &w, &h).empty() && w == 200 && h == 100;
+    plat::ui::screen::Click(d, 30, 70);   // "Box", in the dialog's own coordinates
+    plat::ui::PumpUntilIdle();
+    checked = plat::ui::IsChecked(d, 8);
+    plat::ui::screen::Click(d, 60, 35);   // "Go"
+    return true;
+  });
+  auto proc = [](HWND d, UINT msg, WPARAM wp, LPARAM) -> LONG_PTR {
+    if (msg == WM_COMMAND) {
+      g_commands.push_back(LOWORD(wp));
+      if (LOWORD(wp) == 7) EndDialog(d, 7);
+    }
+    return msg == WM_INITDIALOG || msg == WM_COMMAND;
+  };
+  EXPECT_EQ(DialogBoxParamA(nullptr, "MODAL", owner, proc, 0), 7);
+  plat::ui::SetModalDriver(nullptr);
+  EXPECT_TRUE(ownWidget);
+  EXPECT_TRUE(checked);
+  EXPECT_EQ(g_commands, (std::vector<int>{8, 7}));
 }
 
 TEST_F(OnScreen, RadioButtonsShowRound) {
@@ -217,6 +258,33 @@ void WhenShown(std::function<void(T*)> act, int tries = 3000) {
   });
 }
 
+// A chooser's request: the name into `name`, starting in `initial`.
+OPENFILENAMEA Chooser(char (&name)[256], const std::string& initial, const char* filter, const char* title) {
+  OPENFILENAMEA ofn{};
+  ofn.lStructSize = sizeof ofn;
+  ofn.lpstrFilter = filter;
+  ofn.lpstrFile = name;
+  ofn.nMaxFile = sizeof name;
+  ofn.lpstrInitialDir = initial.c_str();
+  ofn.lpstrTitle = title;
+  return ofn;
+}
+
+// A person's answer to a file chooser: the name typed, then its button.
+void Answer(QFileDialog* chooser, const std::filesystem::path& name) {
+  // The chooser puts a chosen name into its name field only while that
+  // field has no focus (else it would overwrite the user's typing), and
+  // the field takes the focus once the window is activated: a loaded
+  // machine can activate it before this runs.
+  if (QWidget* focused = chooser->focusWidget()) focused->clearFocus();
+  chooser->selectFile(QString::fromStdString(name.string()));
+  static_cast<QDialog*>(chooser)->accept();   // as its Open (or Save) button does
+  if (chooser->isVisible()) {
+    ADD_FAILURE() << "the chooser did not take " << name;
+    chooser->reject();
+  }
+}
+
 // Message boxes and the file chooser are real dialogs on the screen: each
 // is found while it waits, its picture taken, and answered.
 TEST_F(OnScreen, MessageBoxesAndTheFileChooserAppear) {
@@ -243,27 +311,11 @@ TEST_F(OnScreen, MessageBoxesAndTheFileChooserAppear) {
     title = chooser->windowTitle().toStdString();
     filters = chooser->nameFilters().join("|").toStdString();
     EXPECT_FALSE(chooser->grab().toImage().isNull());
-    // The chooser puts a chosen name into its name field only while that
-    // field has no focus (else it would overwrite the user's typing), and
-    // the field takes the focus once the window is activated: a loaded
-    // machine can activate it before this runs.
-    if (QWidget* focused = chooser->focusWidget()) focused->clearFocus();
-    chooser->selectFile(QString::fromStdString((dir / "f0000001").string()));
-    static_cast<QDialog*>(chooser)->accept();   // as its Open button does
-    if (chooser->isVisible()) {
-      ADD_FAILURE() << "the chooser did not take the file";
-      chooser->reject();
-    }
+    Answer(chooser, dir / "f0000001");
   });
   char name[256] = "";
   const std::string initial = plat::HostToWinPath(dir.string());
-  OPENFILENAMEA ofn{};
-  ofn.lStructSize = sizeof ofn;
-  ofn.lpstrFilter = "TIF\0*.tif\0All Files(*.*)\0*.*\0";
-  ofn.lpstrFile = name;
-  ofn.nMaxFile = sizeof name;
-  ofn.lpstrInitialDir = initial.c_str();
-  ofn.lpstrTitle = "ImageFile Open";
+  OPENFILENAMEA ofn = Chooser(name, initial, "TIF\0*.tif\0All Files(*.*)\0*.*\0", "ImageFile Open");
   ofn.lpstrDefExt = "tif";
   const BOOL chosen = GetOpenFileNameA(&ofn);
   std::filesystem::remove_all(dir);
@@ -271,6 +323,35 @@ TEST_F(OnScreen, MessageBoxesAndTheFileChooserAppear) {
   EXPECT_EQ(filters, "TIF (*.tif)|All Files(*.*) (*.*)");
   ASSERT_TRUE(chosen);
   EXPECT_EQ(plat::TranslatePath(name), (dir / "f0000001.tif").string()) << name;
+}
+
+// The chooser for saving takes a name that does not exist yet, shows the
+// filter it is asked to show first and, for opening, keeps to existing
+// files only when told.
+TEST_F(OnScreen, TheSaveChooserTakesANewName) {
+  const std::filesystem::path dir = std::filesystem::temp_directory_path() / ("quor_save_" + std::to_string(getpid()));
+  std::filesystem::create_directories(dir);
+  bool saving = false, anyName = false;
+  std::string shown;
+  WhenShown<QFileDialog>([&](QFileDialog* chooser) {
+    saving = chooser->acceptMode() == QFileDialog::AcceptSave;
+    anyName = chooser->fileMode() == QFileDialog::AnyFile;
+    shown = chooser->selectedNameFilter().toStdString();
+    Answer(chooser, dir / "settings");
+  });
+  char name[256] = "";
+  const std::string initial = plat::HostToWinPath(dir.string());
+  OPENFILENAMEA ofn = Chooser(name, initial, "INI\0*.ini\0All Files(*.*)\0*.*\0", "INIFile Save");
+  ofn.nFilterIndex = 2;
+  ofn.Flags = OFN_PATHMUSTEXIST | OFN_OVERWRITEPROMPT;
+  ofn.lpstrDefExt = "ini";
+  const BOOL chosen = GetSaveFileNameA(&ofn);
+  std::filesystem::remove_all(dir);
+  EXPECT_TRUE(saving);
+  EXPECT_TRUE(anyName);
+  EXPECT_EQ(shown, "All Files(*.*) (*.*)");
+  ASSERT_TRUE(chosen);
+  EXPECT_EQ(plat::TranslatePath(name), (dir / "settings.ini").string()) << name;
 }
 
 }  // namespace

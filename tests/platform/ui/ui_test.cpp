@@ -7,6 +7,7 @@
 #include <vector>
 
 #include "platform/events.h"
+#include "platform/system.h"
 #include "platform/ui/driver.h"
 #include "platform/ui/resources.h"
 #include "platform/ui/wingdi.h"
@@ -205,6 +206,104 @@ TEST_F(UiTest, ModalDialogRunsItsOwnLoopAndReturnsTheEndValue) {
   EXPECT_EQ(DialogBoxParamA(nullptr, "TESTDLG", owner, &TestDlgProc, 0), -1)
       << "with nothing that could end it the dialog gives up";
   EXPECT_EQ(DialogBoxParamA(nullptr, "MISSING", owner, &TestDlgProc, 0), -1);
+}
+
+// A point inside a control of a dialog, in screen coordinates.
+POINT CentreOf(HWND dialog, int id) {
+  RECT r;
+  GetWindowRect(GetDlgItem(dialog, id), &r);
+  return POINT{(r.left + r.right) / 2, (r.top + r.bottom) / 2};
+}
+
+// A modal dialog is a window of its own above its owner, placed by the
+// owner's client area: the mouse reaches its controls while the owner is
+// disabled, and a press on the owner beeps.
+TEST_F(UiTest, AModalDialogTakesTheMouseWhileItsOwnerIsDisabled) {
+  RegisterTestDialog();
+  HWND owner = CreateWindowExA(0, "Trace", "owner", WS_OVERLAPPED | WS_BORDER | WS_VISIBLE, 40, 30, 500, 400, nullptr,
+                               nullptr, nullptr, nullptr);
+  int beeps = 0;
+  struct Beeps : plat::UserServices {
+    int* n;
+    explicit Beeps(int* count) : n(count) {}
+    int MessageBox(HWND, const char*, const char*, UINT) override { return IDOK; }
+    bool Beep(UINT) override { return ++*n, true; }
+    bool OpenFileName(OPENFILENAMEA*) override { return false; }
+  } services(&beeps);
+  plat::SetUserServices(&services);
+  g_dlg.clear();
+  RECT placed{};
+  HWND seen = nullptr;
+  int rounds = 0;
+  plat::ui::SetModalDriver([&](HWND d) {
+    if (++rounds > 1) {   // the clicks below did not end it
+      ADD_FAILURE() << "the dialog took no click";
+      EndDialog(d, -2);
+      return true;
+    }
+    seen = d;
+    GetWindowRect(d, &placed);
+    EXPECT_EQ(GetParent(d), owner) << "a popup's parent is its owner";
+    EXPECT_TRUE(plat::ui::ChildWindows(owner).empty()) << "not a child inside the owner";
+    plat::ui::ClickAt(45, 35);   // the owner, outside the dialog
+    POINT check = CentreOf(d, 10), ok = CentreOf(d, 1);
+    EXPECT_EQ(plat::ui::WindowAt(check.x, check.y), GetDlgItem(d, 10));
+    plat::ui::ClickAt(check.x, check.y);
+    EXPECT_TRUE(plat::ui::IsChecked(d, 10));
+    plat::ui::ClickAt(ok.x, ok.y);
+    return true;
+  });
+  EXPECT_EQ(DialogBoxParamA(nullptr, "TESTDLG", owner, &TestDlgProc, 0), 77);
+  plat::ui::SetModalDriver(nullptr);
+  plat::SetUserServices(nullptr);
+  ASSERT_NE(seen, nullptr);
+  EXPECT_EQ(placed.left, 40 + 1 + 10) << "the template's place in the owner's client area";
+  EXPECT_EQ(placed.top, 30 + 1 + 10);
+  EXPECT_EQ(beeps, 1) << "the disabled owner";
+  EXPECT_EQ(g_dlg, (std::vector<std::string>{"init 0", "command 20/768", "command 10/0", "command 1/0"}));
+  // A modeless one goes with its owner.
+  HWND modeless = CreateDialogParamA(nullptr, "TESTDLG", owner, &TestDlgProc, 0);
+  ASSERT_NE(modeless, nullptr);
+  DestroyWindow(owner);
+  EXPECT_FALSE(IsWindow(modeless));
+}
+
+// A scroll-bar control by the mouse: the arrows scroll a line, the track
+// a page towards the pointer, the thumb follows a drag and is taken where
+// it is let go; each press ends with SB_ENDSCROLL.
+TEST_F(UiTest, ScrollBarControlsTakeTheMouse) {
+  RegisterTestDialog();
+  HWND d = CreateDialogParamA(nullptr, "TESTDLG", nullptr, &TestDlgProc, 0);
+  ASSERT_NE(d, nullptr);
+  ShowWindow(d, SW_SHOW);
+  HWND bar = GetDlgItem(d, 30);
+  SetScrollRange(bar, SB_CTL, 0, 10, FALSE);
+  SetScrollPos(bar, SB_CTL, 5, FALSE);
+  RECT r;
+  GetWindowRect(bar, &r);   // 120 x 16: arrows of 16, a track of 72, the thumb at 16 + 72 * 5 / 10
+  const int y = r.top + 8, thumb = r.left + 16 + 36;
+  g_dlg.clear();
+  plat::ui::ClickAt(r.left + 3, y);
+  plat::ui::ClickAt(r.right - 3, y);
+  plat::ui::ClickAt(r.left + 20, y);
+  plat::ui::ClickAt(r.right - 20, y);
+  plat::ui::DeliverMouse(WM_LBUTTONDOWN, thumb + 4, y);
+  plat::ui::PumpUntilIdle();
+  plat::ui::MoveMouseTo(thumb + 4 + 18, y + 30);   // a quarter of the track on, off the bar: the capture holds
+  plat::ui::DeliverMouse(WM_LBUTTONUP, thumb + 4 + 72, y);
+  plat::ui::PumpUntilIdle();
+  const std::vector<std::string> want = {
+      "hscroll 0 at 0", "hscroll 8 at 0",   // line left
+      "hscroll 1 at 0", "hscroll 8 at 0",   // line right
+      "hscroll 2 at 0", "hscroll 8 at 0",   // page left
+      "hscroll 3 at 0", "hscroll 8 at 0",   // page right
+      "hscroll 5 at 8",                     // tracking a quarter of the track on from 5
+      "hscroll 4 at 10", "hscroll 8 at 0",  // let go past the end: the range's end
+  };
+  EXPECT_EQ(g_dlg, want);
+  EXPECT_EQ(GetCapture(), nullptr);
+  EXPECT_EQ(GetScrollPos(bar, SB_CTL), 5) << "the bar moves only when its owner sets it";
+  DestroyWindow(d);
 }
 
 TEST_F(UiTest, AcceleratorsTranslateKeysWithTheirModifiers) {
