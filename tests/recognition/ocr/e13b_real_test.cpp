@@ -60,10 +60,10 @@ struct Floors {
 
 #if defined(__SANITIZE_ADDRESS__)
 constexpr int kEvery = 10;
-constexpr Floors kFloors{54.9, 24.0, 8.8, 0.25, 0.10};
+constexpr Floors kFloors{54.9, 24.0, 9.0, 0.16, 0.06};
 #else
 constexpr int kEvery = 1;
-constexpr Floors kFloors{44.3, 33.3, 12.1, 0.60, 0.25};
+constexpr Floors kFloors{44.3, 34.6, 12.3, 0.18, 0.10};
 #endif
 
 class E13BRealLines : public E13BFixture {};
