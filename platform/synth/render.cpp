@@ -238,6 +238,7 @@ DocumentSpec Bounded(const DocumentSpec& in) {
     st->blurSigma = std::isfinite(st->blurSigma) ? std::clamp(st->blurSigma, 0.0, 4.0) : 0.0;
     st->noise = std::isfinite(st->noise) ? std::clamp(st->noise, 0.0, 1.0) : 0.0;
     st->skewDeg = std::isfinite(st->skewDeg) ? std::clamp(st->skewDeg, -45.0, 45.0) : 0.0;
+    st->scaleX = std::isfinite(st->scaleX) ? std::clamp(st->scaleX, 0.8, 1.2) : 1.0;
     st->inkSpread = std::isfinite(st->inkSpread) ? std::clamp(st->inkSpread, -0.01, 0.02) : 0.0;
     st->scratches = std::clamp(st->scratches, 0, 200);
   }
@@ -262,7 +263,7 @@ DocumentSpec Bounded(const DocumentSpec& in) {
 // document inches to image inches (skew about the centre, then the track).
 struct Placement {
   int dpi = 0, w = 0, h = 0;
-  double track = 0, rad = 0, cs = 1, sn = 0;
+  double track = 0, rad = 0, cs = 1, sn = 0, scaleX = 1;
   Pt centre{0, 0};
   Pt shift{0, 0};  // the document's top-left corner in the image, before the skew
   bool turned = false;
@@ -276,7 +277,8 @@ struct Placement {
     const double inches2 = (ew + 0.24) * (eh + 0.24);
     dpi = std::min(std::clamp(st.dpi, 50, 600), static_cast<int>(std::sqrt(12e6 / inches2)));
     track = st.darkTrack ? 0.12 : 0.0;  // inches of track on every side
-    w = std::max(1, static_cast<int>(std::lround((ew + 2 * track) * dpi)));
+    scaleX = st.scaleX;
+    w = std::max(1, static_cast<int>(std::lround((ew + 2 * track) * dpi * scaleX)));
     h = std::max(1, static_cast<int>(std::lround((eh + 2 * track) * dpi)));
     shift = {track - e.x0, track - e.y0};
     centre = {doc.widthIn / 2, doc.heightIn / 2};
@@ -287,7 +289,7 @@ struct Placement {
   }
   void Place(Pt& p) const {
     const double dx = p.x - centre.x, dy = p.y - centre.y;
-    p = {centre.x + dx * cs - dy * sn + shift.x, centre.y + dx * sn + dy * cs + shift.y};
+    p = {(centre.x + dx * cs - dy * sn + shift.x) * scaleX, centre.y + dx * sn + dy * cs + shift.y};
   }
   void Place(Quad& q) const {
     for (Pt& p : q.p) Place(p);

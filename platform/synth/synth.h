@@ -32,6 +32,10 @@ struct ImageSettings {
   bool rotate180 = false;  // the document went through upside down
   bool darkTrack = false;  // dark scanner track visible around the document
   double skewDeg = 0.0;    // rotation of the document on the track, degrees
+  // Image columns per inch against the resolution, along the transport:
+  // a document carried faster than nominal past the camera is imaged
+  // shorter (below 1), a slower one longer (0.8 to 1.2). Rows keep dpi.
+  double scaleX = 1.0;
   double blurSigma = 0.6;  // optical blur, in pixels (at most 4)
   double noise = 0.02;     // sensor noise, standard deviation on the 0..1 scale
   double paper = 0.90;     // paper reflectance, 0..1
@@ -281,7 +285,7 @@ std::string AmountInWords(std::int64_t cents);
 // Where a point of a side (inches from its left and top edges) lands in
 // that side's image: pixel column and row from the top-left corner of the
 // image (pixel i spans i to i + 1), after the resolution bound, the dark
-// track, the skew and the 180-degree turn.
+// track, the skew, the transport's column scale and the 180-degree turn.
 struct ImagePoint {
   double x, y;
 };

@@ -19,23 +19,38 @@ constexpr int kNoInk = 24;         // up to this many: a confident blank
 constexpr int kSymbolWidth = 19;
 constexpr int kCharHeight = 24;
 
+// The black pixels of the window of columns wx .. wx + 23 and rows
+// cy - 15 .. cy + 15, and their extent.
+struct WindowInk {
+  int n, minX, maxX, minY, maxY;
+};
+WindowInk InkIn(int wx, int cy) {
+  const OCRWorkImage& image = funcOCRWorkImage();
+  WindowInk k{0, wx + kWindowWidth, wx - 1, cy + kWindowHalfRows + 1, cy - kWindowHalfRows - 1};
+  for (int y = cy - kWindowHalfRows; y <= cy + kWindowHalfRows; ++y)
+    for (int x = wx; x < wx + kWindowWidth; ++x)
+      if (OCRIsBlack(image, x, y)) {
+        ++k.n;
+        k.minX = std::min(k.minX, x);
+        k.maxX = std::max(k.maxX, x);
+        k.minY = std::min(k.minY, y);
+        k.maxY = std::max(k.maxY, y);
+      }
+  return k;
+}
+
+int RightWindow(const OCRCharBox& cell) { return cell.right + 5; }
+int MiddleRow(const OCRCharBox& cell) { return (cell.top + cell.bottom) / 2; }
+
 // Reads the window of columns wx .. wx + 23 beside the cell. With
 // leftward, a weak read near the left edge and the cell's own character
 // found again count for nothing.
 int Look(OCRCharBox* cell, int acceptWeak, int wx, bool leftward) {
-  const OCRWorkImage& image = funcOCRWorkImage();
   const int l0 = cell->left;
-  const int cy = (cell->top + cell->bottom) / 2;
-  int n = 0, minX = wx + kWindowWidth, maxX = wx - 1, minY = cy + kWindowHalfRows + 1, maxY = cy - kWindowHalfRows - 1;
-  for (int y = cy - kWindowHalfRows; y <= cy + kWindowHalfRows; ++y)
-    for (int x = wx; x < wx + kWindowWidth; ++x)
-      if (OCRIsBlack(image, x, y)) {
-        ++n;
-        minX = std::min(minX, x);
-        maxX = std::max(maxX, x);
-        minY = std::min(minY, y);
-        maxY = std::max(maxY, y);
-      }
+  const int cy = MiddleRow(*cell);
+  const WindowInk ink = InkIn(wx, cy);
+  const int n = ink.n;
+  int minX = ink.minX, maxX = ink.maxX, minY = ink.minY, maxY = ink.maxY;
   if (n <= kFewInk || n >= kTooMuchInk) {
     cell->ch = ' ';
     cell->left = wx;
@@ -83,8 +98,10 @@ int funcOCRLookLeft(OCRCharBox* cell, int acceptWeak) {
 
 int funcOCRLookRight(OCRCharBox* cell, int acceptWeak) {
   if (funcOCRWorkImage().width - cell->right < 30) return 0;
-  return Look(cell, acceptWeak, cell->right + 5, false);
+  return Look(cell, acceptWeak, RightWindow(*cell), false);
 }
+
+bool funcOCRInkRightOf(const OCRCharBox& box) { return InkIn(RightWindow(box), MiddleRow(box)).n > kFewInk; }
 
 int funcOCRSearchGaps(int acceptWeak) {
   OCRCharBoxList& list = funcOCRBoxList();

@@ -15,3 +15,7 @@ int funcOCRSearchGaps(int acceptWeak);
 // acceptWeak), else 0.
 int funcOCRLookLeft(OCRCharBox* cell, int acceptWeak);
 int funcOCRLookRight(OCRCharBox* cell, int acceptWeak);
+
+// Whether the window the right look reads beside the box holds more ink
+// than a blank does (more than 75 black pixels).
+bool funcOCRInkRightOf(const OCRCharBox& box);

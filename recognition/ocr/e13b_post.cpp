@@ -7,6 +7,7 @@
 
 #include "core/param_ids.h"
 #include "recognition/ocr/e13b_boxes.h"
+#include "recognition/ocr/e13b_gaps.h"
 #include "recognition/ocr/e13b_image.h"
 #include "recognition/settings.h"
 
@@ -107,6 +108,9 @@ bool CompleteField(OCRCharBoxList& list, int p, char symbol, int digits) {
   const int i = WalkDigits(list, p, 1, -1);
   if (i - p != span) return false;
   if (i == list.count) {
+    // Only where the symbol's place holds ink that was not read: on blank
+    // paper after the last digit there is no symbol to supply.
+    if (!funcOCRInkRightOf(list.boxes[list.count - 1])) return false;
     OCRCharBox added = list.boxes[list.count - 1];
     added.left += kFieldSymbolOffset;
     added.right += kFieldSymbolOffset;

@@ -31,7 +31,7 @@ int funcOCRTrimEnds();
 // Gives a transit field (':' and nine digits) or an amount field (';' and
 // ten digits) that has one symbol read its other one: a reject in its
 // place becomes the symbol, or, at the end of the line, the symbol is
-// appended. The new count.
+// appended when its place beside the last box holds ink. The new count.
 int funcOCRCompleteFields();
 
 // Writes the list as a code line: each box's character ('@' for one never

@@ -2,6 +2,7 @@
 #include "recognition/ocr/e13b_probe.h"
 
 #include <algorithm>
+#include <array>
 #include <bit>
 #include <cstdlib>
 
@@ -67,7 +68,7 @@ constexpr unsigned Bit(int m) { return 1u << m; }
 
 OCRPoint g_bestOrigin;
 
-bool Unused(const E13BSegment& s) { return s.x0 == 0 && s.y0 == 0 && s.x1 == 0 && s.y1 == 0; }
+constexpr bool Unused(const E13BSegment& s) { return s.x0 == 0 && s.y0 == 0 && s.x1 == 0 && s.y1 == 0; }
 
 // The part of the working image that the probes of one cell can reach,
 // as four planes of 64-pixel rows: for each pixel, whether it or one of
@@ -186,9 +187,85 @@ int ScoreClass(const ProbeWindow& window, int m, int ox, int oy, int cellLeft, u
   return score;
 }
 
-bool RowHasInk(const OCRWorkImage& image, int y, int x0, int x1) {
+// What a class's ink probes reach from its origin: the first and last
+// column and row.
+struct InkExtent {
+  int left, right, top, bottom;
+};
+constexpr InkExtent InkExtentOf(int m) {
+  InkExtent e{99, -99, 99, -99};
+  for (int s = 0; s < kE13BInkSegments; ++s) {
+    const E13BSegment& g = E13BProbeSegments[m][s];
+    if (Unused(g)) continue;
+    e.left = std::min<int>({e.left, g.x0, g.x1});
+    e.right = std::max<int>({e.right, g.x0, g.x1});
+    e.top = std::min<int>({e.top, g.y0, g.y1});
+    e.bottom = std::max<int>({e.bottom, g.y0, g.y1});
+  }
+  return e;
+}
+constexpr std::array<InkExtent, kE13BClasses> MakeInkExtents() {
+  std::array<InkExtent, kE13BClasses> t{};
+  for (int m = 0; m < kE13BClasses; ++m) t[static_cast<std::size_t>(m)] = InkExtentOf(m);
+  return t;
+}
+constexpr std::array<InkExtent, kE13BClasses> kInkExtents = MakeInkExtents();
+static_assert(kInkExtents[0].right == 14 && kInkExtents[0].bottom == 20 && kInkExtents[11].top == 2);
+
+// A template whose last ink row lies this far below the cell, or below
+// this many rows of the cell's ink, reads only part of the character.
+constexpr int kInkBelowCell = 2;
+constexpr int kInkedRowsAbove = 7;
+// The hole of a '0': white across at least this many columns through the
+// middle of its template (column 7, rows 9 to 11) on one of its rows.
+constexpr int kZeroHoleColumn = 7;
+constexpr int kZeroHoleRow = 10;
+constexpr int kZeroHoleRows = 1;  // either side of the middle row
+constexpr int kZeroHoleWhite = 6;
+constexpr int kClass0 = 0;
+
+bool InkInRow(const OCRWorkImage& image, int y, int x0, int x1) {
   for (int x = x0; x <= x1; ++x)
     if (OCRIsBlack(image, x, y)) return true;
+  return false;
+}
+
+// A row of the '0''s hole: white from column 7 of the template across at
+// least six columns between its sides.
+bool HoleOpen(const OCRWorkImage& image, OCRPoint origin, int y) {
+  int l = origin.x + kZeroHoleColumn, r = l;
+  if (OCRIsBlack(image, l, y)) return false;
+  while (l > origin.x && !OCRIsBlack(image, l - 1, y)) --l;
+  while (r < origin.x + kInkExtents[kClass0].right && !OCRIsBlack(image, r + 1, y)) ++r;
+  return r - l >= kZeroHoleWhite;
+}
+
+// Whether the one class that won leaves the cell's ink unread. The search
+// places a template at any of the cell's first 14 columns and 8 rows, and
+// on broken print a template placed low reads the lower part of one
+// character as another: a '0' whose right side is broken matches the '4'
+// with its origin four to seven rows down, the '0''s top unread and the
+// template's foot below the ink; the '3' and the transit symbol match the
+// on-us symbol the same way. A broken '8' whose middle bar is gone
+// matches the '0', though it has no hole.
+bool LeavesInkUnread(const OCRWorkImage& image, const OCRCharBox& cell, int m, OCRPoint origin) {
+  const InkExtent ink = kInkExtents[static_cast<std::size_t>(m)];
+  if (origin.y + ink.bottom - cell.bottom >= kInkBelowCell) return true;
+  // Rows above the template that hold ink in its columns (a speck above
+  // the character, or the rows the gap search adds over short ink, are
+  // fewer). The dash's probes lie across the middle of its cell.
+  if (m != kClassDash) {
+    int inked = 0;
+    for (int y = cell.top; y < origin.y + ink.top; ++y)
+      inked += InkInRow(image, y, origin.x + ink.left, origin.x + ink.right) ? 1 : 0;
+    if (inked >= kInkedRowsAbove) return true;
+  }
+  if (m == kClass0) {
+    bool open = false;
+    for (int d = -kZeroHoleRows; d <= kZeroHoleRows && !open; ++d)
+      open = HoleOpen(image, origin, origin.y + kZeroHoleRow + d);
+    if (!open) return true;
+  }
   return false;
 }
 
@@ -197,13 +274,13 @@ void DashTest(const OCRWorkImage& image, OCRCharBox* cell, OCRPoint* best) {
   const int x0 = cell->left, x1 = cell->right - 1;
   int top = cell->top + 16;
   for (int y = std::max(cell->top - 4, 0); y < cell->top + 16; ++y)
-    if (RowHasInk(image, y, x0, x1)) {
+    if (InkInRow(image, y, x0, x1)) {
       top = y;
       break;
     }
   int bottom = cell->bottom - 16;
   for (int y = std::min(cell->bottom + 4, image.height); y > cell->bottom - 16; --y)
-    if (RowHasInk(image, y, x0, x1)) {
+    if (InkInRow(image, y, x0, x1)) {
       bottom = y;
       break;
     }
@@ -265,8 +342,12 @@ int funcOCRProbeClassify(OCRCharBox* cell) {
     bestSet = perfect;
   }
   if (std::popcount(bestSet) == 1) {
-    cell->ch = kE13BClassChars[std::countr_zero(bestSet)];
+    const int m = std::countr_zero(bestSet);
+    cell->ch = kE13BClassChars[m];
     cell->confidence = bestScore;
+    // A confident read that leaves ink of the cell unread is a reject of
+    // the same score, as an undecided set is.
+    if (bestScore >= 2 && LeavesInkUnread(image, *cell, m, best)) cell->ch = '@';
   } else {
     cell->ch = '@';
     cell->confidence = bestSet != 0 ? bestScore : 0;

@@ -13,6 +13,10 @@ constexpr int kCharHeight = 24;
 constexpr int kHeightTolerance = 4;
 constexpr int kWidthTolerance = 4;
 constexpr int kTopEntryRows = 5;
+// How far the foot of a '1' reaches past the column the stem is traced
+// from (its second column when it is two wide).
+constexpr int kFootLeftOfStem = 2;
+constexpr int kFootRightOfStem = 4;
 
 struct Pt {
   int x, y;
@@ -124,9 +128,14 @@ bool One(const Cell& c) {
   if (!Within(b.x - t.x, 3) || !Within(b.y - t.y - 24, 4)) return false;
   // No top bar.
   if (c.Right({t.x, t.y + 2}).x - c.Left({t.x, t.y + 2}).x > 7) return false;
-  // A foot.
+  // A foot, with the stem standing on it: the foot reaches past the stem
+  // on both sides. The left half of a '0' or '8' broken down its middle,
+  // or a '6' printed narrow with a short top arm, has the foot of a '1'
+  // but its stem at the foot's left end; a piece of a '0' or '2', its
+  // stem at the right end.
   const Pt f = c.Left({b.x, b.y - 2}), g = c.Right({b.x, b.y - 2});
   if (!Within(g.x - f.x - 9, 4)) return false;
+  if (x0 - f.x < kFootLeftOfStem || g.x - x0 < kFootRightOfStem) return false;
   return std::abs(c.Down(f).y - c.Up(f).y) >= 8;
 }
 

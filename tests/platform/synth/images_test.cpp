@@ -7,6 +7,7 @@
 #include <cstdlib>
 #include <fstream>
 #include <string>
+#include <utility>
 
 #include "platform/synth/synth.h"
 
@@ -123,6 +124,36 @@ TEST(SynthImages, CodeLineSitsInItsBandAtTheRightAndNothingElseIsInkedWhenPlain)
     EXPECT_EQ(DarkIn(raw, 0, 0, 3.1, 0.4), 0);
     EXPECT_EQ(DarkIn(raw, 0, 0, 6.0, 3.0 / 16 - 0.02), 0);
   }
+}
+
+// The first and last columns holding dark pixels in the rows of a
+// rectangle of inches (y up from the bottom).
+std::pair<int, int> InkColumns(const std::vector<std::uint8_t>& raw, double y0, double y1) {
+  const int w = static_cast<int>(U16(raw, 0)), h = static_cast<int>(U16(raw, 2)), dpi = static_cast<int>(U16(raw, 6));
+  int first = w, last = -1;
+  for (int y = std::max(0, h - static_cast<int>(y1 * dpi)); y < std::min(h, h - static_cast<int>(y0 * dpi)); ++y)
+    for (int x = 0; x < w; ++x)
+      if (RawGray(raw, x, y) < 100) first = std::min(first, x), last = std::max(last, x);
+  return {first, last};
+}
+
+TEST(SynthImages, TransportSpeedScalesTheColumnsOnly) {
+  // A document carried 6 % fast is imaged 6 % shorter: the page and the
+  // code line's ink span 0.94 of their columns, the rows are untouched.
+  synth::DocumentSpec d = Plain(200, 8);
+  const auto nominal = synth::RenderRawImage(d, false);
+  d.front.scaleX = 0.94;
+  const auto fast = synth::RenderRawImage(d, false);
+  EXPECT_EQ(U16(fast, 0), static_cast<unsigned>(std::lround(6.0 * 200 * 0.94)));
+  EXPECT_EQ(U16(fast, 2), U16(nominal, 2));
+  const auto [f0, f1] = InkColumns(fast, 0.1, 0.4);
+  const auto [n0, n1] = InkColumns(nominal, 0.1, 0.4);
+  ASSERT_GE(n1, n0);
+  EXPECT_NEAR(f0, n0 * 0.94, 1.5);
+  EXPECT_NEAR(f1, n1 * 0.94, 1.5);
+  const synth::ImagePoint p = synth::ToImage(d, false, 3.0, 1.0);
+  EXPECT_NEAR(p.x, 3.0 * 200 * 0.94, 1e-9);
+  EXPECT_NEAR(p.y, 200.0, 1e-9);
 }
 
 TEST(SynthImages, GrayInkOnGrayPaperLeavesTheThresholdToTheCaller) {

@@ -21,7 +21,7 @@ const int kLines = cmc7fix::CorpusSize(40);
 
 struct Tally {
   int lines = 0, exact = 0, rejectsOnly = 0, substituted = 0, wrongLength = 0;
-  int characters = 0, right = 0, confidentWrong = 0;
+  int characters = 0, right = 0, confidentRight = 0, confidentWrong = 0;
 
   void Add(const std::string& truth, const cmc7fix::Read& r) {
     ++lines;
@@ -38,7 +38,11 @@ struct Tally {
         }
       ++(sub ? substituted : rejectsOnly);
     }
-    for (std::size_t i = 0; i < truth.size(); ++i, ++characters) right += i < r.text.size() && r.text[i] == truth[i];
+    for (std::size_t i = 0; i < truth.size(); ++i, ++characters) {
+      const bool hit = i < r.text.size() && r.text[i] == truth[i];
+      right += hit;
+      confidentRight += hit && truth[i] != ' ' && r.confidences[i] >= '2';
+    }
   }
   int Percent() const { return lines ? exact * 100 / lines : 0; }
   int CharPercent() const { return characters ? right * 100 / characters : 0; }
@@ -69,10 +73,10 @@ void ReadDeck(const char* corpus, const Condition& c, std::vector<synth::Documen
     const std::vector<std::uint8_t> image = cmc7fix::Cheque(doc);
     t.Add(cmc7fix::Expected(doc.codeLine), cmc7fix::OCR(cmc7fix::AsImage(image)));
   }
-  std::printf("%-9s %-13s %3d%% lines exact, %3d%% characters right | %2d rejects only, %2d substituted (%d "
-              "confident characters), %2d wrong length\n",
-              corpus, c.name, t.Percent(), t.CharPercent(), t.rejectsOnly, t.substituted, t.confidentWrong,
-              t.wrongLength);
+  std::printf("%-9s %-13s %3d%% lines exact, %3d%% characters right (%3d%% at confidence 2 or more) | %2d rejects "
+              "only, %2d substituted (%d confident characters), %2d wrong length\n",
+              corpus, c.name, t.Percent(), t.CharPercent(), t.characters ? t.confidentRight * 100 / t.characters : 0,
+              t.rejectsOnly, t.substituted, t.confidentWrong, t.wrongLength);
   if (cmc7fix::kSanitized) return;
   EXPECT_GE(t.Percent(), c.exactPercent);
   EXPECT_GE(t.CharPercent(), c.charPercent);
@@ -149,7 +153,12 @@ INSTANTIATE_TEST_SUITE_P(Conditions, CMC7Corpus,
 // The same reader on code lines printed from the public CMC7 font of the
 // shared folder, whose strokes follow each digit's outline as print does;
 // digits 1 to 9 only, the ones its author vouches for, in the layout of
-// the French cheque line with blanks for its symbols.
+// the French cheque line with blanks for its symbols. The font's bars
+// stand closer than the standard's: a character measures 23 columns at
+// 300 dpi, outside the 25 to 34 of a whole one, so its characters come out
+// at confidence 1 at best (the merge fills no magnetic reject from them);
+// its strokes are thinner than the dark threshold sees whole, and where
+// the first pass loses the pitch the line's last characters go missing.
 std::string SharedCMC7Font() {
   const char* dir = std::getenv("QUOR_SHARED_DIR");
   const std::string path = dir ? std::string(dir) + "/fonts/CMC7.ttf" : std::string();

@@ -183,18 +183,33 @@ std::string Text() {
   return s;
 }
 
+// A page whose only ink is a symbol-sized block right of box `after` of
+// a Line (none for after < 0).
+void LoadPage(int after) {
+  std::vector<std::uint8_t> raw = BlankRaw(1200, 200, 200);
+  if (after >= 0) {
+    const int right = 100 + 25 * after + 18;
+    FillRect(raw, right + 10, 102, right + 15, 121);
+  }
+  ASSERT_EQ(funcOCRLoadRawImage(AsRaw(raw)), kOCRLoaded);
+}
+
 TEST_F(E13BPost, HalfReadFieldsAreCompleted) {
   struct Case {
     const char* in;
     const char* out;
+    bool inkAfter = false;  // ink where the missing symbol would stand behind the last box
   } cases[] = {
       {":123456789@", ":123456789:"},
       {"@123456789:", ":123456789:"},
       {"12@123456789:", "12:123456789:"},
       {";1234567890@", ";1234567890;"},
       {"@1234567890;", ";1234567890;"},
-      {":123456789", ":123456789:"},
-      {"12;1234567890", "12;1234567890;"},
+      {":123456789", ":123456789:", true},
+      {"12;1234567890", "12;1234567890;", true},
+      // Nine digits end the line on blank paper: nothing was printed there.
+      {":123456789", ":123456789"},
+      {"12;1234567890", "12;1234567890"},
       // Not nine digits, or something else in the reject's place.
       {":12345678@", ":12345678@"},
       {":1234567890@", ":1234567890@"},
@@ -208,11 +223,13 @@ TEST_F(E13BPost, HalfReadFieldsAreCompleted) {
       {"@123456789:;1234567890@", ":123456789:;1234567890;"},
   };
   for (const auto& c : cases) {
+    LoadPage(c.inkAfter ? static_cast<int>(std::strlen(c.in)) - 1 : -1);
     SetList(Line(c.in));
     funcOCRCompleteFields();
-    EXPECT_EQ(Text(), c.out) << c.in;
+    EXPECT_EQ(Text(), c.out) << c.in << (c.inkAfter ? " with ink after it" : "");
   }
   // The appended symbol is the last box moved 25 pixels right.
+  LoadPage(9);
   SetList(Line(":123456789"));
   funcOCRCompleteFields();
   const OCRCharBoxList& list = funcOCRBoxList();
@@ -228,6 +245,7 @@ TEST_F(E13BPost, NoFieldSymbolIsAppendedToAFullList) {
   for (int i = 0; i < kOCRMaxBoxes - 10; ++i) boxes.push_back({'0', i * 20, i * 20 + 18, 4});
   std::vector<B> field = Line(":123456789");
   boxes.insert(boxes.end(), field.begin(), field.end());
+  LoadPage(9);  // ink where the symbol belongs: only the list's room stops it
   SetList(boxes);
   EXPECT_EQ(funcOCRCompleteFields(), kOCRMaxBoxes);
   EXPECT_EQ(funcOCRBoxList().boxes[kOCRMaxBoxes - 1].ch, '9');

@@ -58,6 +58,77 @@ TEST_F(E13BProbe, EmptyCellIsARejectOfNoConfidence) {
   EXPECT_EQ(funcOCRBestOrigin().y, 156);
 }
 
+TEST_F(E13BProbe, ReadThatLeavesTheCellsInkUnreadIsAReject) {
+  // Cuts from real code lines, each cell the box the box search grew on
+  // the character. The template that won reads only part of the ink:
+  struct Case {
+    const char* cut;
+    OCRCharBox cell;
+    char guess;  // what the search alone makes of it, and at what score
+    int score;
+  } cases[] = {
+      // a '0' broken down its right side: the '4' placed five rows down
+      // matches its left side and bottom, its foot below the ink;
+      {"zero_broken_right", {0, 1565, 669, 1585, 694, 0}, '4', 2},
+      // a '3' with the bar of the transit symbol after it: the on-us
+      // symbol placed eight rows below the top of the ink;
+      {"three_before_transit", {0, 1240, 673, 1252, 695, 0}, '<', 2},
+      // an '8' whose middle bar is broken matches the '0', but it has
+      // no hole.
+      {"eight_broken_middle", {0, 1147, 672, 1165, 696, 0}, '0', 3},
+  };
+  for (const Case& c : cases) {
+    std::vector<std::uint8_t> raw = RealCutPage(c.cut);
+    ASSERT_EQ(funcOCRLoadRawImage(AsRaw(raw)), kOCRLoaded);
+    OCRCharBox cell = c.cell;
+    funcOCRProbeClassify(&cell);
+    EXPECT_EQ(cell.ch, '@') << c.cut << ": not " << c.guess;
+    EXPECT_EQ(cell.confidence, c.score) << c.cut;
+  }
+}
+
+// Paints rows of '#' (black) and '.' from column x0, row y0.
+void Paint(std::vector<std::uint8_t>& raw, int x0, int y0, std::initializer_list<const char*> rows) {
+  int y = y0;
+  for (const char* row : rows) {
+    for (int x = 0; row[x]; ++x)
+      if (row[x] == '#') SetPixel(raw, x0 + x, y);
+    ++y;
+  }
+}
+
+TEST_F(E13BProbe, InkTheCharacterAccountsForStaysRead) {
+  // What the reads above look at, on characters whose cell holds a little
+  // more than the character (from synthetic cheques through the edge
+  // conversion): a '0' with a spot of ink in its hole, and an on-us
+  // symbol whose cell reaches up to a speck above it.
+  std::vector<std::uint8_t> raw = BlankRaw(1000, 760, 200);
+  const char* side = "....###.............##";
+  const char* spot = "....###....####.....##";
+  Paint(raw, 594, 675,
+        {".....################", ".....#################", "....##################", side, side, side, side,
+         side, side, spot, spot, spot, spot, side, side, side, side, side, side, side, side,
+         "....##################", ".....################", "......########.######"});
+  const char* bars = "....###..###";
+  Paint(raw, 851, 529,
+        {"...........##", "..........##", "...........#", "", "", "", "", "", "...............#######",
+         "...............#######", "....###..###...#######", "....###..###...#######", "....###..###...#######",
+         "....###..###...#######", "....###...##...#######", "....###..###...#######", "....###..###..########",
+         "....###...##", "....###...##", bars, bars, bars, bars, bars, bars, bars});
+  ASSERT_EQ(funcOCRLoadRawImage(AsRaw(raw)), kOCRLoaded);
+  struct Case {
+    OCRCharBox cell;
+    char ch;
+    int confidence;
+  } cases[] = {{{0, 598, 675, 615, 698, 0}, '0', 2}, {{0, 855, 529, 872, 554, 0}, '<', 3}};
+  for (const Case& c : cases) {
+    OCRCharBox cell = c.cell;
+    funcOCRProbeClassify(&cell);
+    EXPECT_EQ(cell.ch, c.ch);
+    EXPECT_EQ(cell.confidence, c.confidence) << c.ch;
+  }
+}
+
 // A page with the box list holding the given boxes, all on rows 150..173.
 void Page(std::vector<std::uint8_t>& raw, std::initializer_list<int> lefts) {
   ASSERT_EQ(funcOCRLoadRawImage(AsRaw(raw)), kOCRLoaded);

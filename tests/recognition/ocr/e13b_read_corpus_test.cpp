@@ -2,11 +2,15 @@
 // 240 and 300 dpi (and gray at 100 dpi), clean and degraded, through every
 // form of input the library reads (Group 4 files and memory TIFFs, 1-bit
 // images, gray images through the verification strip; upright and turned
-// 180 degrees). The truth is the line the synthesiser printed. Each
-// condition reports the lines read exactly, the lines with rejects, the
-// lines with a character substituted at confidence 4, and per character
-// the rejects and substitutions apart. The rates were measured once and
-// are frozen here as floors.
+// 180 degrees), and under the conditions where real print leaves the
+// comfortable range: a light scanner threshold, thin ink, the transport's
+// speed, the code line high above the image's bottom. The truth is the
+// line the synthesiser printed. Each condition reports the lines read
+// exactly, with a reject and with a confident wrong character, and per
+// character the error rate, the rejects, the drops and the characters
+// wrong by confidence (tests/recognition/ocr/e13b_score.h); a wrong
+// character of confidence 2 or more is a confident one. The rates were
+// measured once and are frozen here as floors.
 #include <gtest/gtest.h>
 
 #include <algorithm>
@@ -24,6 +28,7 @@
 #include "platform/testing/sandbox.h"
 #include "recognition/ocr/e13b_read.h"
 #include "recognition/ocr_verify.h"
+#include "tests/recognition/ocr/e13b_score.h"
 #include "tests/recognition/ocr/e13b_support.h"
 
 using namespace e13b_test;
@@ -33,62 +38,8 @@ namespace {
 enum class Input { File, Memory, Raw, Raw180, File180, Gray8, Gray4 };
 constexpr const char* kInputNames[] = {"G4 file", "MD: TIFF", "1-bit", "1-bit 180", "G4 file 180", "gray 8", "gray 4"};
 
-// How a line came out against its truth, characters aligned by edit
-// distance (blanks aside).
-struct LineTally {
-  int lines = 0, failed = 0, exact = 0, withRejects = 0, withConfidentSub = 0;
-  int chars = 0, rejected = 0, confidentSub = 0, weakSub = 0, missing = 0, extra = 0;
-  void Add(const LineTally& o) {
-    lines += o.lines, failed += o.failed, exact += o.exact, withRejects += o.withRejects;
-    withConfidentSub += o.withConfidentSub, chars += o.chars, rejected += o.rejected;
-    confidentSub += o.confidentSub, weakSub += o.weakSub, missing += o.missing, extra += o.extra;
-  }
-};
-
-double Pct(int part, int whole) { return whole ? 100.0 * part / whole : 0.0; }
-
-void Score(const std::string& truthLine, const char* text, const char* conf, int result, LineTally& t) {
-  ++t.lines;
-  std::string truth, read, q;
-  for (char c : truthLine)
-    if (c != ' ') truth += c;
-  t.chars += static_cast<int>(truth.size());
-  if (result != kOCRRead) {
-    ++t.failed;
-    t.missing += static_cast<int>(truth.size());
-    return;
-  }
-  for (std::size_t i = 0; text[i]; ++i)
-    if (text[i] != ' ') read += text[i], q += conf[i];
-  const std::size_t n = read.size(), m = truth.size();
-  std::vector<std::vector<int>> d(n + 1, std::vector<int>(m + 1));
-  for (std::size_t i = 0; i <= n; ++i) d[i][0] = static_cast<int>(i);
-  for (std::size_t j = 0; j <= m; ++j) d[0][j] = static_cast<int>(j);
-  for (std::size_t i = 1; i <= n; ++i)
-    for (std::size_t j = 1; j <= m; ++j)
-      d[i][j] = std::min({d[i - 1][j - 1] + (read[i - 1] == truth[j - 1] ? 0 : 1), d[i - 1][j] + 1, d[i][j - 1] + 1});
-  int rejects = 0, confident = 0;
-  std::size_t i = n, j = m;
-  while (i > 0 || j > 0) {
-    if (i > 0 && j > 0 && d[i][j] == d[i - 1][j - 1] + (read[i - 1] == truth[j - 1] ? 0 : 1)) {
-      if (read[i - 1] == '@') ++rejects;
-      else if (read[i - 1] != truth[j - 1]) ++(q[i - 1] >= '4' ? confident : t.weakSub);
-      --i, --j;
-    } else if (i > 0 && d[i][j] == d[i - 1][j] + 1) {
-      if (read[i - 1] == '@') ++rejects;
-      else ++t.extra;
-      --i;
-    } else {
-      ++t.missing;
-      --j;
-    }
-  }
-  t.rejected += rejects;
-  t.confidentSub += confident;
-  if (d[n][m] == 0) ++t.exact;
-  if (read.find('@') != std::string::npos) ++t.withRejects;
-  if (confident > 0) ++t.withConfidentSub;
-}
+// A condition's own departure from the default cheque.
+using Variation = void (*)(synth::DocumentSpec&, synth::Rng&);
 
 struct Condition {
   const char* name;
@@ -96,30 +47,33 @@ struct Condition {
   bool degraded;
   std::vector<Input> inputs;  // cycled over the documents
   bool gnuMicr = false;
+  Variation vary = nullptr;
 };
 
 // The floors of a condition in percent: lines read exactly (at least),
-// lines with a confident substitution and confidently substituted
-// characters (at most).
+// the character error rate, lines with a confident wrong character and
+// characters wrong at confidence 2 or more (at most).
 struct Floors {
-  double exact, linesConfidentSub, charsConfidentSub;
+  double exact, cer, linesConfident, charsConfident;
 };
 
+// The floors of all the documents, and of the few the sanitizer build
+// reads.
 struct Case {
   Condition condition;
-  Floors floors;
+  Floors floors, sanitizer;
 };
 void PrintTo(const Case& c, std::ostream* os) { *os << c.condition.name; }
 
 // Documents of a condition: 150 clean and 150 degraded per resolution, 100
-// of the outline font; a few under the sanitizers, where the synthesiser
-// is slow.
+// of the outline font, 60 of each real-print condition; a few under the
+// sanitizers, where the synthesiser is slow.
 int Documents(const Condition& c) {
 #if defined(__SANITIZE_ADDRESS__)
   (void)c;
   return 8;
 #else
-  return c.gnuMicr ? 100 : 150;
+  return c.vary ? 60 : c.gnuMicr ? 100 : 150;
 #endif
 }
 
@@ -131,6 +85,7 @@ synth::DocumentSpec Document(std::uint32_t seed, const Condition& c, Input input
   doc.front.rotate180 = input == Input::Raw180 || input == Input::File180;
   if (c.gnuMicr) doc.codeLineFontFile = GnuMicrFile();
   if (c.degraded) Degrade(doc, rng);
+  if (c.vary) c.vary(doc, rng);
   return doc;
 }
 
@@ -177,13 +132,6 @@ struct Reader {
   }
 };
 
-void PrintRow(const char* label, const LineTally& t) {
-  std::printf("  %-14s %5d %6.1f %7.1f %8.1f %7.1f | %6d %7.2f %8.2f %7.2f %7.2f\n", label, t.lines,
-              Pct(t.exact, t.lines), Pct(t.withRejects, t.lines), Pct(t.withConfidentSub, t.lines),
-              Pct(t.failed, t.lines), t.chars, Pct(t.rejected, t.chars), Pct(t.confidentSub, t.chars),
-              Pct(t.weakSub, t.chars), Pct(t.missing + t.extra, t.chars));
-}
-
 class E13BReadCorpus : public E13BFixture, public ::testing::WithParamInterface<Case> {};
 
 TEST_P(E13BReadCorpus, LinesAndCharacters) {
@@ -191,7 +139,7 @@ TEST_P(E13BReadCorpus, LinesAndCharacters) {
   if (k.condition.gnuMicr && GnuMicrFile().empty())
     GTEST_SKIP() << "shared font GnuMICR.ttf not found (QUOR_SHARED_DIR): the outline corpus is not measured";
   Reader reader;
-  std::map<Input, LineTally> byInput;
+  std::map<Input, LineScore> byInput;
   const int documents = Documents(k.condition);
   for (int d = 0; d < documents; ++d) {
     const Input input = k.condition.inputs[static_cast<std::size_t>(d) % k.condition.inputs.size()];
@@ -199,26 +147,29 @@ TEST_P(E13BReadCorpus, LinesAndCharacters) {
     char text[256] = "", conf[256] = "";
     const int r = reader.Read(doc, input, text, conf);
     ASSERT_GE(r, 0) << "document " << d << " not written";
-    LineTally& tally = byInput[input];
-    const int exactBefore = tally.exact;
-    Score(doc.codeLine, text, conf, r, tally);
+    const LineScore s = ScoreLine(doc.codeLine, r, text, conf, &byInput[input]);
     // QUOR_CORPUS_LINES=1 shows every line not read exactly.
-    if (tally.exact == exactBefore && std::getenv("QUOR_CORPUS_LINES") != nullptr)
+    if (!s.exact && std::getenv("QUOR_CORPUS_LINES") != nullptr)
       std::printf("  doc %3d %-11s r=%d\n    truth [%s]\n    read  [%s]\n    conf  [%s]\n", d,
                   kInputNames[static_cast<int>(input)], r, doc.codeLine.c_str(), text, conf);
   }
   std::printf("[%s] %d documents\n", k.condition.name, documents);
-  std::printf("  %-14s %5s %6s %7s %8s %7s | %6s %7s %8s %7s %7s\n", "input", "lines", "exact%", "rejects%",
-              "confsub%", "failed%", "chars", "reject%", "confsub%", "weaksub%", "lost%");
-  LineTally all;
+  PrintScoreHeader("input");
+  LineScore all;
   for (const auto& [input, t] : byInput) {
-    PrintRow(kInputNames[static_cast<int>(input)], t);
+    PrintScoreRow(kInputNames[static_cast<int>(input)], t);
     all.Add(t);
   }
-  PrintRow("all", all);
-  EXPECT_GE(Pct(all.exact, all.lines), k.floors.exact);
-  EXPECT_LE(Pct(all.withConfidentSub, all.lines), k.floors.linesConfidentSub);
-  EXPECT_LE(Pct(all.confidentSub, all.chars), k.floors.charsConfidentSub);
+  PrintScoreRow("all", all);
+#if defined(__SANITIZE_ADDRESS__)
+  const Floors& f = k.sanitizer;
+#else
+  const Floors& f = k.floors;
+#endif
+  EXPECT_GE(Pct(all.exact, all.lines), f.exact);
+  EXPECT_LE(Pct(all.edits, all.chars), f.cer);
+  EXPECT_LE(Pct(all.withConfident, all.lines), f.linesConfident);
+  EXPECT_LE(Pct(all.WrongAtLeast(2), all.chars), f.charsConfident);
 }
 
 const std::vector<Input> kBilevel = {Input::File, Input::Memory, Input::Raw, Input::Raw180, Input::File180};
@@ -226,22 +177,40 @@ const std::vector<Input> kAll200 = {Input::File, Input::Memory, Input::Raw, Inpu
                                     Input::File180, Input::Gray8, Input::Gray4};
 const std::vector<Input> kGray = {Input::Gray8, Input::Gray4};
 
+// Where real print leaves the synthesiser's comfortable range, one
+// departure each from the default cheque.
+void LightThreshold(synth::DocumentSpec& d, synth::Rng& rng) { d.front.threshold = rng.Int(80, 100); }
+void ThinInk(synth::DocumentSpec& d, synth::Rng& rng) { d.front.inkSpread = rng.Uniform(-0.002, -0.001); }
+void TransportSpeed(synth::DocumentSpec& d, synth::Rng& rng) { d.front.scaleX = rng.Uniform(0.94, 1.06); }
+void HighCodeLine(synth::DocumentSpec& d, synth::Rng& rng) { d.baselineIn = rng.Uniform(0.3, 0.4); }
+
 // Measured once on the documents of each condition and on the first 8
-// (which the sanitizer build runs), then set a little below the lower of
-// the two (above the higher for the substitutions).
+// (which the sanitizer build reads), then set a little below each (above
+// for the errors); where no line had a confident wrong character, one is
+// let pass.
 INSTANTIATE_TEST_SUITE_P(
     Synthetic, E13BReadCorpus,
-    ::testing::Values(Case{{"clean 200 dpi", 200, false, kAll200}, {87, 1, 0.1}},
-                      Case{{"degraded 200 dpi", 200, true, kAll200}, {46, 4, 0.2}},
-                      Case{{"clean 240 dpi", 240, false, kBilevel}, {93, 1, 0.1}},
-                      Case{{"degraded 240 dpi", 240, true, kBilevel}, {59, 5, 0.25}},
-                      Case{{"clean 300 dpi", 300, false, kBilevel}, {91, 1, 0.1}},
-                      Case{{"degraded 300 dpi", 300, true, kBilevel}, {69, 14, 0.6}},
-                      Case{{"clean gray 100 dpi", 100, false, kGray}, {0, 12, 0.7}},
-                      Case{{"degraded gray 100 dpi", 100, true, kGray}, {0, 16, 0.7}},
-                      Case{{"GnuMICR clean 200 dpi", 200, false, kAll200, true}, {95, 1, 0.1}},
-                      Case{{"GnuMICR degraded 200 dpi", 200, true, kAll200, true}, {46, 5, 0.25}},
-                      Case{{"GnuMICR degraded 300 dpi", 300, true, kBilevel, true}, {71, 14, 0.6}}),
+    ::testing::Values(
+        Case{{"clean 200 dpi", 200, false, kAll200}, {90, 0.5, 1, 0.05}, {99, 0.5, 13, 0.5}},
+        Case{{"degraded 200 dpi", 200, true, kAll200}, {53, 24.5, 6, 0.2}, {49, 48, 13, 0.5}},
+        Case{{"clean 240 dpi", 240, false, kBilevel}, {96, 0.2, 1, 0.05}, {99, 0.5, 13, 0.5}},
+        Case{{"degraded 240 dpi", 240, true, kBilevel}, {63, 11, 4, 0.25}, {74, 21, 13, 1.5}},
+        Case{{"clean 300 dpi", 300, false, kBilevel}, {94, 0.25, 1, 0.05}, {99, 0.5, 13, 0.5}},
+        Case{{"degraded 300 dpi", 300, true, kBilevel}, {72, 9, 3.5, 0.12}, {74, 17, 13, 0.5}},
+        Case{{"clean gray 100 dpi", 100, false, kGray}, {0.5, 83.5, 9, 0.55}, {0, 85.5, 13, 1.5}},
+        Case{{"degraded gray 100 dpi", 100, true, kGray}, {3.5, 71.5, 5, 0.25}, {0, 85, 13, 1.5}},
+        Case{{"GnuMICR clean 200 dpi", 200, false, kAll200, true}, {97, 0.1, 1, 0.05}, {99, 0.5, 13, 0.5}},
+        Case{{"GnuMICR degraded 200 dpi", 200, true, kAll200, true}, {60, 21.5, 4, 0.26}, {49, 37.5, 13, 0.5}},
+        Case{{"GnuMICR degraded 300 dpi", 300, true, kBilevel, true}, {79, 7, 4, 0.2}, {74, 13.5, 13, 0.5}},
+        Case{{"light threshold 200 dpi", 200, false, kBilevel, false, LightThreshold}, {37, 5, 1, 0.06},
+             {49, 3, 13, 0.5}},
+        Case{{"light threshold 300 dpi", 300, false, kBilevel, false, LightThreshold}, {72, 1, 1, 0.06},
+             {87, 1, 13, 0.5}},
+        Case{{"thin ink 200 dpi", 200, false, kBilevel, false, ThinInk}, {24, 24.5, 9, 0.6}, {37, 16.5, 13, 0.5}},
+        Case{{"transport speed 200 dpi", 200, false, kBilevel, false, TransportSpeed}, {96, 0.15, 1, 0.06},
+             {99, 0.5, 13, 0.5}},
+        Case{{"code line high 200 dpi", 200, false, kAll200, false, HighCodeLine}, {82, 1, 2.5, 0.08},
+             {87, 1, 13, 0.5}}),
     [](const ::testing::TestParamInfo<Case>& info) { return CaseName(info.param.condition.name); });
 
 }  // namespace

@@ -89,6 +89,16 @@ TEST_F(E13BRead, CleanChequeReadsExactlyThroughEveryForm) {
   EXPECT_EQ(Counter(2), 0);
 }
 
+TEST_F(E13BRead, TransitFieldAtTheEndOfTheImageGetsNoSymbolFromBlankPaper) {
+  // A real line cut off after the ninth digit of its transit field: the
+  // reader reads what is printed and supplies no closing ':' from the
+  // blank paper behind it.
+  std::vector<std::uint8_t> raw = RealCutPage("transit_line_end");
+  Texts t;
+  ASSERT_EQ(funcOCRE13BImage(AsRaw(raw), t.text, t.conf), kOCRRead);
+  EXPECT_EQ(NoBlanks(t.text), ":091302788");
+}
+
 TEST_F(E13BRead, PositionsAreTheCharactersRightEdges) {
   const synth::DocumentSpec doc = Cheque(200);
   std::vector<std::uint8_t> raw = RenderFront(doc);

@@ -90,6 +90,27 @@ TEST_F(E13BStruct, SymbolsGoToTheProbeLineClassifier) {
   }
 }
 
+TEST_F(E13BStruct, OneNeedsItsStemStandingOnTheFoot) {
+  // Cuts from real code lines whose box holds the stem and foot of a '1',
+  // but the stem at an end of the foot: a '6' printed narrow, with a short
+  // top arm, and the left half of a '0' broken at its top and bottom (the
+  // stem at the foot's left end); the right side of a '0' whose left side
+  // the edge of the scan cut off (at its right end). None is a '1'.
+  struct Case {
+    const char* cut;
+    OCRCharBox box;
+  } cases[] = {
+      {"six_short_arm", {0, 1214, 674, 1225, 696, 0}},
+      {"zero_split", {0, 1256, 671, 1263, 695, 0}},
+      {"zero_right_half", {0, 864, 671, 871, 696, 0}},
+  };
+  for (const Case& c : cases) {
+    std::vector<std::uint8_t> raw = RealCutPage(c.cut);
+    ASSERT_EQ(funcOCRLoadRawImage(AsRaw(raw)), kOCRLoaded);
+    EXPECT_EQ(funcOCRStructCandidates(c.box) & (1u << 1), 0u) << c.cut;
+  }
+}
+
 TEST_F(E13BStruct, HoleWalksEndAtTheBox) {
   // A '0' whose left side bends right past the middle column, at the
   // image's left edge: from the middle of the hole, nothing stops a walk

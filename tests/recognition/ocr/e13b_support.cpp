@@ -6,6 +6,8 @@
 #include <cstdlib>
 #include <cstring>
 #include <filesystem>
+#include <fstream>
+#include <sstream>
 
 #include "core/param_store.h"
 #include "micr/verify.h"
@@ -88,6 +90,23 @@ void SetPixel(std::vector<std::uint8_t>& raw, int x, int y) {
 void FillRect(std::vector<std::uint8_t>& raw, int x0, int y0, int x1, int y1) {
   for (int y = y0; y <= y1; ++y)
     for (int x = x0; x <= x1; ++x) SetPixel(raw, x, y);
+}
+
+std::vector<std::uint8_t> RealCutPage(const std::string& name) {
+  std::vector<std::uint8_t> page = BlankRaw(1700, 733, 200);
+  // Beside this file in the source tree (the build names it by its full path).
+  std::ifstream in(std::filesystem::path(__FILE__).parent_path() / "real_cuts" / (name + ".txt"));
+  std::string line;
+  while (std::getline(in, line) && !line.empty() && line[0] == '#') {
+  }
+  int x0 = -1, y0 = -1;
+  std::istringstream(line) >> x0 >> y0;
+  EXPECT_GE(x0, 0) << "real cut " << name << " does not read";
+  if (x0 < 0) return page;
+  for (int y = y0; std::getline(in, line); ++y)
+    for (std::size_t x = 0; x < line.size(); ++x)
+      if (line[x] == '#') SetPixel(page, x0 + static_cast<int>(x), y);
+  return page;
 }
 
 void SetBilevelPage(TIFF* t, int width, int height, int dpi, int compression) {

@@ -46,6 +46,13 @@ void SetPixel(std::vector<std::uint8_t>& raw, int x, int y);
 // Fills the inclusive rectangle.
 void FillRect(std::vector<std::uint8_t>& raw, int x0, int y0, int x1, int y1);
 
+// A 1-bit RawImage of a 1700 x 733 page at 200 dpi (the pages of the real
+// code lines) holding only a cut from one of them: the text file
+// real_cuts/<name>.txt beside these tests, '#' black, its first line (not
+// a comment) the cut's top-left column and row on the page. Fails the
+// test when the file does not read.
+std::vector<std::uint8_t> RealCutPage(const std::string& name);
+
 // The tags of a one-strip bilevel page (white is 0) at the given
 // resolution in dpi.
 void SetBilevelPage(TIFF* t, int width, int height, int dpi, int compression);
