@@ -11,6 +11,7 @@
 
 #include "imaging/image_window.h"
 #include "imaging/tiff_page.h"
+#include "tests/imaging/imaging_support.h"
 #include "platform/files.h"
 #include "platform/testing/sandbox.h"
 #include "platform/ui/driver.h"
@@ -83,55 +84,65 @@ class ImageFiles : public ::testing::Test {
   std::string host(const char* win) { return box.hostPath(win); }
 };
 
+// Every coding libtiff writes for a bilevel page is read as the page it
+// wrote, T.4 with or without two-dimensional rows and fill bits among them.
 TEST_F(ImageFiles, PageLayoutOfBilevelTiffs) {
   Page p = RandomPage(100, 60, 1);
   struct Case {
     const char* name;
     TiffOptions o;
     int result;
-    std::uint32_t compression, rotation;
+    std::uint32_t rotation;
   };
   std::vector<Case> cases;
-  cases.push_back({"g4ii.tif", {}, 0, BWCompT6, 0});
+  cases.push_back({"g4ii.tif", {}, 0, 0});
   TiffOptions mm;
   mm.bigEndian = true;
-  cases.push_back({"g4mm.tif", mm, 0, BWCompT6, 0});
+  cases.push_back({"g4mm.tif", mm, 0, 0});
   TiffOptions g3;
   g3.compression = COMPRESSION_CCITTFAX3;
   g3.t4options = 0;
-  cases.push_back({"g3.tif", g3, 0, BWCompMH, 0});
+  cases.push_back({"g3.tif", g3, 0, 0});
   g3.t4options = GROUP3OPT_2DENCODING;
-  cases.push_back({"g3k.tif", g3, 0, BWCompMR, 0});
+  cases.push_back({"g3k.tif", g3, 0, 0});
   g3.t4options = GROUP3OPT_FILLBITS;
-  cases.push_back({"g3fill.tif", g3, 0, BWCompMHAligned, 0});
+  cases.push_back({"g3fill.tif", g3, 0, 0});
   g3.t4options = GROUP3OPT_FILLBITS | GROUP3OPT_2DENCODING;
-  cases.push_back({"g3both.tif", g3, 0, BWCompMH, 0});
+  cases.push_back({"g3both.tif", g3, 0, 0});
+  g3.bigEndian = true;
+  cases.push_back({"g3bothmm.tif", g3, 0, 0});
   TiffOptions raw;
   raw.compression = COMPRESSION_NONE;
   raw.orientation = ORIENTATION_RIGHTTOP;
-  cases.push_back({"raw.tif", raw, 0, BWCompRaw, 1});
+  cases.push_back({"raw.tif", raw, 0, 1});
+  TiffOptions packed;
+  packed.compression = COMPRESSION_PACKBITS;
+  cases.push_back({"packed.tif", packed, 0, 0});
   TiffOptions flip;
   flip.orientation = ORIENTATION_TOPRIGHT;
-  cases.push_back({"flip.tif", flip, 0, BWCompT6, 0});
+  cases.push_back({"flip.tif", flip, 0, 0});
   TiffOptions gray;
   gray.bits = 8;
-  cases.push_back({"gray.tif", gray, 1, 0, 0});
+  cases.push_back({"gray.tif", gray, 1, 0});
   for (const Case& c : cases) {
     WriteTiff(host(c.name), p, c.o);
     int fd = win::_open(c.name, win::oRdOnly | win::oBinary);
     ASSERT_GE(fd, 0);
     BWView v{};
     EXPECT_EQ(funcReadTIFFPageInfo(fd, &v, 1), c.result) << c.name;
-    if (c.result == 0) {
-      EXPECT_EQ(v.imageWidth, 100u) << c.name;
-      EXPECT_EQ(v.imageHeight, 60u) << c.name;
-      EXPECT_EQ(v.compression, c.compression) << c.name;
-      EXPECT_EQ(v.rotation, c.rotation) << c.name;
-      EXPECT_EQ(v.imageResX, 200u) << c.name;
-      EXPECT_GT(v.stripBytes, 0u) << c.name;
-      EXPECT_GT(v.source, 0u) << c.name;
-    }
     win::_close(fd);
+    if (c.result != 0) continue;
+    EXPECT_EQ(v.imageWidth, 100u) << c.name;
+    EXPECT_EQ(v.imageHeight, 60u) << c.name;
+    EXPECT_EQ(v.rotation, c.rotation) << c.name;
+    EXPECT_EQ(v.imageResX, 200u) << c.name;
+    EXPECT_GT(v.stripBytes, 0u) << c.name;
+    const imaging_test::OurPage page = imaging_test::ReadPageAsLibraryDoes(c.name);
+    ASSERT_TRUE(page.ok) << c.name;
+    for (int y = 0; y < p.h; ++y)
+      for (int x = 0; x < p.w; ++x)
+        ASSERT_EQ((page.rows[static_cast<std::size_t>(y) * 13 + x / 8] >> (7 - x % 8)) & 1, p.at(x, y))
+            << c.name << " " << x << "," << y;
   }
 }
 
