@@ -37,8 +37,15 @@ enum : std::uint16_t {
   kTagResolutionUnit = 296,
   kTagPredictor = 317,
   kTagColorMap = 320,
+  kTagTileWidth = 322,
+  kTagTileOffsets = 324,
+  kTagJpegTables = 347,
   kTagJpegInterchange = 513,
 };
+
+// JPEGTables longer than this are not read: they go into the JPEG reader's
+// window ahead of the strip.
+constexpr std::uint32_t kMostJpegTableBytes = 4096;
 
 // TiffState::sampleMode: what an 8-bit sample stands for.
 enum : std::uint8_t {
@@ -47,15 +54,16 @@ enum : std::uint8_t {
   kSamplesPalette = 2,     // index into the colour map (PhotometricInterpretation 3)
 };
 
-// 16-bit colour-map entries to 8 bits. Maps whose entries all fit 8 bits
-// were written 8-bit by old writers and are taken as they stand.
+// 16-bit colour-map entries to 8 bits: the high byte, as libtiff takes
+// them. Maps whose entries all fit 8 bits were written 8-bit by old
+// writers and are taken as they stand.
 void ColorMapTo8Bit(const std::vector<std::uint32_t>& v, std::uint8_t* out) {
   bool wide = false;
   for (std::uint32_t x : v) wide = wide || x > 255;
   for (std::size_t c = 0; c < 3; ++c)
     for (std::size_t i = 0; i < 256; ++i) {
       const std::uint32_t x = v[c * 256 + i];
-      out[3 * i + c] = static_cast<std::uint8_t>(wide ? x * 255u / 65535u : x);
+      out[3 * i + c] = static_cast<std::uint8_t>(wide ? x >> 8 : x);
     }
 }
 
@@ -182,6 +190,9 @@ int ReadIFD(DecompStruct* ds, bool headerOnly) {
   t.sampleMode = kSamplesGray;
   bool sawJpegOffset = false;
   bool sawColorMap = false;
+  bool tiled = false;
+  ds->jpegTablesAt = 0;
+  ds->jpegTablesBytes = 0;
   Entry colorMap{};
   std::uint32_t jpegOffset = 0;
   std::vector<std::uint32_t> values;
@@ -272,6 +283,18 @@ int ReadIFD(DecompStruct* ds, bool headerOnly) {
         }
         break;
       }
+      case kTagTileWidth:
+      case kTagTileOffsets:
+        tiled = true;
+        break;
+      case kTagJpegTables:
+        // Abbreviated JPEG strips keep their tables here: SOI, DQT and
+        // DHT segments, EOI.
+        if (e.count > 4 && e.count <= kMostJpegTableBytes && funcTIFFTypeSize(e.type) == 1) {
+          ds->jpegTablesAt = base + o.U32(e.field);
+          ds->jpegTablesBytes = e.count;
+        }
+        break;
       case kTagJpegInterchange:
         if (headerOnly) break;
         if (!Single(ds, base, o, e, &jpegOffset, &code)) return funcCodecFail(code);
@@ -285,6 +308,8 @@ int ReadIFD(DecompStruct* ds, bool headerOnly) {
     return funcCodecFail(kCodecBadDimensions);
   ds->width = static_cast<std::uint16_t>(width);
   ds->height = static_cast<std::uint16_t>(height);
+  // Tiled pages have no strips to read.
+  if (tiled) return funcCodecFail(kCodecTiffUnsupported);
   if (t.rowsPerStrip == 0) return funcCodecFail(kCodecTiffUnsupported);
   if (t.rowsPerStrip > height) t.rowsPerStrip = height;
   // What this reader cannot undo: differencing predictors and separate planes.
@@ -520,9 +545,10 @@ int funcTIFFReadHeader(DecompStruct* ds) {
     ds->paletteBuilt = 1;
     return 0;
   }
-  const bool jpeg = (depth == 24 && (compression == 6 || compression == 7)) ||
-                    (depth == 8 && compression == 6 && ds->paletteOut);
+  const bool jpeg = (depth == 24 || (depth == 8 && ds->paletteOut)) && (compression == 6 || compression == 7);
   if (!jpeg && compression != 5) return funcCodecFail(kCodecTiffUnsupported);
+  // The LZW strip reader takes 8-bit samples only.
+  if (compression == 5 && depth != 8) return funcCodecFail(kCodecUnsupportedDepth);
   if (jpeg) {
     ds->channels = ds->outputKind == 1 && depth == 24 ? 1 : 3;
     ds->colours = 256;

@@ -5,6 +5,7 @@
 #include <random>
 
 #include "tests/codecs/multiformat/codec_test_util.h"
+#include "tests/codecs/multiformat/jpeg_dec_test_util.h"
 
 using namespace codec_test;
 
@@ -65,8 +66,11 @@ TEST(TiffRead, LibtiffFilesInBothByteOrders) {
       EXPECT_EQ(m.picture.pixels, p->pixels) << c.options;
     }
   }
-  // A 24-bit LZW page is passed to the LZW reader, which takes 8-bit only.
-  EXPECT_EQ(DecodeFile(Tiff(rgb, "rgblzw", "-c lzw -r 1000")).error, kCodecUnsupportedDepth);
+  // The LZW strip reader takes 8-bit samples only: a 24-bit LZW page is
+  // refused at its header.
+  const Decoded lzw24 = DecodeFile(Tiff(rgb, "rgblzw", "-c lzw -r 1000"));
+  EXPECT_LT(lzw24.initResult, 0);
+  EXPECT_EQ(lzw24.error, kCodecUnsupportedDepth);
 }
 
 // Strips whose LZW strings take every path of the decoder: noise that
@@ -399,12 +403,25 @@ TEST(TiffRead, HostileDirectories) {
   EXPECT_EQ(DecodeMemory(cut, {.outputKind = 1}).error, kCodecReadFailed);
 }
 
-TEST(TiffRead, JpegStripsGoToTheJpegReader) {
-  Picture rgb = RandomRgb(32, 16, 8);
-  const std::string path = Tiff(rgb, "jpeg", "-c jpeg -r 1000");
-  Decoded d = DecodeFile(path, {.outputKind = 3});
-  EXPECT_EQ(std::string(d.ds.formatTag), "JPEG");
-  EXPECT_TRUE(d.initResult >= 0 || d.error != kCodecTiffUnsupported) << d.error;
+// libtiff's JPEG strips are abbreviated: their tables stand in JPEGTables.
+// YCbCr and RGB colour, gray; near the picture they were made from (the
+// JPEG oracle tests hold them against libjpeg).
+TEST(TiffRead, JpegStripsWithTheirTablesApart) {
+  const Picture rgb = jpeg_test::Synth(61, 35, 3, 8), gray = jpeg_test::Synth(45, 23, 1, 9);
+  struct Case {
+    const Picture* picture;
+    const char* options;
+  } cases[] = {{&rgb, "-c jpeg -r 1000"}, {&rgb, "-c jpeg:r -r 1000"}, {&gray, "-c jpeg -r 1000"}};
+  for (const Case& c : cases) {
+    const std::string path = Tiff(*c.picture, "jpeg" + std::to_string(&c - cases), c.options);
+    Decoded d = DecodeFile(path, {.outputKind = c.picture->channels == 3 ? 3 : 1});
+    EXPECT_EQ(std::string(d.ds.formatTag), "JPEG");
+    ASSERT_EQ(d.decodeResult, 0) << c.options << " " << d.error << " init " << d.initResult;
+    // (2x2 chroma at quality 75 keeps the picture's hard edges to about 28 dB.)
+    EXPECT_GE(jpeg_test::Compare(d.picture.pixels, c.picture->pixels).psnr, 25.0) << c.options;
+  }
+  // In several strips: not read.
+  EXPECT_EQ(DecodeFile(Tiff(rgb, "jpegstrips", "-c jpeg -r 16")).error, kCodecTiffUnsupported);
 }
 
 }  // namespace
