@@ -239,6 +239,76 @@ TEST(TiffRead, PackBitsCodesAndBitsPerSample) {
   EXPECT_EQ(d.picture.pixels, (Bytes{1, 2, 3, 4, 5, 6}));
 }
 
+// PackBits strips laid out in any order, with literals that run past their
+// row's end (the rest is dropped) and runs of every length, in rows
+// narrower and wider than the decoder's moves; cropped and whole.
+TEST(TiffRead, PackBitsStripsInAnyOrder) {
+  for (int width : {3, 37, 200}) {
+    const int height = 11, rowsPerStrip = 3, strips = (height + rowsPerStrip - 1) / rowsPerStrip;
+    std::mt19937 rng(static_cast<unsigned>(width));
+    Bytes want(static_cast<std::size_t>(width) * height);
+    std::vector<Bytes> code(strips);
+    for (int y = 0; y < height; ++y) {
+      Bytes& c = code[y / rowsPerStrip];
+      for (int x = 0; x < width;) {
+        const int left = width - x;
+        if (rng() % 2) {   // a literal, now and then longer than the row
+          const int n = 1 + static_cast<int>(rng() % (rng() % 4 ? 20u : 128u));
+          c.push_back(static_cast<std::uint8_t>(n - 1));
+          for (int k = 0; k < n; ++k) {
+            const auto v = static_cast<std::uint8_t>(rng());
+            c.push_back(v);
+            if (k < left) want[static_cast<std::size_t>(y) * width + x + k] = v;
+          }
+          x += n;
+        } else {           // a repeat of 2 to 128, or the no-op
+          const int n = 2 + static_cast<int>(rng() % (rng() % 4 ? 6u : 127u));
+          if (rng() % 9 == 0) c.push_back(0x80);
+          const auto v = static_cast<std::uint8_t>(rng());
+          c.push_back(static_cast<std::uint8_t>(257 - n));
+          c.push_back(v);
+          for (int k = 0; k < n && k < left; ++k) want[static_cast<std::size_t>(y) * width + x + k] = v;
+          x += n;
+        }
+      }
+    }
+    // The strips back to front in the file, a gap between two of them.
+    HandTiff t = GrayPage(static_cast<std::uint32_t>(width), height, 32773, {});
+    t.entries[6].value = rowsPerStrip;
+    t.entries[5] = {273, 4, static_cast<std::uint32_t>(strips), 0};
+    t.entries[7] = {279, 4, static_cast<std::uint32_t>(strips), 0};
+    t.entries[5].value = t.DataAt();
+    t.entries[7].value = t.DataAt() + 4 * strips;
+    Bytes offsets, counts, data;
+    std::vector<std::uint32_t> at(strips);
+    const std::uint32_t first = t.DataAt() + 8 * strips;
+    for (int s = strips - 1; s >= 0; --s) {
+      at[s] = first + static_cast<std::uint32_t>(data.size());
+      data.insert(data.end(), code[s].begin(), code[s].end());
+      if (s == 2) data.insert(data.end(), 5, 0xEE);
+    }
+    for (int s = 0; s < strips; ++s)
+      for (int k = 0; k < 4; ++k) {
+        offsets.push_back(static_cast<std::uint8_t>(at[s] >> (8 * k)));
+        counts.push_back(static_cast<std::uint8_t>(code[s].size() >> (8 * k)));
+      }
+    t.tail = offsets;
+    t.tail.insert(t.tail.end(), counts.begin(), counts.end());
+    t.tail.insert(t.tail.end(), data.begin(), data.end());
+    const Bytes file = t.Build();
+    Decoded d = DecodeMemory(file, {.outputKind = 1});
+    ASSERT_EQ(d.decodeResult, 0) << width << " " << d.error;
+    EXPECT_EQ(d.picture.pixels, want) << width;
+    const int cw = width > 2 ? width - 2 : 1;
+    d = DecodeMemory(file, {.outputKind = 1, .firstRow = 4, .firstColumn = 1, .outWidth = cw, .outHeight = 6});
+    ASSERT_EQ(d.decodeResult, 0) << width << " " << d.error;
+    for (int y = 0; y < 6; ++y)
+      for (int x = 0; x < cw; ++x)
+        ASSERT_EQ(d.picture.pixels[static_cast<std::size_t>(y) * cw + x], want[static_cast<std::size_t>(y + 4) * width + x + 1])
+            << width << " " << x << "," << y;
+  }
+}
+
 // A picture of few colours: pnmtotiff writes it as an 8-bit palette page.
 Picture FewColours(int w, int h, unsigned seed) {
   Picture p = RandomIndexed(w, h, 8, seed);
