@@ -463,12 +463,15 @@ int funcJPEGFreeDecoderEntry(DecompStruct* ds) { return funcJPEGFreeDecoder(ds);
 
 namespace {
 
+// What the window keeps for the stream beside tables kept apart from it.
+constexpr std::uint32_t kTablesRoom = 1024;
+
 // Tables kept apart from the stream go into the window first, without
 // their EOI, so that the marker reader meets them before the stream's own
 // SOI; the source is then put back at the stream.
 int TakeTables(DecompStruct* ds) {
   const std::uint32_t n = ds->jpegTablesBytes;
-  if (n < 4 || n + kCodecWindowSize > ds->inputCapacity) return funcCodecFail(kCodecUnexpectedEnd);
+  if (n < 4 || n + kTablesRoom > ds->inputCapacity) return funcCodecFail(kCodecUnexpectedEnd);
   if (funcDecompSeek(ds, ds->jpegTablesAt, SEEK_SET) == -1) return funcCodecFail(kCodecSeekFailed);
   if (funcDecompRead(ds, ds->inputWindow, n) != static_cast<std::int64_t>(n)) return funcCodecFail(kCodecReadFailed);
   const std::uint8_t* t = ds->inputWindow;

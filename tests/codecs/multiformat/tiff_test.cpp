@@ -494,4 +494,52 @@ TEST(TiffRead, JpegStripsWithTheirTablesApart) {
   EXPECT_EQ(DecodeFile(Tiff(rgb, "jpegstrips", "-c jpeg -r 16")).error, kCodecTiffUnsupported);
 }
 
+// A JPEG file cut as libtiff keeps a JPEG page: its DQT and DHT segments,
+// with a comment of `padding` bytes before them, as JPEGTables; the rest as
+// the strip. The page reads as the file does, whatever the tables' length
+// up to 4096 bytes; longer tables are not taken.
+TEST(TiffRead, JpegTablesOfEveryLength) {
+  const Picture rgb = jpeg_test::Synth(40, 24, 3, 10);
+  const Bytes jpeg = jpeg_test::MakeJpeg(rgb, "-sample 1x1");
+  ASSERT_FALSE(jpeg.empty());
+  const Decoded whole = DecodeMemory(jpeg, {.outputKind = 3});
+  ASSERT_EQ(whole.decodeResult, 0);
+  for (int padding : {0, 2000, 3400, 5000}) {
+    Bytes tables = {0xFF, 0xD8}, strip = {0xFF, 0xD8};
+    if (padding > 0) {
+      tables.insert(tables.end(), {0xFF, 0xFE, static_cast<std::uint8_t>((padding + 2) >> 8),
+                                   static_cast<std::uint8_t>(padding + 2)});
+      tables.insert(tables.end(), static_cast<std::size_t>(padding), 'c');
+    }
+    std::size_t at = 2;
+    while (at + 4 <= jpeg.size() && jpeg[at + 1] != 0xDA) {
+      const std::size_t length = 2 + ((jpeg[at + 2] << 8) | jpeg[at + 3]);
+      Bytes& to = jpeg[at + 1] == 0xDB || jpeg[at + 1] == 0xC4 ? tables : strip;
+      to.insert(to.end(), jpeg.begin() + static_cast<std::ptrdiff_t>(at),
+                jpeg.begin() + static_cast<std::ptrdiff_t>(at + length));
+      at += length;
+    }
+    tables.insert(tables.end(), {0xFF, 0xD9});
+    strip.insert(strip.end(), jpeg.begin() + static_cast<std::ptrdiff_t>(at), jpeg.end());
+    HandTiff t;
+    t.entries = {{256, 4, 1, 40}, {257, 4, 1, 24}, {258, 3, 3, 0},   {259, 3, 1, 7},
+                 {262, 3, 1, 6},  {273, 4, 1, 0},  {277, 3, 1, 3},   {278, 4, 1, 24},
+                 {279, 4, 1, static_cast<std::uint32_t>(strip.size())},
+                 {347, 7, static_cast<std::uint32_t>(tables.size()), 0}};
+    t.entries[2].value = t.DataAt();
+    t.entries[9].value = t.DataAt() + 6;
+    t.entries[5].value = t.DataAt() + 6 + static_cast<std::uint32_t>(tables.size());
+    t.tail = {8, 0, 8, 0, 8, 0};
+    t.tail.insert(t.tail.end(), tables.begin(), tables.end());
+    t.tail.insert(t.tail.end(), strip.begin(), strip.end());
+    const Decoded d = DecodeMemory(t.Build(), {.outputKind = 3});
+    if (tables.size() > 4096) {
+      EXPECT_EQ(d.error, 36) << "the quantisation tables stay unknown";
+      continue;
+    }
+    ASSERT_EQ(d.decodeResult, 0) << padding << " " << d.error;
+    EXPECT_EQ(d.picture.pixels, whole.picture.pixels) << padding;
+  }
+}
+
 }  // namespace
