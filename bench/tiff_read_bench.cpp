@@ -3,7 +3,7 @@
 // and PackBits pages of 24-bit colour (2400 x 1600, strips of libtiff's
 // default size) and of 8-bit gray (a cheque at 200 dpi, strips of 16
 // rows). Each benchmark warms up first; the ratios ours / libtiff of the
-// byte rates are printed at the end (medians under
+// byte rates are printed at the end, a line a page (medians under
 // --benchmark_repetitions). Run it pinned to one core (taskset -c N).
 #include <benchmark/benchmark.h>
 #include <tiffio.h>
@@ -142,7 +142,8 @@ void Read(benchmark::State& state, int which, bool ours) {
     return;
   }
   for (auto _ : state) benchmark::DoNotOptimize(read());
-  state.SetBytesProcessed(static_cast<std::int64_t>(state.iterations()) * f.page.width * f.page.height *
+  // Items are the page's bytes, for the ratio lines.
+  state.SetItemsProcessed(static_cast<std::int64_t>(state.iterations()) * f.page.width * f.page.height *
                           f.page.channels);
 }
 
@@ -168,20 +169,12 @@ BENCHMARK(BM_TiffGrayPackBits_Libtiff)->MinWarmUpTime(0.2);
 
 int main(int argc, char** argv) {
   benchmark::Initialize(&argc, argv);
-  bench::RatioReporter reporter("bytes_per_second");
+  bench::RatioReporter reporter("libtiff", "bytes/s",
+                                {{"RGB raw 2400x1600", "BM_TiffRgbRaw_Ours", "BM_TiffRgbRaw_Libtiff"},
+                                 {"RGB PackBits 2400x1600", "BM_TiffRgbPackBits_Ours", "BM_TiffRgbPackBits_Libtiff"},
+                                 {"gray raw 1200x560", "BM_TiffGrayRaw_Ours", "BM_TiffGrayRaw_Libtiff"},
+                                 {"gray PackBits 1200x560", "BM_TiffGrayPackBits_Ours", "BM_TiffGrayPackBits_Libtiff"}});
   benchmark::RunSpecifiedBenchmarks(&reporter);
   benchmark::Shutdown();
-  static const char* const kPairs[][2] = {
-      {"RGB raw 2400x1600", "TiffRgbRaw"},
-      {"RGB PackBits 2400x1600", "TiffRgbPackBits"},
-      {"gray raw 1200x560", "TiffGrayRaw"},
-      {"gray PackBits 1200x560", "TiffGrayPackBits"},
-  };
-  std::printf("\n%-24s %10s %10s %12s\n", "page", "ours MB/s", "libtiff", "ours/libtiff");
-  for (const auto& p : kPairs) {
-    const std::string ours = std::string("BM_") + p[1] + "_Ours", theirs = std::string("BM_") + p[1] + "_Libtiff";
-    std::printf("%-24s %10.1f %10.1f %11.2fx\n", p[0], reporter.Rate(ours) / 1e6, reporter.Rate(theirs) / 1e6,
-                reporter.Ratio(ours, theirs));
-  }
   return 0;
 }
