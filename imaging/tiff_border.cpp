@@ -15,6 +15,7 @@
 #include "imaging/file_names.h"
 #include "imaging/tiff_ifd.h"
 #include "imaging/tiff_page.h"
+#include "imaging/tiff_page_polarity.h"
 #include "imaging/tiff_tags.h"
 #include "platform/files.h"
 
@@ -47,6 +48,7 @@ class PageLines {
     }
     status_ = BWDecompInit(v_);
     started_ = status_ == 0;
+    if (started_ && funcPageBlackIsZero(v_)) turned_.resize(BWChangeListEntries(v_->imageWidth) + 1);   // with the two words in front
   }
   ~PageLines() {
     if (started_) BWDecompFree(v_);
@@ -74,9 +76,18 @@ class PageLines {
       v_->errorLine = static_cast<std::int32_t>(line_);
     }
     ++line_;
+    // A page that stores black as 0 is read turned round; a row past the
+    // page's end stays white.
+    if (!turned_.empty()) {
+      if (r == BWLineOk)
+        funcInvertChanges(v_->curChanges, static_cast<int>(v_->imageWidth), turned_.data() + 2);
+      else
+        BWResetChanges(turned_.data() + 2, static_cast<int>(v_->imageWidth), 5);
+    }
     return r == BWLineOk ? 0 : r == BWLinePageEnd ? 2 : BWLineError;
   }
-  const std::int32_t* changes() const { return v_->curChanges; }
+  // The row just read in run form, 1 = black.
+  const std::int32_t* changes() const { return turned_.empty() ? v_->curChanges : turned_.data() + 2; }
 
  private:
   BWView* v_;
@@ -84,6 +95,7 @@ class PageLines {
   bool started_ = false;
   bool ended_ = false;
   std::uint32_t line_ = 0;
+  std::vector<std::int32_t> turned_;   // the row turned round (from entry 2), for a black-is-zero page
 };
 
 // The view of a page for line decoding at full size.
@@ -201,6 +213,10 @@ int funcWriteTIFFHeader256(const BWView* view, const BWEncoder* enc) {
       SetNumber(kTagImageLength, static_cast<std::uint32_t>(enc->linesCoded), false) != 0 ||
       SetNumber(kTagCompression, compression, false) != 0)
     return 1;
+  // The coded rows have 1 = black whatever the source stored: WhiteIsZero,
+  // and no colour map.
+  SetNumber(kTagPhotometric, 0, false);
+  funcDeleteTIFFTag(kTagColorMap);
   if (SetNumber(kTagFillOrder, 1, true) != 0 || SetLong(kTagStripOffsets, kHeaderBytes) != 0 ||
       SetLong(kTagStripByteCounts, static_cast<std::uint32_t>(enc->totalBytes)) != 0)
     return 1;

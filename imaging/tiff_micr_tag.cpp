@@ -15,6 +15,8 @@
 
 namespace {
 
+// The fewest bytes of an ASCII value that readers look for at its offset.
+constexpr std::size_t kMicrTagLeastOutOfLine = 5;
 
 // The file-name rule into a string of its own: the rule answers one static
 // buffer, which the next name would overwrite.
@@ -29,10 +31,13 @@ bool IsLibraryHeader(const std::uint8_t* h) {
          funcReadTIFFShort(h, kG4MicrTagEntry + 8, kTiffII) == kG4MicrTagValue;
 }
 
-// The text's first `length` bytes, the bytes behind a shorter string 0
-// (never read past the caller's string).
-std::string TextBytes(const char* text, int length) {
-  std::string s(static_cast<std::size_t>(length), '\0');
+// The tag's value for the text's first `length` characters: those and the
+// NUL that ends an ASCII value (readers such as libtiff put one in place of
+// the last byte when it is missing), none for a length of 0. The bytes
+// behind a shorter string are 0: never read past the caller's string.
+std::string TagValue(const char* text, int length) {
+  if (length <= 0) return {};
+  std::string s(static_cast<std::size_t>(length) + 1, '\0');
   if (text) std::memcpy(s.data(), text, strnlen(text, static_cast<std::size_t>(length)));
   return s;
 }
@@ -55,17 +60,24 @@ extern "C" short QUORSetMicrTag(const char* file, short page, const char* text, 
   const std::string in = Clean(file);
   const std::string out = Clean(output);
   if (in == out || plat::SameFile(in.c_str(), out.c_str())) return kStatusCopyToItself;
-  if (funcLoadTIFFTags(in.c_str(), page) != 0) return kStatusNotTiff;
+  // The copy is written from the page's one bilevel strip: any other page
+  // is not one this call works on.
+  const int fd = win::_open(in.c_str(), win::oRdOnly | win::oBinary);
+  BWView view{};
+  const bool bilevel = fd >= 0 && funcReadTIFFPageInfo(fd, &view, page) == 0;
+  if (fd >= 0) win::_close(fd);
+  if (!bilevel || funcLoadTIFFTags(in.c_str(), page) != 0) return kStatusNotTiff;
 
   int set = 5;
   if (length >= 0 && (text || length == 0)) {
-    // A text of up to 4 characters stands in the entry's value field.
-    const std::string bytes = TextBytes(text, length);
+    // A value of up to 4 bytes stands in the entry's value field.
+    const std::string bytes = TagValue(text, length);
+    const int count = static_cast<int>(bytes.size());
     std::uint8_t field[4] = {};
     std::memcpy(field, bytes.data(), std::min<std::size_t>(bytes.size(), 4));
     const int inlineValue = static_cast<int>(funcReadTIFFLong(field, 0, kTiffII));
-    set = funcInsertTIFFTag(kMicrTag, kTiffAscii, length, inlineValue, bytes.data());
-    if (set != 0) set = funcModifyTIFFTag(kMicrTag, kTiffAscii, length, inlineValue, bytes.data());
+    set = funcInsertTIFFTag(kMicrTag, kTiffAscii, count, inlineValue, bytes.data());
+    if (set != 0) set = funcModifyTIFFTag(kMicrTag, kTiffAscii, count, inlineValue, bytes.data());
   }
   const int written = funcWriteTIFFTagsII(out.c_str());
   if (set != 0) return kStatusMicrTagNotSet;
@@ -85,11 +97,12 @@ extern "C" short QUORPatchMicrTag(const char* file, const char* text, short leng
     win::_close(fd);
     return 0;
   }
-  // A value of 4 bytes or less is read from the entry itself, so a text of
-  // 1 to 4 characters keeps its terminating NUL to stay in the value area.
-  const int count = length > 0 && length <= 4 ? length + 1 : length;
-  funcPutTIFFShort(header, kG4MicrTagEntry + 4, static_cast<unsigned>(count), kTiffII);
-  const std::string bytes = TextBytes(text, count);
+  // A value of 4 bytes or less is read from the entry itself, whose value
+  // field must keep the offset of the area: a text of 1 to 3 characters is
+  // counted as 5 bytes, its NUL and more behind it.
+  std::string bytes = TagValue(text, length);
+  if (length > 0 && bytes.size() < kMicrTagLeastOutOfLine) bytes.resize(kMicrTagLeastOutOfLine, '\0');
+  funcPutTIFFShort(header, kG4MicrTagEntry + 4, static_cast<unsigned>(bytes.size()), kTiffII);
   std::memcpy(header + kG4MicrTagValue, bytes.data(), bytes.size());
 
   // The whole file is written anew and put in place only when complete.

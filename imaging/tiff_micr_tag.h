@@ -15,16 +15,19 @@ extern "C" {
 // missing or of a length of 0 or less.
 QUORAPI short QUORGetMicrTag(const char* file, short page, char* buffer, short length);
 // Writes `output` as a copy of the page with the tag set to the first
-// `length` characters of the text (the count is `length`). 1; -318 when
+// `length` characters of the text and a NUL (the count is `length` + 1,
+// 0 for a length of 0). 1; -318 when
 // both names reach one file; -316 when the page cannot be loaded (not a
-// little-endian single-strip TIFF); -317 when the tag cannot be set (the
+// little-endian single-strip bilevel TIFF page); -317 when the tag cannot be set (the
 // output is then written with the tags as they were); -319 when the output
 // cannot be written (nothing is written then).
 QUORAPI short QUORSetMicrTag(const char* file, short page, const char* text, short length, const char* output);
-// In a file with the library's 512-byte header: the tag's count becomes
-// `length` and the text goes to its 70-byte area, the file rewritten whole
-// (a text of 1 to 4 characters is stored with its NUL, count length + 1,
-// since readers take values of up to 4 bytes from the entry itself).
+// In a file with the library's 512-byte header: the first `length`
+// characters of the text and a NUL go to the tag's 70-byte area and the
+// count becomes `length` + 1 (0 for a length of 0), the file rewritten
+// whole; a text of 1 to 3 characters is counted as 5 bytes with NULs behind
+// it, since readers take values of up to 4 bytes from the entry itself.
+// Bytes of the area past the count keep what they held.
 // 0, also when the header is not the library's or the length lies outside
 // 0 to 69 (the file then stays as it was); -103 the file does not open;
 // -106 no memory; -107 a read or the rewrite failed (the file stays as it

@@ -12,6 +12,7 @@
 #include "core/status_codes.h"
 #include "imaging/file_names.h"
 #include "imaging/tiff_ifd.h"
+#include "imaging/tiff_page_polarity.h"
 #include "platform/files.h"
 
 std::uint8_t DisplayPalette[768];
@@ -87,6 +88,27 @@ std::uint32_t funcReadTIFFLongAt(const std::uint8_t* block, std::uint32_t offset
   return funcReadTIFFLong(v, 0, byteOrder);
 }
 
+namespace {
+
+// T4Options: bit 0 two-dimensional coding, bit 2 fill bits that put every
+// EOL on a byte boundary (the T.4 decoders skip fill before an EOL).
+constexpr std::uint32_t kT4TwoDimensional = 1;
+
+// Whether a 1-bit palette page's colour map (tag 320: 2 reds, 2 greens,
+// 2 blues) puts the darker colour first, so that its 0 bits are black.
+bool DarkerFirst(int fd, const TiffEntry& e, unsigned order) {
+  if (e.type != kTiffShort || e.count != 6) return false;
+  std::uint8_t v[12];
+  if (!funcReadTIFFBytes(fd, e.value, v, sizeof v)) return false;
+  auto luma = [&](int i) {
+    return 77u * funcReadTIFFShort(v, 2 * i, order) + 150u * funcReadTIFFShort(v, 4 + 2 * i, order) +
+           29u * funcReadTIFFShort(v, 8 + 2 * i, order);
+  };
+  return luma(0) < luma(1);
+}
+
+}  // namespace
+
 int funcReadTIFFPageInfo(int fd, BWView* view, int page, TiffPageTags* tags) {
   TiffPageTags unused;
   if (!tags) tags = &unused;
@@ -98,6 +120,7 @@ int funcReadTIFFPageInfo(int fd, BWView* view, int page, TiffPageTags* tags) {
   view->bytesLeft = 0;
   view->lastRead = 0;
   view->stripBytes = 0;
+  funcSetPageBlackIsZero(view, false);
   if (page < 1) return 1;
   auto block = std::make_unique<TiffBlock>();
   if (funcReadTIFFBlock(fd, block.get(), 0) < 8) return 1;
@@ -108,6 +131,8 @@ int funcReadTIFFPageInfo(int fd, BWView* view, int page, TiffPageTags* tags) {
   unsigned n = 0;
   if (!funcFindTIFFPage(fd, order, ifd, page, kPageRules, false, block.get(), &n)) return 1;
   ifd = block->fileOffset;
+  bool t4Options = false, darkerFirst = false;
+  std::uint32_t t4 = 0;
   for (unsigned i = 0; i < n; ++i) {
     const TiffEntry e = funcTIFFEntry(block->bytes, i, order);
     const unsigned tag = e.tag;
@@ -145,12 +170,19 @@ int funcReadTIFFPageInfo(int fd, BWView* view, int page, TiffPageTags* tags) {
       case 283: view->imageResY = funcReadTIFFRational(block->bytes, value, ifd, order, fd); break;
       case 296: tags->resolutionUnit = value; break;
       case 292:
-        if (value == 1) view->compression = BWCompMR;
-        else if (value == 4) view->compression = BWCompMHAligned;
+        t4Options = true;
+        t4 = value;
         break;
+      case 320: darkerFirst = DarkerFirst(fd, e, order); break;
       default: break;
     }
   }
+  // A T.4 page is one- or two-dimensional by its options, with or without
+  // fill before its EOLs.
+  if (t4Options && (view->compression == BWCompMH || view->compression == BWCompMR))
+    view->compression = (t4 & kT4TwoDimensional) ? BWCompMR : BWCompMH;
+  funcSetPageBlackIsZero(view, tags->photometric == kPhotometricBlackIsZero ||
+                                   (tags->photometric == kPhotometricPalette && darkerFirst));
   return 0;
 }
 

@@ -26,14 +26,19 @@ std::uint32_t funcReadTIFFLongAt(const std::uint8_t* block, std::uint32_t offset
 // Tags of a page that the band decoder does not need, for readers that
 // take the page's pixels and sizes as they are meant.
 struct TiffPageTags {
-  std::uint32_t photometric;     // 262: 0 white is zero (when absent), 1 black is zero
+  std::uint32_t photometric;     // 262: 0 white is zero (when absent), 1 black is zero, 3 palette
   std::uint32_t resolutionUnit;  // 296: 2 inch (when absent), 3 centimetre
 };
+constexpr std::uint32_t kPhotometricBlackIsZero = 1;
+constexpr std::uint32_t kPhotometricPalette = 3;
 
 // 0: page `page` (from 1) is a bilevel single-strip page the band decoder
 // takes, its layout now in `view`; 1 otherwise. The descriptor stays open.
-// The view's resolutions are dots per unit as the file gives them, and its
-// 1 bits are black whatever the photometric; `tags`, when given, tells both.
+// The view's resolutions are dots per unit as the file gives them, and
+// `tags`, when given, tells their unit. A page that stores black as 0
+// (BlackIsZero, or a palette whose first colour is the darker) is marked
+// in the view (tiff_page_polarity.h), whose readers turn it round. T.4
+// pages are one- or two-dimensional by their T4Options, fill bits or not.
 int funcReadTIFFPageInfo(int fd, BWView* view, int page, TiffPageTags* tags = nullptr);
 // 0, 2 the reading context could not be prepared, 3 the header is not read.
 int funcReadImageFileInfo(int fd, BWView* view);

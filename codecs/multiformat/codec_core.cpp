@@ -99,6 +99,8 @@ int funcInitDecomp(DecompStruct* ds) {
   if (ds == nullptr) return funcCodecFail(kCodecNullContext);
   if (ds->handle == -1 && ds->memBase == nullptr) return funcCodecFail(kCodecBadHandle);
   ds->readPos = ds->startOffset;
+  ds->jpegTablesAt = 0;   // a TIFF page's header reader sets them
+  ds->jpegTablesBytes = 0;
   if (funcDecompSeek(ds, ds->startOffset, SEEK_SET) == -1) return funcCodecFail(kCodecSeekFailed);
 
   ds->inputWindow = static_cast<std::uint8_t*>(funcCodecAlloc(kCodecDetectBufferSize));

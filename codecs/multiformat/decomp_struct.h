@@ -110,6 +110,11 @@ struct DecompStruct {
   std::uint16_t channels;        // caller or reader: output palette channels (1 gray, 3 colour; 0 = 3)
   std::uint16_t dpi;             // reader: resolution from the file
   JpegDecoderState* jpeg;        // JPEG reader's records and methods
+  // JPEG: tables kept apart from the stream (a TIFF page's JPEGTables):
+  // where they lie in the source and their bytes, 0 for none. The reader
+  // takes them in ahead of the stream's own markers.
+  std::int64_t jpegTablesAt;
+  std::uint32_t jpegTablesBytes;
   std::uintptr_t blockStorage;
   CodecAllocateBlocks allocateBlocks;   // caller, for progressive JPEG
   CodecGetBlocks getBlocks;

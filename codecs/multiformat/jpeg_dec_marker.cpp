@@ -62,11 +62,23 @@ int ReadSOF(DecompStruct* ds, int headerOnly) {
     return funcCodecFail(kCodecJpegUnsupported);
   const unsigned height = Be16(p + 1), width = Be16(p + 3);
   if (width == 0 || height == 0) return funcCodecFail(kCodecBadDimensions);
+  int hmax = 1, vmax = 1;
   for (int k = 0; k < nf; ++k) {
     const int h = p[7 + 3 * k] >> 4, v = p[7 + 3 * k] & 15;
     if (h < 1 || h > 4 || v < 1 || v > 4) return funcCodecFail(kCodecJpegUnsupported);
     for (int j = 0; j < k; ++j)
       if (p[6 + 3 * j] == p[6 + 3 * k]) return funcCodecFail(kCodecJpegUnsupported);
+    hmax = h > hmax ? h : hmax;
+    vmax = v > vmax ? v : vmax;
+  }
+  // The pixel path places a component's blocks at 1, 2 or 4 times their
+  // size only (a frame sampled 3x1 has a factor of 3): refused here, with
+  // the code its placement would give.
+  for (int k = 0; nf > 1 && k < nf; ++k) {
+    const int h = p[7 + 3 * k] >> 4, v = p[7 + 3 * k] & 15;
+    const auto placeable = [](int largest, int own) { return largest % own == 0 && (largest / own) != 3; };
+    if (!placeable(hmax, h)) return funcCodecFail(kCodecScaleX);
+    if (!placeable(vmax, v)) return funcCodecFail(kCodecScaleY);
   }
   ds->markersSeen |= kJpegMarkerSOF;
   ds->precision = p[0];
@@ -449,6 +461,29 @@ int funcJPEGFreeDecoder(DecompStruct* ds) {
 
 int funcJPEGFreeDecoderEntry(DecompStruct* ds) { return funcJPEGFreeDecoder(ds); }
 
+namespace {
+
+// What the window keeps for the stream beside tables kept apart from it.
+constexpr std::uint32_t kTablesRoom = 1024;
+
+// Tables kept apart from the stream go into the window first, without
+// their EOI, so that the marker reader meets them before the stream's own
+// SOI; the source is then put back at the stream.
+int TakeTables(DecompStruct* ds) {
+  const std::uint32_t n = ds->jpegTablesBytes;
+  if (n < 4 || n + kTablesRoom > ds->inputCapacity) return funcCodecFail(kCodecUnexpectedEnd);
+  if (funcDecompSeek(ds, ds->jpegTablesAt, SEEK_SET) == -1) return funcCodecFail(kCodecSeekFailed);
+  if (funcDecompRead(ds, ds->inputWindow, n) != static_cast<std::int64_t>(n)) return funcCodecFail(kCodecReadFailed);
+  const std::uint8_t* t = ds->inputWindow;
+  if (t[0] != 0xFF || t[1] != 0xD8) return funcCodecFail(kCodecBadHeaderId);
+  ds->windowPos = 0;
+  ds->windowFill = t[n - 2] == 0xFF && t[n - 1] == 0xD9 ? n - 2 : n;
+  if (funcDecompSeek(ds, ds->startOffset, SEEK_SET) == -1) return funcCodecFail(kCodecSeekFailed);
+  return 0;
+}
+
+}  // namespace
+
 int funcJPEGBeginSession(DecompStruct* ds, std::uint32_t capacity) {
   funcJPEGFreeDecoder(ds);
   ds->jpeg = static_cast<JpegDecoderState*>(funcCodecAlloc(sizeof(JpegDecoderState)));
@@ -458,6 +493,7 @@ int funcJPEGBeginSession(DecompStruct* ds, std::uint32_t capacity) {
   ds->restartInterval = 0;
   if (funcDecompSeek(ds, ds->startOffset, SEEK_SET) == -1) return Fail(ds, kCodecSeekFailed);
   if (!funcWindowAlloc(ds, capacity)) return Fail(ds, kCodecNoMemory);
+  if (ds->jpegTablesBytes > 0 && TakeTables(ds) < 0) return Fail(ds, funcGetCodecError());
   if (funcWindowEnsure(ds, kCodecWindowSize) <= 2) return Fail(ds, kCodecReadFailed);
   return 0;
 }

@@ -37,8 +37,17 @@ enum : std::uint16_t {
   kTagResolutionUnit = 296,
   kTagPredictor = 317,
   kTagColorMap = 320,
+  kTagTileWidth = 322,
+  kTagTileOffsets = 324,
+  kTagJpegTables = 347,
   kTagJpegInterchange = 513,
 };
+
+// JPEGTables longer than this are not read: they go into the JPEG reader's
+// window ahead of the strip.
+constexpr std::uint32_t kMostJpegTableBytes = 4096;
+// PackBits code is read this many bytes at a time.
+constexpr std::size_t kPackBitsWindow = 256 * 1024;
 
 // TiffState::sampleMode: what an 8-bit sample stands for.
 enum : std::uint8_t {
@@ -47,15 +56,16 @@ enum : std::uint8_t {
   kSamplesPalette = 2,     // index into the colour map (PhotometricInterpretation 3)
 };
 
-// 16-bit colour-map entries to 8 bits. Maps whose entries all fit 8 bits
-// were written 8-bit by old writers and are taken as they stand.
+// 16-bit colour-map entries to 8 bits: the high byte, as libtiff takes
+// them. Maps whose entries all fit 8 bits were written 8-bit by old
+// writers and are taken as they stand.
 void ColorMapTo8Bit(const std::vector<std::uint32_t>& v, std::uint8_t* out) {
   bool wide = false;
   for (std::uint32_t x : v) wide = wide || x > 255;
   for (std::size_t c = 0; c < 3; ++c)
     for (std::size_t i = 0; i < 256; ++i) {
       const std::uint32_t x = v[c * 256 + i];
-      out[3 * i + c] = static_cast<std::uint8_t>(wide ? x * 255u / 65535u : x);
+      out[3 * i + c] = static_cast<std::uint8_t>(wide ? x >> 8 : x);
     }
 }
 
@@ -182,6 +192,9 @@ int ReadIFD(DecompStruct* ds, bool headerOnly) {
   t.sampleMode = kSamplesGray;
   bool sawJpegOffset = false;
   bool sawColorMap = false;
+  bool tiled = false;
+  ds->jpegTablesAt = 0;
+  ds->jpegTablesBytes = 0;
   Entry colorMap{};
   std::uint32_t jpegOffset = 0;
   std::vector<std::uint32_t> values;
@@ -272,6 +285,18 @@ int ReadIFD(DecompStruct* ds, bool headerOnly) {
         }
         break;
       }
+      case kTagTileWidth:
+      case kTagTileOffsets:
+        tiled = true;
+        break;
+      case kTagJpegTables:
+        // Abbreviated JPEG strips keep their tables here: SOI, DQT and
+        // DHT segments, EOI.
+        if (e.count > 4 && e.count <= kMostJpegTableBytes && funcTIFFTypeSize(e.type) == 1) {
+          ds->jpegTablesAt = base + o.U32(e.field);
+          ds->jpegTablesBytes = e.count;
+        }
+        break;
       case kTagJpegInterchange:
         if (headerOnly) break;
         if (!Single(ds, base, o, e, &jpegOffset, &code)) return funcCodecFail(code);
@@ -285,6 +310,8 @@ int ReadIFD(DecompStruct* ds, bool headerOnly) {
     return funcCodecFail(kCodecBadDimensions);
   ds->width = static_cast<std::uint16_t>(width);
   ds->height = static_cast<std::uint16_t>(height);
+  // Tiled pages have no strips to read.
+  if (tiled) return funcCodecFail(kCodecTiffUnsupported);
   if (t.rowsPerStrip == 0) return funcCodecFail(kCodecTiffUnsupported);
   if (t.rowsPerStrip > height) t.rowsPerStrip = height;
   // What this reader cannot undo: differencing predictors and separate planes.
@@ -368,6 +395,14 @@ void FreeReader(Reader* r) {
   FreeStrips(ds);
 }
 
+// Rows read and handed over at a time: about this many bytes of them, and
+// never fewer than 8 rows.
+constexpr std::size_t kBatchBytes = 128 * 1024;
+constexpr std::uint32_t kLeastBatchRows = 8;
+// Spare bytes behind the row buffers, which the PackBits decoder may
+// write past a row's end.
+constexpr std::size_t kRowSlack = 64;
+
 int Start(Reader* r, bool packBits) {
   DecompStruct* ds = r->ds;
   if (ds->firstColumn + ds->outWidth > ds->width || ds->firstRow + ds->outHeight > ds->height ||
@@ -375,21 +410,18 @@ int Start(Reader* r, bool packBits) {
     return funcCodecFail(kCodecBadDimensions);
   r->b = PixelBytes(ds);
   r->mapped = Mapped(ds);
-  ds->rowsPerBatch = 8;
   ds->batchRowBytes = static_cast<std::uint32_t>(ds->outWidth) * r->b;
-  const std::size_t outRow = r->mapped ? ds->outWidth : ds->batchRowBytes;
   const std::size_t inRow = static_cast<std::size_t>(ds->width) * r->b;
-  ds->rowBuffer = static_cast<std::uint8_t*>(funcCodecAlloc(8 * outRow + 32));
+  std::size_t rows = kBatchBytes / inRow;
+  if (rows < kLeastBatchRows) rows = kLeastBatchRows;
+  if (rows > ds->outHeight) rows = ds->outHeight;
+  ds->rowsPerBatch = static_cast<std::uint16_t>(rows);
+  const std::size_t outRow = r->mapped ? ds->outWidth : ds->batchRowBytes;
+  ds->rowBuffer = static_cast<std::uint8_t*>(funcCodecAlloc(rows * outRow + kRowSlack));
   if (ds->rowBuffer == nullptr) return funcCodecFail(kCodecNoMemory);
   if (r->mapped) {
-    r->rgbRows = static_cast<std::uint8_t*>(funcCodecAlloc(8 * 3u * ds->outWidth + 32));
+    r->rgbRows = static_cast<std::uint8_t*>(funcCodecAlloc(rows * 3u * ds->outWidth + kRowSlack));
     if (r->rgbRows == nullptr) return funcCodecFail(kCodecNoMemory);
-  }
-  if (packBits) {
-    const std::size_t window = 2 * inRow + 2 > kCodecWindowSize ? 2 * inRow + 2 : kCodecWindowSize;
-    ds->tiff.packBitsRow = static_cast<std::uint8_t*>(funcCodecAlloc(inRow + 32));
-    if (ds->tiff.packBitsRow == nullptr || !funcWindowAlloc(ds, window + 32))
-      return funcCodecFail(kCodecNoMemory);
   }
   if (ReadIFD(ds, false) < 0) return -1;
   if (ds->tiff.stripOffsetSize != 2 && ds->tiff.stripOffsetSize != 4)
@@ -398,6 +430,13 @@ int Start(Reader* r, bool packBits) {
                                ds->tiff.rowsPerStrip;
   if (ds->tiff.stripOffsets == nullptr || ds->tiff.stripCount < strips)
     return funcCodecFail(kCodecTiffUnsupported);
+  if (packBits) {
+    // The code is read a large window at a time, two rows' worth at least.
+    const std::size_t window = 2 * inRow + 2 > kPackBitsWindow ? 2 * inRow + 2 : kPackBitsWindow;
+    ds->tiff.packBitsRow = static_cast<std::uint8_t*>(funcCodecAlloc(inRow + kRowSlack));
+    if (ds->tiff.packBitsRow == nullptr || !funcWindowAlloc(ds, window + 32))
+      return funcCodecFail(kCodecNoMemory);
+  }
   if (r->mapped && funcReaderMapInit(ds, &r->map, ds->outWidth) < 0) return -1;
   ds->tiff.rowsDone = 0;
   return 1;
@@ -409,57 +448,101 @@ std::uint8_t* RowTarget(Reader* r, int i) {
                    : ds->rowBuffer + static_cast<std::size_t>(i) * ds->batchRowBytes;
 }
 
+// Where the wanted bytes of an image row lie in the source.
+std::int64_t RawRowAt(const Reader* r, std::uint32_t row) {
+  const DecompStruct* ds = r->ds;
+  const TiffState& t = ds->tiff;
+  const std::uint32_t s = row / t.rowsPerStrip, within = row - s * t.rowsPerStrip;
+  return ds->startOffset + t.stripOffsets[s] +
+         (static_cast<std::int64_t>(ds->firstColumn) + static_cast<std::int64_t>(within) * ds->width) * r->b;
+}
+
+// Rows that follow one another in the source come in one read: all the
+// rows of a strip, and of the strips after it where each begins where the
+// one before ends.
 int ReadRawRows(Reader* r, int n, std::uint32_t first) {
   DecompStruct* ds = r->ds;
-  const TiffState& t = ds->tiff;
   const std::size_t bytes = static_cast<std::size_t>(ds->outWidth) * r->b;
-  for (int i = 0; i < n; ++i) {
-    const std::uint32_t row = first + static_cast<std::uint32_t>(i);
-    const std::uint32_t s = row / t.rowsPerStrip, within = row - s * t.rowsPerStrip;
-    const std::int64_t at = ds->startOffset + t.stripOffsets[s] +
-                            (static_cast<std::int64_t>(ds->firstColumn) + static_cast<std::int64_t>(within) * ds->width) * r->b;
+  const bool wholeRows = ds->outWidth == ds->width;
+  for (int i = 0; i < n;) {
+    const std::int64_t at = RawRowAt(r, first + static_cast<std::uint32_t>(i));
+    int k = 1;
+    while (wholeRows && i + k < n &&
+           RawRowAt(r, first + static_cast<std::uint32_t>(i + k)) == at + static_cast<std::int64_t>(k * bytes))
+      ++k;
+    const std::size_t run = static_cast<std::size_t>(k) * bytes;
     if (funcDecompSeek(ds, at, SEEK_SET) == -1) return funcCodecFail(kCodecSeekFailed);
-    if (funcDecompRead(ds, RowTarget(r, i), bytes) != static_cast<std::int64_t>(bytes))
+    if (funcDecompRead(ds, RowTarget(r, i), run) != static_cast<std::int64_t>(run))
       return funcCodecFail(kCodecReadFailed);
+    i += k;
   }
   return n;
 }
 
-// Decodes the next stored row into packBitsRow.
-int NextPackBitsRow(Reader* r) {
+// Decodes the next stored row into `out` (width x b bytes, with kRowSlack
+// bytes behind it that may be written: the next row's, or spare ones).
+int NextPackBitsRow(Reader* r, std::uint8_t* out) {
   DecompStruct* ds = r->ds;
   TiffState& t = ds->tiff;
   const std::size_t rowBytes = static_cast<std::size_t>(ds->width) * r->b;
   if (t.rowsDone % t.rowsPerStrip == 0) {
-    const std::uint32_t s = t.rowsDone / t.rowsPerStrip;
-    if (funcDecompSeek(ds, ds->startOffset + t.stripOffsets[s], SEEK_SET) == -1)
-      return funcCodecFail(kCodecSeekFailed);
-    ds->windowPos = ds->windowFill = 0;
+    // A strip that begins where the window's next byte comes from is read
+    // on from there (strips usually follow one another); for any other,
+    // the window is filled anew at its offset.
+    const std::int64_t at = ds->startOffset + t.stripOffsets[t.rowsDone / t.rowsPerStrip];
+    const std::int64_t windowStart = ds->readPos - ds->windowFill;
+    if (ds->windowFill > 0 && at >= windowStart + ds->windowPos && at < ds->readPos) {
+      ds->windowPos = static_cast<std::uint32_t>(at - windowStart);
+    } else {
+      if (funcDecompSeek(ds, at, SEEK_SET) == -1) return funcCodecFail(kCodecSeekFailed);
+      ds->windowPos = ds->windowFill = 0;
+    }
   }
   const std::size_t avail = funcWindowEnsure(ds, 2 * rowBytes + 2);
   if (avail == 0) return funcCodecFail(kCodecReadFailed);
   const std::uint8_t* in = ds->inputWindow + ds->windowPos;
-  std::uint8_t* out = t.packBitsRow;
-  std::size_t pos = 0, done = 0;
-  while (done < rowBytes) {
-    if (pos >= avail) return funcCodecFail(kCodecReadFailed);
-    const int n = static_cast<std::int8_t>(in[pos++]);
+  const std::uint8_t* const inEnd = in + avail;
+  std::uint8_t* o = out;
+  std::uint8_t* const end = out + rowBytes;
+  // Runs go in 16-byte moves, a literal of up to 64 bytes (most of them)
+  // as four; the moves reach past the run's end (into the next row, or the
+  // spare bytes behind the rows). A literal whose moves would read past the
+  // window's bytes is copied exactly.
+  constexpr std::size_t kMove = 16;
+  static_assert(4 * kMove == kRowSlack, "a short literal's four moves stay within the spare bytes");
+  while (o < end) {
+    if (in >= inEnd) return funcCodecFail(kCodecReadFailed);
+    const int n = static_cast<std::int8_t>(*in++);
     if (n >= 0) {
-      std::size_t count = static_cast<std::size_t>(n) + 1;
-      if (pos + count > avail) return funcCodecFail(kCodecReadFailed);
-      const std::size_t keep = count < rowBytes - done ? count : rowBytes - done;
-      std::memcpy(out + done, in + pos, keep);
-      pos += count;
-      done += keep;
+      const std::size_t count = static_cast<std::size_t>(n) + 1;
+      const std::size_t left = static_cast<std::size_t>(inEnd - in);
+      if (count > left) return funcCodecFail(kCodecReadFailed);
+      const std::size_t room = static_cast<std::size_t>(end - o);
+      const std::size_t take = count < room ? count : room;
+      if (take <= kRowSlack && left >= kRowSlack) {
+        std::memcpy(o, in, kMove);
+        std::memcpy(o + kMove, in + kMove, kMove);
+        std::memcpy(o + 2 * kMove, in + 2 * kMove, kMove);
+        std::memcpy(o + 3 * kMove, in + 3 * kMove, kMove);
+      } else if (((take + kMove - 1) & ~(kMove - 1)) <= left) {
+        for (std::size_t k = 0; k < take; k += kMove) std::memcpy(o + k, in + k, kMove);
+      } else {
+        std::memcpy(o, in, take);
+      }
+      o += take;
+      in += count;
     } else if (n != -128) {
-      if (pos >= avail) return funcCodecFail(kCodecReadFailed);
+      if (in >= inEnd) return funcCodecFail(kCodecReadFailed);
       std::size_t count = static_cast<std::size_t>(1 - n);
-      if (count > rowBytes - done) count = rowBytes - done;
-      std::memset(out + done, in[pos++], count);
-      done += count;
+      const std::size_t room = static_cast<std::size_t>(end - o);
+      if (count > room) count = room;
+      std::uint8_t v[kMove];
+      std::memset(v, *in++, kMove);
+      for (std::size_t k = 0; k < count; k += kMove) std::memcpy(o + k, v, kMove);
+      o += count;
     }
   }
-  ds->windowPos += static_cast<std::uint32_t>(pos);
+  ds->windowPos = static_cast<std::uint32_t>(in - ds->inputWindow);
   t.nextStripPos = funcWindowTell(ds);
   ++t.rowsDone;
   return 0;
@@ -468,11 +551,14 @@ int NextPackBitsRow(Reader* r) {
 int ReadPackBitsRows(Reader* r, int n) {
   DecompStruct* ds = r->ds;
   while (ds->tiff.rowsDone < ds->firstRow)
-    if (NextPackBitsRow(r) < 0) return -1;
+    if (NextPackBitsRow(r, ds->tiff.packBitsRow) < 0) return -1;
   const std::size_t bytes = static_cast<std::size_t>(ds->outWidth) * r->b;
+  // Whole rows are decoded where they go; a crop takes its columns.
+  const bool wholeRows = ds->outWidth == ds->width;
   for (int i = 0; i < n; ++i) {
-    if (NextPackBitsRow(r) < 0) return -1;
-    std::memcpy(RowTarget(r, i), ds->tiff.packBitsRow + static_cast<std::size_t>(ds->firstColumn) * r->b, bytes);
+    if (NextPackBitsRow(r, wholeRows ? RowTarget(r, i) : ds->tiff.packBitsRow) < 0) return -1;
+    if (!wholeRows)
+      std::memcpy(RowTarget(r, i), ds->tiff.packBitsRow + static_cast<std::size_t>(ds->firstColumn) * r->b, bytes);
   }
   return n;
 }
@@ -520,9 +606,10 @@ int funcTIFFReadHeader(DecompStruct* ds) {
     ds->paletteBuilt = 1;
     return 0;
   }
-  const bool jpeg = (depth == 24 && (compression == 6 || compression == 7)) ||
-                    (depth == 8 && compression == 6 && ds->paletteOut);
+  const bool jpeg = (depth == 24 || (depth == 8 && ds->paletteOut)) && (compression == 6 || compression == 7);
   if (!jpeg && compression != 5) return funcCodecFail(kCodecTiffUnsupported);
+  // The LZW strip reader takes 8-bit samples only.
+  if (compression == 5 && depth != 8) return funcCodecFail(kCodecUnsupportedDepth);
   if (jpeg) {
     ds->channels = ds->outputKind == 1 && depth == 24 ? 1 : 3;
     ds->colours = 256;
@@ -569,7 +656,7 @@ int funcTIFFDecode(DecompStruct* ds) {
   ds->rowCounter = ds->firstRow;
   ds->outRow = 0;
   for (int done = 0; result >= 0 && done < ds->outHeight;) {
-    const int n = ds->outHeight - done < 8 ? ds->outHeight - done : 8;
+    const int n = ds->outHeight - done < ds->rowsPerBatch ? ds->outHeight - done : ds->rowsPerBatch;
     result = compression == 1 ? ReadRawRows(&r, n, ds->rowCounter) : ReadPackBitsRows(&r, n);
     if (result < 0) break;
     if (r.mapped) {

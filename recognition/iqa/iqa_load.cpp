@@ -10,6 +10,7 @@
 #include "codecs/bilevel/bw_view.h"
 #include "imaging/devmem.h"
 #include "imaging/tiff_page.h"
+#include "imaging/tiff_page_polarity.h"
 #include "platform/files.h"
 #include "platform/memory.h"
 #include "recognition/iqa/iqa_bitmap.h"
@@ -21,7 +22,6 @@ constexpr int kParamGrayThreshold = 118;   // "MICR Gray Threshold"
 constexpr int kMinimumRows = 160;
 constexpr int kResolutionTolerance = 10;
 constexpr int kUnitCentimetre = 3;
-constexpr std::uint32_t kPhotometricBlackIsZero = 1;
 // The tests step through the bitmap by fractions of the horizontal
 // resolution; below this (or above what a RawImage holds) it is unusable.
 constexpr int kLeastResolution = 10;
@@ -65,22 +65,18 @@ int Fail(int code, const char* line, int fd) {
 
 // Decodes the page the view describes into the allocated bitmap, rows
 // clipped to it; true when the page ended with no coding error, or one in
-// its last 16 rows. A black-is-zero page is turned round as it comes.
-bool DecodeInto(BWView* view, bool invert) {
+// its last 16 rows.
+bool DecodeInto(BWView* view) {
   IQABitmap& b = g_IQABitmap;
   const std::size_t bpr = static_cast<std::size_t>(b.bytesPerRow);
   const std::uint32_t imageRows = view->imageHeight;
-  // Turned round, only the image's own pixels of a row: the rounding
-  // columns stay white.
-  const std::size_t imageBytes = (static_cast<std::size_t>(view->imageWidth) + 7) / 8;
-  const unsigned tail = view->imageWidth % 8;
-  const std::uint8_t lastMask = static_cast<std::uint8_t>(tail ? 0xFF00u >> tail : 0xFFu);
   int r = 0;
   while ((r = BWDecompBand(view)) < BWBandFailed) {
     if (r != BWBandReady) continue;
     BWBandRect rect{};
     rect.rotation = view->rotation;
     BWGetBandRect(view, &rect);
+    funcPageBandPolarity(view, rect);
     if (rect.x < 0 || rect.y < 0) continue;
     const std::size_t bandBytes = rect.width / 8;
     const std::size_t x = static_cast<std::size_t>(rect.x) / 8;
@@ -91,16 +87,7 @@ bool DecodeInto(BWView* view, bool invert) {
       // The decoder pads the last band with white rows; they stay out, as
       // do rows past the bitmap.
       if (y >= imageRows || y >= static_cast<std::size_t>(b.height)) break;
-      std::uint8_t* out = b.bits + y * bpr + x;
-      std::memcpy(out, view->band + i * bandBytes, n);
-      if (invert) {
-        for (std::size_t k = 0; k < n; ++k) {
-          const std::size_t column = x + k;
-          if (column + 1 < imageBytes) out[k] = static_cast<std::uint8_t>(~out[k]);
-          else if (column + 1 == imageBytes) out[k] = static_cast<std::uint8_t>(~out[k] & lastMask);
-          else out[k] = 0;
-        }
-      }
+      std::memcpy(b.bits + y * bpr + x, view->band + i * bandBytes, n);
     }
   }
   BWDecompFree(view);
@@ -120,7 +107,6 @@ int LoadIQAMemory(const char* path, int page) {
   BWView view{};
   int fd = -1;
   int xDpi = 0, yDpi = 0;
-  bool invert = false;
   if (path[0] == 'M' && path[1] == 'D' && path[2] == ':') {
     std::uint8_t* base = nullptr;
     std::size_t avail = 0;
@@ -141,7 +127,7 @@ int LoadIQAMemory(const char* path, int page) {
     view.stripBytes = static_cast<std::uint32_t>(info.stripBytes);
     xDpi = Dpi(static_cast<std::uint32_t>(info.xResolution), static_cast<std::uint32_t>(info.resolutionUnit));
     yDpi = Dpi(static_cast<std::uint32_t>(info.yResolution), static_cast<std::uint32_t>(info.resolutionUnit));
-    invert = static_cast<std::uint32_t>(info.photometric) == kPhotometricBlackIsZero;
+    funcSetPageBlackIsZero(&view, static_cast<std::uint32_t>(info.photometric) == kPhotometricBlackIsZero);
   } else {
     fd = win::_open(path, win::oRdOnly | win::oBinary);
     if (fd < 0) return Fail(IQANotOpened, "Open Error", -1);
@@ -150,7 +136,6 @@ int LoadIQAMemory(const char* path, int page) {
     view.fd = fd;
     xDpi = Dpi(view.imageResX, tags.resolutionUnit);
     yDpi = Dpi(view.imageResY, tags.resolutionUnit);
-    invert = tags.photometric == kPhotometricBlackIsZero;
   }
 
   const long width = view.imageWidth, height = view.imageHeight;
@@ -167,7 +152,7 @@ int LoadIQAMemory(const char* path, int page) {
   view.originX = view.originY = 0;
   view.rotation = 0;  // whatever the file says
   view.control |= BWViewInit;
-  const bool decoded = DecodeInto(&view, invert);
+  const bool decoded = DecodeInto(&view);
   if (fd >= 0) win::_close(fd);
   b.compressedBytes = static_cast<std::int32_t>(view.stripBytes);
   if (!decoded) {

@@ -7,6 +7,7 @@
 #include "codecs/bilevel/bw_view.h"
 #include "imaging/devmem.h"
 #include "imaging/tiff_page.h"
+#include "imaging/tiff_page_polarity.h"
 #include "platform/files.h"
 #include "platform/memory.h"
 #include "recognition/ocr/e13b_image.h"
@@ -83,6 +84,7 @@ bool MemoryView(const char* name, BWView* view) {
   view->stripBytes = static_cast<std::uint32_t>(strip);
   view->bytesLeft = static_cast<std::int32_t>(std::min<std::size_t>({strip, inBlock, 0x7FFFFFFF}));
   view->control = BWViewBytesLeftSet;
+  funcSetPageBlackIsZero(view, static_cast<std::uint32_t>(info.photometric) == kPhotometricBlackIsZero);
   return true;
 }
 
@@ -108,6 +110,7 @@ int DecodePage(BWView& view, int rotation) {
     BWBandRect rect{};
     rect.rotation = view.rotation;
     BWGetBandRect(&view, &rect);
+    funcPageBandPolarity(&view, rect);
     CopyBand(view, rect);
   }
   BWDecompFree(&view);

@@ -4,6 +4,7 @@
 
 #include <cctype>
 #include <climits>
+#include <cmath>
 #include <cstdlib>
 
 #include <string>
@@ -44,6 +45,43 @@ std::vector<std::uint8_t> Raw(int w, int h, int bits, int dpi, std::uint8_t (*px
 std::uint8_t Pattern(int x, int y, int c) { return static_cast<std::uint8_t>((x * 37 + y * 11 + c * 71) & 0xFF); }
 std::uint8_t Nibbles(int x, int y, int) { return static_cast<std::uint8_t>((x + 3 * y) & 15); }
 std::uint8_t Checker(int x, int y, int) { return static_cast<std::uint8_t>((x + y) & 1); }
+std::uint8_t Smooth8(int x, int y, int) { return static_cast<std::uint8_t>(60 + 9 * x + 5 * y); }
+std::uint8_t SmoothNibbles(int x, int y, int) { return static_cast<std::uint8_t>(3 + x / 2 + y / 2); }
+
+// The mean absolute difference between a decoded JPEG (djpeg) and the
+// source levels, over every sample.
+double JpegError(const std::string& host, const std::vector<std::uint8_t>& want, int* width, int* height,
+                 double* psnr = nullptr) {
+  std::string out = RunTool("djpeg -pnm '" + host + "' 2>/dev/null");
+  // Binary P5 or P6: magic, width, height, 255, then the samples.
+  int w = 0, h = 0, maxval = 0, channels = out.rfind("P6", 0) == 0 ? 3 : 1;
+  std::size_t pos = 2;
+  auto next = [&]() {
+    while (pos < out.size() && std::isspace(static_cast<unsigned char>(out[pos]))) ++pos;
+    int v = 0;
+    while (pos < out.size() && std::isdigit(static_cast<unsigned char>(out[pos]))) v = v * 10 + (out[pos++] - '0');
+    return v;
+  };
+  w = next();
+  h = next();
+  maxval = next();
+  ++pos;
+  *width = w;
+  *height = h;
+  if (maxval != 255 || out.size() < pos + want.size() || static_cast<std::size_t>(w) * h * channels != want.size())
+    return 1e9;
+  double sum = 0, squares = 0;
+  for (std::size_t i = 0; i < want.size(); ++i) {
+    const int e = static_cast<int>(static_cast<unsigned char>(out[pos + i])) - static_cast<int>(want[i]);
+    sum += std::abs(e);
+    squares += static_cast<double>(e) * e;
+  }
+  if (psnr) *psnr = squares == 0 ? 99 : 10 * std::log10(255.0 * 255.0 * static_cast<double>(want.size()) / squares);
+  return sum / static_cast<double>(want.size());
+}
+
+std::uint8_t Smooth(int x, int y, int c) { return static_cast<std::uint8_t>(40 + x * 2 + y + c * 30); }
+
 
 // The pixels netpbm reads from a file, one value per pixel: gray files
 // (which netpbm makes of gray tables) as their level, colour files as
@@ -223,6 +261,93 @@ TEST_F(GrayWriters, BlockTooSmallForTheHeaderFailsAndKeepsNothing) {
   win::GlobalFree(h);
 }
 
+// What a conversion's target pixel is, by the table of the conversions'
+// pixel rules, from the source's levels: the 8-bit value, the 4-bit
+// nibble, or 1 for black. Source (sx, sy) is the pixel the target pixel
+// comes from: itself at full size, (2x, 2y) at half size.
+int RuleTarget(const RawImage* src, int sourceBits, bool half, int targetBits, int x, int y, int threshold) {
+  const std::uint8_t* rows = RawRows(src);
+  const std::size_t stride = RawRowBytes(src->width, sourceBits);
+  const int sx = half ? 2 * x : x, sy = half ? 2 * y : y;
+  const std::uint8_t* row = rows + stride * sy;
+  if (sourceBits == 8) {
+    const int v = row[sx];
+    switch (targetBits) {
+      case 8: return v;               // unchanged
+      case 4: return v >> 4;          // the high nibble (half: pixel 4m, 4m + 2 of the row)
+      default: return v <= threshold; // black at or below the threshold
+    }
+  }
+  const int n = (row[sx / 2] >> (sx % 2 ? 0 : 4)) & 15;
+  switch (targetBits) {
+    // Full size: n x 16. Half size: byte x of the source row as it stands.
+    case 8: return half ? row[x] : n * 16;
+    case 4: return n;                          // the pixel's nibble (half: the high nibble of byte x)
+    default: return n * 16 <= threshold;
+  }
+}
+
+// Every conversion of the table, (source depth, size, target depth), at
+// odd widths, read back from its file by netpbm (BMP) and libtiff (TIFF)
+// against the rules; the gray JPEG road near the rule's levels.
+TEST_F(GrayWriters, EveryConversionAtOddWidths) {
+  struct Row {
+    int sourceBits, size, targetBits, format;
+  } rows[] = {
+      {8, 1, 8, 3}, {8, 1, 4, 3}, {8, 1, 1, 1}, {8, 2, 8, 3}, {8, 2, 4, 3}, {8, 2, 1, 1},
+      {4, 1, 8, 3}, {4, 1, 4, 3}, {4, 1, 1, 1}, {4, 2, 8, 3}, {4, 2, 4, 3}, {4, 2, 1, 1},
+      {8, 1, 8, 4}, {8, 2, 8, 4}, {4, 1, 8, 4}, {4, 2, 8, 4},
+  };
+  constexpr int kThreshold = 100;
+  for (const Row& r : rows) {
+    for (int width : {5, 7, 13}) {
+      const int height = 5;
+      SCOPED_TRACE(std::to_string(r.sourceBits) + (r.size == 1 ? " full " : " half ") + std::to_string(r.targetBits) +
+                   " format " + std::to_string(r.format) + " width " + std::to_string(width));
+      // JPEG rows take a smooth picture; the others every level.
+      const bool jpeg = r.format == 4;
+      auto src = r.sourceBits == 8 ? Raw(width, height, 8, 200, jpeg ? &Smooth8 : &Pattern)
+                                   : Raw(width, height, 4, 200, jpeg ? &SmoothNibbles : &Nibbles);
+      const std::string name = jpeg ? "conv.jpg" : r.format == 1 ? "conv.tif" : "conv.bmp";
+      ASSERT_EQ(funcConvImageToFile(AsRaw(src), kThreshold, r.size, r.targetBits, r.format, name.c_str()), 1);
+      const int tw = r.size == 2 ? (width + 1) / 2 : width, th = r.size == 2 ? (height + 1) / 2 : height;
+      std::vector<int> want;
+      for (int y = 0; y < th; ++y)
+        for (int x = 0; x < tw; ++x)
+          want.push_back(RuleTarget(AsRaw(src), r.sourceBits, r.size == 2, r.targetBits, x, y, kThreshold));
+      if (r.format == 1) {
+        const imaging_test::TiffInfo t = imaging_test::ReadTiff(box.hostPath(name));
+        ASSERT_TRUE(t.ok);
+        ASSERT_EQ(t.width, static_cast<std::uint32_t>(tw));
+        ASSERT_EQ(t.length, static_cast<std::uint32_t>(th));
+        EXPECT_FLOAT_EQ(t.xres, r.size == 2 ? 100 : 200);
+        const std::size_t rb = (tw + 7) / 8;
+        for (int y = 0; y < th; ++y)
+          for (int x = 0; x < tw; ++x)
+            EXPECT_EQ((t.rows[rb * y + x / 8] >> (7 - x % 8)) & 1, want[y * tw + x]) << x << "," << y;
+      } else if (jpeg) {
+        int w = 0, h = 0;
+        std::vector<std::uint8_t> levels(want.begin(), want.end());
+        double psnr = 0;
+        JpegError(box.hostPath(name), levels, &w, &h, &psnr);
+        EXPECT_GE(psnr, 35.0);
+        EXPECT_EQ(w, tw);
+        EXPECT_EQ(h, th);
+      } else {
+        std::vector<int> got = PnmValues(box.hostPath(name));
+        // A 4-bit file's levels are its nibbles x 17.
+        if (r.targetBits == 4)
+          for (int& v : want) v *= 17;
+        EXPECT_EQ(got, want);
+        const std::string file = box.readFile(name);
+        EXPECT_EQ(static_cast<unsigned char>(file[38]) | (static_cast<unsigned char>(file[39]) << 8),
+                  r.size == 2 ? 3937 : 7874)
+            << "the resolution, halved at half size";
+      }
+    }
+  }
+}
+
 // The conversions' pixel rules, read back from the BMP and TIFF files.
 TEST_F(GrayWriters, ConversionsFollowTheirPixelRules) {
   auto g8 = Raw(5, 5, 8, 200, &Pattern);
@@ -277,35 +402,6 @@ TEST_F(GrayWriters, ConversionsFollowTheirPixelRules) {
 }  // namespace
 
 namespace {
-
-// The mean absolute difference between a decoded JPEG (djpeg) and the
-// source levels, over every sample.
-double JpegError(const std::string& host, const std::vector<std::uint8_t>& want, int* width, int* height) {
-  std::string out = RunTool("djpeg -pnm '" + host + "' 2>/dev/null");
-  // Binary P5 or P6: magic, width, height, 255, then the samples.
-  int w = 0, h = 0, maxval = 0, channels = out.rfind("P6", 0) == 0 ? 3 : 1;
-  std::size_t pos = 2;
-  auto next = [&]() {
-    while (pos < out.size() && std::isspace(static_cast<unsigned char>(out[pos]))) ++pos;
-    int v = 0;
-    while (pos < out.size() && std::isdigit(static_cast<unsigned char>(out[pos]))) v = v * 10 + (out[pos++] - '0');
-    return v;
-  };
-  w = next();
-  h = next();
-  maxval = next();
-  ++pos;
-  *width = w;
-  *height = h;
-  if (maxval != 255 || out.size() < pos + want.size() || static_cast<std::size_t>(w) * h * channels != want.size())
-    return 1e9;
-  double sum = 0;
-  for (std::size_t i = 0; i < want.size(); ++i)
-    sum += std::abs(static_cast<int>(static_cast<unsigned char>(out[pos + i])) - static_cast<int>(want[i]));
-  return sum / static_cast<double>(want.size());
-}
-
-std::uint8_t Smooth(int x, int y, int c) { return static_cast<std::uint8_t>(40 + x * 2 + y + c * 30); }
 
 TEST_F(GrayWriters, GrayAndColourJpegFiles) {
   auto g8 = Raw(64, 48, 8, 200, &Smooth);

@@ -11,6 +11,7 @@
 
 #include "imaging/image_window.h"
 #include "imaging/tiff_page.h"
+#include "tests/imaging/imaging_support.h"
 #include "platform/files.h"
 #include "platform/testing/sandbox.h"
 #include "platform/ui/driver.h"
@@ -41,6 +42,9 @@ struct TiffOptions {
   int pages = 1;
   int orientation = ORIENTATION_TOPLEFT;
   float xres = 200, yres = 200;
+  // 1-bit pages that store black as 0: PHOTOMETRIC_MINISBLACK, or
+  // PHOTOMETRIC_PALETTE with black as the first colour.
+  int blackAtZero = 0;
 };
 
 void WriteTiff(const std::string& host, const Page& p, const TiffOptions& o) {
@@ -53,7 +57,10 @@ void WriteTiff(const std::string& host, const Page& p, const TiffOptions& o) {
     TIFFSetField(t, TIFFTAG_SAMPLESPERPIXEL, 1);
     TIFFSetField(t, TIFFTAG_ROWSPERSTRIP, p.h);
     TIFFSetField(t, TIFFTAG_COMPRESSION, o.bits == 1 ? o.compression : COMPRESSION_NONE);
-    TIFFSetField(t, TIFFTAG_PHOTOMETRIC, o.bits == 1 ? PHOTOMETRIC_MINISWHITE : PHOTOMETRIC_MINISBLACK);
+    TIFFSetField(t, TIFFTAG_PHOTOMETRIC,
+                 o.bits != 1 ? PHOTOMETRIC_MINISBLACK : o.blackAtZero ? o.blackAtZero : PHOTOMETRIC_MINISWHITE);
+    std::uint16_t map[3][2] = {{0, 65535}, {0, 65535}, {0, 65535}};
+    if (o.blackAtZero == PHOTOMETRIC_PALETTE) TIFFSetField(t, TIFFTAG_COLORMAP, map[0], map[1], map[2]);
     TIFFSetField(t, TIFFTAG_ORIENTATION, o.orientation);
     TIFFSetField(t, TIFFTAG_XRESOLUTION, o.xres);
     TIFFSetField(t, TIFFTAG_YRESOLUTION, o.yres);
@@ -65,7 +72,7 @@ void WriteTiff(const std::string& host, const Page& p, const TiffOptions& o) {
       std::fill(row.begin(), row.end(), 0);
       for (int x = 0; x < p.w; ++x) {
         if (o.bits == 1) {
-          if (p.at(x, y)) row[x / 8] |= static_cast<std::uint8_t>(0x80 >> (x % 8));
+          if (p.at(x, y) != (o.blackAtZero != 0)) row[x / 8] |= static_cast<std::uint8_t>(0x80 >> (x % 8));
         } else {
           row[x] = p.at(x, y) ? 0 : 255;
         }
@@ -83,55 +90,65 @@ class ImageFiles : public ::testing::Test {
   std::string host(const char* win) { return box.hostPath(win); }
 };
 
+// Every coding libtiff writes for a bilevel page is read as the page it
+// wrote, T.4 with or without two-dimensional rows and fill bits among them.
 TEST_F(ImageFiles, PageLayoutOfBilevelTiffs) {
   Page p = RandomPage(100, 60, 1);
   struct Case {
     const char* name;
     TiffOptions o;
     int result;
-    std::uint32_t compression, rotation;
+    std::uint32_t rotation;
   };
   std::vector<Case> cases;
-  cases.push_back({"g4ii.tif", {}, 0, BWCompT6, 0});
+  cases.push_back({"g4ii.tif", {}, 0, 0});
   TiffOptions mm;
   mm.bigEndian = true;
-  cases.push_back({"g4mm.tif", mm, 0, BWCompT6, 0});
+  cases.push_back({"g4mm.tif", mm, 0, 0});
   TiffOptions g3;
   g3.compression = COMPRESSION_CCITTFAX3;
   g3.t4options = 0;
-  cases.push_back({"g3.tif", g3, 0, BWCompMH, 0});
+  cases.push_back({"g3.tif", g3, 0, 0});
   g3.t4options = GROUP3OPT_2DENCODING;
-  cases.push_back({"g3k.tif", g3, 0, BWCompMR, 0});
+  cases.push_back({"g3k.tif", g3, 0, 0});
   g3.t4options = GROUP3OPT_FILLBITS;
-  cases.push_back({"g3fill.tif", g3, 0, BWCompMHAligned, 0});
+  cases.push_back({"g3fill.tif", g3, 0, 0});
   g3.t4options = GROUP3OPT_FILLBITS | GROUP3OPT_2DENCODING;
-  cases.push_back({"g3both.tif", g3, 0, BWCompMH, 0});
+  cases.push_back({"g3both.tif", g3, 0, 0});
+  g3.bigEndian = true;
+  cases.push_back({"g3bothmm.tif", g3, 0, 0});
   TiffOptions raw;
   raw.compression = COMPRESSION_NONE;
   raw.orientation = ORIENTATION_RIGHTTOP;
-  cases.push_back({"raw.tif", raw, 0, BWCompRaw, 1});
+  cases.push_back({"raw.tif", raw, 0, 1});
+  TiffOptions packed;
+  packed.compression = COMPRESSION_PACKBITS;
+  cases.push_back({"packed.tif", packed, 0, 0});
   TiffOptions flip;
   flip.orientation = ORIENTATION_TOPRIGHT;
-  cases.push_back({"flip.tif", flip, 0, BWCompT6, 0});
+  cases.push_back({"flip.tif", flip, 0, 0});
   TiffOptions gray;
   gray.bits = 8;
-  cases.push_back({"gray.tif", gray, 1, 0, 0});
+  cases.push_back({"gray.tif", gray, 1, 0});
   for (const Case& c : cases) {
     WriteTiff(host(c.name), p, c.o);
     int fd = win::_open(c.name, win::oRdOnly | win::oBinary);
     ASSERT_GE(fd, 0);
     BWView v{};
     EXPECT_EQ(funcReadTIFFPageInfo(fd, &v, 1), c.result) << c.name;
-    if (c.result == 0) {
-      EXPECT_EQ(v.imageWidth, 100u) << c.name;
-      EXPECT_EQ(v.imageHeight, 60u) << c.name;
-      EXPECT_EQ(v.compression, c.compression) << c.name;
-      EXPECT_EQ(v.rotation, c.rotation) << c.name;
-      EXPECT_EQ(v.imageResX, 200u) << c.name;
-      EXPECT_GT(v.stripBytes, 0u) << c.name;
-      EXPECT_GT(v.source, 0u) << c.name;
-    }
     win::_close(fd);
+    if (c.result != 0) continue;
+    EXPECT_EQ(v.imageWidth, 100u) << c.name;
+    EXPECT_EQ(v.imageHeight, 60u) << c.name;
+    EXPECT_EQ(v.rotation, c.rotation) << c.name;
+    EXPECT_EQ(v.imageResX, 200u) << c.name;
+    EXPECT_GT(v.stripBytes, 0u) << c.name;
+    const imaging_test::OurPage page = imaging_test::ReadPageAsLibraryDoes(c.name);
+    ASSERT_TRUE(page.ok) << c.name;
+    for (int y = 0; y < p.h; ++y)
+      for (int x = 0; x < p.w; ++x)
+        ASSERT_EQ((page.rows[static_cast<std::size_t>(y) * 13 + x / 8] >> (7 - x % 8)) & 1, p.at(x, y))
+            << c.name << " " << x << "," << y;
   }
 }
 
@@ -268,6 +285,38 @@ TEST_F(ImageWindows, BilevelPagesAtFullAndReducedZoom) {
       std::uint32_t g = n == 0 ? 255 : static_cast<std::uint32_t>((16 - n) * 16);
       ASSERT_EQ(s.at(x, y), (g << 16) | (g << 8) | g) << x << "," << y;
     }
+}
+
+// Pages that store black as 0 look as they mean, at full size and reduced,
+// with white around them.
+TEST_F(ImageWindows, PagesThatStoreBlackAsZero) {
+  Page p = RandomPage(64, 40, 6);
+  TiffOptions o;
+  for (int photometric : {PHOTOMETRIC_MINISBLACK, PHOTOMETRIC_PALETTE}) {
+    o.blackAtZero = photometric;
+    const std::string name = "bz" + std::to_string(photometric) + ".tif";
+    WriteTiff(host(name.c_str()), p, o);
+    ASSERT_EQ(QUORStartImageWindow(parent, 1), 0);
+    ASSERT_EQ(QUORSetImageMultPage(name.c_str(), 1, 1), 0);
+    BWView& v = funcImageWindowSlot(1)->view;
+    v.zoomX = v.zoomY = 2048;
+    v.originX = v.originY = 0;
+    plat::ui::Snapshot s = Paint(1);
+    for (int y = 0; y < p.h; ++y)
+      for (int x = 0; x < p.w; ++x) ASSERT_EQ(s.at(x, y), p.at(x, y) ? 0u : 0xFFFFFFu) << photometric << " " << x << "," << y;
+    EXPECT_EQ(s.at(80, 10), 0xFFFFFFu) << "white right of the image";
+    EXPECT_EQ(s.at(10, 50), 0xFFFFFFu) << "white below the image";
+    v.zoomX = v.zoomY = 1024;
+    s = Paint(1);
+    static const std::uint32_t gray[5] = {255, 128, 64, 0, 0};
+    for (int y = 0; y < p.h / 2; ++y)
+      for (int x = 0; x < p.w / 2; ++x) {
+        int n = p.at(2 * x, 2 * y) + p.at(2 * x + 1, 2 * y) + p.at(2 * x, 2 * y + 1) + p.at(2 * x + 1, 2 * y + 1);
+        ASSERT_EQ(s.at(x, y), gray[n] * 0x010101u) << photometric << " " << x << "," << y;
+      }
+    EXPECT_EQ(s.at(40, 10), 0xFFFFFFu);
+    ASSERT_EQ(QUORlose(1), 0);
+  }
 }
 
 // A 24-bit BMP written byte by byte: rows bottom-up, B G R, padded to 4.

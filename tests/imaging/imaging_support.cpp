@@ -1,6 +1,9 @@
 #include "tests/imaging/imaging_support.h"
 
+#include "codecs/bilevel/bw_view.h"
 #include "imaging/tiff_g4.h"
+#include "imaging/tiff_page.h"
+#include "imaging/tiff_page_polarity.h"
 #include "platform/files.h"
 
 #include <signal.h>
@@ -129,7 +132,20 @@ TiffInfo ReadOpenTiff(TIFF* t) {
   bool good = true;
   for (std::uint32_t y = 0; y < info.length && good; ++y)
     good = TIFFReadScanline(t, info.rows.data() + rb * y, y) == 1;
-  // Photometric 0: white is zero, so the decoded bits are 1 = black already.
+  // White is zero: the bits are 1 = black already. Black is zero, or a
+  // palette whose first colour is the darker: turned round.
+  info.ink = info.rows;
+  bool turn = info.photometric == PHOTOMETRIC_MINISBLACK;
+  std::uint16_t *r = nullptr, *g = nullptr, *b = nullptr;
+  if (info.photometric == PHOTOMETRIC_PALETTE && TIFFGetField(t, TIFFTAG_COLORMAP, &r, &g, &b))
+    turn = 77 * r[0] + 150 * g[0] + 29 * b[0] < 77 * r[1] + 150 * g[1] + 29 * b[1];
+  const unsigned tail = info.width % 8;
+  for (std::size_t y = 0; y < info.length; ++y)
+    for (std::size_t i = 0; i < rb; ++i) {
+      std::uint8_t& v = info.ink[rb * y + i];
+      if (turn) v = static_cast<std::uint8_t>(~v);
+      if (i + 1 == rb && tail) v &= static_cast<std::uint8_t>(0xFF00u >> tail);   // no pad bits
+    }
   TIFFClose(t);
   info.ok = good;
   return info;
@@ -160,6 +176,43 @@ int MemMap(thandle_t, void**, toff_t*) { return 0; }
 void MemUnmap(thandle_t, void*, toff_t) {}
 
 }  // namespace
+
+OurPage ReadPageAsLibraryDoes(const char* winName, int page) {
+  OurPage out;
+  const int fd = win::_open(winName, win::oRdOnly | win::oBinary);
+  if (fd < 0) return out;
+  BWView v{};
+  if (funcReadTIFFPageInfo(fd, &v, page) != 0) {
+    win::_close(fd);
+    return out;
+  }
+  v.fd = fd;
+  out.width = v.imageWidth;
+  out.height = v.imageHeight;
+  v.viewWidth = (v.imageWidth + 15) & ~15u;
+  v.viewHeight = (v.imageHeight + 15) & ~15u;
+  v.zoomX = v.zoomY = 2048;
+  v.rotation = 0;
+  v.control = BWViewInit;
+  const std::size_t rb = (out.width + 7) / 8;
+  out.rows.assign(rb * out.height, 0);
+  int r = 0;
+  while ((r = BWDecompBand(&v)) < BWBandFailed) {
+    if (r != BWBandReady) continue;
+    BWBandRect rect{};
+    rect.rotation = 0;
+    BWGetBandRect(&v, &rect);
+    funcPageBandPolarity(&v, rect);
+    for (std::uint32_t i = 0; i < rect.rows; ++i) {
+      const std::size_t y = static_cast<std::size_t>(rect.y) + i;
+      if (y < out.height) std::memcpy(&out.rows[rb * y], v.band + i * (rect.width / 8), rb);
+    }
+  }
+  BWDecompFree(&v);
+  win::_close(fd);
+  out.ok = r == BWBandPageDone && v.errorCode == 0;
+  return out;
+}
 
 TiffInfo ReadTiff(const std::string& hostPath) {
   TIFFSetWarningHandler(nullptr);

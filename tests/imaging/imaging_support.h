@@ -40,11 +40,26 @@ struct TiffInfo {
   std::uint32_t strips = 0;
   std::uint64_t stripOffset = 0, stripBytes = 0;
   std::string software, dateTime;
-  std::vector<std::uint8_t> rows;   // decoded, 1 = black, (width + 7) / 8 per row
+  std::vector<std::uint8_t> rows;   // decoded, as stored, (width + 7) / 8 per row
+  // The same rows with 1 = black as the page means them: its photometric
+  // interpretation (and, for a palette, which of its two colours is the
+  // darker) applied.
+  std::vector<std::uint8_t> ink;
 };
 TiffInfo ReadTiff(const std::string& hostPath);
 // The same for a TIFF image held in memory (as a "MD:" output leaves it).
 TiffInfo ReadTiffMemory(const std::uint8_t* data, std::size_t size);
+
+// Page `page` (from 1) of a bilevel TIFF as the library reads it: the page
+// reader, the band decoder at full size and the page's polarity; rows of
+// (width + 7) / 8 bytes, 1 = black. ok is false when the page is refused
+// or does not decode to its end.
+struct OurPage {
+  bool ok = false;
+  std::uint32_t width = 0, height = 0;
+  std::vector<std::uint8_t> rows;
+};
+OurPage ReadPageAsLibraryDoes(const char* winName, int page = 1);
 
 std::string ReadHostFile(const std::string& hostPath);
 void WriteHostFile(const std::string& hostPath, const std::string& bytes);

@@ -3,6 +3,7 @@
 #include "imaging/tiff_border.h"
 
 #include <gtest/gtest.h>
+#include <tiffio.h>
 #include <unistd.h>
 
 #include <cstring>
@@ -84,6 +85,36 @@ TEST_F(Border, BoxWithABorderOfTenPercent) {
   EXPECT_EQ(dump.find("RowsPerStrip"), std::string::npos) << dump;
   EXPECT_EQ(dump.find("Group3Options"), std::string::npos) << dump;
   EXPECT_EQ(dump.find("T4Options"), std::string::npos) << dump;
+}
+
+// Pages that store black as 0, as ImageMagick and libtiff write them: the
+// box is the box of their black, the border white, and the new file says
+// white is zero, as its rows are coded.
+TEST_F(Border, PagesThatStoreBlackAsZero) {
+  auto page = BoxPage(1000, 500, 100, 50, 900, 450);
+  sb.writeFile("page.pbm", ToPbm(AsRaw(page)));
+  ASSERT_EQ(Tool("convert " + Host("page.pbm") + " -compress Group4 -define quantum:polarity=min-is-black " +
+                 Host("mib.tif")),
+            0);
+  // The page's bits turned round, then said to be black at 0.
+  auto stored = MakeBW(1000, 500, 200, [&](int x, int y) { return !Pixel(AsRaw(page), x, y); });
+  ASSERT_EQ(WriteG4("set.tif", AsRaw(stored)), 1);
+  ASSERT_EQ(Tool("tiffset -s 262 1 " + Host("set.tif")), 0);
+  for (const char* source : {"mib.tif", "set.tif"}) {
+    SCOPED_TRACE(source);
+    const TiffInfo in = ReadTiff(Host(source));
+    ASSERT_EQ(in.photometric, PHOTOMETRIC_MINISBLACK);
+    ASSERT_EQ(QUORAddTIFFBorder(source, "framed.tif", 10), 1);
+    TiffInfo out = ReadTiff(Host("framed.tif"));
+    EXPECT_EQ(out.photometric, PHOTOMETRIC_MINISWHITE);
+    EXPECT_EQ(out.width, 880u);
+    EXPECT_EQ(out.length, 480u);
+    // The source's black as libtiff reads it, framed.
+    std::vector<std::uint8_t> raw = MakeBW(1000, 500, 200, [&](int x, int y) {
+      return ((in.ink[static_cast<std::size_t>(y) * 125 + x / 8] >> (7 - x % 8)) & 1) != 0;
+    });
+    ExpectFramed(AsRaw(raw), out, 100, 50, 900, 450, 40);
+  }
 }
 
 // With no border, the box is what netpbm's pnmcrop cuts from the same file.

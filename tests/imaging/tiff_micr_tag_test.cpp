@@ -3,6 +3,7 @@
 #include "imaging/tiff_micr_tag.h"
 
 #include <gtest/gtest.h>
+#include <tiffio.h>
 #include <unistd.h>
 
 #include <cstring>
@@ -37,6 +38,19 @@ class MicrTag : public TiffToolsTest {
   short last = 0;
 };
 
+// The tag's text as libtiff reads it: its count and bytes.
+std::string LibtiffMicrTag(const std::string& host) {
+  TIFFSetWarningHandler(nullptr);
+  TIFF* t = TIFFOpen(host.c_str(), "r");
+  if (!t) return "(no file)";
+  std::uint32_t count = 0;
+  const char* text = nullptr;
+  std::string out = "(no tag)";
+  if (TIFFGetField(t, kMicrTag, &count, &text) && text) out = std::string(text, count);
+  TIFFClose(t);
+  return out;
+}
+
 TEST_F(MicrTag, AnEmptyTagReadsEmpty) {
   EXPECT_EQ(Get("cheque.TIF"), "");
   EXPECT_EQ(last, 0);
@@ -66,7 +80,12 @@ TEST_F(MicrTag, SetWritesANewFileThatEveryReaderReads) {
     ASSERT_TRUE(out.ok);
     EXPECT_EQ(out.rows, in.rows);
     const std::string dump = RunTool("tiffdump " + Host("out.tif"));
-    EXPECT_NE(dump.find("34604 (0x872c) ASCII (2) " + std::to_string(length)), std::string::npos) << dump;
+    // The text and its NUL.
+    EXPECT_NE(dump.find("34604 (0x872c) ASCII (2) " + std::to_string(length ? length + 1 : 0)), std::string::npos)
+        << dump;
+    if (length > 0) {
+      EXPECT_EQ(LibtiffMicrTag(Host("out.tif")), text + '\0');
+    }
   }
   // A text longer than the buffer comes back cut and terminated.
   ASSERT_EQ(QUORSetMicrTag("Cheque.tif", 1, line.c_str(), static_cast<short>(line.size()), "out.tif"), 1);
@@ -81,6 +100,10 @@ TEST_F(MicrTag, SetRefusesWhatItCannotDo) {
   EXPECT_EQ(QUORSetMicrTag("text.tif", 1, "E1", 2, "out.tif"), -316);
   ASSERT_EQ(Tool("tiffcp -B " + Host("Cheque.tif") + " " + Host("mm.tif")), 0);
   EXPECT_EQ(QUORSetMicrTag("mm.tif", 1, "E1", 2, "out.tif"), -316);
+  // Not a bilevel page: the call does not work on it.
+  ASSERT_EQ(Tool("convert -size 64x32 xc:gray -depth 8 -compress none " + Host("gray.tif")), 0);
+  EXPECT_EQ(QUORSetMicrTag("gray.tif", 1, "E1", 2, "out.tif"), -316);
+  EXPECT_EQ(funcTIFFTagTableCount(), 0);
   EXPECT_FALSE(sb.exists("out.tif"));
   // A tag that cannot be set still gives a copy, and says so.
   EXPECT_EQ(QUORSetMicrTag("Cheque.tif", 1, nullptr, 30, "copy.tif"), -317);
@@ -111,12 +134,6 @@ TEST_F(MicrTag, PatchRewritesTheLibraryHeaderOnly) {
   std::string after = sb.readFile("Cheque.tif");
   EXPECT_EQ(after.size(), before.size());
   EXPECT_EQ(after.substr(512), before.substr(512));
-  // A shorter text: the count says where it ends. One of up to 4
-  // characters keeps its NUL, or readers would take the entry's own bytes.
-  EXPECT_EQ(QUORPatchMicrTag("Cheque.tif", "E:99", 4), 0);
-  EXPECT_EQ(Get("Cheque.tif"), "E:99");
-  EXPECT_EQ(PilTag("Cheque.tif"), "'E:99'");
-  EXPECT_NE(RunTool("tiffdump " + Host("Cheque.tif")).find("ASCII (2) 5<E:99\\0>"), std::string::npos);
   const std::string full(69, '7');
   EXPECT_EQ(QUORPatchMicrTag("Cheque.tif", full.c_str(), 69), 0);
   EXPECT_EQ(Get("Cheque.tif"), full);
@@ -136,6 +153,50 @@ TEST_F(MicrTag, PatchRewritesTheLibraryHeaderOnly) {
   EXPECT_EQ(QUORPatchMicrTag("link.tif", "E:55", 4), 0);
   EXPECT_EQ(Get("Cheque.tif"), "E:55");
   EXPECT_TRUE(std::filesystem::is_symlink(sb.cwd() + "/link.tif"));
+}
+
+// Every length, from a text longer than it: exactly that many characters,
+// out of the entry (its value field keeps offset 328), nothing more of the
+// caller's buffer; over a longer text patched before, and from a fresh file.
+TEST_F(MicrTag, PatchStoresExactlyTheLengthGiven) {
+  const std::string line = "E:123456789<0012345678<1234567", earlier(69, '7');
+  for (int length : {0, 1, 2, 3, 4, 5, 69}) {
+    for (bool patchedBefore : {false, true}) {
+      SCOPED_TRACE(std::to_string(length) + (patchedBefore ? " over a longer text" : ""));
+      ASSERT_EQ(WriteG4("Cheque.tif", AsRaw(image)), 1);
+      if (patchedBefore) {
+        ASSERT_EQ(QUORPatchMicrTag("Cheque.tif", earlier.c_str(), 69), 0);
+      }
+      const std::string given = length == 69 ? std::string(70, 'x') : line;   // longer than the length
+      const std::string text = given.substr(0, static_cast<std::size_t>(length));
+      ASSERT_EQ(QUORPatchMicrTag("Cheque.tif", given.c_str(), static_cast<short>(length)), 0);
+      EXPECT_EQ(Get("Cheque.tif"), text);
+      EXPECT_EQ(last, 0);
+      const std::string file = sb.readFile("Cheque.tif");
+      EXPECT_EQ(imaging_test::Get(file, kG4MicrTagEntry + 8, 4), 328u) << "the value field keeps the offset";
+      const std::uint32_t count = imaging_test::Get(file, kG4MicrTagEntry + 4, 4);
+      EXPECT_EQ(count, length == 0 ? 0u : std::max(5u, static_cast<std::uint32_t>(length) + 1));
+      // libtiff: the text, then only NULs up to the count (no tag at all
+      // for a count of 0).
+      const std::string got = LibtiffMicrTag(Host("Cheque.tif"));
+      if (length > 0) {
+        EXPECT_EQ(got.substr(0, text.size()), text);
+        EXPECT_EQ(got.find_first_not_of('\0', text.size()), std::string::npos) << got;
+      }
+      const std::string dump = RunTool("tiffdump " + Host("Cheque.tif"));
+      std::string shown = text;
+      for (std::size_t i = text.size(); i < count; ++i) shown += "\\0";
+      if (length > 0) {
+        // (tiffdump shows the first 24 characters of a long text.)
+        EXPECT_NE(dump.find("ASCII (2) " + std::to_string(count) + "<" + shown.substr(0, 24)), std::string::npos)
+            << dump;
+        // PIL keeps the NULs before the last one.
+        std::string pil = text;
+        for (std::uint32_t i = static_cast<std::uint32_t>(length) + 1; i < count; ++i) pil += "\\x00";
+        EXPECT_EQ(PilTag("Cheque.tif"), "'" + pil + "'");
+      }
+    }
+  }
 }
 
 // A disk that fills during the rewrite leaves the file as it was.

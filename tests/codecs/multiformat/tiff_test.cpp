@@ -5,6 +5,7 @@
 #include <random>
 
 #include "tests/codecs/multiformat/codec_test_util.h"
+#include "tests/codecs/multiformat/jpeg_dec_test_util.h"
 
 using namespace codec_test;
 
@@ -65,8 +66,11 @@ TEST(TiffRead, LibtiffFilesInBothByteOrders) {
       EXPECT_EQ(m.picture.pixels, p->pixels) << c.options;
     }
   }
-  // A 24-bit LZW page is passed to the LZW reader, which takes 8-bit only.
-  EXPECT_EQ(DecodeFile(Tiff(rgb, "rgblzw", "-c lzw -r 1000")).error, kCodecUnsupportedDepth);
+  // The LZW strip reader takes 8-bit samples only: a 24-bit LZW page is
+  // refused at its header.
+  const Decoded lzw24 = DecodeFile(Tiff(rgb, "rgblzw", "-c lzw -r 1000"));
+  EXPECT_LT(lzw24.initResult, 0);
+  EXPECT_EQ(lzw24.error, kCodecUnsupportedDepth);
 }
 
 // Strips whose LZW strings take every path of the decoder: noise that
@@ -235,6 +239,76 @@ TEST(TiffRead, PackBitsCodesAndBitsPerSample) {
   EXPECT_EQ(d.picture.pixels, (Bytes{1, 2, 3, 4, 5, 6}));
 }
 
+// PackBits strips laid out in any order, with literals that run past their
+// row's end (the rest is dropped) and runs of every length, in rows
+// narrower and wider than the decoder's moves; cropped and whole.
+TEST(TiffRead, PackBitsStripsInAnyOrder) {
+  for (int width : {3, 37, 200}) {
+    const int height = 11, rowsPerStrip = 3, strips = (height + rowsPerStrip - 1) / rowsPerStrip;
+    std::mt19937 rng(static_cast<unsigned>(width));
+    Bytes want(static_cast<std::size_t>(width) * height);
+    std::vector<Bytes> code(strips);
+    for (int y = 0; y < height; ++y) {
+      Bytes& c = code[y / rowsPerStrip];
+      for (int x = 0; x < width;) {
+        const int left = width - x;
+        if (rng() % 2) {   // a literal, now and then longer than the row
+          const int n = 1 + static_cast<int>(rng() % (rng() % 4 ? 20u : 128u));
+          c.push_back(static_cast<std::uint8_t>(n - 1));
+          for (int k = 0; k < n; ++k) {
+            const auto v = static_cast<std::uint8_t>(rng());
+            c.push_back(v);
+            if (k < left) want[static_cast<std::size_t>(y) * width + x + k] = v;
+          }
+          x += n;
+        } else {           // a repeat of 2 to 128, or the no-op
+          const int n = 2 + static_cast<int>(rng() % (rng() % 4 ? 6u : 127u));
+          if (rng() % 9 == 0) c.push_back(0x80);
+          const auto v = static_cast<std::uint8_t>(rng());
+          c.push_back(static_cast<std::uint8_t>(257 - n));
+          c.push_back(v);
+          for (int k = 0; k < n && k < left; ++k) want[static_cast<std::size_t>(y) * width + x + k] = v;
+          x += n;
+        }
+      }
+    }
+    // The strips back to front in the file, a gap between two of them.
+    HandTiff t = GrayPage(static_cast<std::uint32_t>(width), height, 32773, {});
+    t.entries[6].value = rowsPerStrip;
+    t.entries[5] = {273, 4, static_cast<std::uint32_t>(strips), 0};
+    t.entries[7] = {279, 4, static_cast<std::uint32_t>(strips), 0};
+    t.entries[5].value = t.DataAt();
+    t.entries[7].value = t.DataAt() + 4 * strips;
+    Bytes offsets, counts, data;
+    std::vector<std::uint32_t> at(strips);
+    const std::uint32_t first = t.DataAt() + 8 * strips;
+    for (int s = strips - 1; s >= 0; --s) {
+      at[s] = first + static_cast<std::uint32_t>(data.size());
+      data.insert(data.end(), code[s].begin(), code[s].end());
+      if (s == 2) data.insert(data.end(), 5, 0xEE);
+    }
+    for (int s = 0; s < strips; ++s)
+      for (int k = 0; k < 4; ++k) {
+        offsets.push_back(static_cast<std::uint8_t>(at[s] >> (8 * k)));
+        counts.push_back(static_cast<std::uint8_t>(code[s].size() >> (8 * k)));
+      }
+    t.tail = offsets;
+    t.tail.insert(t.tail.end(), counts.begin(), counts.end());
+    t.tail.insert(t.tail.end(), data.begin(), data.end());
+    const Bytes file = t.Build();
+    Decoded d = DecodeMemory(file, {.outputKind = 1});
+    ASSERT_EQ(d.decodeResult, 0) << width << " " << d.error;
+    EXPECT_EQ(d.picture.pixels, want) << width;
+    const int cw = width > 2 ? width - 2 : 1;
+    d = DecodeMemory(file, {.outputKind = 1, .firstRow = 4, .firstColumn = 1, .outWidth = cw, .outHeight = 6});
+    ASSERT_EQ(d.decodeResult, 0) << width << " " << d.error;
+    for (int y = 0; y < 6; ++y)
+      for (int x = 0; x < cw; ++x)
+        ASSERT_EQ(d.picture.pixels[static_cast<std::size_t>(y) * cw + x], want[static_cast<std::size_t>(y + 4) * width + x + 1])
+            << width << " " << x << "," << y;
+  }
+}
+
 // A picture of few colours: pnmtotiff writes it as an 8-bit palette page.
 Picture FewColours(int w, int h, unsigned seed) {
   Picture p = RandomIndexed(w, h, 8, seed);
@@ -399,12 +473,73 @@ TEST(TiffRead, HostileDirectories) {
   EXPECT_EQ(DecodeMemory(cut, {.outputKind = 1}).error, kCodecReadFailed);
 }
 
-TEST(TiffRead, JpegStripsGoToTheJpegReader) {
-  Picture rgb = RandomRgb(32, 16, 8);
-  const std::string path = Tiff(rgb, "jpeg", "-c jpeg -r 1000");
-  Decoded d = DecodeFile(path, {.outputKind = 3});
-  EXPECT_EQ(std::string(d.ds.formatTag), "JPEG");
-  EXPECT_TRUE(d.initResult >= 0 || d.error != kCodecTiffUnsupported) << d.error;
+// libtiff's JPEG strips are abbreviated: their tables stand in JPEGTables.
+// YCbCr and RGB colour, gray; near the picture they were made from (the
+// JPEG oracle tests hold them against libjpeg).
+TEST(TiffRead, JpegStripsWithTheirTablesApart) {
+  const Picture rgb = jpeg_test::Synth(61, 35, 3, 8), gray = jpeg_test::Synth(45, 23, 1, 9);
+  struct Case {
+    const Picture* picture;
+    const char* options;
+  } cases[] = {{&rgb, "-c jpeg -r 1000"}, {&rgb, "-c jpeg:r -r 1000"}, {&gray, "-c jpeg -r 1000"}};
+  for (const Case& c : cases) {
+    const std::string path = Tiff(*c.picture, "jpeg" + std::to_string(&c - cases), c.options);
+    Decoded d = DecodeFile(path, {.outputKind = c.picture->channels == 3 ? 3 : 1});
+    EXPECT_EQ(std::string(d.ds.formatTag), "JPEG");
+    ASSERT_EQ(d.decodeResult, 0) << c.options << " " << d.error << " init " << d.initResult;
+    // (2x2 chroma at quality 75 keeps the picture's hard edges to about 28 dB.)
+    EXPECT_GE(jpeg_test::Compare(d.picture.pixels, c.picture->pixels).psnr, 25.0) << c.options;
+  }
+  // In several strips: not read.
+  EXPECT_EQ(DecodeFile(Tiff(rgb, "jpegstrips", "-c jpeg -r 16")).error, kCodecTiffUnsupported);
+}
+
+// A JPEG file cut as libtiff keeps a JPEG page: its DQT and DHT segments,
+// with a comment of `padding` bytes before them, as JPEGTables; the rest as
+// the strip. The page reads as the file does, whatever the tables' length
+// up to 4096 bytes; longer tables are not taken.
+TEST(TiffRead, JpegTablesOfEveryLength) {
+  const Picture rgb = jpeg_test::Synth(40, 24, 3, 10);
+  const Bytes jpeg = jpeg_test::MakeJpeg(rgb, "-sample 1x1");
+  ASSERT_FALSE(jpeg.empty());
+  const Decoded whole = DecodeMemory(jpeg, {.outputKind = 3});
+  ASSERT_EQ(whole.decodeResult, 0);
+  for (int padding : {0, 2000, 3400, 5000}) {
+    Bytes tables = {0xFF, 0xD8}, strip = {0xFF, 0xD8};
+    if (padding > 0) {
+      tables.insert(tables.end(), {0xFF, 0xFE, static_cast<std::uint8_t>((padding + 2) >> 8),
+                                   static_cast<std::uint8_t>(padding + 2)});
+      tables.insert(tables.end(), static_cast<std::size_t>(padding), 'c');
+    }
+    std::size_t at = 2;
+    while (at + 4 <= jpeg.size() && jpeg[at + 1] != 0xDA) {
+      const std::size_t length = 2 + ((jpeg[at + 2] << 8) | jpeg[at + 3]);
+      Bytes& to = jpeg[at + 1] == 0xDB || jpeg[at + 1] == 0xC4 ? tables : strip;
+      to.insert(to.end(), jpeg.begin() + static_cast<std::ptrdiff_t>(at),
+                jpeg.begin() + static_cast<std::ptrdiff_t>(at + length));
+      at += length;
+    }
+    tables.insert(tables.end(), {0xFF, 0xD9});
+    strip.insert(strip.end(), jpeg.begin() + static_cast<std::ptrdiff_t>(at), jpeg.end());
+    HandTiff t;
+    t.entries = {{256, 4, 1, 40}, {257, 4, 1, 24}, {258, 3, 3, 0},   {259, 3, 1, 7},
+                 {262, 3, 1, 6},  {273, 4, 1, 0},  {277, 3, 1, 3},   {278, 4, 1, 24},
+                 {279, 4, 1, static_cast<std::uint32_t>(strip.size())},
+                 {347, 7, static_cast<std::uint32_t>(tables.size()), 0}};
+    t.entries[2].value = t.DataAt();
+    t.entries[9].value = t.DataAt() + 6;
+    t.entries[5].value = t.DataAt() + 6 + static_cast<std::uint32_t>(tables.size());
+    t.tail = {8, 0, 8, 0, 8, 0};
+    t.tail.insert(t.tail.end(), tables.begin(), tables.end());
+    t.tail.insert(t.tail.end(), strip.begin(), strip.end());
+    const Decoded d = DecodeMemory(t.Build(), {.outputKind = 3});
+    if (tables.size() > 4096) {
+      EXPECT_EQ(d.error, 36) << "the quantisation tables stay unknown";
+      continue;
+    }
+    ASSERT_EQ(d.decodeResult, 0) << padding << " " << d.error;
+    EXPECT_EQ(d.picture.pixels, whole.picture.pixels) << padding;
+  }
 }
 
 }  // namespace

@@ -73,7 +73,12 @@ TEST_F(E13BLoad, PagesWrittenByImageMagickAndTiffcp) {
   const std::string in = Host("c:\\page.pbm"), im = Host("c:\\magick.tif"), lsb = Host("c:\\lsb.tif");
   ASSERT_EQ(std::system(("convert '" + in + "' -density 200 -units PixelsPerInch -compress Group4 '" + im + "'").c_str()), 0);
   ASSERT_EQ(std::system(("tiffcp -f lsb2msb -c g4 '" + im + "' '" + lsb + "'").c_str()), 0);
-  for (const char* name : {"c:\\magick.tif", "c:\\lsb.tif"}) {
+  // The same page stored with black as 0.
+  const std::string mib = Host("c:\\mib.tif");
+  ASSERT_EQ(std::system(("convert '" + in + "' -density 200 -units PixelsPerInch -compress Group4 " +
+                         "-define quantum:polarity=min-is-black '" + mib + "'").c_str()),
+            0);
+  for (const char* name : {"c:\\magick.tif", "c:\\lsb.tif", "c:\\mib.tif"}) {
     ASSERT_EQ(funcOCRLoadTIFF(name, 1, 0), kOCRLoaded) << name;
     EXPECT_EQ(Differences(img), 0) << name;
   }
