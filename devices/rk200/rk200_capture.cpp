@@ -15,6 +15,7 @@
 #include "core/status_codes.h"
 #include "core/waits.h"
 #include "devices/rk200/rk200_backend.h"
+#include "devices/rk200/rk200_bits.h"
 #include "devices/rk200/rk200_callbacks.h"
 #include "devices/rk200/rk200_capture.h"
 #include "devices/rk200/rk200_controls.h"
@@ -82,7 +83,7 @@ bool EarlyScanWanted(bool made) {
 bool TryEarlyScan(const char* line) {
   win::DWORD status = 0, errors = 0;
   Read(&status, &errors);
-  if ((status & kRK2StReadyForNext) && (status & kRK2StDocAtInput)) {
+  if ((status & kRK200ReadyForNext) && (status & kRK200DocAvailable)) {
     EarlyScan(line);
     return true;
   }
@@ -111,7 +112,7 @@ int ConfirmDoubleFeed(char* codeLine) {
   if (g_iScannerModel == 440) {
     win::DWORD status = 0, errors = 0;
     Read(&status, &errors);
-    if (status & kRK2StPhotoJam) result = kStatusJam;
+    if (status & kRK200PhotoJam) result = kStatusJam;
   }
 
   int count = Count(codeLine, '@');
@@ -161,22 +162,22 @@ int ZE30PreChecks(bool* goOn) {
   };
   if (funcGetParam(kParamScanMode) == 0) {
     if (!readLogged()) return funcRK200LastError();
-    if ((status & kRK2StScanModeCapable) == 0) {
+    if ((status & kRK200ScanModeCapable) == 0) {
       funcQUORSetParam(kParamScanMode, 1);
       g_bConfigReloadPending = true;
     }
   }
   if (!readLogged()) return funcRK200LastError();
-  for (int i = 0; i < 50 && (status & kRK2StInTransport) && errors == 0; ++i) {
+  for (int i = 0; i < 50 && (status & kRK200InTransport) && errors == 0; ++i) {
     win::Sleep(20);
     Read(&status, &errors);
   }
-  if (errors != 0 || (funcGetParam(kParamScanMode) == 1 && (status & (kRK2StPhotoJam | kRK2StInTrack)))) {
+  if (errors != 0 || (funcGetParam(kParamScanMode) == 1 && (status & (kRK200PhotoJam | kRK200InTrack)))) {
     funcTrace("FAILING AT TOP OF GET IMAGE");
     const int r = funcGetStatus(s.dwDeviceID);
     return r != 0 ? r : kStatusJam;
   }
-  if (status & (kRK2StPhotoJam | kRK2StHalted)) {
+  if (status & (kRK200PhotoJam | kRK200Halted)) {
     funcTrace("Error or PhotoJam on ZE30 -- No Scan");
     return kStatusJam;
   }
@@ -192,7 +193,7 @@ int ZE30LateJam() {
   Read(&status, &errors);
   funcTrace("*****CHECKING STATUS status = %lx, %lx", static_cast<unsigned long>(status),
             static_cast<unsigned long>(errors));
-  for (int i = 0; i < 50 && (status & kRK2StInTransport) && errors == 0; ++i) {
+  for (int i = 0; i < 50 && (status & kRK200InTransport) && errors == 0; ++i) {
     win::Sleep(20);
     Read(&status, &errors);
     funcTrace("*****CHECKING STATUS status = %lx, %lx", static_cast<unsigned long>(status),
@@ -202,7 +203,7 @@ int ZE30LateJam() {
     funcTrace("JAM TESTING: dwErrorFlag = %8lx", static_cast<unsigned long>(errors));
     return kStatusJam;
   }
-  return (status & kRK2StPhotoJam) ? kStatusJam : 0;
+  return (status & kRK200PhotoJam) ? kStatusJam : 0;
 }
 
 // Disables scanning: 0, or the converted error of a failed disable.
@@ -263,7 +264,7 @@ int LeaveDevice(int dwReturn) {
   // unasked, so it is switched off. Batch scanning keeps its early scans.
   if (!On(kParamScanBatch)) {
     win::DWORD status = 0, errors = 0;
-    if (Ok(Read(&status, &errors)) && (status & kRK2StArmed)) {
+    if (Ok(Read(&status, &errors)) && (status & kRK200Armed)) {
       funcTrace("RK2DisableScan");
       if (const int r = Disable(); r != 0 && dwReturn == 0) dwReturn = r;
     }
@@ -278,8 +279,8 @@ void WaitForEmptyTransport() {
   win::DWORD status = 0, errors = 0;
   const win::DWORD start = win::GetTickCount();
   auto moving = [&] {
-    return (status & kRK2StInTransport) ||
-           ((status & (kRK2StInTrack | kRK2StInPocket)) && !(status & kRK2StReadyForNext));
+    return (status & kRK200InTransport) ||
+           ((status & (kRK200InTrack | kRK200InPocket)) && !(status & kRK200ReadyForNext));
   };
   while (Ok(Read(&status, &errors)) && errors == 0 && moving() && win::GetTickCount() - start < funcImageWait())
     win::Sleep(1);
@@ -332,7 +333,7 @@ int funcGetImage(const char* frontFile, const char* rearFile, ScanImageBuffer* f
     const win::BOOL ok = funcRK200ReadStatusWait(&status, &errors);
     funcTrace("UC RK2GetStatus bReturn %d, dwStatusFlag %x, dwErrorFlag %x", ok, status, errors);
     if (!Ok(ok)) s.iEnableOK = 0;
-    if (!(s.iEnableScan != 0 && (status & (kRK2StDocAtInput | kRK2StInTransport)))) {
+    if (!(s.iEnableScan != 0 && (status & (kRK200DocAvailable | kRK200InTransport)))) {
       funcTrace("RK2DisableScan");
       s.iEnableOK = 0;
       RK2DisableScan(s.dwDeviceID);
@@ -369,7 +370,7 @@ int funcGetImage(const char* frontFile, const char* rearFile, ScanImageBuffer* f
       for (int i = 1; i <= 5; ++i) {
         const win::BOOL ok = Read(&status, &errors);
         funcTrace("InterLock(%d) RK2GetStatus bReturn %d, dwStatusFlag %x, dwErrorFlag %x", i, ok, status, errors);
-        if ((status & kRK2StInterlock) == 0 || (status & kRK2StDocAtInput) == 0) break;
+        if ((status & kRK200Interlock) == 0 || (status & kRK200DocAvailable) == 0) break;
         if (i == 5) {
           s.iScanInProgress = 0;
           return kStatusResetScanner;
@@ -426,7 +427,7 @@ int funcGetImage(const char* frontFile, const char* rearFile, ScanImageBuffer* f
 
   if (On(kParamUsb1)) {
     Read(&status, &errors);
-    if (status & kRK2StInTransport) {
+    if (status & kRK200InTransport) {
       const win::DWORD start = win::GetTickCount();
       while ((s.iDocumentStatus & expected) != expected && win::GetTickCount() - start < kUSB1Wait)
         win::Sleep(1);
@@ -475,8 +476,8 @@ int funcGetImage(const char* frontFile, const char* rearFile, ScanImageBuffer* f
     if (g_iScannerModel == 440) {
       const win::BOOL ok = Read(&status, &errors);
       funcTrace("Timeout? Interlock RK2GetStatus bReturn %d, dwStatusFlag %x, dwErrorFlag %x", ok, status, errors);
-      if ((status & kRK2StInterlock) && (status & kRK2StDocAtInput)) dwReturn = kStatusResetScanner;
-      if (status & kRK2StPhotoJam) dwReturn = kStatusJam;
+      if ((status & kRK200Interlock) && (status & kRK200DocAvailable)) dwReturn = kStatusResetScanner;
+      if (status & kRK200PhotoJam) dwReturn = kStatusJam;
     }
   }
 
@@ -485,9 +486,9 @@ int funcGetImage(const char* frontFile, const char* rearFile, ScanImageBuffer* f
     Read(&status, &errors);
     funcTrace("IStream iEnableOK %d, iEnableScan %d, SCANBATCH %d, Fast %d, DFStatus %d", s.iEnableOK,
               s.iEnableScan, funcGetParam(kParamScanBatch), s.iFastFeed, s.DFStatus);
-    funcTrace("RDY %x, iScanDif %d, Photo %x", status & kRK2StReadyForNext, s.iEarlyScansIssued - s.iEarlyScansUsed,
-              status & kRK2StDocAtInput);
-    if ((status & kRK2StReadyForNext) && (status & kRK2StDocAtInput)) EarlyScan("RK2EnableEarlyScan");
+    funcTrace("RDY %x, iScanDif %d, Photo %x", status & kRK200ReadyForNext, s.iEarlyScansIssued - s.iEarlyScansUsed,
+              status & kRK200DocAvailable);
+    if ((status & kRK200ReadyForNext) && (status & kRK200DocAvailable)) EarlyScan("RK2EnableEarlyScan");
   }
 
   s.iBatchCheckAvailable = 0;
@@ -495,8 +496,8 @@ int funcGetImage(const char* frontFile, const char* rearFile, ScanImageBuffer* f
     if (s.iEarlyScansIssued > s.iEarlyScansUsed) {
       ++s.iEarlyScansUsed;
       Read(&status, &errors);
-      if ((status & (kRK2StDocAtInput | kRK2StInTrack)) ||
-          ((status & kRK2StInTransport) && IsModel({230, 240})))
+      if ((status & (kRK200DocAvailable | kRK200InTrack)) ||
+          ((status & kRK200InTransport) && IsModel({230, 240})))
         ++s.iBatchCheckAvailable;
       funcTrace("ScanEarly3 Status %08x, Error %08x, Check Available %d", status, errors, s.iBatchCheckAvailable);
     } else {
@@ -571,7 +572,7 @@ int funcGetImage(const char* frontFile, const char* rearFile, ScanImageBuffer* f
     s.iDocumentStatus = 0;
     s.iEnableScan = 1;
     RK2EnableScan(s.dwDeviceID);
-    if ((status & kRK2StReadyForNext) && (status & kRK2StDocAtInput) &&
+    if ((status & kRK200ReadyForNext) && (status & kRK200DocAvailable) &&
         s.iEarlyScansIssued - s.iEarlyScansUsed < 1)
       EarlyScan("RK2EnableEarlyScan 1");
   }

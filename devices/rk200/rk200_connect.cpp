@@ -10,6 +10,7 @@
 #include "core/status_codes.h"
 #include "core/waits.h"
 #include "devices/rk200/rk200_backend.h"
+#include "devices/rk200/rk200_bits.h"
 #include "devices/rk200/rk200_config.h"
 #include "devices/rk200/rk200_device.h"
 #include "devices/rk200/rk200_micr_raw.h"
@@ -153,7 +154,7 @@ int funcRK200Init(const char* iniPath, const char* cfgDir) {
                  ok, status, errors, static_cast<long>(win::GetTickCount()));
     if ((ok & 0xFF) == 0)
       pending = funcRK200LastError();
-    else if (status & kRK2StDeviceReady)
+    else if (status & kRK200DeviceReady)
       S().iInitStatus = 1;
   }
   funcTrace("Initialized");
@@ -170,7 +171,7 @@ int funcRK200Init(const char* iniPath, const char* cfgDir) {
     CloseConnection();
     return kStatusScannerMissing;
   }
-  if (status & kRK2StDeviceReady) {
+  if (status & kRK200DeviceReady) {
     S().iInitStatus = 1;
     return 0;
   }

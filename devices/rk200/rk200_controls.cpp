@@ -14,6 +14,7 @@
 #include "core/status_codes.h"
 #include "core/waits.h"
 #include "devices/rk200/rk200_backend.h"
+#include "devices/rk200/rk200_bits.h"
 #include "devices/rk200/rk200_config.h"
 #include "devices/rk200/rk200_device.h"
 #include "devices/rk200/rk200_print.h"
@@ -68,7 +69,7 @@ int EjectMode3() {
   RK200Session& s = S();
   win::DWORD status = 0, errors = 0;
   Read(&status, &errors);
-  if (funcGetParam(kParamScanMode) != 2 || (status & kRK2StScanModeCapable) == 0) return kStatusBadParameter;
+  if (funcGetParam(kParamScanMode) != 2 || (status & kRK200ScanModeCapable) == 0) return kStatusBadParameter;
   funcSetParam(kParamScanMode, 3);
   const bool wasEnabled = s.iEnableScan != 0;
   int r = wasEnabled ? Restart() : Enable();
@@ -78,7 +79,7 @@ int EjectMode3() {
       Read(&status, &errors);
       funcTrace("*****EJECT DOCUMENT MODE 3 status = %lx, %lx, %d", static_cast<unsigned long>(status),
                 static_cast<unsigned long>(errors), s.iEnableScan);
-      if (status & kRK2StInTransport) seen = true;
+      if (status & kRK200InTransport) seen = true;
       else if (seen) break;
       win::Sleep(40);
     }
@@ -271,7 +272,7 @@ extern "C" int ZRNSetPocket(int pocket) {
   const win::BOOL ok = Read(&status, &errors);
   funcTrace("SetPocketStatus bReturn %d, dwStatusFlag %x, dwErrorFlag %x, Wait %d", ok,
             static_cast<unsigned>(status), static_cast<unsigned>(errors), 0);
-  return (errors & 0x80) ? kStatusJam : 1;
+  return (errors & kRK200ErrJam) ? kStatusJam : 1;
 }
 
 extern "C" int ZRNFrankDocument(int a, int b, int c) {

@@ -8,6 +8,7 @@
 #include "core/state.h"
 #include "core/status_codes.h"
 #include "devices/rk200/rk200_backend.h"
+#include "devices/rk200/rk200_bits.h"
 #include "devices/rk200/rk200_callbacks.h"
 #include "devices/rk200/rk200_device.h"
 #include "devices/rk200/rk200_print.h"
@@ -34,14 +35,14 @@ void cbStatusChange(std::uintptr_t value1, std::uintptr_t value2) {
   funcTraceDetail("Start cbStatusChange(%d,%d)", static_cast<int>(value1), static_cast<int>(value2));
   win::DWORD status = 0, errors = 0;
   const win::BOOL ok = Read(&status, &errors);
-  if (status & kRK2StInTrack) s.iDocumentInTrack = 1;
+  if (status & kRK200InTrack) s.iDocumentInTrack = 1;
   funcTrace("RK2GetStatus bReturn %d, dwStatusFlag %x, dwErrorFlag %x", ok, status, errors);
 
   if (!Ok(ok)) {
     g_bConfigReloadPending = true;
   } else {
     if (IsModel({230, 220, 440, 240}) && errors != 0) {
-      if (funcGetParam(kParamForceEject) != 0 && (errors & kRK2ErJam) && IsModel({440, 230, 240})) {
+      if (funcGetParam(kParamForceEject) != 0 && (errors & kRK200ErrJam) && IsModel({440, 230, 240})) {
         s.iScannerStatus = kStatusJam;
       } else if (funcRK200DoubleFeedKept(errors)) {
         funcTrace("DF5: bR = %5d, ST = %5d, SF = %x, EF = %x = DF", ok, g_iScannerModel, status,
@@ -58,10 +59,10 @@ void cbStatusChange(std::uintptr_t value1, std::uintptr_t value2) {
       s.iScannerStatus = code;
       g_bConfigReloadPending = true;
     } else {
-      if (status & kRK2StHalted) s.iEnableOK = 0;
+      if (status & kRK200Halted) s.iEnableOK = 0;
       if (s.iEnableOK != 0 && s.iEnableScan != 0 && funcGetParam(kParamScanBatch) != 0 && s.iFastFeed != 0 &&
-          s.DFStatus == 0 && (status & kRK2StReadyForNext) && (status & kRK2StDocAtInput) &&
-          (status & kRK2StEarlyArmed) == 0 && s.iEarlyScansIssued - s.iEarlyScansUsed < 1) {
+          s.DFStatus == 0 && (status & kRK200ReadyForNext) && (status & kRK200DocAvailable) &&
+          (status & kRK200EarlyBlocked) == 0 && s.iEarlyScansIssued - s.iEarlyScansUsed < 1) {
         funcTrace("RK2EnableEarlyScan STChg");
         funcRK200EarlyScanPrint();
         ++s.iEarlyScansIssued;
@@ -70,11 +71,11 @@ void cbStatusChange(std::uintptr_t value1, std::uintptr_t value2) {
     }
   }
 
-  if (status & kRK2StInTransport) s.iDocumentStatus |= kDocInTransport;
+  if (status & kRK200InTransport) s.iDocumentStatus |= kDocInTransport;
 
   if (funcGetParam(kParamInputFeederBeep) != 0) {
     const win::DWORD now = win::GetTickCount();
-    if ((status & kRK2StDocAtInput) == 0) {
+    if ((status & kRK200DocAvailable) == 0) {
       if (s.dwFeederTick == 0) s.dwFeederTick = now;
     } else if (s.dwFeederTick != 0) {
       // The tick starts at 1, so the first document seen beeps too.
@@ -83,7 +84,7 @@ void cbStatusChange(std::uintptr_t value1, std::uintptr_t value2) {
     }
   }
 
-  if (status & kRK2StInPocket) {
+  if (status & kRK200InPocket) {
     if (s.dwPocketTick == 0) s.dwPocketTick = win::GetTickCount();
   } else {
     s.dwPocketTick = 0;
