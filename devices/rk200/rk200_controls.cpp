@@ -10,6 +10,7 @@
 #include "core/apilog.h"
 #include "core/param_ids.h"
 #include "core/param_store.h"
+#include "core/scanner_models.h"
 #include "core/state.h"
 #include "core/status_codes.h"
 #include "core/waits.h"
@@ -64,13 +65,21 @@ int Restart() {
   return Enable();
 }
 
+// "SCAN Mode" stored and sent to the device. The store sends it itself
+// only on type 200; the ZE30's keyed settings would reach the device with
+// no reload before the eject needs the mode.
+void SetScanMode(int mode) {
+  funcSetParam(kParamScanMode, mode);
+  if (g_iScannerType != kTypeRK200) funcRK200SetMICRParam(nullptr, kParamScanMode, mode);
+}
+
 // The ZE30's mode-3 eject: the document runs out through scan mode 3.
 int EjectMode3() {
   RK200Session& s = S();
   win::DWORD status = 0, errors = 0;
   Read(&status, &errors);
   if (funcGetParam(kParamScanMode) != 2 || (status & kRK200ScanModeCapable) == 0) return kStatusBadParameter;
-  funcSetParam(kParamScanMode, 3);
+  SetScanMode(3);
   const bool wasEnabled = s.iEnableScan != 0;
   int r = wasEnabled ? Restart() : Enable();
   if (r == 0) {
@@ -85,7 +94,7 @@ int EjectMode3() {
     }
     if (!wasEnabled) r = Disable();
   }
-  funcSetParam(kParamScanMode, 2);
+  SetScanMode(2);
   return r;
 }
 
