@@ -44,6 +44,7 @@ constexpr int kStatusMemoryAllocation = -223;
 constexpr int kStatusMicrParse = -227;               // "Error MICR Parsing Error"
 constexpr int kStatusCompression = -232;             // "Error Compression or File Creation"
 constexpr int kStatusDiskWrite = -233;               // "Error Disk Read/Write"
+constexpr int kStatusPreviousJob = -235;             // "Error Document Scanned With The Previous Job"
 
 // The TIFF code-line tag.
 constexpr int kStatusMicrTagNotFound = -315;         // "Error MICR Tag Not Found"

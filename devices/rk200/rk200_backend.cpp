@@ -30,10 +30,14 @@ void Disconnect() {
 
 int Status() { return funcRK200Connected() ? funcRK200Status() : kStatusQuorNotInitialised; }
 
-// The device scans with its configuration; a changed one is written and
-// loaded at once, and reloaded before the scan when that fails.
+// The device scans with its configuration: a changed one is written now
+// and loaded by the scan, which first stops the device from taking the
+// next document with the settings it has.
 int FinishScanSetup(bool changed, int result, int, int, int, int) {
-  if (changed && funcMRVWriteIniFileRK200(g_szRK400CfgFile) < 0) g_bConfigReloadPending = true;
+  if (changed) {
+    funcWriteRK200ConfigFile(g_szRK400CfgFile);
+    g_bConfigReloadPending = true;
+  }
   return result;
 }
 

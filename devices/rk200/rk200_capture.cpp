@@ -286,6 +286,23 @@ void WaitForEmptyTransport() {
     win::Sleep(1);
 }
 
+// Scanning off, then the track left to empty: the device takes no
+// configuration while a document is still on its way to the pocket.
+void StopAndEmptyTheTrack() {
+  RK200Session& s = S();
+  funcTrace("RK2DisableScan");
+  s.iEnableOK = 0;
+  RK2DisableScan(s.dwDeviceID);
+  s.iEnableScan = 0;
+  WaitForEmptyTransport();
+}
+
+// The pending configuration reloaded; a reload refused is tried again.
+void Reload() {
+  g_bConfigReloadPending = false;
+  if (funcRK200Update(0x102) < 0) g_bConfigReloadPending = true;
+}
+
 void ClearDocument() {
   RK200Session& s = S();
   s.RK200CodeLine[0] = '\0';
@@ -294,6 +311,13 @@ void ClearDocument() {
 }
 
 }  // namespace
+
+int funcRK200JobFormat() {
+  const int p42 = On(kParamFrontOnly), p43 = On(kParamFrontRear);
+  return (On(kParamMicrEnable) ? kDocCodeline : 0) | ((p42 || p43) ? kDocFront : 0) | (p43 ? kDocRear : 0);
+}
+
+int funcRK200DeviceFormat(int job) { return S().iLoadedFormat >= 0 ? S().iLoadedFormat : job; }
 
 int funcGetImage(const char* frontFile, const char* rearFile, ScanImageBuffer* front, ScanImageBuffer* rear,
                  int* frontSize,
@@ -333,19 +357,18 @@ int funcGetImage(const char* frontFile, const char* rearFile, ScanImageBuffer* f
     const win::BOOL ok = funcRK200ReadStatusWait(&status, &errors);
     funcTrace("UC RK2GetStatus bReturn %d, dwStatusFlag %x, dwErrorFlag %x", ok, status, errors);
     if (!Ok(ok)) s.iEnableOK = 0;
-    if (!(s.iEnableScan != 0 && (status & (kRK200DocAvailable | kRK200InTransport)))) {
-      funcTrace("RK2DisableScan");
-      s.iEnableOK = 0;
-      RK2DisableScan(s.dwDeviceID);
-      s.iEnableScan = 0;
-      g_bConfigReloadPending = false;
-      // The device takes no configuration while the last document is
-      // still on its way to the pocket: let it get there first. A reload
-      // refused all the same is tried again when this document is done.
-      WaitForEmptyTransport();
-      if (funcRK200Update(0x102) < 0) g_bConfigReloadPending = true;
-    }
+    // The new settings reach the device before it takes the next document:
+    // scanning goes off first (a document waiting at the input stays
+    // there), then the device gets them once the track is free. A document
+    // it took before, with the settings it has, has handed over its parts
+    // by then: it is this call's, and the reload waits until it is done.
+    StopAndEmptyTheTrack();
+    if ((s.iDocumentStatus & kDocParts) == 0) Reload();
   }
+  // A document that handed over parts before the call is the one this
+  // call returns: the device is not armed again before it is done (it
+  // would take the next one, and the device's images go with it).
+  const bool taken = (s.iDocumentStatus & kDocParts) != 0;
 
   funcTrace("funcGetImage#1:");
   // A double feed seen for an earlier document that ended early is not
@@ -365,7 +388,7 @@ int funcGetImage(const char* frontFile, const char* rearFile, ScanImageBuffer* f
   if (ready < 0) return ready;
   s.iScanInProgress = 1;
 
-  if (s.iEnableScan == 0) {
+  if (s.iEnableScan == 0 && !taken) {
     if (g_iScannerModel == 440) {
       for (int i = 1; i <= 5; ++i) {
         const win::BOOL ok = Read(&status, &errors);
@@ -390,9 +413,12 @@ int funcGetImage(const char* frontFile, const char* rearFile, ScanImageBuffer* f
   }
 
   funcTrace("funcGetImage#1: Scan Enabled");
-  const int p42 = On(kParamFrontOnly), p43 = On(kParamFrontRear);
-  const int expected = (On(kParamMicrEnable) ? kDocCodeline : 0) | ((p42 || p43) ? kDocFront : 0) |
-                       (p43 ? kDocRear : 0);
+  const int job = funcRK200JobFormat();
+  // The device hands over what the settings it has loaded give, and the
+  // wait is for those: a document it took before the job's own settings
+  // reached it comes whole, and brings the parts of the job it has.
+  const int expected = funcRK200DeviceFormat(job);
+  const int wanted = job & expected;
 
   // The wait's deadline as an offset from its start (wrap-safe).
   const win::DWORD begin = win::GetTickCount();
@@ -440,7 +466,7 @@ int funcGetImage(const char* frontFile, const char* rearFile, ScanImageBuffer* f
             s.iDocumentStatus, expected, s.iScannerStatus);
   *codeLineLength = 0;
 
-  if (s.iEnableScan == 0) {
+  if (s.iEnableScan == 0 && !taken) {
     s.iScanInProgress = 0;
     funcTrace("NO Cheques -- iEnableScan Zero");
     ClearDocument();
@@ -450,25 +476,25 @@ int funcGetImage(const char* frontFile, const char* rearFile, ScanImageBuffer* f
 
   int frontStatus = 0, rearStatus = 0, micrStatus = 0, dwReturn = 0, collected = 0;
   funcTrace("funcGetImage#9: Get MICR");
-  if ((expected & kDocCodeline) && (s.iDocumentStatus & kDocCodeline)) {
+  if ((wanted & kDocCodeline) && (s.iDocumentStatus & kDocCodeline)) {
     micrStatus = funcRK200GetMICR(codeLine, kCaptureCodeLineChars + 1);
     *codeLineLength = static_cast<int>(std::strlen(codeLine));
     collected |= kDocCodeline;
   }
   funcTrace("funcGetImage#A: Get Front");
-  if ((expected & kDocFront) && (s.iDocumentStatus & kDocFront)) {
+  if ((wanted & kDocFront) && (s.iDocumentStatus & kDocFront)) {
     frontStatus = funcRK200GetFrontImage(frontFile, front, frontSize, format, codeLine);
     *codeLineLength = static_cast<int>(::strnlen(codeLine, kCaptureCodeLineChars));
     collected |= kDocFront;
   }
   funcTrace("funcGetImage#B: Get Back");
-  if ((expected & kDocRear) && (s.iDocumentStatus & kDocRear)) {
+  if ((wanted & kDocRear) && (s.iDocumentStatus & kDocRear)) {
     rearStatus = funcRK200GetBackImage(rearFile, rear, rearSize, format);
     collected |= kDocRear;
   }
 
-  if (collected != expected && s.iScannerStatus >= 0) {
-    funcTrace("iLocalDocumentFormat %d, iDocumentFormat %d, iScannerStatus %d", collected, expected,
+  if (collected != wanted && s.iScannerStatus >= 0) {
+    funcTrace("iLocalDocumentFormat %d, iDocumentFormat %d, iScannerStatus %d", collected, wanted,
               s.iScannerStatus);
     funcTrace("NO Cheques -- timeout");
     const int r = funcGetStatus(s.dwDeviceID);
@@ -492,7 +518,7 @@ int funcGetImage(const char* frontFile, const char* rearFile, ScanImageBuffer* f
   }
 
   s.iBatchCheckAvailable = 0;
-  if (collected == expected) {
+  if (collected == wanted) {
     if (s.iEarlyScansIssued > s.iEarlyScansUsed) {
       ++s.iEarlyScansUsed;
       Read(&status, &errors);
@@ -510,12 +536,11 @@ int funcGetImage(const char* frontFile, const char* rearFile, ScanImageBuffer* f
   if (IsModel({230, 220, 440, 240}) && s.DFStatus == kStatusDoubleFeed) dwReturn = ConfirmDoubleFeed(codeLine);
   s.DFStatus = 0;
 
-  if (g_bConfigReloadPending && !On(kParamForceEject) && !ze30) {
-    s.iEnableOK = 0;
-    RK2DisableScan(s.dwDeviceID);
-    s.iEnableScan = 0;
-    g_bConfigReloadPending = false;
-    if (funcRK200Update(0x102) < 0) g_bConfigReloadPending = true;
+  // A reload the job itself still needs is made on every model, before
+  // the device can take the next document.
+  if (g_bConfigReloadPending && ((!On(kParamForceEject) && !ze30) || expected != job)) {
+    StopAndEmptyTheTrack();
+    Reload();
   }
 
   s.iDocumentStatus = 0;
@@ -577,5 +602,10 @@ int funcGetImage(const char* frontFile, const char* rearFile, ScanImageBuffer* f
       EarlyScan("RK2EnableEarlyScan 1");
   }
   funcTrace("funcGetImage#E Returning");
+  // Parts the job asked for that the device was not set to give.
+  if (job & ~expected) {
+    funcTrace("iDocumentFormat %d, device format %d", job, expected);
+    return kStatusPreviousJob;
+  }
   return 0;
 }

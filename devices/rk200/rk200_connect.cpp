@@ -133,6 +133,7 @@ int funcRK200Init(const char* iniPath, const char* cfgDir) {
   funcSetCodeLineImageCheck(&kImageCheck);
   S().iInitStatus = 0;
   S().iEnableScan = 0;
+  S().iLoadedFormat = -1;
 
   Register(kRK2EventDeviceReady, cbDeviceReady, &pending);
   Register(kRK2EventDeviceNotReady, cbDeviceNotReady, &pending);

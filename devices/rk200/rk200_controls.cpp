@@ -16,6 +16,7 @@
 #include "core/waits.h"
 #include "devices/rk200/rk200_backend.h"
 #include "devices/rk200/rk200_bits.h"
+#include "devices/rk200/rk200_capture.h"
 #include "devices/rk200/rk200_config.h"
 #include "devices/rk200/rk200_device.h"
 #include "devices/rk200/rk200_print.h"
@@ -124,9 +125,8 @@ int RunDocumentOut() {
     }
   }
   funcTrace("funcClearDocument#1: Scan Enabled");
-  const bool p42 = On(kParamFrontOnly), p43 = On(kParamFrontRear);
-  const int expected = (On(kParamMicrEnable) ? kDocCodeline : 0) | ((p42 || p43) ? kDocFront : 0) |
-                       (p43 ? kDocRear : 0);
+  // The document runs out whole, with what the device's settings give.
+  const int expected = funcRK200DeviceFormat(funcRK200JobFormat());
   const win::DWORD begin = win::GetTickCount();
   win::DWORD wait = g_iScannerModel == 30 ? kAvailableWait : kAvailableWait * (s.iCheckAvailable != 0);
   if (IsModel({230, 440, 240}) && On(kParamScanBatch)) wait += kBatchWait;

@@ -55,6 +55,7 @@ int funcRK200Update(int flags) {
     if ((RK2InitDeviceFromFile(S().dwDeviceID, funcGetRK200ConfigFile(), "RK200 CONFIG") &
          0xFF) == 0)
       return funcRK200LastError();
+    S().iLoadedFormat = funcRK200ConfigDocumentFormat();
   }
   if (flags & 0x1) {
     funcTrace("RK2EnableScan");
