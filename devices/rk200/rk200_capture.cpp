@@ -274,7 +274,7 @@ int LeaveDevice(int dwReturn) {
 
 // Waits, 1 ms a round and at most "Image Wait", while a document is in the
 // transport, or in the track or at the pocket before the device is ready
-// for the next one.
+// for the next one; not for one the device stopped (a jam, a misfeed).
 void WaitForEmptyTransport() {
   win::DWORD status = 0, errors = 0;
   const win::DWORD start = win::GetTickCount();
@@ -282,7 +282,8 @@ void WaitForEmptyTransport() {
     return (status & kRK200InTransport) ||
            ((status & (kRK200InTrack | kRK200InPocket)) && !(status & kRK200ReadyForNext));
   };
-  while (Ok(Read(&status, &errors)) && errors == 0 && moving() && win::GetTickCount() - start < funcImageWait())
+  auto stopped = [&] { return (status & kRK200Halted) || (errors & (kRK200ErrJam | kRK200ErrMisfeed)); };
+  while (Ok(Read(&status, &errors)) && !stopped() && moving() && win::GetTickCount() - start < funcImageWait())
     win::Sleep(1);
 }
 
@@ -446,6 +447,12 @@ int funcGetImage(const char* frontFile, const char* rearFile, ScanImageBuffer* f
     if (EarlyScanWanted(earlyMade) && win::GetTickCount() - begin > kEarlyScanAfter)
       earlyMade = TryEarlyScan("RK2EnableEarlyScan 2");
   }
+  // A document that handed over its parts before the call came with no
+  // wait at all; its code line is announced all the same.
+  if (vbmicrPending && (s.iDocumentStatus & kDocCodeline)) funcCallBackVBMICR();
+  // The status event of a double feed or a jam may come after the parts:
+  // the error word is taken once more, as that event would take it.
+  if (s.iScannerStatus >= 0 && Ok(Read(&status, &errors)) && errors != 0) funcRK200TakeErrors(status, errors);
   funcTrace("iDocumentStatus = %d, iDocumentFormat = %d, iScannerStatus = %d", s.iDocumentStatus, expected,
             s.iScannerStatus);
   funcTrace("dwClockBeginTime = %ld, Wait time = %ld, End Time = %ld", static_cast<long>(begin),
@@ -543,6 +550,9 @@ int funcGetImage(const char* frontFile, const char* rearFile, ScanImageBuffer* f
     Reload();
   }
 
+  // A device error ended the call while its document goes on through the
+  // track: the rest of its events come now, not into the next call.
+  if (s.iScannerStatus < 0 && (s.iDocumentStatus & expected) != expected) WaitForEmptyTransport();
   s.iDocumentStatus = 0;
   s.iScanInProgress = 0;
   s.iErrorOutStanding = 0;

@@ -30,6 +30,28 @@ constexpr win::DWORD kBeepAfter = 200;
 
 }  // namespace
 
+bool funcRK200TakeErrors(win::DWORD status, win::DWORD errors) {
+  RK200Session& s = S();
+  if (IsModel({230, 220, 440, 240}) && errors != 0) {
+    if (funcGetParam(kParamForceEject) != 0 && (errors & kRK200ErrJam) && IsModel({440, 230, 240})) {
+      s.iScannerStatus = kStatusJam;
+    } else if (funcRK200DoubleFeedKept(errors)) {
+      funcTrace("DF5: bR = %5d, ST = %5d, SF = %x, EF = %x = DF", 1, g_iScannerModel, status, errors);
+      s.DFStatus = kStatusDoubleFeed;
+    } else {
+      funcTrace("RK2ClearErrors 1");
+      funcRK200SleepBlinkTime(true);
+      ClearErrorsTwice();
+      s.DFStatus = kStatusJam;
+    }
+  }
+  const int code = funcRK200MapErrors(errors);
+  if (code == 0) return false;
+  s.iScannerStatus = code;
+  g_bConfigReloadPending = true;
+  return true;
+}
+
 void cbStatusChange(std::uintptr_t value1, std::uintptr_t value2) {
   RK200Session& s = S();
   funcTraceDetail("Start cbStatusChange(%d,%d)", static_cast<int>(value1), static_cast<int>(value2));
@@ -40,34 +62,15 @@ void cbStatusChange(std::uintptr_t value1, std::uintptr_t value2) {
 
   if (!Ok(ok)) {
     g_bConfigReloadPending = true;
-  } else {
-    if (IsModel({230, 220, 440, 240}) && errors != 0) {
-      if (funcGetParam(kParamForceEject) != 0 && (errors & kRK200ErrJam) && IsModel({440, 230, 240})) {
-        s.iScannerStatus = kStatusJam;
-      } else if (funcRK200DoubleFeedKept(errors)) {
-        funcTrace("DF5: bR = %5d, ST = %5d, SF = %x, EF = %x = DF", ok, g_iScannerModel, status,
-                  errors);
-        s.DFStatus = kStatusDoubleFeed;
-      } else {
-        funcTrace("RK2ClearErrors 1");
-        funcRK200SleepBlinkTime(true);
-        ClearErrorsTwice();
-        s.DFStatus = kStatusJam;
-      }
-    }
-    if (const int code = funcRK200MapErrors(errors); code != 0) {
-      s.iScannerStatus = code;
-      g_bConfigReloadPending = true;
-    } else {
-      if (status & kRK200Halted) s.iEnableOK = 0;
-      if (s.iEnableOK != 0 && s.iEnableScan != 0 && funcGetParam(kParamScanBatch) != 0 && s.iFastFeed != 0 &&
-          s.DFStatus == 0 && (status & kRK200ReadyForNext) && (status & kRK200DocAvailable) &&
-          (status & kRK200EarlyBlocked) == 0 && s.iEarlyScansIssued - s.iEarlyScansUsed < 1) {
-        funcTrace("RK2EnableEarlyScan STChg");
-        funcRK200EarlyScanPrint();
-        ++s.iEarlyScansIssued;
-        RK2EnableEarlyScan(s.dwDeviceID);
-      }
+  } else if (!funcRK200TakeErrors(status, errors)) {
+    if (status & kRK200Halted) s.iEnableOK = 0;
+    if (s.iEnableOK != 0 && s.iEnableScan != 0 && funcGetParam(kParamScanBatch) != 0 && s.iFastFeed != 0 &&
+        s.DFStatus == 0 && (status & kRK200ReadyForNext) && (status & kRK200DocAvailable) &&
+        (status & kRK200EarlyBlocked) == 0 && s.iEarlyScansIssued - s.iEarlyScansUsed < 1) {
+      funcTrace("RK2EnableEarlyScan STChg");
+      funcRK200EarlyScanPrint();
+      ++s.iEarlyScansIssued;
+      RK2EnableEarlyScan(s.dwDeviceID);
     }
   }
 

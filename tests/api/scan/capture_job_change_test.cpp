@@ -148,3 +148,70 @@ TEST(RK400JobChange, EachCallReturnsItsOwnCheque) {
 
 }  // namespace
 }  // namespace capturetest
+
+namespace capturetest {
+namespace {
+
+// A cheque whose call ended on a device error (a double feed with
+// detection on) still runs through the track and hands over its images
+// after the error: they are not the next call's cheque, whether the
+// device was left armed or not, and also when "Force Eject" leaves the
+// reload the error asked for to the next call.
+TEST_F(CaptureTest, ACallAfterAnErrorReturnsTheNextCheque) {
+  struct {
+    int model, enableScan, forceEject;
+  } cases[] = {{230, 0, 0}, {230, 1, 0}, {230, 0, 1}, {230, 1, 1}, {440, 0, 0}, {440, 1, 0}, {440, 0, 1}};
+  for (const auto& k : cases) {
+    SCOPED_TRACE("model " + std::to_string(k.model) + ", \"Enable Scan\" " + std::to_string(k.enableScan) +
+                 ", \"Force Eject\" " + std::to_string(k.forceEject));
+    Start(k.model);
+    QUORSetParam(kParamEnableScan, k.enableScan);
+    QUORSetParam(kParamForceEject, k.forceEject);
+    QUORSetParam(kParamDoubleFeed, 1);
+    zo2viv::Document doubled = Doc(CodeLine(0), 10, FrontWidth(0));
+    doubled.faults.doubleFeed = true;
+    zo2viv::LoadDeck({doubled, Doc(CodeLine(1), 11, FrontWidth(1)), Doc(CodeLine(2), 12, FrontWidth(2))});
+    EXPECT_EQ(ScanWith(sandbox_, 7, 0).result, -217);
+    plat::AdvanceClock(1000);
+    const Call c = ScanWith(sandbox_, 7, 1);
+    EXPECT_EQ(c.result, 0);
+    EXPECT_EQ(c.line, Formatted(1));
+    EXPECT_EQ(c.frontWidth, static_cast<std::uint32_t>(FrontWidth(1)));
+    TearDown();
+  }
+}
+
+}  // namespace
+}  // namespace capturetest
+
+namespace capturetest {
+namespace {
+
+// Batch scanning arms the device early for the next cheque once the last
+// one is ready for it; the device then takes that cheque while the
+// application is still busy with the last one, and its events come in
+// before the next call. That call returns it (it was thrown away and the
+// call waited for a cheque that had gone, then answered -212).
+TEST_F(CaptureTest, ChequeTakenByAnEarlyScanBetweenCallsIsTheNextCallsCheque) {
+  zo2viv::DeviceSetup setup;
+  // Ready for the next cheque as soon as the rear image is in.
+  setup.timing.pocket = setup.timing.next = setup.timing.rear;
+  Start(230, setup);
+  ASSERT_EQ(QUORSetParam(kParamScanBatch, 1), 0);
+  std::vector<zo2viv::Document> deck;
+  for (int i = 0; i < 3; ++i) deck.push_back(Doc(CodeLine(i), 10 + i, FrontWidth(i)));
+  zo2viv::LoadDeck(deck);
+  for (int n = 0; n < 3; ++n) {
+    SCOPED_TRACE("call " + std::to_string(n));
+    const Call c = ScanWith(sandbox_, 7, n);
+    EXPECT_EQ(c.result, 0);
+    EXPECT_EQ(c.line, Formatted(n));
+    EXPECT_EQ(c.frontWidth, static_cast<std::uint32_t>(FrontWidth(n)));
+    plat::AdvanceClock(1000);
+  }
+  EXPECT_EQ(zo2viv::FedDocuments().size(), 3u);
+  EXPECT_EQ(zo2viv::FeederCount(), 0u);
+}
+
+}  // namespace
+}  // namespace capturetest
