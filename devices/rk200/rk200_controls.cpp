@@ -246,10 +246,14 @@ int funcRK200ClearDocument() {
     s.iEnableOK = 0;
     Disable();
   }
+  // An event's failed hand-over is this run's answer, once: left in the
+  // session it would answer the next scan too.
   if (s.iErrorStatus != 0) {
-    funcTrace("1iErrorStatus = %d", s.iErrorStatus);
+    const int r = s.iErrorStatus;
+    s.iErrorStatus = 0;
+    funcTrace("1iErrorStatus = %d", r);
     ResetEarlyScans();
-    return s.iErrorStatus;
+    return r;
   }
   if (result != 0) {
     funcTrace("17dwReturn = %ld", static_cast<long>(result));

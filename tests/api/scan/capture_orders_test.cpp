@@ -90,7 +90,6 @@ TEST_P(OrderCaptureTest, SameResultSizesAndCodeLine) {
   EXPECT_EQ(seen[0].result, sc.result);
   EXPECT_EQ(seen[0].frontSize != "0", sc.delivered);
   EXPECT_EQ(seen[1], seen[0]) << "in the order " << zo2viv::NameOf(order);
-  std::printf("%s %s: %d %d\n", zo2viv::NameOf(order), sc.name, seen[0].result, seen[1].result);
 }
 
 INSTANTIATE_TEST_SUITE_P(
