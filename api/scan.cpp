@@ -108,9 +108,17 @@ void CopyCodeLine(char* out, const char* line) {
   out[n] = '\0';
 }
 
+// Whether a call hands its outputs back: on success, with a double feed
+// kept while "Double feed det." is 2, and with a document the device
+// scanned before the job's settings reached it (what it gave).
+bool HandsBack(int result) {
+  return result >= 0 || (result == kStatusDoubleFeed && funcGetParam(kParamDoubleFeed) == 2) ||
+         result == kStatusPreviousJob;
+}
+
 // Steps shared by the four calls once the arguments are checked. A call
-// that hands its outputs back (success, or a double feed kept while
-// "Double feed det." is 2) puts its files in place; any other removes them.
+// that hands its outputs back puts its files in place; any other removes
+// them.
 int Scan(const ScanCall& c, ScanResult& r) {
   ScanOutputs outputs;
   int result = Capture(c, r, c.memory ? nullptr : &outputs);
@@ -118,10 +126,10 @@ int Scan(const ScanCall& c, ScanResult& r) {
     for (ScanImageBuffer* side : {c.front, c.rear})
       if (side != nullptr && side->image != nullptr) side->image->bitsPerPixel = 1;
   }
-  const bool handedBack = result >= 0 || (result == kStatusDoubleFeed && funcGetParam(kParamDoubleFeed) == 2);
-  if (!outputs.Finish(handedBack) && result >= 0) result = kStatusDiskWrite;
+  const bool handedBack = HandsBack(result);
+  if (!outputs.Finish(handedBack) && (result >= 0 || result == kStatusPreviousJob)) result = kStatusDiskWrite;
   CountStatistics(c, result);
-  if (result < 0 && !(result == kStatusDoubleFeed && funcGetParam(kParamDoubleFeed) == 2)) {
+  if (!handedBack) {
     r.frontSize = r.rearSize = r.length = 0;
     r.codeLine[0] = '\0';
   }

@@ -84,7 +84,8 @@ struct ScannerBackEnd {
   // --- The parameter calls ---
   // Parameter 178 above 0: switch scanning off. nullptr: 1.
   int (*disableScanning)();
-  // Parameter 169: the document status. nullptr: 169 is read as any id.
+  // Parameter 169: the document status. nullptr: the family has none
+  // (-605).
   int (*documentStatus)();
   // "MICR Method" changed with the font: stop and start the back end so
   // that it takes the code line the new way. nullptr: nothing to restart.

@@ -107,10 +107,11 @@ int funcQUORSetParam(int id, int value) {
 }
 
 int funcQUORGetParam(int id) {
-  if (id == kParamDocumentStatus && g_iScannerType >= kTypeZE30 && g_iScannerType <= kTypeRK300 &&
-      funcBackEnd().documentStatus != nullptr)
-    return funcBackEnd().documentStatus();
   if (g_iScannerType <= 0) return kStatusScannerMissing;
+  // The document status is the connected family's check; a family that
+  // has none does not support it (the id itself is known).
+  if (id == kParamDocumentStatus)
+    return funcBackEnd().documentStatus != nullptr ? funcBackEnd().documentStatus() : kStatusUnsupported;
   if (id == kParamLogMessages) return funcLogToFile();
 
   if (!funcIsParam(id)) return kStatusBadParameter;
@@ -147,4 +148,19 @@ bool funcBringParam(int id, int wanted, int* result) {
   if (funcQUORGetParam(id) == wanted) return false;
   *result = funcSetParamChecked(id, wanted);
   return true;
+}
+
+int funcSetSorterParams(int algorithm, const char* string1, const char* string2) {
+  if (algorithm < 0 || algorithm > 9) return kStatusBadParameter;
+  int r = funcQUORSetParam(kParamSorterAlgorithm, algorithm);
+  if (r < 0) return r;
+  if (string1 != nullptr) {
+    r = funcQUORSetParamString(kParamSorterString1, string1);
+    if (r < 0) return r;
+  }
+  if (string2 != nullptr) {
+    r = funcQUORSetParamString(kParamSorterString2, string2);
+    if (r < 0) return r;
+  }
+  return r;
 }

@@ -23,3 +23,8 @@ int funcSetParamChecked(int id, int value);
 // Brings a parameter to wanted when it reads otherwise (caller's terms):
 // true when it was set, its result then in *result.
 bool funcBringParam(int id, int wanted, int* result);
+
+// The sorter's algorithm 0 to 9 (parameter 39) and its two strings (40
+// and 41, when given), for the families that keep them in the store: the
+// last store's result, or -102 for another algorithm.
+int funcSetSorterParams(int algorithm, const char* string1, const char* string2);

@@ -68,6 +68,7 @@ const StatusTextRow kStatusText[] = {
     {-232, 10, "Error Compression or File Creation"},
     {-233, 10, "Error Disk Read/Write"},
     {-234, 10, "Error Rotating Image"},
+    {-235, 5, "Error Document Scanned With The Previous Job"},
     {-315, 10, "Error MICR Tag Not Found"},
     {-316, 10, "Error Operation on Non-Tiff Image Not Supported"},
     {-317, 10, "Error Setting MICR Tag In Tiff File"},
@@ -108,7 +109,7 @@ const StatusTextRow kStatusText[] = {
     {0, 10, "Error Unknown Error"},
     {0, 0, ""},
 };
-constexpr int kStatusCodes = 90;
+constexpr int kStatusCodes = 91;
 static_assert(sizeof(kStatusText) / sizeof(kStatusText[0]) == kStatusCodes + 2);
 
 struct StatusPair {

@@ -22,7 +22,7 @@ int funcRK4ConvertStatus(int deviceCode);
 // and 30, -211 for any other family.
 int funcConvertStatus(int deviceCode);
 
-// The row of a status among the 90 codes, or nullptr.
+// The row of a status among the 91 codes, or nullptr.
 const StatusTextRow* funcFindStatusRow(int status);
 // Its text and severity: "Unknown Error" and 10 for a code without a row
 // (0 too).

@@ -47,6 +47,7 @@ constexpr int kStatusMemoryAllocation = QUOR_STATUS_MEMORY_ALLOCATION;
 constexpr int kStatusMicrParse = QUOR_STATUS_MICR_PARSE;
 constexpr int kStatusCompression = QUOR_STATUS_COMPRESSION;
 constexpr int kStatusDiskWrite = QUOR_STATUS_DISK_WRITE;
+constexpr int kStatusPreviousJob = QUOR_STATUS_PREVIOUS_JOB;
 
 // The TIFF code-line tag.
 constexpr int kStatusMicrTagNotFound = QUOR_STATUS_MICR_TAG_NOT_FOUND;

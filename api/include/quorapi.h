@@ -330,7 +330,14 @@ QUORAPI int QUORGetScannerSerialNumber(char* serial, int* counterA, int* counter
    'E' and no blanks by default: "E:021000089:12345678<"). Any output may be
    NULL. On a failure the sizes, the length and the code line are 0 and
    empty, except a double feed (-217) while QUOR_PARAM_DOUBLE_FEED is 2,
-   which hands everything back with -217.
+   which hands everything back with -217, and -235 (below).
+
+   A scanner of the RK200 family with "Enable Scan" on may take the next
+   document by itself, with the settings of the job before; a call with
+   another job then hands that document out as far as it was captured
+   (the parts the previous job asked for) with -235
+   (QUOR_STATUS_PREVIOUS_JOB), and the call after it scans with the new
+   job. A document that was fed is never answered with -212.
 
    Every scan call answers -100 before QUORInit, -101 for a job outside 1
    to 7, -102 for a job of 2, 4 or 6, -125 without a scanner, and then what

@@ -2,6 +2,7 @@
 // and the parameter store reach them.
 #include "devices/rk200/rk200_backend.h"
 
+#include "core/param_calls.h"
 #include "core/param_ids.h"
 #include "core/param_store.h"
 #include "core/scanner_models.h"
@@ -29,10 +30,14 @@ void Disconnect() {
 
 int Status() { return funcRK200Connected() ? funcRK200Status() : kStatusQuorNotInitialised; }
 
-// The device scans with its configuration; a changed one is written and
-// loaded at once, and reloaded before the scan when that fails.
+// The device scans with its configuration: a changed one is written now
+// and loaded by the scan, which first stops the device from taking the
+// next document with the settings it has.
 int FinishScanSetup(bool changed, int result, int, int, int, int) {
-  if (changed && funcMRVWriteIniFileRK200(g_szRK400CfgFile) < 0) g_bConfigReloadPending = true;
+  if (changed) {
+    funcWriteRK200ConfigFile(g_szRK400CfgFile);
+    g_bConfigReloadPending = true;
+  }
   return result;
 }
 
@@ -41,7 +46,9 @@ int Scan(const ScanRequest& q, ScanOutcome& o) {
                       q.format);
 }
 
-int Eject(int, int mode) {
+// The family's eject takes one value, the first of the call's two (the
+// pocket of QUOREjectDocument, 0; the mode of QUOREjectDocumentEx).
+int Eject(int mode, int) {
   funcRK200Eject(mode);
   return 0;
 }
@@ -91,8 +98,12 @@ int SetPrint(int kind, int position, const char* text, bool) {
 
 int ClearPrint(int a, int) { return funcRK200PrintText(nullptr, a, 0); }
 
-// The sorter of this family is set through its pockets.
-int SetSorter(int, const char*, const char*) { return 0; }
+// Type 200 sets its sorter through its pockets; the ZE30 keeps the
+// sorter's settings in the store, as the RK400 family does.
+int SetSorter(int algorithm, const char* string1, const char* string2) {
+  if (g_iScannerType == kTypeRK200) return 0;
+  return funcSetSorterParams(algorithm, string1, string2);
+}
 
 // The captured bitmap's writers: Group 4 TIFF (0, 1), BMP (3) and the
 // codec's JPEG, GIF, PCX and progressive JPEG (4 to 9).

@@ -44,6 +44,12 @@ win::BOOL funcRK200ReadStatusWait(win::DWORD* status, win::DWORD* errors);
 int funcRK200MapErrors(win::DWORD errors);
 bool funcRK200DoubleFeedKept(win::DWORD errors);
 void funcRK200SleepBlinkTime(bool withSleep);
+// The error word as the status event takes it: on models 230, 220, 440
+// and 240 the jam or double-feed mark (errors cleared where they are not
+// kept), then the mapped status posted with a reload pending. True when a
+// bit was mapped. The scan takes the word once more after its wait, as a
+// status event that comes late would.
+bool funcRK200TakeErrors(win::DWORD status, win::DWORD errors);
 // Document ready (1), none (0) or a negative ApiStatus: for QuorStatus and
 // for parameter 169.
 int funcRK200Status();

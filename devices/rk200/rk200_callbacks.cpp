@@ -5,6 +5,7 @@
 #include "core/state.h"
 #include "core/status_codes.h"
 #include "devices/rk200/rk200_backend.h"
+#include "devices/rk200/rk200_bits.h"
 #include "devices/rk200/rk200_session.h"
 #include "platform/clock.h"
 #include "platform/devices/zo2viv/zo2viv.h"
@@ -15,7 +16,7 @@ namespace {
 // with no function always ends the table.
 CallBackSlot g_slots[kCallBackSlots + 1] = {};
 
-constexpr win::DWORD kRearmedMasks[] = {0x100000, 0x200000, 0x400000};
+constexpr win::DWORD kRearmedMasks[] = {kRK200MicrReady, kRK200ImagesReady, kRK200InPocket};
 
 // A fired tick that is never 0 (0 marks an armed slot).
 win::DWORD FiredTick() {
@@ -107,7 +108,7 @@ extern "C" int funcSetUpCallBack(win::DWORD mask, QUORCallBack function) {
     g_bConfigReloadPending = false;
     funcRK200Update(0x102);
   }
-  if ((s.iEnableScan != 0 && (status & kRK2StArmed)) || g_iScannerModel == 440) return 1;
+  if ((s.iEnableScan != 0 && (status & kRK200Armed)) || g_iScannerModel == 440) return 1;
   funcTrace("RK2EnableScan");
   if ((RK2EnableScan(s.dwDeviceID) & 0xFF) == 0) {
     s.iEnableScan = 0;

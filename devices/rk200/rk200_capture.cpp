@@ -15,6 +15,7 @@
 #include "core/status_codes.h"
 #include "core/waits.h"
 #include "devices/rk200/rk200_backend.h"
+#include "devices/rk200/rk200_bits.h"
 #include "devices/rk200/rk200_callbacks.h"
 #include "devices/rk200/rk200_capture.h"
 #include "devices/rk200/rk200_controls.h"
@@ -82,7 +83,7 @@ bool EarlyScanWanted(bool made) {
 bool TryEarlyScan(const char* line) {
   win::DWORD status = 0, errors = 0;
   Read(&status, &errors);
-  if ((status & kRK2StReadyForNext) && (status & kRK2StDocAtInput)) {
+  if ((status & kRK200ReadyForNext) && (status & kRK200DocAvailable)) {
     EarlyScan(line);
     return true;
   }
@@ -111,7 +112,7 @@ int ConfirmDoubleFeed(char* codeLine) {
   if (g_iScannerModel == 440) {
     win::DWORD status = 0, errors = 0;
     Read(&status, &errors);
-    if (status & kRK2StPhotoJam) result = kStatusJam;
+    if (status & kRK200PhotoJam) result = kStatusJam;
   }
 
   int count = Count(codeLine, '@');
@@ -161,22 +162,22 @@ int ZE30PreChecks(bool* goOn) {
   };
   if (funcGetParam(kParamScanMode) == 0) {
     if (!readLogged()) return funcRK200LastError();
-    if ((status & kRK2StScanModeCapable) == 0) {
+    if ((status & kRK200ScanModeCapable) == 0) {
       funcQUORSetParam(kParamScanMode, 1);
       g_bConfigReloadPending = true;
     }
   }
   if (!readLogged()) return funcRK200LastError();
-  for (int i = 0; i < 50 && (status & kRK2StInTransport) && errors == 0; ++i) {
+  for (int i = 0; i < 50 && (status & kRK200InTransport) && errors == 0; ++i) {
     win::Sleep(20);
     Read(&status, &errors);
   }
-  if (errors != 0 || (funcGetParam(kParamScanMode) == 1 && (status & (kRK2StPhotoJam | kRK2StInTrack)))) {
+  if (errors != 0 || (funcGetParam(kParamScanMode) == 1 && (status & (kRK200PhotoJam | kRK200InTrack)))) {
     funcTrace("FAILING AT TOP OF GET IMAGE");
     const int r = funcGetStatus(s.dwDeviceID);
     return r != 0 ? r : kStatusJam;
   }
-  if (status & (kRK2StPhotoJam | kRK2StHalted)) {
+  if (status & (kRK200PhotoJam | kRK200Halted)) {
     funcTrace("Error or PhotoJam on ZE30 -- No Scan");
     return kStatusJam;
   }
@@ -192,7 +193,7 @@ int ZE30LateJam() {
   Read(&status, &errors);
   funcTrace("*****CHECKING STATUS status = %lx, %lx", static_cast<unsigned long>(status),
             static_cast<unsigned long>(errors));
-  for (int i = 0; i < 50 && (status & kRK2StInTransport) && errors == 0; ++i) {
+  for (int i = 0; i < 50 && (status & kRK200InTransport) && errors == 0; ++i) {
     win::Sleep(20);
     Read(&status, &errors);
     funcTrace("*****CHECKING STATUS status = %lx, %lx", static_cast<unsigned long>(status),
@@ -202,7 +203,7 @@ int ZE30LateJam() {
     funcTrace("JAM TESTING: dwErrorFlag = %8lx", static_cast<unsigned long>(errors));
     return kStatusJam;
   }
-  return (status & kRK2StPhotoJam) ? kStatusJam : 0;
+  return (status & kRK200PhotoJam) ? kStatusJam : 0;
 }
 
 // Disables scanning: 0, or the converted error of a failed disable.
@@ -263,7 +264,7 @@ int LeaveDevice(int dwReturn) {
   // unasked, so it is switched off. Batch scanning keeps its early scans.
   if (!On(kParamScanBatch)) {
     win::DWORD status = 0, errors = 0;
-    if (Ok(Read(&status, &errors)) && (status & kRK2StArmed)) {
+    if (Ok(Read(&status, &errors)) && (status & kRK200Armed)) {
       funcTrace("RK2DisableScan");
       if (const int r = Disable(); r != 0 && dwReturn == 0) dwReturn = r;
     }
@@ -273,16 +274,34 @@ int LeaveDevice(int dwReturn) {
 
 // Waits, 1 ms a round and at most "Image Wait", while a document is in the
 // transport, or in the track or at the pocket before the device is ready
-// for the next one.
+// for the next one; not for one the device stopped (a jam, a misfeed).
 void WaitForEmptyTransport() {
   win::DWORD status = 0, errors = 0;
   const win::DWORD start = win::GetTickCount();
   auto moving = [&] {
-    return (status & kRK2StInTransport) ||
-           ((status & (kRK2StInTrack | kRK2StInPocket)) && !(status & kRK2StReadyForNext));
+    return (status & kRK200InTransport) ||
+           ((status & (kRK200InTrack | kRK200InPocket)) && !(status & kRK200ReadyForNext));
   };
-  while (Ok(Read(&status, &errors)) && errors == 0 && moving() && win::GetTickCount() - start < funcImageWait())
+  auto stopped = [&] { return (status & kRK200Halted) || (errors & (kRK200ErrJam | kRK200ErrMisfeed)); };
+  while (Ok(Read(&status, &errors)) && !stopped() && moving() && win::GetTickCount() - start < funcImageWait())
     win::Sleep(1);
+}
+
+// Scanning off, then the track left to empty: the device takes no
+// configuration while a document is still on its way to the pocket.
+void StopAndEmptyTheTrack() {
+  RK200Session& s = S();
+  funcTrace("RK2DisableScan");
+  s.iEnableOK = 0;
+  RK2DisableScan(s.dwDeviceID);
+  s.iEnableScan = 0;
+  WaitForEmptyTransport();
+}
+
+// The pending configuration reloaded; a reload refused is tried again.
+void Reload() {
+  g_bConfigReloadPending = false;
+  if (funcRK200Update(0x102) < 0) g_bConfigReloadPending = true;
 }
 
 void ClearDocument() {
@@ -293,6 +312,13 @@ void ClearDocument() {
 }
 
 }  // namespace
+
+int funcRK200JobFormat() {
+  const int p42 = On(kParamFrontOnly), p43 = On(kParamFrontRear);
+  return (On(kParamMicrEnable) ? kDocCodeline : 0) | ((p42 || p43) ? kDocFront : 0) | (p43 ? kDocRear : 0);
+}
+
+int funcRK200DeviceFormat(int job) { return S().iLoadedFormat >= 0 ? S().iLoadedFormat : job; }
 
 int funcGetImage(const char* frontFile, const char* rearFile, ScanImageBuffer* front, ScanImageBuffer* rear,
                  int* frontSize,
@@ -332,19 +358,18 @@ int funcGetImage(const char* frontFile, const char* rearFile, ScanImageBuffer* f
     const win::BOOL ok = funcRK200ReadStatusWait(&status, &errors);
     funcTrace("UC RK2GetStatus bReturn %d, dwStatusFlag %x, dwErrorFlag %x", ok, status, errors);
     if (!Ok(ok)) s.iEnableOK = 0;
-    if (!(s.iEnableScan != 0 && (status & (kRK2StDocAtInput | kRK2StInTransport)))) {
-      funcTrace("RK2DisableScan");
-      s.iEnableOK = 0;
-      RK2DisableScan(s.dwDeviceID);
-      s.iEnableScan = 0;
-      g_bConfigReloadPending = false;
-      // The device takes no configuration while the last document is
-      // still on its way to the pocket: let it get there first. A reload
-      // refused all the same is tried again when this document is done.
-      WaitForEmptyTransport();
-      if (funcRK200Update(0x102) < 0) g_bConfigReloadPending = true;
-    }
+    // The new settings reach the device before it takes the next document:
+    // scanning goes off first (a document waiting at the input stays
+    // there), then the device gets them once the track is free. A document
+    // it took before, with the settings it has, has handed over its parts
+    // by then: it is this call's, and the reload waits until it is done.
+    StopAndEmptyTheTrack();
+    if ((s.iDocumentStatus & kDocParts) == 0) Reload();
   }
+  // A document that handed over parts before the call is the one this
+  // call returns: the device is not armed again before it is done (it
+  // would take the next one, and the device's images go with it).
+  const bool taken = (s.iDocumentStatus & kDocParts) != 0;
 
   funcTrace("funcGetImage#1:");
   // A double feed seen for an earlier document that ended early is not
@@ -364,12 +389,12 @@ int funcGetImage(const char* frontFile, const char* rearFile, ScanImageBuffer* f
   if (ready < 0) return ready;
   s.iScanInProgress = 1;
 
-  if (s.iEnableScan == 0) {
+  if (s.iEnableScan == 0 && !taken) {
     if (g_iScannerModel == 440) {
       for (int i = 1; i <= 5; ++i) {
         const win::BOOL ok = Read(&status, &errors);
         funcTrace("InterLock(%d) RK2GetStatus bReturn %d, dwStatusFlag %x, dwErrorFlag %x", i, ok, status, errors);
-        if ((status & kRK2StInterlock) == 0 || (status & kRK2StDocAtInput) == 0) break;
+        if ((status & kRK200Interlock) == 0 || (status & kRK200DocAvailable) == 0) break;
         if (i == 5) {
           s.iScanInProgress = 0;
           return kStatusResetScanner;
@@ -389,9 +414,12 @@ int funcGetImage(const char* frontFile, const char* rearFile, ScanImageBuffer* f
   }
 
   funcTrace("funcGetImage#1: Scan Enabled");
-  const int p42 = On(kParamFrontOnly), p43 = On(kParamFrontRear);
-  const int expected = (On(kParamMicrEnable) ? kDocCodeline : 0) | ((p42 || p43) ? kDocFront : 0) |
-                       (p43 ? kDocRear : 0);
+  const int job = funcRK200JobFormat();
+  // The device hands over what the settings it has loaded give, and the
+  // wait is for those: a document it took before the job's own settings
+  // reached it comes whole, and brings the parts of the job it has.
+  const int expected = funcRK200DeviceFormat(job);
+  const int wanted = job & expected;
 
   // The wait's deadline as an offset from its start (wrap-safe).
   const win::DWORD begin = win::GetTickCount();
@@ -419,6 +447,12 @@ int funcGetImage(const char* frontFile, const char* rearFile, ScanImageBuffer* f
     if (EarlyScanWanted(earlyMade) && win::GetTickCount() - begin > kEarlyScanAfter)
       earlyMade = TryEarlyScan("RK2EnableEarlyScan 2");
   }
+  // A document that handed over its parts before the call came with no
+  // wait at all; its code line is announced all the same.
+  if (vbmicrPending && (s.iDocumentStatus & kDocCodeline)) funcCallBackVBMICR();
+  // The status event of a double feed or a jam may come after the parts:
+  // the error word is taken once more, as that event would take it.
+  if (s.iScannerStatus >= 0 && Ok(Read(&status, &errors)) && errors != 0) funcRK200TakeErrors(status, errors);
   funcTrace("iDocumentStatus = %d, iDocumentFormat = %d, iScannerStatus = %d", s.iDocumentStatus, expected,
             s.iScannerStatus);
   funcTrace("dwClockBeginTime = %ld, Wait time = %ld, End Time = %ld", static_cast<long>(begin),
@@ -426,7 +460,7 @@ int funcGetImage(const char* frontFile, const char* rearFile, ScanImageBuffer* f
 
   if (On(kParamUsb1)) {
     Read(&status, &errors);
-    if (status & kRK2StInTransport) {
+    if (status & kRK200InTransport) {
       const win::DWORD start = win::GetTickCount();
       while ((s.iDocumentStatus & expected) != expected && win::GetTickCount() - start < kUSB1Wait)
         win::Sleep(1);
@@ -439,7 +473,7 @@ int funcGetImage(const char* frontFile, const char* rearFile, ScanImageBuffer* f
             s.iDocumentStatus, expected, s.iScannerStatus);
   *codeLineLength = 0;
 
-  if (s.iEnableScan == 0) {
+  if (s.iEnableScan == 0 && !taken) {
     s.iScanInProgress = 0;
     funcTrace("NO Cheques -- iEnableScan Zero");
     ClearDocument();
@@ -449,25 +483,25 @@ int funcGetImage(const char* frontFile, const char* rearFile, ScanImageBuffer* f
 
   int frontStatus = 0, rearStatus = 0, micrStatus = 0, dwReturn = 0, collected = 0;
   funcTrace("funcGetImage#9: Get MICR");
-  if ((expected & kDocCodeline) && (s.iDocumentStatus & kDocCodeline)) {
+  if ((wanted & kDocCodeline) && (s.iDocumentStatus & kDocCodeline)) {
     micrStatus = funcRK200GetMICR(codeLine, kCaptureCodeLineChars + 1);
     *codeLineLength = static_cast<int>(std::strlen(codeLine));
     collected |= kDocCodeline;
   }
   funcTrace("funcGetImage#A: Get Front");
-  if ((expected & kDocFront) && (s.iDocumentStatus & kDocFront)) {
+  if ((wanted & kDocFront) && (s.iDocumentStatus & kDocFront)) {
     frontStatus = funcRK200GetFrontImage(frontFile, front, frontSize, format, codeLine);
     *codeLineLength = static_cast<int>(::strnlen(codeLine, kCaptureCodeLineChars));
     collected |= kDocFront;
   }
   funcTrace("funcGetImage#B: Get Back");
-  if ((expected & kDocRear) && (s.iDocumentStatus & kDocRear)) {
+  if ((wanted & kDocRear) && (s.iDocumentStatus & kDocRear)) {
     rearStatus = funcRK200GetBackImage(rearFile, rear, rearSize, format);
     collected |= kDocRear;
   }
 
-  if (collected != expected && s.iScannerStatus >= 0) {
-    funcTrace("iLocalDocumentFormat %d, iDocumentFormat %d, iScannerStatus %d", collected, expected,
+  if (collected != wanted && s.iScannerStatus >= 0) {
+    funcTrace("iLocalDocumentFormat %d, iDocumentFormat %d, iScannerStatus %d", collected, wanted,
               s.iScannerStatus);
     funcTrace("NO Cheques -- timeout");
     const int r = funcGetStatus(s.dwDeviceID);
@@ -475,8 +509,8 @@ int funcGetImage(const char* frontFile, const char* rearFile, ScanImageBuffer* f
     if (g_iScannerModel == 440) {
       const win::BOOL ok = Read(&status, &errors);
       funcTrace("Timeout? Interlock RK2GetStatus bReturn %d, dwStatusFlag %x, dwErrorFlag %x", ok, status, errors);
-      if ((status & kRK2StInterlock) && (status & kRK2StDocAtInput)) dwReturn = kStatusResetScanner;
-      if (status & kRK2StPhotoJam) dwReturn = kStatusJam;
+      if ((status & kRK200Interlock) && (status & kRK200DocAvailable)) dwReturn = kStatusResetScanner;
+      if (status & kRK200PhotoJam) dwReturn = kStatusJam;
     }
   }
 
@@ -485,18 +519,18 @@ int funcGetImage(const char* frontFile, const char* rearFile, ScanImageBuffer* f
     Read(&status, &errors);
     funcTrace("IStream iEnableOK %d, iEnableScan %d, SCANBATCH %d, Fast %d, DFStatus %d", s.iEnableOK,
               s.iEnableScan, funcGetParam(kParamScanBatch), s.iFastFeed, s.DFStatus);
-    funcTrace("RDY %x, iScanDif %d, Photo %x", status & kRK2StReadyForNext, s.iEarlyScansIssued - s.iEarlyScansUsed,
-              status & kRK2StDocAtInput);
-    if ((status & kRK2StReadyForNext) && (status & kRK2StDocAtInput)) EarlyScan("RK2EnableEarlyScan");
+    funcTrace("RDY %x, iScanDif %d, Photo %x", status & kRK200ReadyForNext, s.iEarlyScansIssued - s.iEarlyScansUsed,
+              status & kRK200DocAvailable);
+    if ((status & kRK200ReadyForNext) && (status & kRK200DocAvailable)) EarlyScan("RK2EnableEarlyScan");
   }
 
   s.iBatchCheckAvailable = 0;
-  if (collected == expected) {
+  if (collected == wanted) {
     if (s.iEarlyScansIssued > s.iEarlyScansUsed) {
       ++s.iEarlyScansUsed;
       Read(&status, &errors);
-      if ((status & (kRK2StDocAtInput | kRK2StInTrack)) ||
-          ((status & kRK2StInTransport) && IsModel({230, 240})))
+      if ((status & (kRK200DocAvailable | kRK200InTrack)) ||
+          ((status & kRK200InTransport) && IsModel({230, 240})))
         ++s.iBatchCheckAvailable;
       funcTrace("ScanEarly3 Status %08x, Error %08x, Check Available %d", status, errors, s.iBatchCheckAvailable);
     } else {
@@ -509,14 +543,16 @@ int funcGetImage(const char* frontFile, const char* rearFile, ScanImageBuffer* f
   if (IsModel({230, 220, 440, 240}) && s.DFStatus == kStatusDoubleFeed) dwReturn = ConfirmDoubleFeed(codeLine);
   s.DFStatus = 0;
 
-  if (g_bConfigReloadPending && !On(kParamForceEject) && !ze30) {
-    s.iEnableOK = 0;
-    RK2DisableScan(s.dwDeviceID);
-    s.iEnableScan = 0;
-    g_bConfigReloadPending = false;
-    if (funcRK200Update(0x102) < 0) g_bConfigReloadPending = true;
+  // A reload the job itself still needs is made on every model, before
+  // the device can take the next document.
+  if (g_bConfigReloadPending && ((!On(kParamForceEject) && !ze30) || expected != job)) {
+    StopAndEmptyTheTrack();
+    Reload();
   }
 
+  // A device error ended the call while its document goes on through the
+  // track: the rest of its events come now, not into the next call.
+  if (s.iScannerStatus < 0 && (s.iDocumentStatus & expected) != expected) WaitForEmptyTransport();
   s.iDocumentStatus = 0;
   s.iScanInProgress = 0;
   s.iErrorOutStanding = 0;
@@ -571,10 +607,15 @@ int funcGetImage(const char* frontFile, const char* rearFile, ScanImageBuffer* f
     s.iDocumentStatus = 0;
     s.iEnableScan = 1;
     RK2EnableScan(s.dwDeviceID);
-    if ((status & kRK2StReadyForNext) && (status & kRK2StDocAtInput) &&
+    if ((status & kRK200ReadyForNext) && (status & kRK200DocAvailable) &&
         s.iEarlyScansIssued - s.iEarlyScansUsed < 1)
       EarlyScan("RK2EnableEarlyScan 1");
   }
   funcTrace("funcGetImage#E Returning");
+  // Parts the job asked for that the device was not set to give.
+  if (job & ~expected) {
+    funcTrace("iDocumentFormat %d, device format %d", job, expected);
+    return kStatusPreviousJob;
+  }
   return 0;
 }

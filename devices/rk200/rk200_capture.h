@@ -15,10 +15,18 @@ constexpr int kCaptureCodeLineChars = 69;
 // the RawImage buffer (which may be NULL too: the side is then only
 // counted; one without the room its image needs answers -106). Sizes get the file length or the image size, 0 on failure.
 // codeLine needs room for kCaptureCodeLineChars + 1 bytes. format: 1 black
-// and white (0 too); 3 BMP and 4 JPEG are the gray outputs.
+// and white (0 too); 3 BMP and 4 JPEG are the gray outputs. A document the
+// device took with settings that give less than the job asks (taken
+// before the job's own reached it) hands over what it has, with -235.
 int funcGetImage(const char* frontFile, const char* rearFile, ScanImageBuffer* front, ScanImageBuffer* rear,
                  int* frontSize,
                  int* rearSize, char* codeLine, int* codeLineLength, int format);
+
+// The document-status bits a job asks for ("MICR Enable", "Front only",
+// "Front + Rear"), and those the device hands over for each document: the
+// bits of the configuration it has loaded, the job's while none is known.
+int funcRK200JobFormat();
+int funcRK200DeviceFormat(int job);
 
 // The hand-over of one side: 0 or a negative ApiStatus.
 int funcRK200GetFrontImage(const char* frontFile, ScanImageBuffer* front, int* size, int format, char* codeLine);

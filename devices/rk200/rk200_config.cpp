@@ -9,6 +9,7 @@
 #include "core/param_calls.h"
 #include "core/param_ids.h"
 #include "core/state.h"
+#include "devices/rk200/rk200_session.h"
 #include "platform/profile.h"
 
 namespace {
@@ -85,6 +86,7 @@ RK200ConfigStringRow g_stringRows[] = {
 };
 
 char g_szRK200CfgFile[256] = ".\\rk2cfg.tmp";
+int g_writtenFormat = -1;   // funcRK200ConfigDocumentFormat
 
 // The family's own settings in rivuzada.ini, read from "RK200 CONFIG"
 // without fallback: parameter, key, default.
@@ -175,7 +177,10 @@ void funcResetRK200Config() {
   for (RK200ConfigIntRow* row = g_intRows; row->id != -1; ++row) row->value = 0;
   for (RK200ConfigStringRow* row = g_stringRows; row->id != -1; ++row) row->value[0] = '\0';
   std::snprintf(g_szRK200CfgFile, sizeof g_szRK200CfgFile, "%s", ".\\rk2cfg.tmp");
+  g_writtenFormat = -1;
 }
+
+int funcRK200ConfigDocumentFormat() { return g_writtenFormat; }
 
 void funcFirmwareName(const char* rowKey, const char* name, char* out, std::size_t size) {
   const std::size_t len = std::strlen(name);
@@ -227,6 +232,13 @@ void funcWriteRK200ConfigFile(const char* path) {
     if (row->value[0] != '\0')
       win::WritePrivateProfileStringA(row->section, row->key, row->value, g_szRK200CfgFile);
   session.Commit();
+  g_writtenFormat = 0;
+  for (const RK200ConfigIntRow* row = g_intRows; row->id != -1; ++row) {
+    if (row->value == 0) continue;
+    if (row->id == kParamFrontOnly) g_writtenFormat |= kDocFront;     // "FRONT_IMG Enable"
+    if (row->id == kParamFrontRear) g_writtenFormat |= kDocRear;      // "REAR_IMG Enable"
+    if (row->id == kParamMicrEnable) g_writtenFormat |= kDocCodeline; // "MICR Enable"
+  }
 }
 
 void funcReadRK200IniSettings(const char* iniPath) {

@@ -34,6 +34,10 @@ const char* funcGetRK200ConfigFile();
 // 256 characters or more: the file named before). Rows of an empty text
 // are not written.
 void funcWriteRK200ConfigFile(const char* path);
+// The document-status bits (1 code line, 2 front, 4 rear) of the
+// configuration last written: what the device delivers once it has loaded
+// that file. -1 before any write.
+int funcRK200ConfigDocumentFormat();
 // The family's own settings, read from the "RK200 CONFIG" section of
 // iniPath without fallback into their parameters.
 void funcReadRK200IniSettings(const char* iniPath);

@@ -10,6 +10,7 @@
 #include "core/status_codes.h"
 #include "core/waits.h"
 #include "devices/rk200/rk200_backend.h"
+#include "devices/rk200/rk200_bits.h"
 #include "devices/rk200/rk200_config.h"
 #include "devices/rk200/rk200_device.h"
 #include "devices/rk200/rk200_micr_raw.h"
@@ -132,6 +133,7 @@ int funcRK200Init(const char* iniPath, const char* cfgDir) {
   funcSetCodeLineImageCheck(&kImageCheck);
   S().iInitStatus = 0;
   S().iEnableScan = 0;
+  S().iLoadedFormat = -1;
 
   Register(kRK2EventDeviceReady, cbDeviceReady, &pending);
   Register(kRK2EventDeviceNotReady, cbDeviceNotReady, &pending);
@@ -153,7 +155,7 @@ int funcRK200Init(const char* iniPath, const char* cfgDir) {
                  ok, status, errors, static_cast<long>(win::GetTickCount()));
     if ((ok & 0xFF) == 0)
       pending = funcRK200LastError();
-    else if (status & kRK2StDeviceReady)
+    else if (status & kRK200DeviceReady)
       S().iInitStatus = 1;
   }
   funcTrace("Initialized");
@@ -170,7 +172,7 @@ int funcRK200Init(const char* iniPath, const char* cfgDir) {
     CloseConnection();
     return kStatusScannerMissing;
   }
-  if (status & kRK2StDeviceReady) {
+  if (status & kRK200DeviceReady) {
     S().iInitStatus = 1;
     return 0;
   }

@@ -10,10 +10,13 @@
 #include "core/apilog.h"
 #include "core/param_ids.h"
 #include "core/param_store.h"
+#include "core/scanner_models.h"
 #include "core/state.h"
 #include "core/status_codes.h"
 #include "core/waits.h"
 #include "devices/rk200/rk200_backend.h"
+#include "devices/rk200/rk200_bits.h"
+#include "devices/rk200/rk200_capture.h"
 #include "devices/rk200/rk200_config.h"
 #include "devices/rk200/rk200_device.h"
 #include "devices/rk200/rk200_print.h"
@@ -63,13 +66,21 @@ int Restart() {
   return Enable();
 }
 
+// "SCAN Mode" stored and sent to the device. The store sends it itself
+// only on type 200; the ZE30's keyed settings would reach the device with
+// no reload before the eject needs the mode.
+void SetScanMode(int mode) {
+  funcSetParam(kParamScanMode, mode);
+  if (g_iScannerType != kTypeRK200) funcRK200SetMICRParam(nullptr, kParamScanMode, mode);
+}
+
 // The ZE30's mode-3 eject: the document runs out through scan mode 3.
 int EjectMode3() {
   RK200Session& s = S();
   win::DWORD status = 0, errors = 0;
   Read(&status, &errors);
-  if (funcGetParam(kParamScanMode) != 2 || (status & kRK2StScanModeCapable) == 0) return kStatusBadParameter;
-  funcSetParam(kParamScanMode, 3);
+  if (funcGetParam(kParamScanMode) != 2 || (status & kRK200ScanModeCapable) == 0) return kStatusBadParameter;
+  SetScanMode(3);
   const bool wasEnabled = s.iEnableScan != 0;
   int r = wasEnabled ? Restart() : Enable();
   if (r == 0) {
@@ -78,13 +89,13 @@ int EjectMode3() {
       Read(&status, &errors);
       funcTrace("*****EJECT DOCUMENT MODE 3 status = %lx, %lx, %d", static_cast<unsigned long>(status),
                 static_cast<unsigned long>(errors), s.iEnableScan);
-      if (status & kRK2StInTransport) seen = true;
+      if (status & kRK200InTransport) seen = true;
       else if (seen) break;
       win::Sleep(40);
     }
     if (!wasEnabled) r = Disable();
   }
-  funcSetParam(kParamScanMode, 2);
+  SetScanMode(2);
   return r;
 }
 
@@ -114,9 +125,8 @@ int RunDocumentOut() {
     }
   }
   funcTrace("funcClearDocument#1: Scan Enabled");
-  const bool p42 = On(kParamFrontOnly), p43 = On(kParamFrontRear);
-  const int expected = (On(kParamMicrEnable) ? kDocCodeline : 0) | ((p42 || p43) ? kDocFront : 0) |
-                       (p43 ? kDocRear : 0);
+  // The document runs out whole, with what the device's settings give.
+  const int expected = funcRK200DeviceFormat(funcRK200JobFormat());
   const win::DWORD begin = win::GetTickCount();
   win::DWORD wait = g_iScannerModel == 30 ? kAvailableWait : kAvailableWait * (s.iCheckAvailable != 0);
   if (IsModel({230, 440, 240}) && On(kParamScanBatch)) wait += kBatchWait;
@@ -236,10 +246,14 @@ int funcRK200ClearDocument() {
     s.iEnableOK = 0;
     Disable();
   }
+  // An event's failed hand-over is this run's answer, once: left in the
+  // session it would answer the next scan too.
   if (s.iErrorStatus != 0) {
-    funcTrace("1iErrorStatus = %d", s.iErrorStatus);
+    const int r = s.iErrorStatus;
+    s.iErrorStatus = 0;
+    funcTrace("1iErrorStatus = %d", r);
     ResetEarlyScans();
-    return s.iErrorStatus;
+    return r;
   }
   if (result != 0) {
     funcTrace("17dwReturn = %ld", static_cast<long>(result));
@@ -271,7 +285,7 @@ extern "C" int ZRNSetPocket(int pocket) {
   const win::BOOL ok = Read(&status, &errors);
   funcTrace("SetPocketStatus bReturn %d, dwStatusFlag %x, dwErrorFlag %x, Wait %d", ok,
             static_cast<unsigned>(status), static_cast<unsigned>(errors), 0);
-  return (errors & 0x80) ? kStatusJam : 1;
+  return (errors & kRK200ErrJam) ? kStatusJam : 1;
 }
 
 extern "C" int ZRNFrankDocument(int a, int b, int c) {

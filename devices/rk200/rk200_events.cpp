@@ -8,6 +8,7 @@
 #include "core/state.h"
 #include "core/status_codes.h"
 #include "devices/rk200/rk200_backend.h"
+#include "devices/rk200/rk200_bits.h"
 #include "devices/rk200/rk200_callbacks.h"
 #include "devices/rk200/rk200_device.h"
 #include "devices/rk200/rk200_print.h"
@@ -29,52 +30,55 @@ constexpr win::DWORD kBeepAfter = 200;
 
 }  // namespace
 
+bool funcRK200TakeErrors(win::DWORD status, win::DWORD errors) {
+  RK200Session& s = S();
+  if (IsModel({230, 220, 440, 240}) && errors != 0) {
+    if (funcGetParam(kParamForceEject) != 0 && (errors & kRK200ErrJam) && IsModel({440, 230, 240})) {
+      s.iScannerStatus = kStatusJam;
+    } else if (funcRK200DoubleFeedKept(errors)) {
+      funcTrace("DF5: bR = %5d, ST = %5d, SF = %x, EF = %x = DF", 1, g_iScannerModel, status, errors);
+      s.DFStatus = kStatusDoubleFeed;
+    } else {
+      funcTrace("RK2ClearErrors 1");
+      funcRK200SleepBlinkTime(true);
+      ClearErrorsTwice();
+      s.DFStatus = kStatusJam;
+    }
+  }
+  const int code = funcRK200MapErrors(errors);
+  if (code == 0) return false;
+  s.iScannerStatus = code;
+  g_bConfigReloadPending = true;
+  return true;
+}
+
 void cbStatusChange(std::uintptr_t value1, std::uintptr_t value2) {
   RK200Session& s = S();
   funcTraceDetail("Start cbStatusChange(%d,%d)", static_cast<int>(value1), static_cast<int>(value2));
   win::DWORD status = 0, errors = 0;
   const win::BOOL ok = Read(&status, &errors);
-  if (status & kRK2StInTrack) s.iDocumentInTrack = 1;
+  if (status & kRK200InTrack) s.iDocumentInTrack = 1;
   funcTrace("RK2GetStatus bReturn %d, dwStatusFlag %x, dwErrorFlag %x", ok, status, errors);
 
   if (!Ok(ok)) {
     g_bConfigReloadPending = true;
-  } else {
-    if (IsModel({230, 220, 440, 240}) && errors != 0) {
-      if (funcGetParam(kParamForceEject) != 0 && (errors & kRK2ErJam) && IsModel({440, 230, 240})) {
-        s.iScannerStatus = kStatusJam;
-      } else if (funcRK200DoubleFeedKept(errors)) {
-        funcTrace("DF5: bR = %5d, ST = %5d, SF = %x, EF = %x = DF", ok, g_iScannerModel, status,
-                  errors);
-        s.DFStatus = kStatusDoubleFeed;
-      } else {
-        funcTrace("RK2ClearErrors 1");
-        funcRK200SleepBlinkTime(true);
-        ClearErrorsTwice();
-        s.DFStatus = kStatusJam;
-      }
-    }
-    if (const int code = funcRK200MapErrors(errors); code != 0) {
-      s.iScannerStatus = code;
-      g_bConfigReloadPending = true;
-    } else {
-      if (status & kRK2StHalted) s.iEnableOK = 0;
-      if (s.iEnableOK != 0 && s.iEnableScan != 0 && funcGetParam(kParamScanBatch) != 0 && s.iFastFeed != 0 &&
-          s.DFStatus == 0 && (status & kRK2StReadyForNext) && (status & kRK2StDocAtInput) &&
-          (status & kRK2StEarlyArmed) == 0 && s.iEarlyScansIssued - s.iEarlyScansUsed < 1) {
-        funcTrace("RK2EnableEarlyScan STChg");
-        funcRK200EarlyScanPrint();
-        ++s.iEarlyScansIssued;
-        RK2EnableEarlyScan(s.dwDeviceID);
-      }
+  } else if (!funcRK200TakeErrors(status, errors)) {
+    if (status & kRK200Halted) s.iEnableOK = 0;
+    if (s.iEnableOK != 0 && s.iEnableScan != 0 && funcGetParam(kParamScanBatch) != 0 && s.iFastFeed != 0 &&
+        s.DFStatus == 0 && (status & kRK200ReadyForNext) && (status & kRK200DocAvailable) &&
+        (status & kRK200EarlyBlocked) == 0 && s.iEarlyScansIssued - s.iEarlyScansUsed < 1) {
+      funcTrace("RK2EnableEarlyScan STChg");
+      funcRK200EarlyScanPrint();
+      ++s.iEarlyScansIssued;
+      RK2EnableEarlyScan(s.dwDeviceID);
     }
   }
 
-  if (status & kRK2StInTransport) s.iDocumentStatus |= kDocInTransport;
+  if (status & kRK200InTransport) s.iDocumentStatus |= kDocInTransport;
 
   if (funcGetParam(kParamInputFeederBeep) != 0) {
     const win::DWORD now = win::GetTickCount();
-    if ((status & kRK2StDocAtInput) == 0) {
+    if ((status & kRK200DocAvailable) == 0) {
       if (s.dwFeederTick == 0) s.dwFeederTick = now;
     } else if (s.dwFeederTick != 0) {
       // The tick starts at 1, so the first document seen beeps too.
@@ -83,7 +87,7 @@ void cbStatusChange(std::uintptr_t value1, std::uintptr_t value2) {
     }
   }
 
-  if (status & kRK2StInPocket) {
+  if (status & kRK200InPocket) {
     if (s.dwPocketTick == 0) s.dwPocketTick = win::GetTickCount();
   } else {
     s.dwPocketTick = 0;

@@ -4,6 +4,7 @@
 #include "core/apilog.h"
 #include "core/status_codes.h"
 #include "devices/rk200/rk200_backend.h"
+#include "devices/rk200/rk200_bits.h"
 #include "devices/rk200/rk200_config.h"
 #include "devices/rk200/rk200_device.h"
 #include "devices/rk200/rk200_session.h"
@@ -15,7 +16,7 @@ using rk200::S;
 
 // Switches scanning off when this library or the device has it on.
 bool DisableWhenOn(win::DWORD status) {
-  if (S().iEnableScan == 0 && (status & kRK2StArmed) == 0) return false;
+  if (S().iEnableScan == 0 && (status & kRK200Armed) == 0) return false;
   funcTraceDetail("RK2DisableScan");
   S().iEnableOK = 0;
   RK2DisableScan(S().dwDeviceID);
@@ -31,7 +32,7 @@ int funcRK200Disable() {
   const win::BOOL ok = RK2GetStatus(S().dwDeviceID, &status, &errors);
   funcTraceDetail("RK2GetStatus bReturn %d, dwStatusFlag %x, dwErrorFlag %x", ok, status, errors);
   if ((ok & 0xFF) == 0) status = errors = 0;
-  if (status & kRK2StInTransport) return kStatusDocumentInTransport;
+  if (status & kRK200InTransport) return kStatusDocumentInTransport;
   DisableWhenOn(status);
   return 1;
 }
@@ -46,7 +47,7 @@ int funcRK200Update(int flags) {
     kept = funcRK200LastError();
     status = errors = 0;
   }
-  if (status & kRK2StInTransport) return kStatusDocumentInTransport;
+  if (status & kRK200InTransport) return kStatusDocumentInTransport;
   if (DisableWhenOn(status) && (flags & 0x100)) flags |= 0x1;
   if (flags & 0x2) {
     funcTrace("RK2InitDeviceFromFile");
@@ -54,6 +55,7 @@ int funcRK200Update(int flags) {
     if ((RK2InitDeviceFromFile(S().dwDeviceID, funcGetRK200ConfigFile(), "RK200 CONFIG") &
          0xFF) == 0)
       return funcRK200LastError();
+    S().iLoadedFormat = funcRK200ConfigDocumentFormat();
   }
   if (flags & 0x1) {
     funcTrace("RK2EnableScan");

@@ -22,6 +22,10 @@ struct RK200Session {
   int iEarlyScansUsed = 0;
   int iBatchCheckAvailable = 0;
   int iFastFeed = 0;
+  // The document-status bits the configuration loaded into the device
+  // delivers for each document (code line, front, rear); -1 while no load
+  // of this connection is known.
+  int iLoadedFormat = -1;
   char RK200CodeLine[256] = "";
   const win::BYTE* pDIBPtrFront = nullptr;   // owned by the device library
   const win::BYTE* pDIBPtrBack = nullptr;
@@ -45,3 +49,5 @@ constexpr int kDocInTransport = 8;
 // Any sign of a document on its way from the device: its code line, an
 // image, or the transport.
 constexpr int kDocDelivered = kDocCodeline | kDocFront | kDocRear | kDocInTransport;
+// What a document hands over.
+constexpr int kDocParts = kDocCodeline | kDocFront | kDocRear;

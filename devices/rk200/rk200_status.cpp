@@ -10,6 +10,7 @@
 #include "core/status_codes.h"
 #include "core/waits.h"
 #include "devices/rk200/rk200_backend.h"
+#include "devices/rk200/rk200_bits.h"
 #include "devices/rk200/rk200_callbacks.h"
 #include "devices/rk200/rk200_device.h"
 #include "devices/rk200/rk200_session.h"
@@ -45,7 +46,7 @@ win::BOOL ReconnectWait(win::BOOL ok, win::DWORD* status, win::DWORD* errors) {
 // The power-on flag: cleared, the configuration reloaded, the status read
 // again. Answers -618 when the device then shows nothing at all.
 int PowerOn(win::DWORD* status, win::DWORD* errors, bool documentReady) {
-  if ((*status & kRK2StPowerOn) == 0) return 0;
+  if ((*status & kRK200PowerOn) == 0) return 0;
   funcTrace("RK2ClearPowerOnFlag");
   RK2ClearPowerOnFlag(S().dwDeviceID);
   if (documentReady) funcTrace("funcRK200Update");
@@ -99,7 +100,7 @@ int DocumentReady(bool check) {
       ok = Read(&status, &errors);
       funcTrace("InterLock2(%d) RK2GetStatus bReturn %d, dwRk2Status %x, dwRk2Errs %x", i, ok,
                 status, errors);
-      if ((status & kRK2StInterlock) == 0 || (status & kRK2StDocAtInput) == 0) break;
+      if ((status & kRK200Interlock) == 0 || (status & kRK200DocAvailable) == 0) break;
       if (i == 5) {
         s.iScanInProgress = 0;
         return kStatusResetScanner;
@@ -112,7 +113,7 @@ int DocumentReady(bool check) {
     return r;
 
   if (IsModel({230, 215, 440, 30, 240}) && errors != 0) {
-    const bool forced = funcGetParam(kParamForceEject) != 0 && (errors & kRK2ErJam) && IsModel({440, 230, 30, 240});
+    const bool forced = funcGetParam(kParamForceEject) != 0 && (errors & kRK200ErrJam) && IsModel({440, 230, 30, 240});
     if (!forced && !funcRK200DoubleFeedKept(errors)) {
       funcTrace("RK2ClearErrors 5");
       funcRK200SleepBlinkTime(!check);
@@ -120,7 +121,7 @@ int DocumentReady(bool check) {
     }
   }
 
-  if ((status & kRK2StCartridge) == 0 && funcGetParam(kParamInkJet) != 0 &&
+  if ((status & kRK200Cartridge) == 0 && funcGetParam(kParamInkJet) != 0 &&
       funcGetParam(kParamCheckPrintCartridge) != 0)
     return kStatusNoInkJetHead;
 
@@ -138,20 +139,20 @@ int DocumentReady(bool check) {
     return (status & mask) ? 1 : 0;
   }
   if (IsModel({230, 440, 240}) && funcGetParam(kParamScanBatch) != 0) {
-    const bool transport = (status & kRK2StInTransport) && IsModel({230, 240});
-    const bool present = (!check && (status & kRK2StDocAtInput)) || (status & kRK2StInTrack) ||
+    const bool transport = (status & kRK200InTransport) && IsModel({230, 240});
+    const bool present = (!check && (status & kRK200DocAvailable)) || (status & kRK200InTrack) ||
                          transport || s.iDocumentInTrack != 0;
     if (s.iBatchCheckAvailable == 0 && present) {
       s.iBatchCheckAvailable = 1;
     } else if (s.iBatchCheckAvailable == 1 && s.iDocumentInTrack == 0 &&
-               (status & (kRK2StDocAtInput | kRK2StInTrack | kRK2StInTransport)) == 0) {
+               (status & (kRK200DocAvailable | kRK200InTrack | kRK200InTransport)) == 0) {
       s.iBatchCheckAvailable = 0;
     }
-    if (!check && (status & kRK2StDocAtInput)) return 1;
+    if (!check && (status & kRK200DocAvailable)) return 1;
     return s.iBatchCheckAvailable;
   }
   if (check) return 0;
-  return (status & kRK2StDocAtInput) ? 1 : 0;
+  return (status & kRK200DocAvailable) ? 1 : 0;
 }
 
 }  // namespace
@@ -162,16 +163,16 @@ void funcRK200SleepBlinkTime(bool withSleep) {
 }
 
 bool funcRK200DoubleFeedKept(win::DWORD errors) {
-  return (errors & kRK2ErDoubleFeed) && funcGetParam(kParamDoubleFeed) == 2;
+  return (errors & kRK200ErrDoubleFeed) && funcGetParam(kParamDoubleFeed) == 2;
 }
 
 int funcRK200MapErrors(win::DWORD errors) {
-  if (errors & kRK2ErCommand) return kStatusPostMessage;
-  if (errors & kRK2ErMisfeed) return kStatusMisfeed;
-  if (errors & kRK2ErTooLong) return kStatusDocumentTooLong;
-  if ((errors & kRK2ErDoubleFeed) && funcGetParam(kParamDoubleFeed) != 2) return kStatusDoubleFeed;
-  if (errors & kRK2ErJam) return kStatusJam;
-  if (errors & kRK2ErCondition) return kStatusDeviceCondition;
+  if (errors & kRK200ErrCommand) return kStatusPostMessage;
+  if (errors & kRK200ErrMisfeed) return kStatusMisfeed;
+  if (errors & kRK200ErrTooLong) return kStatusDocumentTooLong;
+  if ((errors & kRK200ErrDoubleFeed) && funcGetParam(kParamDoubleFeed) != 2) return kStatusDoubleFeed;
+  if (errors & kRK200ErrJam) return kStatusJam;
+  if (errors & kRK200ErrCondition) return kStatusDeviceCondition;
   return 0;
 }
 
@@ -188,7 +189,7 @@ int funcGetStatus(win::DWORD) {
     g_bConfigReloadPending = true;
     return funcRK200LastError();
   }
-  if (status & kRK2StHalted) s.iEnableOK = 0;
+  if (status & kRK200Halted) s.iEnableOK = 0;
   if (status == 0 && errors == 0) {
     g_bConfigReloadPending = true;
     return kStatusNoOpenDevice;
@@ -196,7 +197,7 @@ int funcGetStatus(win::DWORD) {
   if (const int r = PowerOn(&status, &errors, false); r < 0) return r;
 
   if (IsModel({230, 220, 440, 240}) && errors != 0) {
-    if (funcGetParam(kParamForceEject) != 0 && (errors & kRK2ErJam) && IsModel({440, 230, 240})) {
+    if (funcGetParam(kParamForceEject) != 0 && (errors & kRK200ErrJam) && IsModel({440, 230, 240})) {
       s.iScannerStatus = kStatusJam;
     } else if (funcRK200DoubleFeedKept(errors)) {
       funcTrace("2:DFStat = DF, dwEF = %lx", static_cast<unsigned long>(errors));
@@ -214,11 +215,11 @@ int funcGetStatus(win::DWORD) {
     if (code != kStatusDeviceCondition) return code;
     s.iScannerStatus = kStatusDeviceCondition;
   }
-  if (status & (kRK2StInTransport | kRK2StDocAtInput)) {
+  if (status & (kRK200InTransport | kRK200DocAvailable)) {
     s.iCheckAvailable = 1;
     funcTrace("A Check is Available or Ready");
   }
-  if ((status & kRK2StCartridge) == 0 && funcGetParam(kParamInkJet) != 0) return kStatusNoInkJetHead;
+  if ((status & kRK200Cartridge) == 0 && funcGetParam(kParamInkJet) != 0) return kStatusNoInkJetHead;
   funcTrace("End funcGetStatus: bReturn = %d, dwStatusFlag = 0x%lx, dwErrorFlag = 0x%lx", ok,
             static_cast<unsigned long>(status), static_cast<unsigned long>(errors));
   return 0;

@@ -36,6 +36,12 @@ int Status() {
   return funcRK400StatusCheck();
 }
 
+// Parameter 169: the status check, where the scanner has one.
+int DocumentStatus() {
+  if (g_iScannerType == kTypeQ1000 || g_iScannerType == kTypeQ1500) return kStatusUnsupported;
+  return Status();
+}
+
 // Types from 300 up scan gray or black and white as the call asks; black
 // and white cannot be had at 100 dpi on the RK400 family.
 int PrepareScan(int blackAndWhite, int grayLevels, bool* changed) {
@@ -110,7 +116,7 @@ const ScannerBackEnd kRK400BackEnd = {
     .configChanged = nullptr,
     .deviceSetting = nullptr,
     .disableScanning = nullptr,
-    .documentStatus = nullptr,
+    .documentStatus = DocumentStatus,
     .restart = nullptr,
     .loadConfiguration = LoadConfiguration,
     .readIdentity = ReadIdentity,
@@ -131,7 +137,7 @@ const ScannerBackEnd kRK400BackEnd = {
     .setPrint = funcRK400SetPrintData,
     .clearPrint = funcRK400ClearPrint,
     .setLoadFont = funcRK400SetLoadFont,
-    .setSorter = funcRK400SetSorterParams,
+    .setSorter = funcSetSorterParams,
 };
 
 void funcResetRK400BackEnd() {

@@ -25,21 +25,6 @@ int funcRK400SetPocket(int pocket) {
   return r != 0 ? funcRK4Status(r) : 1;
 }
 
-int funcRK400SetSorterParams(int algorithm, const char* string1, const char* string2) {
-  if (algorithm < 0 || algorithm > 9) return kStatusBadParameter;
-  int r = funcQUORSetParam(kParamSorterAlgorithm, algorithm);
-  if (r < 0) return r;
-  if (string1 != nullptr) {
-    r = funcQUORSetParamString(kParamSorterString1, string1);
-    if (r < 0) return r;
-  }
-  if (string2 != nullptr) {
-    r = funcQUORSetParamString(kParamSorterString2, string2);
-    if (r < 0) return r;
-  }
-  return r;
-}
-
 int funcRK400DownloadFirmware(const char* file) {
   if (!funcIsRK400Type(g_iScannerType)) return 0;
   const int r = RKUpdateFirmw(file);

@@ -1,4 +1,5 @@
-// RK400-family device controls besides scanning and printing.
+// RK400-family device controls besides scanning and printing (the
+// sorter's settings are parameter stores: funcSetSorterParams).
 #pragma once
 
 // RKClearErrors: 0, or -549 when the device refuses.
@@ -9,9 +10,6 @@ int funcRK400Eject(int pocket, int mode);
 // RKSetDestinationPocket on the RK400 family (400, 300, 314): 1 or the
 // converted error; 1 for any other scanner.
 int funcRK400SetPocket(int pocket);
-// The sorter's algorithm 0 to 9 (parameter 39) and its two strings (40
-// and 41, when given): the last store's result, or -102.
-int funcRK400SetSorterParams(int algorithm, const char* string1, const char* string2);
 // RKUpdateFirmw on the RK400 family: 1 done, -211 when it failed; 0 for
 // any other scanner.
 int funcRK400DownloadFirmware(const char* file);

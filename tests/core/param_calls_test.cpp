@@ -244,14 +244,14 @@ TEST_F(ParamStoreTest, Id178DisablesScanningAtOnce) {
   EXPECT_EQ(fakeback::Recorded().disables, 1);
 }
 
+// Whatever the family, parameter 169 is its document status; a family
+// without one answers -605 (the id is not a wrong one).
 TEST_F(ParamStoreTest, DocumentStatusIsAskedOfTheBackEnd) {
-  fakeback::Recorded().documentStatusResult = 9;
   struct {
     int type;
     int result;
     int checks;
-  } cases[] = {{30, 9, 1}, {200, 9, 1}, {300, 9, 1}, {29, -102, 0}, {301, -102, 0},
-               {400, -102, 0}, {-125, -125, 0}};
+  } cases[] = {{30, 9, 1}, {200, 9, 1}, {300, 9, 1}, {400, 9, 1}, {314, 9, 1}, {3, 9, 1}, {-125, -125, 0}};
   for (const auto& c : cases) {
     fakeback::Install();
     fakeback::Recorded().documentStatusResult = 9;
@@ -259,6 +259,12 @@ TEST_F(ParamStoreTest, DocumentStatusIsAskedOfTheBackEnd) {
     EXPECT_EQ(funcQUORGetParam(169), c.result) << c.type;
     EXPECT_EQ(fakeback::Recorded().documentStatusChecks, c.checks) << c.type;
   }
+  ScannerBackEnd none = fakeback::kFakeBackEnd;
+  none.documentStatus = nullptr;
+  funcSelectBackEnd(&none);
+  g_iScannerType = 400;
+  EXPECT_EQ(funcQUORGetParam(169), -605);
+  fakeback::Install();
 }
 
 TEST_F(ParamStoreTest, MICRMethodFollowsTheFont) {

@@ -29,12 +29,14 @@ Model ModelFromNumber(int n) {
   }
 }
 
+// Documents into the feeder, each drawn with the device's settings.
 void Enqueue(std::vector<Document> docs) {
   Device& d = Dev();
   for (Document& doc : docs) {
     QueuedDocument q;
     q.id = d.nextDocumentId++;
     q.doc = std::move(doc);
+    DrawAhead(q);
     d.feeder.push_back(std::move(q));
   }
 }
@@ -140,6 +142,36 @@ void Reset(const DeviceSetup& setup) {
 }
 
 const DeviceSetup& Setup() { return Dev().setup; }
+
+Timing TimingOf(EventOrder order) {
+  Timing t;
+  switch (order) {
+    case EventOrder::Usual: break;
+    case EventOrder::ImagesFirst:
+      t.front = 240;
+      t.rear = 290;
+      t.codeline = 380;
+      break;
+    case EventOrder::RearFirst:
+      t.rear = 300;
+      t.front = 340;
+      break;
+    case EventOrder::LateStatus: t.statusDelay = 400; break;
+    case EventOrder::CodelineLast: t.codeline = 480; break;
+  }
+  return t;
+}
+
+const char* NameOf(EventOrder order) {
+  switch (order) {
+    case EventOrder::Usual: return "Usual";
+    case EventOrder::ImagesFirst: return "ImagesFirst";
+    case EventOrder::RearFirst: return "RearFirst";
+    case EventOrder::LateStatus: return "LateStatus";
+    case EventOrder::CodelineLast: return "CodelineLast";
+  }
+  return "?";
+}
 
 void LoadDeck(std::vector<Document> deck) {
   Device& d = Dev();

@@ -15,11 +15,23 @@
 
 namespace zo2viv::detail {
 
+// A document's images and waveform as the synthesiser drew them, with
+// the settings they were drawn for. Drawing takes what time it takes; it
+// is done before the document is due, never in the steps of its transport.
+struct Drawing {
+  bool hasFront = false, hasRear = false, hasSamples = false;
+  ImageRequest frontFor{}, rearFor{};
+  WaveRequest samplesFor{};
+  std::vector<std::uint8_t> front, rear;
+  std::vector<std::uint16_t> samples;   // from the document's left end
+};
+
 struct QueuedDocument {
   int id;
   Document doc;
   win::DWORD interlockUntil = 0;   // tick; meaningful while interlockSet
   bool interlockSet = false;
+  Drawing drawn;
 };
 
 // The document moving through the track and what it handed over.
@@ -28,6 +40,8 @@ struct TrackDocument {
   Document doc;
   std::size_t fedIndex = 0;        // into Device::fed
   bool stopped = false;            // jammed in the track
+  Drawing drawn;
+  bool frontDone = false, rearDone = false, imagesDone = false;
   std::vector<std::uint8_t> front, rear;
   std::string codeline;
   std::vector<std::uint16_t> samples;
@@ -72,6 +86,7 @@ struct Device {
   bool earlyArmed = false;
   bool cleaning = false;
   plat::EventId pendingFeed = 0;
+  win::DWORD feedDue = 0;                    // tick the pending pick is due at
   std::unique_ptr<TrackDocument> track;      // the document in (or last through) the track
   bool trackBusy = false;                    // a document between feed and pocket
   bool inTransport = false;                  // 0x4
@@ -123,8 +138,10 @@ win::DWORD StatusWord();
 win::DWORD ErrorWord();
 
 // Starts a feed when the device can take a document (armed, ready for the
-// next, no error, a document at the input that is not held).
+// next, no error, a document at the input that is not held): the pick is
+// due a pick delay after `from` (a tick of device time; now by default).
 void TryFeed();
+void TryFeedFrom(win::DWORD from);
 // Removes the document from the track (eject), or drops everything at close.
 void EjectTrack();
 // Cancels a pick not yet made, runs out the document in the track, disarms.
@@ -144,6 +161,13 @@ bool IsCleaningModel(Model model);  // 230, 215, 240, 440
 bool LoadConfig(const char* file, const char* section, LoadedConfig* out, int* error);
 bool ReadDriverFirmware(const char* file, const char* section,
                         std::map<std::string, std::string>* out);
+
+// The settings a side's image and the waveform are drawn with now.
+ImageRequest ImageRequestOf(bool rear);
+WaveRequest WaveRequestOf();
+// Draws what the document hands over with the device's settings, unless
+// it was drawn with them already.
+void DrawAhead(QueuedDocument& q);
 
 // Images and waveforms.
 std::vector<std::uint8_t> MakeDib(int width, int height, int bits, int dpi, unsigned seed,

@@ -248,6 +248,7 @@ win::BOOL RK2EnableScan(win::DWORD device) {
     return c.Good();
   }
   d.armed = true;
+  if (!d.feeder.empty()) DrawAhead(d.feeder.front());
   TryFeed();
   return c.Good();
 }
@@ -402,6 +403,7 @@ win::BOOL RK2EnableEarlyScan(win::DWORD device) {
   Device& d = Dev();
   if (!d.ready || d.resetting || d.earlyArmed) return c.Bad(kRK2ErrNotReady);
   d.earlyArmed = true;
+  if (!d.feeder.empty()) DrawAhead(d.feeder.front());
   TryFeed();
   return c.Good();
 }

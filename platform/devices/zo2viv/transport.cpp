@@ -1,9 +1,15 @@
 // The device's document transport: the feeder, arming, the steps of a
 // document through the track on the platform clock, and the status and
-// error words they leave behind.
+// error words they leave behind. What a document hands over is drawn
+// before it is due (when it enters the feeder, and again when the device
+// is armed for it after its settings changed), so that its steps fall on
+// device time however long the drawing takes.
 #include <algorithm>
+#include <cstdint>
+#include <functional>
 #include <memory>
 #include <utility>
+#include <vector>
 
 #include "platform/clock.h"
 #include "platform/devices/zo2viv/device.h"
@@ -27,6 +33,44 @@ FedDocument& FedOf(const TrackDocument& t) { return Dev().fed[t.fedIndex]; }
 bool Moving(int id) {
   Device& d = Dev();
   return d.track && d.track->id == id && d.trackBusy && !d.track->stopped;
+}
+
+bool Same(const ImageRequest& a, const ImageRequest& b) {
+  return a.rear == b.rear && a.bits == b.bits && a.dpi == b.dpi && a.model == b.model;
+}
+bool Same(const WaveRequest& a, const WaveRequest& b) {
+  return a.model == b.model && a.colourMode == b.colourMode;
+}
+
+// A side's image as drawn for the settings, drawn now when it was not.
+const std::vector<std::uint8_t>& ImageOf(const Document& doc, Drawing& drawn, bool rear) {
+  const ImageRequest req = ImageRequestOf(rear);
+  bool& has = rear ? drawn.hasRear : drawn.hasFront;
+  ImageRequest& drawnFor = rear ? drawn.rearFor : drawn.frontFor;
+  std::vector<std::uint8_t>& image = rear ? drawn.rear : drawn.front;
+  if (!has || !Same(drawnFor, req)) {
+    image = RenderImage(doc, req);
+    drawnFor = req;
+    has = true;
+  }
+  return image;
+}
+
+const std::vector<std::uint16_t>& SamplesOf(const Document& doc, Drawing& drawn) {
+  const WaveRequest req = WaveRequestOf();
+  if (!drawn.hasSamples || !Same(drawn.samplesFor, req)) {
+    drawn.samples = RenderSamples(doc, req);
+    drawn.samplesFor = req;
+    drawn.hasSamples = true;
+  }
+  return drawn.samples;
+}
+
+// A step due `offset` after the feed that was due at `feedTick`: as device
+// time has it, however late the steps before it ran.
+plat::EventId ScheduleStep(win::DWORD feedTick, win::DWORD offset, std::function<void()> fn) {
+  const std::int32_t left = static_cast<std::int32_t>(feedTick + offset - win::GetTickCount());
+  return Schedule(left > 0 ? static_cast<win::DWORD>(left) : 0, std::move(fn));
 }
 
 void CancelTrackSteps() {
@@ -70,8 +114,7 @@ void StepCodeline(int id) {
     TrackDocument& t = *d.track;
     t.codeline = t.doc.codeline;
     if (d.events[kRK2EventMICRRaw]) {   // the raw signal is kept only when it is asked for
-      int colour = (d.active.frontBits == 24) + (d.active.rearBits == 24);
-      t.samples = RenderSamples(t.doc, WaveRequest{ModelNumber(d.setup.model), colour});
+      t.samples = SamplesOf(t.doc, t.drawn);
       if (d.setup.model == Model::Rk440) std::reverse(t.samples.begin(), t.samples.end());
     }
     t.waveform.samples = t.samples.empty() ? nullptr : t.samples.data();
@@ -95,30 +138,26 @@ void StepCodeline(int id) {
 
 bool ImagesSkipped(const Device& d) { return d.cleaning || d.track->doc.faults.tooLong; }
 
-void BuildImage(TrackDocument& t, bool rear) {
-  const Device& d = Dev();
-  ImageRequest req{rear, rear ? d.active.rearBits : d.active.frontBits,
-                   rear ? d.active.rearDpi : d.active.frontDpi, ModelNumber(d.setup.model)};
-  std::vector<std::uint8_t>& out = rear ? t.rear : t.front;
-  out = RenderImage(t.doc, req);
-}
-
+// One image step; the images are done once each side the settings ask
+// for has come, in whichever order.
 void StepImage(int id, bool rear) {
   Device& d = Dev();
   if (!Moving(id) || ImagesSkipped(d)) return;
-  if (rear && !d.active.rearEnable) return;  // the front step closed the images
-  bool enabled = rear ? d.active.rearEnable : d.active.frontEnable;
-  if (enabled) {
-    BuildImage(*d.track, rear);
+  TrackDocument& t = *d.track;
+  if (rear ? d.active.rearEnable : d.active.frontEnable) {
+    (rear ? t.rear : t.front) = ImageOf(t.doc, t.drawn, rear);
     d.results |= kRK2StImagesReady;
-    if (rear) FedOf(*d.track).rearDelivered = true;
-    else FedOf(*d.track).frontDelivered = true;
+    if (rear) FedOf(t).rearDelivered = true;
+    else FedOf(t).frontDelivered = true;
     Deliver(rear ? kRK2EventRearImage : kRK2EventFrontImage, static_cast<std::uintptr_t>(id), 0);
     if (!Moving(id)) return;
   }
-  bool last = rear || !d.active.rearEnable;
-  if (!last) return;
-  if (d.track->doc.faults.jam == JamAt::AfterImages) {
+  TrackDocument& now = *d.track;
+  (rear ? now.rearDone : now.frontDone) = true;
+  const bool done = (now.frontDone || !d.active.frontEnable) && (now.rearDone || !d.active.rearEnable);
+  if (!done || now.imagesDone) return;
+  now.imagesDone = true;
+  if (now.doc.faults.jam == JamAt::AfterImages) {
     Jam();
     return;
   }
@@ -141,7 +180,7 @@ void StepPocket(int id) {
   DeliverStatus();
 }
 
-void StepNext(int id) {
+void StepNext(int id, win::DWORD at) {
   Device& d = Dev();
   if (!Moving(id)) return;
   d.trackBusy = false;
@@ -149,7 +188,7 @@ void StepNext(int id) {
   d.readyForNext = true;
   d.results = 0;
   DeliverStatus();
-  TryFeed();
+  TryFeedFrom(at);
 }
 
 // The document at the head of the feeder starts its hold, if it has one.
@@ -174,6 +213,7 @@ void HeadChanged() {
 void StartFeed() {
   Device& d = Dev();
   d.pendingFeed = 0;
+  const win::DWORD at = d.feedDue;
   if (d.openHandle == 0 || !d.connected || !d.ready || d.resetting || !(d.armed || d.earlyArmed) ||
       !d.readyForNext || d.errors != 0 || d.halted || d.feeder.empty() || HeadHeld(d))
     return;
@@ -189,12 +229,14 @@ void StartFeed() {
   }
   QueuedDocument q = std::move(d.feeder.front());
   d.feeder.pop_front();
+  DrawAhead(q);   // drawn already, unless the settings changed since it was armed for
 
   // The previous document's images, code line and waveform go now.
   d.track = std::make_unique<TrackDocument>();
   TrackDocument& t = *d.track;
   t.id = q.id;
   t.doc = std::move(q.doc);
+  t.drawn = std::move(q.drawn);
 
   if (!d.fedIds.insert(t.id).second)
     d.violations.push_back("document " + std::to_string(t.id) + " fed twice");
@@ -224,12 +266,13 @@ void StartFeed() {
 
   int id = t.id;
   const Timing& tm = d.setup.timing;
-  d.trackEvents.push_back(Schedule(tm.transport, [id] { StepTransport(id); }));
-  d.trackEvents.push_back(Schedule(tm.codeline, [id] { StepCodeline(id); }));
-  d.trackEvents.push_back(Schedule(tm.front, [id] { StepImage(id, false); }));
-  d.trackEvents.push_back(Schedule(tm.rear, [id] { StepImage(id, true); }));
-  d.trackEvents.push_back(Schedule(tm.pocket, [id] { StepPocket(id); }));
-  d.trackEvents.push_back(Schedule(tm.next, [id] { StepNext(id); }));
+  d.trackEvents.push_back(ScheduleStep(at, tm.transport, [id] { StepTransport(id); }));
+  d.trackEvents.push_back(ScheduleStep(at, tm.codeline, [id] { StepCodeline(id); }));
+  d.trackEvents.push_back(ScheduleStep(at, tm.front, [id] { StepImage(id, false); }));
+  d.trackEvents.push_back(ScheduleStep(at, tm.rear, [id] { StepImage(id, true); }));
+  d.trackEvents.push_back(ScheduleStep(at, tm.pocket, [id] { StepPocket(id); }));
+  const win::DWORD ready = at + tm.next;
+  d.trackEvents.push_back(ScheduleStep(at, tm.next, [id, ready] { StepNext(id, ready); }));
 }
 
 }  // namespace
@@ -262,18 +305,45 @@ void DeliverStatus() {
   g_statusDelivered = true;
   g_lastStatus = s;
   g_lastError = e;
-  Deliver(kRK2EventStatusChange, s, e);
+  const win::DWORD delay = Dev().setup.timing.statusDelay;
+  if (delay == 0) {
+    Deliver(kRK2EventStatusChange, s, e);
+    return;
+  }
+  // A late event announces the change; its values are the words by then.
+  Schedule(delay, [] { Deliver(kRK2EventStatusChange, StatusWord(), ErrorWord()); });
 }
 
 void ForgetDeliveredStatus() { g_statusDelivered = false; }
 
-void TryFeed() {
+void TryFeed() { TryFeedFrom(win::GetTickCount()); }
+
+void TryFeedFrom(win::DWORD from) {
   Device& d = Dev();
   if (d.pendingFeed != 0) return;
   if (d.openHandle == 0 || !d.connected || !d.ready || d.resetting || !(d.armed || d.earlyArmed) ||
       !d.readyForNext || d.errors != 0 || d.halted || d.feeder.empty() || HeadHeld(d))
     return;
-  d.pendingFeed = Schedule(d.setup.timing.pick, [] { StartFeed(); });
+  d.feedDue = from + d.setup.timing.pick;
+  d.pendingFeed = ScheduleStep(from, d.setup.timing.pick, [] { StartFeed(); });
+}
+
+ImageRequest ImageRequestOf(bool rear) {
+  const Device& d = Dev();
+  return ImageRequest{rear, rear ? d.active.rearBits : d.active.frontBits,
+                      rear ? d.active.rearDpi : d.active.frontDpi, ModelNumber(d.setup.model)};
+}
+
+WaveRequest WaveRequestOf() {
+  const Device& d = Dev();
+  return WaveRequest{ModelNumber(d.setup.model), (d.active.frontBits == 24) + (d.active.rearBits == 24)};
+}
+
+void DrawAhead(QueuedDocument& q) {
+  const Device& d = Dev();
+  if (d.active.frontEnable) ImageOf(q.doc, q.drawn, false);
+  if (d.active.rearEnable) ImageOf(q.doc, q.drawn, true);
+  if (d.active.micrEnable) SamplesOf(q.doc, q.drawn);
 }
 
 void CancelPendingFeed() {

@@ -37,6 +37,10 @@ enum class ReadyMode {
 
 // Offsets of a document's steps from the moment it leaves the feeder,
 // in milliseconds, plus the pick delay between arming and that moment.
+// The steps are due at these offsets of device time: a step that ran late
+// does not move the ones after it. The code line and the two images may
+// come in any order, the code line even after the pocket; the ready step
+// comes last.
 struct Timing {
   win::DWORD pick = 40;        // armed and ready -> leaves the feeder (0x20)
   win::DWORD transport = 80;   // passes the feed sensors (0x4); double feed seen here
@@ -45,7 +49,22 @@ struct Timing {
   win::DWORD rear = 350;       // rear image (event 5)
   win::DWORD pocket = 420;     // out of the track into its pocket (0x400000)
   win::DWORD next = 560;       // ready for the next document (0x1000000)
+  // A status-change event reaches its function this long after the change
+  // it announces; the function reads the words as they are by then.
+  win::DWORD statusDelay = 0;
 };
+
+// Orders in which a device may hand over a document's events, besides its
+// usual one (code line, front, rear, pocket).
+enum class EventOrder {
+  Usual,
+  ImagesFirst,    // both images before the code line
+  RearFirst,      // the rear image before the front
+  LateStatus,     // each status event 400 ms after its change (after the images)
+  CodelineLast,   // the code line after the pocket event
+};
+Timing TimingOf(EventOrder order);
+const char* NameOf(EventOrder order);
 
 struct DeviceSetup {
   Model model = Model::Rk230;

@@ -54,17 +54,18 @@ INSTANTIATE_TEST_SUITE_P(
     Models, JamTest,
     ::testing::Values(
         // The status event clears the errors unless "Force Eject" keeps a
-        // jam for 230, 240 and 440; leaving clears them again. Without
+        // jam for 230, 240 and 440; leaving clears them again. The job's
+        // settings are loaded before the scan, scanning off first. Without
         // "Force Eject" the reload the jam asked for disables scanning
-        // first; model 220 leaves its own disable to the next scan.
-        JamCase{"Rk220", 220, false, 2, 1, true},
-        JamCase{"Rk220Forced", 220, true, 2, 0, true},
-        JamCase{"Rk230", 230, false, 4, 2, false},
-        JamCase{"Rk230Forced", 230, true, 0, 1, false},
-        JamCase{"Rk240", 240, false, 4, 2, false},
-        JamCase{"Rk240Forced", 240, true, 0, 1, false},
-        JamCase{"Rk440", 440, false, 4, 2, false},
-        JamCase{"Rk440Forced", 440, true, 0, 1, false}),
+        // again; model 220 leaves its own disable to the next scan.
+        JamCase{"Rk220", 220, false, 2, 2, true},
+        JamCase{"Rk220Forced", 220, true, 2, 1, true},
+        JamCase{"Rk230", 230, false, 4, 3, false},
+        JamCase{"Rk230Forced", 230, true, 0, 2, false},
+        JamCase{"Rk240", 240, false, 4, 3, false},
+        JamCase{"Rk240Forced", 240, true, 0, 2, false},
+        JamCase{"Rk440", 440, false, 4, 3, false},
+        JamCase{"Rk440Forced", 440, true, 0, 2, false}),
     [](const auto& info) { return std::string(info.param.name); });
 
 struct DoubleFeedCase {

@@ -9,6 +9,7 @@
 #include <string>
 #include <vector>
 
+#include "core/param_calls.h"
 #include "core/param_store.h"
 #include "core/state.h"
 #include "devices/rk400/rk400_backend.h"
@@ -256,9 +257,9 @@ TEST_F(RK400Test, PrinterFontOnlyCountsWhenDownloaded) {
 }
 
 TEST_F(RK400Test, SorterPocketEjectAndCounters) {
-  EXPECT_EQ(funcRK400SetSorterParams(10, "a", "b"), -102);
-  EXPECT_EQ(funcRK400SetSorterParams(-1, nullptr, nullptr), -102);
-  EXPECT_GE(funcRK400SetSorterParams(9, "a", "b"), 0);
+  EXPECT_EQ(funcSetSorterParams(10, "a", "b"), -102);
+  EXPECT_EQ(funcSetSorterParams(-1, nullptr, nullptr), -102);
+  EXPECT_GE(funcSetSorterParams(9, "a", "b"), 0);
   EXPECT_EQ(funcGetParam(39), 9);
   EXPECT_STREQ(funcGetParamString(40), "a");
   EXPECT_EQ(funcRK400SetPocket(1), 1);
