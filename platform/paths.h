@@ -52,6 +52,15 @@ struct DirectorySettings {
 DirectorySettings SaveDirectorySettings();
 void RestoreDirectorySettings(const DirectorySettings& saved);
 
+namespace testing {
+// Tests and benchmarks: the names of the folders looked into are kept (on,
+// the default) or every look-up of a name missing under its own case reads
+// its folder (off); switching drops what was kept. FolderReads counts the
+// folders read in full to match a name, either way.
+void UseFolderNameCache(bool on);
+unsigned long FolderReads();
+}  // namespace testing
+
 }  // namespace plat
 
 namespace win {
