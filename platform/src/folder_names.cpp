@@ -17,9 +17,13 @@
 //     per clock tick (once per second on some file systems), so a second
 //     change within the tick of the last one seen would go unnoticed.
 //   - The watch is set before the folder is read, so what changes while
-//     it is read is reported afterwards. Each report says outright whether
-//     a name is there, so the reports applied in order over the listing
-//     give the folder as it is.
+//     it is read is reported afterwards, and the reports applied in order
+//     over the listing give the folder as it is: a name made or renamed
+//     into the folder is there, a name removed is not, and each report
+//     holds until the next about the same name. A name renamed away alone
+//     may still be there (two names exchanged, RENAME_EXCHANGE, report two
+//     renames away and two in), so it is looked up with an lstat before
+//     the folder's next answer.
 //   - The names belong to the folder (its device and inode number), not to
 //     its path: every look-up finds its folder through a stat of the path,
 //     so a renamed folder keeps its names and a folder made anew in the
@@ -74,11 +78,12 @@ struct Folder {
   unsigned long lastUse = 0;
   // Folded name -> the names that fold to it, in byte order.
   std::unordered_map<std::string, std::vector<std::string>> names;
+  std::vector<std::string> doubtful;   // renamed away: looked up before the next answer
 };
 
 std::mutex gLock;
 int gWatcher = -1;              // the inotify instance
-volatile bool gForked = false;  // set in a child process: the watches are its parent's
+std::atomic<bool> gForked{false};   // set in a child process: the watches are its parent's
 std::atomic<bool> gOn{true};
 unsigned long gUses = 0;
 std::vector<Folder> gFolders;
@@ -90,6 +95,12 @@ std::string Folded(std::string_view s) {
   std::string f(s);
   std::transform(f.begin(), f.end(), f.begin(), Lower);
   return f;
+}
+
+std::string Joined(const std::string& dir, std::string_view name) {
+  std::string path = dir;
+  if (!path.empty() && path.back() != '/') path += '/';
+  return path.append(name);
 }
 
 bool FoldsTo(std::string_view name, std::string_view folded) {
@@ -169,8 +180,12 @@ void Apply(const inotify_event& e, const char* name) {
   }
   if (e.len == 0) return;
   const std::string_view n(name, ::strnlen(name, e.len));
-  if (e.mask & (IN_CREATE | IN_MOVED_TO)) Insert(*f, n);
-  else if (e.mask & (IN_DELETE | IN_MOVED_FROM)) Erase(*f, n);
+  if (e.mask & (IN_CREATE | IN_MOVED_TO)) {
+    Insert(*f, n);
+  } else if (e.mask & (IN_DELETE | IN_MOVED_FROM)) {
+    Erase(*f, n);
+    if (e.mask & IN_MOVED_FROM) f->doubtful.emplace_back(n);
+  }
   f->reported = true;
 }
 
@@ -229,6 +244,7 @@ bool Fill(Folder& f, int fd) {
   f.modified = st.st_mtim;
   f.changed = st.st_ctim;
   f.names.clear();
+  f.doubtful.clear();
   ReadNames(d, [&f](std::string_view n) { Insert(f, n); });
   f.stale = false;
   return true;
@@ -267,6 +283,22 @@ Folder* Keep(const std::string& dir, const struct stat& seen) {
   return &gFolders.back();
 }
 
+// Looks up the names of f renamed away, through dir (the folder f); false
+// when one cannot be looked up (the folder is then read again).
+bool Settle(Folder& f, const std::string& dir) {
+  for (const std::string& n : f.doubtful) {
+    struct stat st;
+    if (::lstat(Joined(dir, n).c_str(), &st) == 0) {
+      Insert(f, n);
+    } else if (errno != ENOENT) {
+      f.stale = true;
+      return false;
+    }
+  }
+  f.doubtful.clear();
+  return true;
+}
+
 // The kept names of dir, brought up to date; nullptr when they cannot be
 // kept.
 Folder* Current(const std::string& dir) {
@@ -301,7 +333,7 @@ Folder* Current(const std::string& dir) {
     if (!Drain()) return nullptr;
     f = ByIdentity(seen.st_dev, seen.st_ino);
   }
-  return f;
+  return f && Settle(*f, dir) ? f : nullptr;
 }
 
 }  // namespace
@@ -309,11 +341,8 @@ Folder* Current(const std::string& dir) {
 namespace detail {
 
 std::string MatchInDir(const std::string& dir, std::string_view name) {
-  std::string exact = dir;
-  if (!exact.empty() && exact.back() != '/') exact += '/';
-  exact += name;
   struct stat st;
-  if (::lstat(exact.c_str(), &st) == 0) return std::string(name);
+  if (::lstat(Joined(dir, name).c_str(), &st) == 0) return std::string(name);
   const std::string folder = dir.empty() ? "/" : dir;
   const std::string folded = Folded(name);
   if (gOn) {
@@ -343,6 +372,14 @@ void UseFolderNameCache(bool on) {
 }
 
 unsigned long FolderReads() { return gReads; }
+
+bool KeepsFolderNames(const std::string& hostDir) {
+  std::lock_guard<std::mutex> hold(gLock);
+  const int fd = ::open(hostDir.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+  const bool kept = fd >= 0 && gOn && Ready() && ReportsEveryChange(fd);
+  if (fd >= 0) ::close(fd);
+  return kept;
+}
 
 }  // namespace testing
 }  // namespace plat
