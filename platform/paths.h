@@ -52,6 +52,18 @@ struct DirectorySettings {
 DirectorySettings SaveDirectorySettings();
 void RestoreDirectorySettings(const DirectorySettings& saved);
 
+namespace testing {
+// Tests and benchmarks: the names of the folders looked into are kept (on,
+// the default) or every look-up of a name missing under its own case reads
+// its folder (off); switching drops what was kept. FolderReads counts the
+// folders read in full to match a name, either way. KeepsFolderNames: the
+// names of the host folder can be kept here (its file system reports every
+// change, and the reports can be had).
+void UseFolderNameCache(bool on);
+unsigned long FolderReads();
+bool KeepsFolderNames(const std::string& hostDir);
+}  // namespace testing
+
 }  // namespace plat
 
 namespace win {

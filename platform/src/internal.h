@@ -17,8 +17,9 @@ bool MakeDirs(const std::string& hostDir, unsigned mode);
 // directory), which are made only once a file is created in them; false
 // when the folder is missing and is none of them, or cannot be made.
 bool MakeOwnParent(const std::string& hostPath);
-// paths: the name in dir whose spelling matches name without regard to
-// case (the exact spelling first); "" when none.
+// folder_names: the name in dir whose spelling matches name without
+// regard to case: the exact spelling first, else the first of those that
+// match in byte order; "" when none.
 std::string MatchInDir(const std::string& dir, std::string_view name);
 
 // events: true while an event runs (pump calls then run nothing).

@@ -1,7 +1,6 @@
 // Path translation and the Windows, system, temporary and current directories.
 #include "platform/paths.h"
 
-#include <dirent.h>
 #include <fcntl.h>
 #include <pwd.h>
 #include <sys/stat.h>
@@ -21,14 +20,6 @@ namespace {
 DirectorySettings gSet;
 
 int LowerAscii(int c) { return (c >= 'A' && c <= 'Z') ? c + ('a' - 'A') : c; }
-
-bool SameNoCase(std::string_view a, std::string_view b) {
-  if (a.size() != b.size()) return false;
-  for (std::size_t i = 0; i < a.size(); ++i)
-    if (LowerAscii(static_cast<unsigned char>(a[i])) != LowerAscii(static_cast<unsigned char>(b[i])))
-      return false;
-  return true;
-}
 
 std::string EnvOr(const char* name, std::string fallback) {
   const char* v = std::getenv(name);
@@ -117,22 +108,6 @@ bool MakeDirs(const std::string& hostDir, unsigned mode) {
     if (pos == std::string::npos) break;
   }
   return stat(hostDir.c_str(), &st) == 0 && S_ISDIR(st.st_mode);
-}
-
-std::string MatchInDir(const std::string& dir, std::string_view name) {
-  std::string exact = JoinHost(dir, std::string(name));
-  struct stat st;
-  if (lstat(exact.c_str(), &st) == 0) return std::string(name);
-  DIR* d = opendir(dir.empty() ? "/" : dir.c_str());
-  if (!d) return "";
-  std::string best;
-  while (const dirent* e = readdir(d)) {
-    std::string_view n = e->d_name;
-    if (n == "." || n == "..") continue;
-    if (SameNoCase(n, name) && (best.empty() || n < best)) best = n;
-  }
-  closedir(d);
-  return best;
 }
 
 bool MakeOwnParent(const std::string& hostPath) {

@@ -1,11 +1,16 @@
 #include "platform/paths.h"
 
+#include <fcntl.h>
 #include <gtest/gtest.h>
 #include <sys/stat.h>
+#include <sys/wait.h>
 #include <unistd.h>
 
+#include <algorithm>
+#include <cstdio>
 #include <cstring>
 #include <filesystem>
+#include <functional>
 #include <string>
 
 #include "platform/files.h"
@@ -70,6 +75,185 @@ TEST(PathTranslation, PrefersTheExactSpellingWhenBothExist) {
   { std::FILE* f = std::fopen(upper.c_str(), "w"); std::fputs("upper", f); std::fclose(f); }
   EXPECT_EQ(sb.readFile("ABC.TXT"), "upper");
   EXPECT_EQ(sb.readFile("abc.txt"), "lower");
+}
+
+// Plain POSIX changes, as another program makes them, relative to the
+// current folder.
+void Touch(const std::string& name) {
+  const int fd = ::open(name.c_str(), O_WRONLY | O_CREAT | O_CLOEXEC, 0644);
+  ASSERT_GE(fd, 0) << name;
+  ::close(fd);
+}
+
+// Runs change in a child process and waits for it: the child's exit status
+// (change may end the child with one of its own), -1 when it did not end.
+int InAnotherProcess(const std::function<void()>& change) {
+  std::fflush(nullptr);
+  const pid_t pid = ::fork();
+  if (pid == 0) {
+    change();
+    ::_exit(0);
+  }
+  int status = 0;
+  if (pid < 0 || ::waitpid(pid, &status, 0) != pid || !WIFEXITED(status)) return -1;
+  return WEXITSTATUS(status);
+}
+
+// More files than the kernel queues reports of (its queue overflows), made
+// at once in the folder "Many" (at most 70,000).
+void MakeMoreThanAreReported() {
+  long queued = 16384;
+  if (std::FILE* f = std::fopen("/proc/sys/fs/inotify/max_queued_events", "r")) {
+    if (std::fscanf(f, "%ld", &queued) != 1) queued = 16384;
+    std::fclose(f);
+  }
+  for (long i = 0; i < std::min(queued + 16, 70000L); ++i) Touch("Many/f" + std::to_string(i));
+  Touch("Many/LAST.TIF");
+}
+
+// One look-up after a change to the folders; `host` is relative to the
+// current folder. Each look-up of a name missing under its own case has its
+// folder's names kept (unless the cache is off), so each change is made
+// behind the back of what was kept.
+struct LookUp {
+  const char* what;
+  std::function<void()> change;
+  const char* win;
+  const char* host;
+};
+
+TEST(PathTranslation, MatchesTheNamesAFolderHoldsWhateverChangedThemSince) {
+  const LookUp steps[] = {
+      {"exact case", [] { Touch("RK4CFG.TMP"); }, ".\\RK4CFG.TMP", "RK4CFG.TMP"},
+      {"other case", nullptr, "rk4cfg.tmp", "RK4CFG.TMP"},
+      {"a new name keeps its case", nullptr, "f0000001.tif", "f0000001.tif"},
+      {"made by another process at once", [] { ASSERT_EQ(InAnotherProcess([] { Touch("F0000001.TIF"); }), 0); },
+       "f0000001.tif", "F0000001.TIF"},
+      {"removed by another process", [] { ASSERT_EQ(InAnotherProcess([] { ::unlink("F0000001.TIF"); }), 0); },
+       "f0000001.tif", "f0000001.tif"},
+      {"names differing only in case: the first in byte order",
+       [] {
+         Touch("abc.TXT");
+         Touch("Abc.txt");
+         Touch("ABC.txt");
+       },
+       "abc.txt", "ABC.txt"},
+      {"one of them under its own case", nullptr, "abc.TXT", "abc.TXT"},
+      {"the first removed: the next", [] { ASSERT_EQ(::unlink("ABC.txt"), 0); }, "abc.txt", "Abc.txt"},
+      {"one made before it in order", [] { Touch("ABC.TXT"); }, "abc.txt", "ABC.TXT"},
+      {"renamed under another case", [] { ASSERT_EQ(::rename("RK4CFG.TMP", "Rk4Cfg.Tmp"), 0); }, "rk4cfg.tmp", "Rk4Cfg.Tmp"},
+      {"two names to exchange",
+       [] {
+         Touch("XCHG.A");
+         Touch("Xchg.B");
+       },
+       "xchg.a", "XCHG.A"},
+      {"two names exchanged",
+       [] { ASSERT_EQ(::renameat2(AT_FDCWD, "XCHG.A", AT_FDCWD, "Xchg.B", RENAME_EXCHANGE), 0); }, "xchg.b",
+       "Xchg.B"},
+      {"the other of them", nullptr, "xchg.a", "XCHG.A"},
+      {"renamed over another name", [] { ASSERT_EQ(::rename("Rk4Cfg.Tmp", "Abc.txt"), 0); }, "rk4cfg.tmp", "rk4cfg.tmp"},
+      {"a new folder",
+       [] {
+         ASSERT_EQ(::mkdir("Images", 0755), 0);
+         Touch("Images/F1.TIF");
+       },
+       "images\\f1.tif", "Images/F1.TIF"},
+      {"a new name in it", nullptr, "images\\f2.tif", "Images/f2.tif"},
+      {"the folder renamed, another in its place",
+       [] {
+         ASSERT_EQ(::rename("Images", "Old"), 0);
+         ASSERT_EQ(::mkdir("IMAGES", 0755), 0);
+         Touch("IMAGES/F2.TIF");
+       },
+       "images\\f1.tif", "IMAGES/f1.tif"},
+      {"the renamed folder keeps its names", nullptr, "old\\f1.tif", "Old/F1.TIF"},
+      {"the folder in its place", nullptr, "Images\\f2.tif", "IMAGES/F2.TIF"},
+      {"a folder removed and made anew",
+       [] {
+         fs::remove_all("IMAGES");
+         ASSERT_EQ(::mkdir("images", 0755), 0);
+         Touch("images/f3.TIF");
+       },
+       "IMAGES\\F3.tif", "images/f3.TIF"},
+      {"its old names are gone", nullptr, "IMAGES\\F2.tif", "images/F2.tif"},
+      {"a folder kept", [] { ASSERT_EQ(::mkdir("Many", 0755), 0); }, "many\\last.tif", "Many/last.tif"},
+      {"more made there than are reported", MakeMoreThanAreReported, "many\\last.tif", "Many/LAST.TIF"},
+  };
+  for (const bool kept : {true, false}) {
+    SCOPED_TRACE(kept ? "names kept" : "folders read each time");
+    plat::testing::UseFolderNameCache(kept);
+    Sandbox sb;
+    for (const LookUp& s : steps) {
+      if (s.change) s.change();
+      EXPECT_EQ(plat::TranslatePath(s.win), sb.cwd() + "/" + s.host) << s.what;
+    }
+  }
+  plat::testing::UseFolderNameCache(true);
+}
+
+TEST(PathTranslation, FolderReadsDoNotGrowWithTheFilesInTheFolder) {
+  Sandbox sb;
+  if (!plat::testing::KeepsFolderNames(sb.cwd()))
+    GTEST_SKIP() << "no change reports for the sandbox's file system: its folders are read each time";
+  ASSERT_TRUE(win::CreateDirectoryA("Images", nullptr));
+  // Files made as a scan run makes them: an image opened anew, an output
+  // staged and put in place, and a staging name for a writer that takes
+  // names, under a spelling of the folder other than its own; while another
+  // program makes and removes files there, which must be found.
+  auto fill = [&sb](int from, int to) {
+    for (int i = from; i < to; ++i) {
+      char name[64];
+      std::snprintf(name, sizeof name, ".\\images\\f%07d.tif", i);
+      const int fd = win::_open(name, win::oWrOnly | win::oCreat | win::oTrunc | win::oBinary);
+      ASSERT_GE(fd, 0) << name;
+      win::_close(fd);
+      std::snprintf(name, sizeof name, ".\\images\\b%07d.tif", i);
+      ASSERT_EQ(plat::WriteOutputFile(name, win::sIRead | win::sIWrite, false, -1, -2,
+                                      [](int out) { return win::_write(out, "x", 1) == 1 ? 0 : -3; }),
+                0);
+      plat::StagedName staged(name);
+      ASSERT_TRUE(staged.ok());
+      const int sfd = win::_open(staged.name(), win::oWrOnly | win::oCreat | win::oTrunc | win::oBinary);
+      ASSERT_GE(sfd, 0);
+      ASSERT_EQ(win::_write(sfd, "yz", 2), 2);
+      win::_close(sfd);
+      ASSERT_TRUE(staged.Commit());
+      if (i % 10 == 0) {
+        std::snprintf(name, sizeof name, "Images/Other%04d.DAT", i);
+        Touch(name);
+        const std::string made = sb.cwd() + "/" + name;
+        std::snprintf(name, sizeof name, ".\\images\\other%04d.dat", i);
+        ASSERT_EQ(plat::TranslatePath(name), made);
+      }
+    }
+  };
+  const unsigned long start = plat::testing::FolderReads();
+  fill(0, 20);
+  const unsigned long first = plat::testing::FolderReads() - start;
+  fill(20, 1020);
+  const unsigned long more = plat::testing::FolderReads() - start - first;
+  EXPECT_LE(first, 2u);   // the current folder and Images, once each
+  EXPECT_EQ(more, 0u);
+  EXPECT_EQ(sb.readFile(".\\IMAGES\\B0001019.TIF"), "yz");
+}
+
+TEST(PathTranslation, AChildProcessLeavesItsParentsReportsAlone) {
+  Sandbox sb;
+  if (!plat::testing::KeepsFolderNames(sb.cwd()))
+    GTEST_SKIP() << "no change reports for the sandbox's file system: its folders are read each time";
+  Touch("Kept.TXT");
+  ASSERT_EQ(plat::TranslatePath("kept.txt"), sb.cwd() + "/Kept.TXT");
+  const unsigned long reads = plat::testing::FolderReads();
+  // The child looks names up through the platform after its change; the
+  // report of that change is still the parent's to read.
+  EXPECT_EQ(InAnotherProcess([] {
+              Touch("Made.TXT");
+              ::_exit(plat::TranslatePath("made.txt").ends_with("/Made.TXT") ? 0 : 1);
+            }),
+            0);
+  EXPECT_EQ(plat::TranslatePath("made.txt"), sb.cwd() + "/Made.TXT");
+  EXPECT_EQ(plat::testing::FolderReads(), reads);
 }
 
 std::string Call(unsigned (*fn)(char*, unsigned)) {
