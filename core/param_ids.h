@@ -1,4 +1,5 @@
-// The numbered parameters. The ids are those of the public interface
+// The numbered parameters (the rows of ParamTable, the parameter store's
+// table). The ids are those of the public interface
 // (core/include/quor_params.h, plain C), the one list the library and its
 // callers share; these are the names the library's own code uses for them,
 // after the key in rivuzada.ini or the device configuration, or after the
