@@ -75,6 +75,20 @@ void LogOutcome(const std::string& ocr, const std::string& conf, const std::stri
   funcApiLogf("MICR Results [%s]", out.c_str());
 }
 
+void CloseWalk(const std::string& ocr, const std::string& conf, const std::string& mag,
+               const std::string& out) {
+  if (Rejects(out) == 0) {
+    if (Flags() & 0xF) Count(3);
+  } else {
+    Flag(kVerifyNotVerified), Count(6);
+  }
+  LogOutcome(ocr, conf, mag, out);
+  if (DebugLogOn()) {
+    funcDebugLog(out.c_str());
+    funcDebugLogf("%s%s", CountersText().c_str(), (Flags() & 0x1F) ? " -- MICR VerEvent" : "");
+  }
+}
+
 int BestShift(const std::string& o, long i, const std::string& m, long j, bool skipBlanks, int* count) {
   int best = -1, bestShift = 0;
   for (int s = -3; s <= 3; ++s) {
