@@ -6,7 +6,6 @@
 #include <cstring>
 #include <memory>
 
-#include "codecs/byte_order.h"
 #include "codecs/multiformat/codec.h"
 #include "core/apilog.h"
 #include "core/status_codes.h"
@@ -19,8 +18,6 @@ std::uint8_t DisplayPalette[768];
 
 namespace {
 
-constexpr unsigned kII = kTiffII;
-constexpr unsigned kMM = kTiffMM;
 constexpr int kBlockSize = kTiffBlockBytes;
 
 // What the page reader and the page count take as a directory.
