@@ -23,6 +23,10 @@ void CheckChoice(win::HWND d, std::initializer_list<int> ids, int chosen) {
   for (int id : ids) Check(d, id, chosen == i++);
 }
 
+// Refreshes the set-up dialog from AppState and the parameters, on opening
+// and after every handled click: the buttons of every choice (what a
+// separate SetupShowChoices would refresh), the scroll bars and their
+// values.
 void SetupShowAll(win::HWND d) {
   AppState& a = App();
   int f = a.imageFormat;

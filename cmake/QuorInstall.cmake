@@ -32,7 +32,8 @@ set_target_properties(quor_platform quor_ui ${QUOR_DEVICE_STANDINS} PROPERTIES I
 install(TARGETS quorapi EXPORT quorTargets
   LIBRARY DESTINATION ${CMAKE_INSTALL_LIBDIR}
   INCLUDES DESTINATION ${QUOR_INSTALL_INCLUDEDIR})
-file(GLOB _quor_public_headers ${PROJECT_SOURCE_DIR}/api/include/*.h)
+# The interface header and the shared public headers it includes.
+file(GLOB _quor_public_headers ${PROJECT_SOURCE_DIR}/api/include/*.h ${PROJECT_SOURCE_DIR}/core/include/*.h)
 install(FILES ${_quor_public_headers} DESTINATION ${QUOR_INSTALL_INCLUDEDIR})
 install(TARGETS quor_platform quor_ui ${QUOR_DEVICE_STANDINS}
   LIBRARY DESTINATION ${QUOR_INSTALL_PRIVATE_LIBDIR})

@@ -9,14 +9,18 @@ if(QUOR_SANITIZE)
 endif()
 
 # quor_target(<target>): warnings on, the tree's root as the include root
-# (headers are included by their path from it: "platform/profile.h").
+# (headers are included by their path from it: "platform/profile.h"). The
+# public C headers every layer shares lie in core/include, below the layers
+# that use them; the interface header api/include/quorapi.h includes them
+# by their bare names, as they lie beside it once installed, so that folder
+# is an include root too.
 function(quor_target tgt)
   get_target_property(_type ${tgt} TYPE)
   if(_type STREQUAL "INTERFACE_LIBRARY")
-    target_include_directories(${tgt} INTERFACE ${PROJECT_SOURCE_DIR})
+    target_include_directories(${tgt} INTERFACE ${PROJECT_SOURCE_DIR} ${PROJECT_SOURCE_DIR}/core/include)
   else()
     target_compile_options(${tgt} PRIVATE ${QUOR_WARNINGS})
-    target_include_directories(${tgt} PUBLIC ${PROJECT_SOURCE_DIR})
+    target_include_directories(${tgt} PUBLIC ${PROJECT_SOURCE_DIR} ${PROJECT_SOURCE_DIR}/core/include)
   endif()
 endfunction()
 

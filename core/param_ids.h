@@ -1,11 +1,12 @@
-// The numbered parameters. The ids are those of the public interface
-// (api/include/quor_params.h, plain C), the one list the library and its
+// The numbered parameters (the rows of ParamTable, the parameter store's
+// table). The ids are those of the public interface
+// (core/include/quor_params.h, plain C), the one list the library and its
 // callers share; these are the names the library's own code uses for them,
 // after the key in rivuzada.ini or the device configuration, or after the
 // meaning where there is no key. Integer ids first, then the string ids.
 #pragma once
 
-#include "api/include/quor_params.h"
+#include "core/include/quor_params.h"
 
 // Integer parameters.
 constexpr int kParamMicrEnable = QUOR_PARAM_MICR_ENABLE; // "MICR" "Enable"

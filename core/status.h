@@ -2,18 +2,18 @@
 // the maps that turn the device libraries' error numbers into them.
 #pragma once
 
-// One row of the status text table.
+// One row of the status text table, StatusTextTable.
 struct StatusTextRow {
   int code;
   int severity;   // 1, 3, 5 or 10
   const char* text;
 };
 
-// An RK200 device-library error number as a status; -213 when the number
-// is not in the map. Logs the match (or its absence) at log level 1 and up.
+// An RK200 device-library error number as a status by RK2StatusMap; -213
+// when the number is not in the map. Logs the match (or its absence) at log level 1 and up.
 int funcRK2ConvertYDStatus(int deviceError);
 
-// An RK400 device-library result code as a status by the RK400 map; -211
+// An RK400 device-library result code as a status by RK4StatusMap; -211
 // when the code is not in it.
 int funcRK4ConvertStatus(int deviceCode);
 

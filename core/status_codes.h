@@ -1,11 +1,11 @@
 // ApiStatus: the library's result codes. Zero and positive values are
 // success; each failure has its own negative code. The codes are those of
-// the public interface (api/include/quor_status.h, plain C), the one list
+// the public interface (core/include/quor_status.h, plain C), the one list
 // the library and its callers share; these are the names the library's
 // own code uses for them (core/status.cpp holds the texts and severities).
 #pragma once
 
-#include "api/include/quor_status.h"
+#include "core/include/quor_status.h"
 
 // The SCSI manager.
 constexpr int kStatusGeneralError = QUOR_STATUS_GENERAL_ERROR;

@@ -1,9 +1,9 @@
 // The library's version, its date and the scanner models it supports. The
 // interface revision and its date are those of the public interface
-// (api/include/quor_version.h).
+// (core/include/quor_version.h).
 #pragma once
 
-#include "api/include/quor_version.h"
+#include "core/include/quor_version.h"
 
 constexpr int kApiVersion = QUOR_API_VERSION;
 // "yyyy:mm:dd", 10 characters.

@@ -9,6 +9,7 @@
 #include <cstring>
 
 #include "core/apilog.h"
+#include "core/bit_count.h"
 #include "codecs/bilevel/bw_common.h"
 #include "imaging/dark_bits.h"
 
@@ -68,14 +69,6 @@ inline void Store(std::uint8_t* row, std::size_t rowBytes, std::size_t offset, s
   for (std::size_t i = offset; i < rowBytes; ++i) row[i] = static_cast<std::uint8_t>(v >> (56 - 8 * (i - offset)));
 }
 
-// Set bits of a word, without relying on a population-count instruction.
-inline int PopCount(std::uint64_t v) {
-  v -= (v >> 1) & 0x5555555555555555ULL;
-  v = (v & 0x3333333333333333ULL) + ((v >> 2) & 0x3333333333333333ULL);
-  v = (v + (v >> 4)) & 0x0F0F0F0F0F0F0F0FULL;
-  return static_cast<int>((v * 0x0101010101010101ULL) >> 56);
-}
-
 // The bits of pixels lo to hi (row pixel indices) inside the chunk that
 // begins at pixel base.
 inline std::uint64_t Span(int lo, int hi, int base) {
@@ -95,9 +88,9 @@ long long CountBits(const std::uint8_t* p, std::size_t n) {
   for (; i + 8 <= n; i += 8) {
     std::uint64_t v;
     std::memcpy(&v, p + i, 8);
-    c += PopCount(v);
+    c += funcBitCount(v);
   }
-  for (; i < n; ++i) c += PopCount(p[i]);
+  for (; i < n; ++i) c += funcBitCount(p[i]);
   return c;
 }
 
@@ -145,7 +138,7 @@ void Blacken(const Rows& r, const std::uint8_t* gray, std::size_t stride, int i0
       const std::uint8_t add = static_cast<std::uint8_t>(dark & ~row[q]);
       if (!add) return;
       row[q] |= add;
-      iDensityBlack += PopCount(add);
+      iDensityBlack += funcBitCount(add);
     };
     int b = b0;
     for (; b <= b1 && (b & 7); ++b)

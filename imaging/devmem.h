@@ -1,6 +1,6 @@
-// Device memory images: a whole TIFF (one uncompressed strip) or BMP file
-// that an RK400-family scanner wrote into a scan buffer, turned into a
-// RawImage at the start of the same buffer.
+// Device memory images (DeviceMemoryImage): a whole TIFF (one uncompressed
+// strip) or BMP file that an RK400-family scanner wrote into a scan
+// buffer, turned into a RawImage at the start of the same buffer.
 #pragma once
 #include <cstddef>
 #include <cstdint>

@@ -1,6 +1,7 @@
-// DIBUTIL: packed device-independent bitmaps (a 40-byte info header or a
-// 12-byte core header, the colour table, the rows bottom-up padded to 4
-// bytes) in movable global memory, with their palettes and device bitmaps.
+// DIBUTIL: packed device-independent bitmaps, PackedDib (a 40-byte info
+// header or a 12-byte core header, the colour table, the rows bottom-up
+// padded to 4 bytes) in movable global memory, with their palettes and
+// device bitmaps.
 //
 // Handles made here are movable, zero-filled and 1024 bytes longer than
 // header, table and rows need; the creator frees them with GlobalFree.

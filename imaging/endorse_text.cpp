@@ -16,7 +16,7 @@
 
 namespace {
 
-int g_fillMode = 0;
+int g_fillMode = 0;   // TextFillMode: 0 except while the virtual endorsement draws
 int g_totalTextHeight = 0;
 int g_lastTextWidth = 0;
 

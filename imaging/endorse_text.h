@@ -26,7 +26,7 @@ int funcDrawTextBits(std::uint8_t* buffer, int x, int y, int fontHeight, int wid
 // text height.
 int funcMeasureText(int fontHeight, const char* text, int bold, int italic, const char* fontFace);
 
-// The fill mode applied to what the renderer draws: 0 solid; the low
+// The TextFillMode applied to what the renderer draws: 0 solid; the low
 // three bits 1 checkerboard, 2 every other pixel of even rows, 3 every
 // third pixel of every third row, 4 every fourth of every fourth row
 // (0 with an outline, 5 to 7: no fill); mode / 8 the outline thickness.

@@ -4,7 +4,6 @@
 #include <cstdint>
 #include <cstdlib>
 #include <cstring>
-#include <memory>
 
 #include "core/apilog.h"
 #include "core/status_codes.h"
@@ -90,8 +89,7 @@ int funcConvGrayArea(const RawImage* image, const char* target, RawImage* result
 
   const std::size_t wb = RawRowBytes(w, 1);
   const std::size_t total = wb * static_cast<std::size_t>(h);
-  std::unique_ptr<std::uint8_t, decltype(&std::free)> block(
-      static_cast<std::uint8_t*>(result ? nullptr : std::calloc(total, 1)), &std::free);
+  MallocBlock<std::uint8_t> block(static_cast<std::uint8_t*>(result ? nullptr : std::calloc(total, 1)));
   std::uint8_t* rows = result ? RawRows(result) : block.get();
   if (!rows) return kStatusNoMemory;
   if (result) std::memset(rows, 0, total);

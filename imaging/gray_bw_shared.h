@@ -2,9 +2,7 @@
 // take, the 8-bit gray copy that a colour image is turned into before it
 // is converted, and the Group 4 targets they write to.
 #pragma once
-#include <cstdlib>
-#include <memory>
-
+#include "imaging/malloc_block.h"
 #include "imaging/raw_image.h"
 #include "imaging/tiff_g4.h"
 
@@ -13,10 +11,7 @@
 // 108 rows, none without a pixel.
 bool funcGrayConvertSizeAccepted(int width, int height);
 
-struct RawFree {
-  void operator()(void* p) const { std::free(p); }
-};
-using RawBuffer = std::unique_ptr<RawImage, RawFree>;
+using RawBuffer = MallocBlock<RawImage>;
 
 // The image the converter works on: a 24-bit image's 8-bit gray copy, in a
 // buffer of 8 + w x h bytes that `copy` owns, or the image itself. Answers

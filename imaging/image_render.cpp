@@ -9,6 +9,7 @@
 #include "codecs/multiformat/codec.h"
 #include "codecs/multiformat/pixel_services.h"
 #include "core/apilog.h"
+#include "core/bit_count.h"
 #include "imaging/dibutil.h"
 #include "imaging/image_window.h"
 #include "imaging/tiff_page.h"
@@ -82,8 +83,6 @@ void SetGrayTable(win::HGLOBAL dib, int blocks) {
 // that scale).
 std::int32_t ResamplerZoom(std::int32_t zoom) { return std::clamp<std::int32_t>(zoom, 1, 65535); }
 
-int PopCount2(unsigned v) { return (v & 1) + ((v >> 1) & 1); }
-
 // Averages a band of w x h 1-bit pixels (1 = black) into blocks of f x f.
 void AverageBand(const std::uint8_t* band, std::uint32_t w, std::uint32_t h, int f, win::HGLOBAL dib) {
   Locked l(dib);
@@ -106,7 +105,7 @@ void AverageBand(const std::uint8_t* band, std::uint32_t w, std::uint32_t h, int
         unsigned shift = 8 - f - (x0 % 8);
         unsigned mask = (1u << f) - 1;
         unsigned group = (byte >> shift) & mask;
-        n += f == 2 ? PopCount2(group) : __builtin_popcount(group);
+        n += funcBitCount(group);
       }
       if (bits == 4)
         out[ox / 2] |= static_cast<std::uint8_t>((ox & 1) ? n : n << 4);

@@ -6,7 +6,6 @@
 #include <cstring>
 
 #include "imaging/tiff_ifd.h"
-#include "imaging/tiff_page.h"
 #include "platform/memory.h"
 
 namespace {

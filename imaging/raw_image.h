@@ -4,17 +4,12 @@
 // bytes, high nibble first; 8-bit rows width bytes, 0 = black; 24-bit rows
 // 3 x width bytes in R, G, B order.
 #pragma once
-#include <stdint.h>
-
 #include <cstddef>
 #include <cstdint>
 
-// The public interface (api/include/quor_types.h) defines the same record
-// token for token under the same guard, so either may come first.
-#ifndef QUOR_RAW_IMAGE_RECORD
-#define QUOR_RAW_IMAGE_RECORD
-struct RawImage { int16_t width; int16_t height; int16_t bitsPerPixel; int16_t dpi; };
-#endif
+// The record itself is the public interface's (RawImage).
+#include "core/include/quor_types.h"
+
 static_assert(sizeof(RawImage) == 8);
 
 constexpr std::size_t kRawImageHeader = 8;

@@ -15,7 +15,6 @@
 #include <cstdint>
 #include <cstdlib>
 #include <cstring>
-#include <memory>
 #if defined(__SSE2__)
 #include <emmintrin.h>
 #endif
@@ -24,6 +23,7 @@
 #include "core/param_ids.h"
 #include "core/param_store.h"
 #include "core/status_codes.h"
+#include "imaging/malloc_block.h"
 
 namespace {
 
@@ -46,10 +46,6 @@ inline bool Medium(std::uint8_t v) { return static_cast<unsigned>(v - kMediumLow
 
 struct Area {
   int x0, x1, y0, y1;   // first and one-past-last column and row
-};
-
-struct Free {
-  void operator()(void* p) const { std::free(p); }
 };
 
 // The medium-gray pixels of the working copy: bit c % 64 of word c / 64 of
@@ -129,7 +125,7 @@ class MediumBits {
 
  private:
   std::uint64_t* Row(int m) const { return bits_.get() + static_cast<std::size_t>(m) * words_; }
-  std::unique_ptr<std::uint64_t, Free> bits_;
+  MallocBlock<std::uint64_t> bits_;
   std::size_t words_ = 0;
 };
 
@@ -216,7 +212,7 @@ int funcThresholdRedFilter(RawImage* image) {
   if (w < kMinSize && h > kMinSize) return 0;
   if (w <= 0 || h <= 0) return 0;
   const std::size_t bytes = kRawImageHeader + static_cast<std::size_t>(w) * static_cast<std::size_t>(h);
-  std::unique_ptr<std::uint8_t, Free> copy(static_cast<std::uint8_t*>(std::malloc(bytes)));
+  MallocBlock<std::uint8_t> copy(static_cast<std::uint8_t*>(std::malloc(bytes)));
   if (!copy) return kStatusNoMemory;
   std::memcpy(copy.get(), image, bytes);
 

@@ -11,7 +11,6 @@
 #include <vector>
 
 #include "imaging/tiff_ifd.h"
-#include "imaging/tiff_page.h"
 #include "platform/files.h"
 
 namespace {

@@ -6,8 +6,34 @@
 #include <utility>
 
 #include "codecs/byte_order.h"
-#include "imaging/tiff_page.h"
 #include "platform/files.h"
+
+unsigned funcReadTIFFShort(const std::uint8_t* buffer, int position, unsigned byteOrder) {
+  const std::uint8_t* p = buffer + position;
+  if (byteOrder == kTiffII) return funcGetLE16(p);
+  if (byteOrder == kTiffMM) return (p[0] << 8) | p[1];
+  return 0;
+}
+
+std::uint32_t funcReadTIFFLong(const std::uint8_t* buffer, int position, unsigned byteOrder) {
+  const std::uint8_t* p = buffer + position;
+  if (byteOrder == kTiffII) return funcGetLE32(p);
+  if (byteOrder == kTiffMM)
+    return (static_cast<std::uint32_t>(p[0]) << 24) | (static_cast<std::uint32_t>(p[1]) << 16) |
+           (static_cast<std::uint32_t>(p[2]) << 8) | p[3];
+  return 0;
+}
+
+std::uint32_t funcReadTIFFValue(const std::uint8_t* buffer, int position, unsigned byteOrder, unsigned fieldType) {
+  switch (fieldType) {
+    case 1: return buffer[position];
+    case 3: return funcReadTIFFShort(buffer, position, byteOrder);
+    case 2:
+    case 4:
+    case 5: return funcReadTIFFLong(buffer, position, byteOrder);
+    default: return 0;
+  }
+}
 
 bool funcIsTIFFSubDirectoryTag(unsigned tag) {
   return tag == 330 || tag == 34665 || tag == 34853 || tag == 40965;

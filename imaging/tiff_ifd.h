@@ -62,6 +62,13 @@ unsigned funcTIFFTypeBytes(unsigned type);
 // count items of the type, in 64 bits; 0 for an unknown type.
 std::uint64_t funcTIFFValueBytes(unsigned type, std::uint64_t count);
 
+// A 16- or 32-bit value at buffer + position in a byte order ("II" or
+// "MM"; 0 for any other), and a value of a field type (BYTE, SHORT, or
+// the 32 bits of ASCII, LONG and RATIONAL; 0 for another type).
+unsigned funcReadTIFFShort(const std::uint8_t* buffer, int position, unsigned byteOrder);
+std::uint32_t funcReadTIFFLong(const std::uint8_t* buffer, int position, unsigned byteOrder);
+std::uint32_t funcReadTIFFValue(const std::uint8_t* buffer, int position, unsigned byteOrder, unsigned fieldType);
+
 // A 16- or 32-bit value at buffer + position: big-endian for "MM",
 // little-endian for any other order.
 void funcPutTIFFShort(std::uint8_t* buffer, int position, unsigned value, unsigned byteOrder);

@@ -1,7 +1,7 @@
-// The private code-line tag (kMicrTag, ASCII) of the library's Group 4
-// files: read it, set it by writing a new file, or patch it in place in a
-// file with the library's own 512-byte header. Every file name passes the
-// file-name rule first.
+// The MicrTag, the private code-line tag (kMicrTag, ASCII) of the library's
+// Group 4 files: read it, set it by writing a new file, or patch it in
+// place in a file with the library's own 512-byte header. Every file name
+// passes the file-name rule first.
 #pragma once
 
 #include "core/export.h"

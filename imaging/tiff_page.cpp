@@ -6,7 +6,6 @@
 #include <cstring>
 #include <memory>
 
-#include "codecs/byte_order.h"
 #include "codecs/multiformat/codec.h"
 #include "core/apilog.h"
 #include "core/status_codes.h"
@@ -19,41 +18,12 @@ std::uint8_t DisplayPalette[768];
 
 namespace {
 
-constexpr unsigned kII = kTiffII;
-constexpr unsigned kMM = kTiffMM;
 constexpr int kBlockSize = kTiffBlockBytes;
 
 // What the page reader and the page count take as a directory.
 constexpr TiffDirectoryRules kPageRules{40, 4, 0xFFFF};
 
 }  // namespace
-
-unsigned funcReadTIFFShort(const std::uint8_t* buffer, int position, unsigned byteOrder) {
-  const std::uint8_t* p = buffer + position;
-  if (byteOrder == kII) return funcGetLE16(p);
-  if (byteOrder == kMM) return (p[0] << 8) | p[1];
-  return 0;
-}
-
-std::uint32_t funcReadTIFFLong(const std::uint8_t* buffer, int position, unsigned byteOrder) {
-  const std::uint8_t* p = buffer + position;
-  if (byteOrder == kII) return funcGetLE32(p);
-  if (byteOrder == kMM)
-    return (static_cast<std::uint32_t>(p[0]) << 24) | (static_cast<std::uint32_t>(p[1]) << 16) |
-           (static_cast<std::uint32_t>(p[2]) << 8) | p[3];
-  return 0;
-}
-
-std::uint32_t funcReadTIFFValue(const std::uint8_t* buffer, int position, unsigned byteOrder, unsigned fieldType) {
-  switch (fieldType) {
-    case 1: return buffer[position];
-    case 3: return funcReadTIFFShort(buffer, position, byteOrder);
-    case 2:
-    case 4:
-    case 5: return funcReadTIFFLong(buffer, position, byteOrder);
-    default: return 0;
-  }
-}
 
 namespace {
 

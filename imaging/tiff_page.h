@@ -15,9 +15,6 @@
 // code prepares; the image windows read decoded palettes from it.
 extern std::uint8_t DisplayPalette[768];
 
-unsigned funcReadTIFFShort(const std::uint8_t* buffer, int position, unsigned byteOrder);
-std::uint32_t funcReadTIFFLong(const std::uint8_t* buffer, int position, unsigned byteOrder);
-std::uint32_t funcReadTIFFValue(const std::uint8_t* buffer, int position, unsigned byteOrder, unsigned fieldType);
 std::uint32_t funcReadTIFFRational(const std::uint8_t* block, std::uint32_t valueOffset, std::uint32_t blockFileOffset,
                                    unsigned byteOrder, int fd);
 std::uint32_t funcReadTIFFLongAt(const std::uint8_t* block, std::uint32_t offset, std::uint32_t blockFileOffset,

@@ -27,14 +27,14 @@ struct Entry {
   std::unique_ptr<std::uint8_t[]> data;
 };
 
-struct Table {
+struct TiffTagTable {
   std::array<Entry, kTiffTagTableSize> entries;
   int count = 0;
 };
 
 // The module's state: the table, the page and source of the last load, and
 // the tag last found by funcGetTIFFTag.
-Table gTable;
+TiffTagTable gTable;
 int gPage = 0;
 std::string gSource;
 int gFoundType = 0;
@@ -42,7 +42,7 @@ std::uint32_t gFoundCount = 0;
 
 bool KnownType(unsigned type) { return type >= kTiffByte && type <= kTiffRational; }
 
-void Clear(Table* t) {
+void Clear(TiffTagTable* t) {
   for (int i = 0; i < t->count; ++i) t->entries[i] = Entry{};
   t->count = 0;
 }
@@ -208,7 +208,7 @@ int funcListTIFFTags(const char* file, int page, int* entryCount, unsigned short
 
 int funcLoadTIFFTagsFd(int fd, int page, const TiffTagLoadRules& rules) {
   std::unique_ptr<TiffBlock> b(new (std::nothrow) TiffBlock);
-  std::unique_ptr<Table> t(new (std::nothrow) Table);
+  std::unique_ptr<TiffTagTable> t(new (std::nothrow) TiffTagTable);
   if (!b || !t) return 2;
   gPage = page;
   unsigned order = 0, n = 0;
@@ -371,80 +371,106 @@ bool WriteAll(int fd, const void* p, std::size_t n) {
   return n == 0 || win::_write(fd, p, static_cast<unsigned>(n)) == static_cast<int>(n);
 }
 
-// The table with the remembered page's image data as a new file.
-int WriteTable(const char* output, unsigned order) {
-  if (gTable.count == 0) return 1;
-  const int n = gTable.count;
-  int src = gSource.empty() ? -1 : win::_open(gSource.c_str(), win::oRdOnly | win::oBinary);
-  if (src < 0) return 2;
-  BWView view{};
+// The remembered page of the source open on src: 0 with its strip inside
+// the file, else 3.
+int ReadSourcePage(int src, BWView* view) {
   const long length = win::_filelength(src);
-  int code = 0;
-  if (funcReadTIFFPageInfo(src, &view, gPage) != 0 || length < 0 ||
-      static_cast<std::uint64_t>(view.source) + view.stripBytes > static_cast<std::uint64_t>(length))
-    code = 3;
+  if (funcReadTIFFPageInfo(src, view, gPage) != 0 || length < 0 ||
+      static_cast<std::uint64_t>(view->source) + view->stripBytes > static_cast<std::uint64_t>(length))
+    return 3;
+  return 0;
+}
 
-  // Values of more than 4 bytes follow the directory in table order, each
-  // on a word boundary; the image data follow them.
-  std::uint32_t offsets[kTiffTagTableSize] = {};
+// Where the values of more than 4 bytes go: behind the directory, in
+// table order, each on a word boundary; the image data follow them, at
+// *imageAt. 0; 5 an entry without its value, or a file past 4 GB; 7 ("MM")
+// a field type outside 1 to 5.
+int LayOutValues(unsigned order, std::uint32_t* offsets, std::uint32_t* imageAt) {
+  const int n = gTable.count;
   std::uint64_t at = 14 + 12 * static_cast<std::uint64_t>(n);
-  for (int i = 0; i < n && code == 0; ++i) {
+  for (int i = 0; i < n; ++i) {
     const TiffTagEntry& e = gTable.entries[i].e;
     if (order == kTiffMM && !KnownType(e.type)) {
       funcTrace("Error: TIFF FORMAT ERROR");
-      code = 7;
-      break;
+      return 7;
     }
     const std::uint64_t size = funcTIFFTagValueBytes(e);
     if (size <= 4) continue;
-    if (!e.data) code = 5;
+    if (!e.data) return 5;
     at += at & 1;
     offsets[i] = static_cast<std::uint32_t>(at);
     at += size;
-    if (at > UINT32_MAX) code = 5;
+    if (at > UINT32_MAX) return 5;
   }
-  const std::uint32_t imageAt = static_cast<std::uint32_t>(at);
+  *imageAt = static_cast<std::uint32_t>(at);
+  return 0;
+}
 
-  plat::StagedFile out(output, plat::StagedFile::kOutput);
-  if (code == 0 && out.fd() < 0) code = 4;
+// The header and the directory, its StripOffsets entry pointing at the
+// image data: 0; 6 a short write; 7 a field type outside 1 to 5.
+int WriteDirectory(int fd, unsigned order, const std::uint32_t* offsets, std::uint32_t imageAt) {
+  const int n = gTable.count;
+  std::uint8_t head[8 + 2 + 12 * kTiffTagTableSize + 4] = {};
+  head[0] = head[1] = order == kTiffMM ? 'M' : 'I';
+  funcPutTIFFShort(head, 2, 42, order);
+  funcPutTIFFLong(head, 4, 8, order);
+  if (!funcPutTIFFTagDirectory(head + 8, order, offsets)) return 7;
+  for (int i = 0; i < n; ++i)
+    if (gTable.entries[i].e.tag == kTagStripOffsets) {
+      funcPutTIFFShort(head, 8 + 2 + 12 * i + 2, kTiffLong, order);
+      funcPutTIFFLong(head, 8 + 2 + 12 * i + 4, 1, order);
+      funcPutTIFFLong(head, 8 + 2 + 12 * i + 8, imageAt, order);
+    }
+  return WriteAll(fd, head, 14 + 12 * static_cast<std::size_t>(n)) ? 0 : 6;
+}
+
+// The values of more than 4 bytes in table order, each at its offset (a
+// zero byte before one on a word boundary), in the file's byte order: 0;
+// 5 no memory to turn one; 6 a short write.
+int WriteValues(int fd, unsigned order, const std::uint32_t* offsets) {
+  std::uint64_t pos = 14 + 12 * static_cast<std::uint64_t>(gTable.count);
+  for (int i = 0; i < gTable.count; ++i) {
+    const TiffTagEntry& e = gTable.entries[i].e;
+    const std::uint64_t size = funcTIFFTagValueBytes(e);
+    if (size <= 4) continue;
+    if (pos < offsets[i] && !WriteAll(fd, "", 1)) return 6;
+    pos = offsets[i] + size;
+    std::unique_ptr<std::uint8_t[]> swapped;
+    const std::uint8_t* bytes = e.data;
+    if (order == kTiffMM && funcTIFFTypeBytes(e.type) > 1) {
+      swapped = Block(size, e.data);
+      if (!swapped) return 5;
+      funcSwapTIFFItems(swapped.get(), static_cast<std::size_t>(size), e.type);
+      bytes = swapped.get();
+    }
+    if (!WriteAll(fd, bytes, static_cast<std::size_t>(size))) return 6;
+  }
+  return 0;
+}
+
+// The image data: the source from the page's strip to its end. 0; 3 the
+// source cannot be read; 5 no memory; 6 a short write.
+int CopyImageData(int src, long from, int fd) {
+  const int copied = plat::CopyToEnd(src, from, fd);
+  return copied == 0 ? 0 : copied == 1 ? 3 : copied == 2 ? 6 : 5;
+}
+
+// The table with the remembered page's image data as a new file, put in
+// place only when it is whole; the table is emptied when it is.
+int WriteTable(const char* output, unsigned order) {
+  if (gTable.count == 0) return 1;
+  const int src = gSource.empty() ? -1 : win::_open(gSource.c_str(), win::oRdOnly | win::oBinary);
+  if (src < 0) return 2;
+  BWView view{};
+  std::uint32_t offsets[kTiffTagTableSize] = {};
+  std::uint32_t imageAt = 0;
+  int code = ReadSourcePage(src, &view);
+  if (code == 0) code = LayOutValues(order, offsets, &imageAt);
   if (code == 0) {
-    std::uint8_t head[8 + 2 + 12 * kTiffTagTableSize + 4] = {};
-    head[0] = head[1] = order == kTiffMM ? 'M' : 'I';
-    funcPutTIFFShort(head, 2, 42, order);
-    funcPutTIFFLong(head, 4, 8, order);
-    if (!funcPutTIFFTagDirectory(head + 8, order, offsets)) code = 7;
-    // The image data now start behind the values.
-    for (int i = 0; i < n; ++i)
-      if (gTable.entries[i].e.tag == kTagStripOffsets) {
-        funcPutTIFFShort(head, 8 + 2 + 12 * i + 2, kTiffLong, order);
-        funcPutTIFFLong(head, 8 + 2 + 12 * i + 4, 1, order);
-        funcPutTIFFLong(head, 8 + 2 + 12 * i + 8, imageAt, order);
-      }
-    if (code == 0 && !WriteAll(out.fd(), head, 14 + 12 * static_cast<std::size_t>(n))) code = 6;
-    std::uint64_t pos = 14 + 12 * static_cast<std::uint64_t>(n);
-    for (int i = 0; i < n && code == 0; ++i) {
-      const TiffTagEntry& e = gTable.entries[i].e;
-      const std::uint64_t size = funcTIFFTagValueBytes(e);
-      if (size <= 4) continue;
-      if (pos < offsets[i] && !WriteAll(out.fd(), "", 1)) code = 6;
-      pos = offsets[i] + size;
-      std::unique_ptr<std::uint8_t[]> swapped;
-      const std::uint8_t* bytes = e.data;
-      if (order == kTiffMM && funcTIFFTypeBytes(e.type) > 1) {
-        swapped = Block(size, e.data);
-        if (!swapped) {
-          code = 5;
-          break;
-        }
-        funcSwapTIFFItems(swapped.get(), static_cast<std::size_t>(size), e.type);
-        bytes = swapped.get();
-      }
-      if (code == 0 && !WriteAll(out.fd(), bytes, static_cast<std::size_t>(size))) code = 6;
-    }
-    if (code == 0) {
-      const int copied = plat::CopyToEnd(src, static_cast<long>(view.source), out.fd());
-      code = copied == 0 ? 0 : copied == 1 ? 3 : copied == 2 ? 6 : 5;
-    }
+    plat::StagedFile out(output, plat::StagedFile::kOutput);
+    code = out.fd() < 0 ? 4 : WriteDirectory(out.fd(), order, offsets, imageAt);
+    if (code == 0) code = WriteValues(out.fd(), order, offsets);
+    if (code == 0) code = CopyImageData(src, static_cast<long>(view.source), out.fd());
     if (code == 0 && !out.Commit()) code = 6;
   }
   win::_close(src);

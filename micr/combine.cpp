@@ -190,16 +190,7 @@ std::string Generic::Run() {
     out += O[i];
     Flag(kVerifyRejectFilled), Count(5);
   }
-  if (Rejects(out) == 0) {
-    if (Flags() & 0xF) Count(3);
-  } else {
-    Flag(kVerifyNotVerified), Count(6);
-  }
-  LogOutcome(O, Q, M, out);
-  if (DebugLogOn()) {
-    funcDebugLog(out.c_str());
-    funcDebugLogf("%s%s", CountersText().c_str(), (Flags() & 0x1F) ? " -- MICR VerEvent" : "");
-  }
+  CloseWalk(O, Q, M, out);
   return out;
 }
 

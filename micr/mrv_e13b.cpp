@@ -72,7 +72,7 @@ int Norm(const ClassRow& c) {
   return n;
 }
 
-int Classify() {
+int funcMRVClassify() {
   int cls = -1;
   for (const Rule& r : kRules) {
     if (((g_positive & r.positive) | (g_negative & r.negative)) != r.expected) continue;
@@ -149,7 +149,7 @@ char funcMRVMatchPitch(int pitch) {
     slot = {0, A, 0, 0, 0};
     return 0;
   }
-  const int k = Classify();
+  const int k = funcMRVClassify();
   int spread = 1, count = 1;
   uint64_t score = 0;
   if (k < 15) {

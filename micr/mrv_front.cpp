@@ -10,6 +10,8 @@ namespace {
 
 constexpr size_t kLevelWords = 32768;
 
+// MRVFormat, the input format MRVMICRSetFormat sets; a decode works on a
+// copy of it.
 micr::MagFormat g_format;
 uint16_t g_levels[kLevelWords];
 int g_distances[kLevelWords];

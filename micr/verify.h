@@ -40,10 +40,14 @@ int funcChooseMICRPass(const char* first, const char* second, char* out);
 
 // 0 not verified, 1 verification event, 2 corrected or combined, 3 identical.
 int funcGetMICRVerifyStatus();
-// Counters 1 to 6 and then MICRVerifyFlags; answers 0.
+// Counters 1 to 6 of MICRVerifyCounters and then MICRVerifyFlags; answers
+// 0. The optical reads and failures among them (counters 1 and 2) are the
+// E13B image reader's OCRReadCounters, so this is also that reader's
+// counter getter, funcGetOCRVerifyCounters.
 int funcGetMICRVerifyCounters(int* reads, int* readFailures, int* corrected, int* pairs,
                               int* fills, int* notVerified, int* flags);
-// The optical row band of the E13B image reader; answers 0.
+// The optical row band of the E13B image reader (its OCRBand), the band
+// setter funcOCRSetBand of that reader; answers 0.
 int funcSetOCRMICRRows(int firstRow, int endRow);
 void funcGetOCRMICRRows(int* firstRow, int* endRow);
 
@@ -52,8 +56,9 @@ void funcGetOCRMICRRows(int* firstRow, int* endRow);
 void funcCountOCRMICRRead(bool failed);
 // One optical read failed after it was counted (counter 2 alone).
 void funcCountOCRMICRReadFailure();
-// The reader's character positions of its last optical line (pixel
-// columns at 200 dpi, kOpticalPositions entries), read by the YD rules.
+// The reader's character positions of its last optical line
+// (OCRCharPositions: pixel columns at 200 dpi, kOpticalPositions
+// entries), read by the YD rules.
 int32_t* funcOCRMICRPositions();
 
 // The reads of the last document, filled by the capture after each scan

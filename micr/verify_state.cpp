@@ -19,13 +19,22 @@ namespace {
 // The outcome of the last combination and the counters kept since load.
 struct Outcome {
   int flags = 0;          // MICRVerifyFlags
-  int counters[6] = {};   // counters 1..6 at [0]..[5]
+  int counters[6] = {};   // MICRVerifyCounters: counters 1..6 at [0]..[5]
   int differences = 0;
 };
 Outcome g_outcome;
 
-int g_firstRow = 0, g_endRow = 0;
-int32_t g_positions[kOpticalPositions] = {};
+// The E13B image reader's OCRBand, set by funcSetOCRMICRRows.
+struct OCRBand {
+  int firstRow = 0;
+  int endRow = 0;
+};
+OCRBand g_band;
+// The E13B image reader's character positions of its last optical line.
+struct OCRCharPositions {
+  int32_t right[kOpticalPositions] = {};
+};
+OCRCharPositions g_positions;
 MICRDecodeResult g_decodeResult = {};
 
 }  // namespace
@@ -64,6 +73,20 @@ void LogOutcome(const std::string& ocr, const std::string& conf, const std::stri
     funcApiLog(mag.c_str());
   }
   funcApiLogf("MICR Results [%s]", out.c_str());
+}
+
+void CloseWalk(const std::string& ocr, const std::string& conf, const std::string& mag,
+               const std::string& out) {
+  if (Rejects(out) == 0) {
+    if (Flags() & 0xF) Count(3);
+  } else {
+    Flag(kVerifyNotVerified), Count(6);
+  }
+  LogOutcome(ocr, conf, mag, out);
+  if (DebugLogOn()) {
+    funcDebugLog(out.c_str());
+    funcDebugLogf("%s%s", CountersText().c_str(), (Flags() & 0x1F) ? " -- MICR VerEvent" : "");
+  }
 }
 
 int BestShift(const std::string& o, long i, const std::string& m, long j, bool skipBlanks, int* count) {
@@ -112,14 +135,13 @@ int funcGetMICRVerifyCounters(int* reads, int* readFailures, int* corrected, int
 }
 
 int funcSetOCRMICRRows(int firstRow, int endRow) {
-  g_firstRow = firstRow;
-  g_endRow = endRow;
+  g_band = {firstRow, endRow};
   return 0;
 }
 
 void funcGetOCRMICRRows(int* firstRow, int* endRow) {
-  if (firstRow) *firstRow = g_firstRow;
-  if (endRow) *endRow = g_endRow;
+  if (firstRow) *firstRow = g_band.firstRow;
+  if (endRow) *endRow = g_band.endRow;
 }
 
 void funcCountOCRMICRRead(bool failed) {
@@ -129,7 +151,7 @@ void funcCountOCRMICRRead(bool failed) {
 
 void funcCountOCRMICRReadFailure() { Count(2); }
 
-int32_t* funcOCRMICRPositions() { return g_positions; }
+int32_t* funcOCRMICRPositions() { return g_positions.right; }
 MICRDecodeResult& funcMICRDecodeResult() { return g_decodeResult; }
 int funcMICRVerifyFlags() { return g_outcome.flags; }
 int funcMICRDifferenceCount() { return g_outcome.differences; }
@@ -139,7 +161,7 @@ int MICRAutoFontE13B = 1;
 void funcResetMICRVerify() {
   MICRAutoFontE13B = 1;
   g_outcome = Outcome{};
-  g_firstRow = g_endRow = 0;
-  std::memset(g_positions, 0, sizeof g_positions);
+  g_band = OCRBand{};
+  g_positions = OCRCharPositions{};
   std::memset(&g_decodeResult, 0, sizeof g_decodeResult);
 }

@@ -41,6 +41,13 @@ std::string CountersText();
 // The API log lines that close a complete walk.
 void LogOutcome(const std::string& ocr, const std::string& conf, const std::string& mag,
                 const std::string& out);
+// The end of a complete walk: with no reject left in out, counter 3 when
+// any of bits 0x1 to 0x8 is set; with rejects left, 0x1 and counter 6.
+// Then the API log lines and, with the debug log on, the output and the
+// counters line (" -- MICR VerEvent" behind it when any of bits 0x1 to
+// 0x10 is set).
+void CloseWalk(const std::string& ocr, const std::string& conf, const std::string& mag,
+               const std::string& out);
 
 // Best shift (-3..3) over 8 positions of o from i and m from j; ties keep
 // the first found unless shift 0 ties. skipBlanks steps over blanks on

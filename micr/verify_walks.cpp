@@ -155,16 +155,7 @@ std::string CharWalk::Run() {
       out += m, ++n, ++a;
     }
   }
-  if (Rejects(out) == 0) {
-    if (Flags() & 0xF) Count(3);
-  } else {
-    Flag(kVerifyNotVerified), Count(6);
-  }
-  LogOutcome(O, Q, M, out);
-  if (DebugLogOn()) {
-    funcDebugLog(out.c_str());
-    funcDebugLogf("%s%s", CountersText().c_str(), (Flags() & 0x1F) ? " -- MICR VerEvent" : "");
-  }
+  CloseWalk(O, Q, M, out);
   return out;
 }
 

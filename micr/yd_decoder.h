@@ -50,7 +50,10 @@ void funcYDResetModel();
 // dump counters, the mark that a doubtful character was met, the rate
 // fix and the reads of the last document.
 void funcYDResetDriver();
-// The model handling found by the last detection.
+// The model detection (micr/yd_model.cpp): it runs at the first decode
+// after the readers were installed or the model forgotten, and its
+// findings (YDModelCode, YDSampleKind) hold until then.
+void funcYDDetectModel();
 int funcYDModelCode();
 int funcYDSampleKind();
 // The rate fix of the last decode as a fraction (5/4, 4/3, 2/3 or 1/1):

@@ -1,5 +1,6 @@
-// The own decoder's driver: model detection, input preparation, the two
-// reads of every character, the line assembly and the merge of the reads.
+// The own decoder's driver: input preparation for the model the detection
+// found (micr/yd_model.cpp), the two reads of every character, the line
+// assembly and the merge of the reads.
 #include <algorithm>
 #include <cstdio>
 #include <cstring>
@@ -19,13 +20,6 @@ constexpr int kMaxChars = 100;
 constexpr int kBaseline = 127;
 constexpr const char kWaveSymbols[] = "0123456789:;<=";
 
-// Model detection state: redone after every initialisation.
-bool g_firstCall = true;
-int g_sampleKind = 3;
-int g_modelCode = 3;
-YDIdentityReader g_readProduct = nullptr;
-YDIdentityReader g_readSerial = nullptr;
-
 unsigned g_documentCounter = 0;
 unsigned g_rawDumpCounter = 0;
 bool g_doubtful = false;
@@ -41,70 +35,6 @@ int g_offsets[kMaxChars];
 int Param(int id) {
   const int v = funcGetParam(id);
   return v < 0 ? 0 : v;
-}
-
-// Reads the serial number; answers its sixth character or 0.
-char SerialSixth() {
-  if (!g_readSerial) return 0;
-  char serial[256] = {};
-  if (g_readSerial(serial, sizeof serial) < 0) return 0;
-  serial[sizeof serial - 1] = 0;
-  return std::strlen(serial) >= 6 ? serial[5] : 0;
-}
-
-void DetectModel() {
-  char product[256] = {};
-  if (!g_readProduct || g_readProduct(product, sizeof product) < 0) {
-    g_sampleKind = 3;
-    g_firstCall = false;
-    return;
-  }
-  product[sizeof product - 1] = 0;
-  g_sampleKind = 3;
-  g_modelCode = 3;
-  const size_t n = std::strlen(product);
-  auto at = [&](size_t i) { return i < n ? product[i] : '\0'; };
-  for (size_t p = 0; p < n; ++p) {
-    if (at(p) == 'C' && at(p + 3) == '3') {
-      g_sampleKind = 8;
-      if (at(p + 4) == '0') g_modelCode = 8;
-      break;
-    }
-    // The ZE30 names itself "Vantor Scanner LQ 30", which the 'C' rule
-    // never meets: without this it would be read at the 22x's rate.
-    if (at(p) == 'L' && (at(p + 1) == 'Q' || at(p + 1) == 'q') && at(p + 2) == ' ' && at(p + 3) == '3' &&
-        at(p + 4) == '0') {
-      g_sampleKind = 8;
-      g_modelCode = 8;
-      break;
-    }
-    if (at(p) != '2' && at(p) != '4') continue;
-    const char c1 = at(p + 1);
-    if (at(p) == '2' && c1 == '0') {
-      g_sampleKind = 2;
-      if (at(p + 2) == '0') g_modelCode = 2;
-      else if (at(p + 2) == '5') g_modelCode = 4;
-      break;
-    }
-    if (at(p) == '2' && c1 == '2') {
-      g_sampleKind = 3;
-      g_modelCode = SerialSixth() == '2' ? 5 : 3;
-      break;
-    }
-    if (at(p) == '2' && (c1 == '3' || c1 == '4')) {
-      g_sampleKind = 3;
-      SerialSixth();
-      g_modelCode = c1 == '3' ? 6 : 9;
-      break;
-    }
-    if (at(p) == '4' && c1 == '4') {
-      g_sampleKind = 3;
-      SerialSixth();
-      g_modelCode = 7;
-      break;
-    }
-  }
-  g_firstCall = false;
 }
 
 struct Preparation {
@@ -222,35 +152,19 @@ bool Doubtful() { return g_doubtful; }
 void SetDoubtful() { g_doubtful = true; }
 }  // namespace yd
 
-void funcYDSetIdentityReaders(YDIdentityReader product, YDIdentityReader serial) {
-  g_readProduct = product;
-  g_readSerial = serial;
-  funcYDResetModel();
-}
-
 int funcYDWaveformScore(int best, int second) {
   if (best < 50) return 0;
   return best - second < 16 ? best / 2 : best;
 }
 
-void funcYDResetModel() {
-  g_firstCall = true;
-  g_sampleKind = 3;
-  g_modelCode = 3;
-}
-
 void funcYDResetDriver() {
-  funcYDResetModel();
-  g_readProduct = g_readSerial = nullptr;
+  funcYDSetIdentityReaders(nullptr, nullptr);
   g_documentCounter = g_rawDumpCounter = 0;
   g_doubtful = false;
   g_rateNum = g_rateDen = 1;
   g_peakText[0] = g_peakConf[0] = g_waveText[0] = g_waveConf[0] = '\0';
   std::memset(g_offsets, 0, sizeof g_offsets);
 }
-
-int funcYDModelCode() { return g_modelCode; }
-int funcYDSampleKind() { return g_sampleKind; }
 
 void funcYDRateFix(int* numerator, int* denominator) {
   if (numerator) *numerator = g_rateNum;
@@ -279,15 +193,16 @@ int funcYDDecodeMICR(uint16_t* samples, int byteCount, char* text, char* confide
   g_rateNum = g_rateDen = 1;
   if (!samples || !text || !confidence || byteCount < 2) return 0;
 
-  if (g_firstCall) DetectModel();
+  funcYDDetectModel();
   yd::BeginDocumentLogs();
   struct LogsEnd {
     ~LogsEnd() { yd::EndDocumentLogs(); }
   } logsEnd;
   // The decoder reads no more than the first 32758 samples.
   const int count = static_cast<int>(std::min<int64_t>(byteCount / 2, micr::kMaxSamples));
-  const Preparation prep = PreparationFor(g_modelCode, g_sampleKind);
-  funcYDSetFormat(g_sampleKind, 2, 0, 0, prep.rate, prep.order);
+  const int sampleKind = funcYDSampleKind();
+  const Preparation prep = PreparationFor(funcYDModelCode(), sampleKind);
+  funcYDSetFormat(sampleKind, 2, 0, 0, prep.rate, prep.order);
   const int converted = funcYDConvertSamples(samples, count);
   funcYDFreeFormat();
   const int n = converted > 0 ? converted : count;

@@ -40,10 +40,11 @@ std::size_t LiveBlockCount();
 // as a file name).
 bool IsMemoryName(const char* name);
 
-// "MD:" + decimal digits only, parsed as a 64-bit address, accepted only
-// when it lies inside a live global block or a registered buffer. On
-// success *p is the address and *avail what remains of that block from
-// it, and the answer is 0; otherwise -552 and nothing is written.
+// A MemoryImagePath: "MD:" + decimal digits only, parsed as a 64-bit
+// address, accepted only when it lies inside a live global block or a
+// registered buffer. On success *p is the address and *avail what remains
+// of that block from it, and the answer is 0; otherwise -552 and nothing is
+// written.
 int ResolveMemoryName(const char* name, std::uint8_t** p, std::size_t* avail);
 
 // "MD:" name for an address (for tests and callers that build one).

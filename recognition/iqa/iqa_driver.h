@@ -8,7 +8,7 @@
 #include "imaging/raw_image.h"
 #include "recognition/iqa/iqa_results.h"
 
-// What a run tests and with which limits and texts.
+// What a run tests and with which limits (IQASettings) and texts.
 struct IQARequest {
   std::uint32_t mask = 0;   // IQATest bits
   int maxSpeckles = 0;      // kIQAFailSpeckles at this many erased pixels

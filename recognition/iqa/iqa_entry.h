@@ -13,6 +13,6 @@ inline IQARequest IQAMakeRequest(std::uint32_t mask, int maxSpeckles, int minQua
                     confidences, endorseFirstRow, endorseLastRow, endorseCharHeight, endorseMinMarks};
 }
 
-// The record IQAStatusFileStored and IQAStatusGrayStored fill and
+// IQAStoredResults, which IQAStatusFileStored and IQAStatusGrayStored fill and
 // IQAGetStoredResult reads; it keeps the values of the last such call.
 IQAResults& funcIQAStoredResults();

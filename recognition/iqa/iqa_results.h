@@ -3,7 +3,7 @@
 #pragma once
 #include <cstdint>
 
-#include "api/include/quor_iqa.h"
+#include "core/include/quor_iqa.h"
 
 // IQAResults: 32 signed 32-bit slots filled by the quality tests, owned by
 // the caller; the record and its slots are those of the public interface.

@@ -1,8 +1,8 @@
 // Dark-pixel profiles of the gray image, and the code-line band among its
 // bottom rows.
-#include <cstddef>
+#include "recognition/ocr/cmc7_band.h"
 
-#include "recognition/ocr/cmc7_reader.h"
+#include <cstddef>
 
 namespace {
 

@@ -1,9 +1,8 @@
 // A CMC7 character from its six gaps, measured two ways: the distances
 // between bar peaks, and the light columns between bars.
-#include <cstring>
+#include "recognition/ocr/cmc7_classify.h"
 
 #include "micr/cmc7_codes.h"
-#include "recognition/ocr/cmc7_measure.h"
 
 namespace {
 

@@ -2,7 +2,7 @@
 // column profile, the distances and white runs between them, clear
 // margins, character heights.
 #pragma once
-#include "recognition/ocr/cmc7_reader.h"
+#include "recognition/ocr/cmc7_table.h"
 
 namespace cmc7 {
 
@@ -46,10 +46,5 @@ int HeightBit(char character, int h);
 // First and last of rows[0..n-1] whose count is at least minimum; false
 // when none is.
 bool RowExtent(const int* rows, int n, int minimum, int* first, int* last);
-
-// Classifies the record and settles its character: the bar-distance
-// result, or the white-run result when that is all there is. True when
-// either names a character.
-bool Settle(CMC7CharRecord* record);
 
 }  // namespace cmc7

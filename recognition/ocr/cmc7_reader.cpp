@@ -1,8 +1,9 @@
 // The optical CMC7 read: the band's column profile is cut into character
 // records, and the weak ones are re-read from their neighbours' pitch and
 // from the columns around the gaps they leave.
+#include "recognition/ocr/cmc7_reader.h"
+
 #include <algorithm>
-#include <cstring>
 #include <memory>
 #include <new>
 
@@ -11,11 +12,8 @@
 
 namespace {
 
-CMC7CharRecord g_table[kCMC7MaxRecords];
-int g_threshold = kCMC7Threshold;
-
 constexpr int kReaderDpi = 300;
-constexpr int kSpan = 34;            // columns a character is looked for in
+constexpr int kSpan = kCMC7Span;     // columns a character is looked for in
 constexpr int kMinDensePairs = 6;    // dense column pairs a candidate needs among them
 constexpr int kRowInk = 3;           // dark pixels that make a row of the character
 constexpr int kMinInkedRows = 7;
@@ -25,7 +23,7 @@ constexpr int kRunBreak = 42;        // start columns further apart leave a gap 
 constexpr int kLastGap = 100;        // the gap after the last record
 constexpr int kRightReach = 8;       // the first repair looks this far right of a run
 constexpr int kSecondReach = 5;      // the second repair looks this far around a run
-constexpr int kSecondGiveUp = 20;
+constexpr int kRereadStep = 2;       // a repair goes on this far beyond a record it read
 constexpr int kMinAverage = 3;        // A is never taken below this
 
 cmc7::Profile ViewOf(const CMC7Band& band) { return {band.profile, 0, band.page.width}; }
@@ -47,7 +45,7 @@ int FirstPass(CMC7Band& rd, int* rows, bool* imperfect) {
     for (int c = t; c < t + kSpan; ++c) pairs += dense(c);
     int inked = 0;
     if (pairs >= kMinDensePairs) {
-      funcCMC7RowProfile(rd.page.pixels, W, rd.page.height, rd.top, t, rd.bottom, t + kSpan, g_threshold, rows);
+      funcCMC7RowProfile(rd.page.pixels, W, rd.page.height, rd.top, t, rd.bottom, t + kSpan, funcCMC7Threshold(), rows);
       for (int r = 0; r < BandRows(rd); ++r) inked += rows[r] >= kRowInk;
     }
     if (inked < kMinInkedRows) {
@@ -55,7 +53,7 @@ int FirstPass(CMC7Band& rd, int* rows, bool* imperfect) {
       continue;
     }
 
-    CMC7CharRecord& rec = g_table[n];
+    CMC7CharRecord& rec = funcCMC7CharTable()[n];
     funcCMC7ClearRecord(&rec);
     int start = -1, end = -1;
     for (int c = t; c < t + kSpan; ++c)
@@ -101,81 +99,109 @@ int FirstPass(CMC7Band& rd, int* rows, bool* imperfect) {
   return n;
 }
 
+// The column at or left of x, but right of stop, whose profile is above
+// A; stop when there is none.
+int InkLeftwards(const cmc7::Profile& p, int x, int stop, int average) {
+  while (x > stop && p.At(x) <= average) --x;
+  return x;
+}
+// The column at or right of x, but not beyond stop, whose profile is above
+// A; stop + 1 when there is none.
+int InkRightwards(const cmc7::Profile& p, int x, int stop, int average) {
+  while (x <= stop && p.At(x) <= average) ++x;
+  return x;
+}
+
+// The first repair's walk over the run first..last, right to left: from
+// the run's end + 8, the next inked column x re-reads the run's last
+// record not yet read again at x - 34; the walk goes on at that record's
+// start - 2, and ends at an unread record or at the run's start.
+void RereadFromRight(const CMC7Band& rd, CMC7CharRecord* records, int first, int last) {
+  const cmc7::Profile p = ViewOf(rd);
+  const int runStart = records[first].startColumn;
+  int x = records[last].endColumn + kRightReach;
+  for (int k = last; k >= first; --k) {
+    x = InkLeftwards(p, x, runStart, rd.page.average);
+    if (x <= runStart) return;
+    funcCMC7ReadAt(rd.page, &records[k], x - kSpan, rd.top, rd.bottom);
+    if (records[k].character == kCMC7Unread) return;
+    x = records[k].startColumn - kRereadStep;
+  }
+}
+
+// The second repair's walk over the run first..last, left to right: from
+// the run's start - 5, the next inked column x re-reads the run's next
+// record at x; the walk goes on at that record's end + 2, and ends at an
+// unread record or past the run's end + 5.
+void RereadFromLeft(const CMC7Band& rd, CMC7CharRecord* records, int first, int last) {
+  const cmc7::Profile p = ViewOf(rd);
+  const int stop = records[last].endColumn + kSecondReach;
+  int x = records[first].startColumn - kSecondReach;
+  for (int k = first; k <= last; ++k) {
+    x = InkRightwards(p, x, stop, rd.page.average);
+    if (x > stop) return;
+    funcCMC7ReadAt(rd.page, &records[k], x, rd.top, rd.bottom);
+    if (records[k].character == kCMC7Unread) return;
+    x = records[k].endColumn + kRereadStep;
+  }
+}
+
 }  // namespace
 
 void funcCMC7MeasureBand(CMC7Band& band) {
   const long sum = funcCMC7ColumnProfile(band.page.pixels, band.page.width, band.page.height, band.top, 0,
-                                         band.bottom, band.page.width, g_threshold, band.profile);
+                                         band.bottom, band.page.width, funcCMC7Threshold(), band.profile);
   band.page.average = static_cast<int>(std::max<long>(kMinAverage, sum / band.page.width));
 }
 
+// A run is a series of weak records. Where the start of the next record
+// lies more than 42 columns beyond a weak one (100 after the last record),
+// the run up to it is re-read from the right, and a new run may begin
+// after it.
 void funcCMC7RepairFromRight(CMC7Band& rd, CMC7CharRecord* records, int n) {
-  const cmc7::Profile p = ViewOf(rd);
-  for (int i = 0; i < n;) {
+  int first = -1;  // the current run's first record, -1 outside a run
+  for (int i = 0; i < n; ++i) {
     if (!funcCMC7Weak(records[i])) {
-      ++i;
+      first = -1;
       continue;
     }
-    const int first = i, runStart = records[i].startColumn;
-    for (; i < n && funcCMC7Weak(records[i]); ++i) {
-      const int gap = i + 1 < n ? records[i + 1].startColumn - records[i].startColumn : kLastGap;
-      if (gap <= kRunBreak) continue;
-      int k = i;  // the run's last record not yet read again
-      for (int x = records[i].endColumn + kRightReach; x > runStart && k >= first; --x) {
-        if (p.At(x) <= rd.page.average) continue;
-        funcCMC7ReadAt(rd.page, &records[k], x - kSpan, rd.top, rd.bottom);
-        if (records[k].character == kCMC7Unread) break;
-        x = records[k].startColumn - 2 + 1;  // on at its start - 2
-        --k;
-      }
-      ++i;
-      break;
-    }
+    if (first < 0) first = i;
+    const int gap = i + 1 < n ? records[i + 1].startColumn - records[i].startColumn : kLastGap;
+    if (gap <= kRunBreak) continue;
+    RereadFromRight(rd, records, first, i);
+    first = -1;
   }
 }
 
+// Every run of weak records is re-read from the left at the raised
+// threshold. The band's profile at it is the same for every run, so it is
+// measured once, before the first run, and the usual one once after the
+// last.
 void funcCMC7RepairDarker(CMC7Band& rd, CMC7CharRecord* records, int n) {
-  for (int i = 0; i < n; ++i) {
-    if (!funcCMC7Weak(records[i])) continue;
-    const int first = i;
-    while (i + 1 < n && funcCMC7Weak(records[i + 1])) ++i;
-    const int last = i;
-    const int runStart = records[first].startColumn, runEnd = records[last].endColumn;
-
-    g_threshold = kCMC7RepairThreshold;
-    funcCMC7MeasureBand(rd);
-    const cmc7::Profile p = ViewOf(rd);
-    int k = first;
-    for (int x = runStart - kSecondReach; x <= runEnd + kSecondReach && k <= last; ++x) {
-      if (p.At(x) <= rd.page.average) continue;
-      funcCMC7ReadAt(rd.page, &records[k], x, rd.top, rd.bottom);
-      if (records[k].character == kCMC7Unread) {
-        x = runEnd + kSecondGiveUp;
-      } else {
-        x = records[k].endColumn + 2 - 1;  // on at its end + 2
-        ++k;
-      }
+  bool raised = false;
+  for (int first = 0; first < n;) {
+    if (!funcCMC7Weak(records[first])) {
+      ++first;
+      continue;
     }
-    g_threshold = kCMC7Threshold;
+    int last = first;
+    while (last + 1 < n && funcCMC7Weak(records[last + 1])) ++last;
+    if (!raised) {
+      funcCMC7SetThreshold(kCMC7RepairThreshold);
+      funcCMC7MeasureBand(rd);
+      raised = true;
+    }
+    RereadFromLeft(rd, records, first, last);
+    first = last + 1;
+  }
+  if (raised) {
+    funcCMC7SetThreshold(kCMC7Threshold);
     funcCMC7MeasureBand(rd);
   }
-}
-
-CMC7CharRecord* funcCMC7CharTable() { return g_table; }
-int funcCMC7Threshold() { return g_threshold; }
-
-void funcCMC7ClearRecord(CMC7CharRecord* record) {
-  std::memset(record, 0, sizeof *record);
-  record->character = record->secondCharacter = kCMC7Unread;
-}
-
-bool funcCMC7Weak(const CMC7CharRecord& record) {
-  return record.character == kCMC7Unread || __builtin_popcount(static_cast<unsigned>(record.quality & kCMC7Perfect)) < 4;
 }
 
 int funcCMC7FindCharacters(const RawImage* image) {
-  g_threshold = kCMC7Threshold;
-  for (CMC7CharRecord& r : g_table) funcCMC7ClearRecord(&r);
+  funcCMC7ClearTable();
   if (!image || image->bitsPerPixel != 8 || image->dpi != kReaderDpi) return 0;
   const int W = image->width, H = image->height;
   if (W < kCMC7MinSide || H < kCMC7MinSide) return 0;
@@ -191,9 +217,10 @@ int funcCMC7FindCharacters(const RawImage* image) {
 
   bool imperfect = false;
   const int n = FirstPass(rd, rows.get(), &imperfect);
-  if (imperfect) funcCMC7RepairByPitch(rd.page, g_table, n);
-  funcCMC7RepairFromRight(rd, g_table, n);
-  funcCMC7RepairDarker(rd, g_table, n);
-  if (imperfect) funcCMC7RepairByPitch(rd.page, g_table, n);
+  CMC7CharRecord* records = funcCMC7CharTable();
+  if (imperfect) funcCMC7RepairByPitch(rd.page, records, n);
+  funcCMC7RepairFromRight(rd, records, n);
+  funcCMC7RepairDarker(rd, records, n);
+  if (imperfect) funcCMC7RepairByPitch(rd.page, records, n);
   return n;
 }

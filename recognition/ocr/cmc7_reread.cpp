@@ -1,14 +1,18 @@
 // Re-reading one CMC7 character at a given column, and the repair that
 // places weak characters at the pitch of their good neighbours.
+#include "recognition/ocr/cmc7_reread.h"
+
 #include <algorithm>
 
 #include "micr/cmc7_codes.h"
+#include "recognition/ocr/cmc7_band.h"
+#include "recognition/ocr/cmc7_classify.h"
 #include "recognition/ocr/cmc7_measure.h"
 
 namespace {
 
 constexpr int kReadColumns = 38;   // a re-read needs this many columns from x
-constexpr int kBarColumns = 34;    // bars are searched among the first of them
+constexpr int kBarColumns = kCMC7Span;   // bars are searched among the first of them
 constexpr int kStartReach = 32;
 constexpr int kRowInk = 4;         // more than 3 dark pixels make a row of the character
 constexpr int kMinWidth = 31, kMaxWidth = 45;
@@ -22,7 +26,6 @@ constexpr int kPitchMin = 31, kPitchMax = 45;   // neighbours this far apart giv
 constexpr int kNeighbour = 50;                  // a neighbour closer than this places a character
 constexpr int kLeadIn = 4;                      // a re-read starts this far before the placed start
 constexpr int kRowSlack = 3;
-constexpr int kVisitsPerRecord = 8;             // the pitch walk's bound
 
 }  // namespace
 
@@ -96,28 +99,34 @@ void funcCMC7RepairByPitch(const CMC7Page& page, CMC7CharRecord* records, int co
   const auto right = [&](int i) -> const CMC7CharRecord& { return i + 1 < count ? records[i + 1] : empty; };
   const auto close = [](int d) { return d < kNeighbour && d != 0; };
 
-  // s remembers where a right-to-left repair began (0: none). A walk that
-  // keeps re-reading without result is cut off after a fixed number of
-  // visits per record.
-  int s = 0;
-  for (int i = 0, visits = 0; i < count && visits < kVisitsPerRecord * count; ++i, ++visits) {
+  // The walk visits the records left to right. A weak record whose good
+  // right neighbour placed it steps back to the record before it, so that
+  // a run of weak records is placed right to left; resume keeps the record
+  // where such a step back began (0: none), and the walk goes on after it
+  // once the run is done. The walk ends: it goes on stepping back only
+  // while the record it re-read came out good, a good record is never read
+  // again, and every return lands past the record the step back began at.
+  int resume = 0;
+  for (int i = 0; i < count;) {
     CMC7CharRecord& r = records[i];
     const bool weak = funcCMC7Weak(r);
+    int next = i + 1;
     if (weak && i >= 1 && !funcCMC7Weak(records[i - 1]) && close(r.startColumn - records[i - 1].startColumn)) {
       funcCMC7ReadAt(page, &r, records[i - 1].startColumn + P - kLeadIn, T, B);
-      if (s > 0) i = s, s = 0;
+      if (resume > 0) next = resume + 1, resume = 0;
     } else if (weak && close(right(i).startColumn - r.startColumn)) {
       if (!funcCMC7Weak(right(i))) {
         funcCMC7ReadAt(page, &r, right(i).startColumn - P - kLeadIn, T, B);
         if (i >= 1) {
-          if (s == 0) s = i;
-          i -= 2;  // the next record visited is the one before
+          if (resume == 0) resume = i;
+          next = i - 1;
         }
-      } else if (s > 0) {
-        i = s;
+      } else if (resume > 0) {
+        next = resume + 1;
       }
-    } else if (s > 0) {
-      i = s, s = 0;
+    } else if (resume > 0) {
+      next = resume + 1, resume = 0;
     }
+    i = next;
   }
 }

@@ -25,6 +25,10 @@ bool funcOCRAppendBox(const OCRCharBox& box);
 
 // Nominal digit widths at 200 dpi (right - left of a digit's box), '0' to '9'.
 extern const std::int32_t E13BDigitWidths[10];
+// A character's box at 200 dpi: bottom - top of a character, and right -
+// left of a blank.
+constexpr int kE13BCharHeight = 24;
+constexpr int kE13BBlankWidth = 20;
 
 // Empties the list, then probes the band column by column and grows a box
 // from every black probe pixel; the number of boxes. Nothing happens (0)

@@ -3,6 +3,7 @@
 
 #include <algorithm>
 
+#include "recognition/ocr/e13b_boxes.h"
 #include "recognition/ocr/e13b_image.h"
 #include "recognition/ocr/e13b_probe.h"
 
@@ -12,12 +13,10 @@ namespace {
 constexpr int kGapPixels = 25;
 constexpr int kWindowWidth = 24;   // columns wx .. wx + 23
 constexpr int kWindowHalfRows = 15;
-constexpr int kBlankWidth = 20;
 constexpr int kFewInk = 75;        // up to this many black pixels: blank
 constexpr int kTooMuchInk = 550;   // from this many: a blank of no confidence
 constexpr int kNoInk = 24;         // up to this many: a confident blank
 constexpr int kSymbolWidth = 19;
-constexpr int kCharHeight = 24;
 
 // The black pixels of the window of columns wx .. wx + 23 and rows
 // cy - 15 .. cy + 15, and their extent.
@@ -54,7 +53,7 @@ int Look(OCRCharBox* cell, int acceptWeak, int wx, bool leftward) {
   if (n <= kFewInk || n >= kTooMuchInk) {
     cell->ch = ' ';
     cell->left = wx;
-    cell->right = wx + kBlankWidth;
+    cell->right = wx + kE13BBlankWidth;
     cell->confidence = n >= kTooMuchInk ? 0 : n <= kNoInk ? 3 : 2;
   } else {
     cell->confidence = 0;
@@ -77,10 +76,10 @@ int Look(OCRCharBox* cell, int acceptWeak, int wx, bool leftward) {
       cell->left = best.x;
       cell->top = best.y;
       cell->right = best.x + (digit ? E13BDigitWidths[cell->ch - '0'] : kSymbolWidth);
-      cell->bottom = best.y + kCharHeight;
+      cell->bottom = best.y + kE13BCharHeight;
     } else if (cell->confidence == 1) {
       cell->left = wx;
-      cell->right = wx + kBlankWidth;
+      cell->right = wx + kE13BBlankWidth;
       cell->top = cy - 12;
       cell->bottom = cy + 12;
     }

@@ -63,10 +63,10 @@ int funcOCRLoadRawImage(const RawImage* image);
 int funcOCRFreeImage();
 
 // The rows [*first, *end) that cleaning and segmentation search, from the
-// optical row band of the code-line verification (funcSetOCRMICRRows):
-// a first row not below the end row gives the bottom half inch, a negative
-// first row counts from the bottom, otherwise the end row is cut to the
-// height; a negative first row is raised to 0.
+// optical row band (OCRBand) of the code-line verification
+// (funcSetOCRMICRRows): a first row not below the end row gives the
+// bottom half inch, a negative first row counts from the bottom, otherwise
+// the end row is cut to the height; a negative first row is raised to 0.
 void funcOCRBandRows(int* first, int* end);
 
 // Clears every black pixel of the band rows first .. end - 2, columns 1 ..

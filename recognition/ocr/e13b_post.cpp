@@ -22,10 +22,9 @@ constexpr int kOverlapAllowed = 4;
 constexpr int kOverlapConfident = 6;
 constexpr int kOverlapHongKong = 9;
 // Two competing blanks narrower than this together become one; narrower
-// than kBlanksOne, one blank kBlankWidth wide; otherwise two.
+// than kBlanksOne, one blank kE13BBlankWidth wide; otherwise two.
 constexpr int kBlanksJoined = 25;
 constexpr int kBlanksOne = 30;
-constexpr int kBlankWidth = 20;
 constexpr int kSecondBlankOffset = 25;
 // A character farther than this from the next one stands alone.
 constexpr int kLoneDistance = 60;
@@ -60,9 +59,9 @@ bool Compete(OCRCharBox& c, OCRCharBox& n) {
     if (hi - lo < kBlanksJoined) {
       c.right = hi;
     } else if (hi - lo < kBlanksOne) {
-      c.right = lo + kBlankWidth;
+      c.right = lo + kE13BBlankWidth;
     } else {
-      c.right = lo + kBlankWidth;
+      c.right = lo + kE13BBlankWidth;
       n.left = lo + kSecondBlankOffset;
       n.right = hi;
       return true;

@@ -6,6 +6,7 @@
 #include <bit>
 #include <cstdlib>
 
+#include "core/bit_count.h"
 #include "recognition/ocr/e13b_image.h"
 
 // Ink slots 0..5, then paper slots 6..9; {0, 0, 0, 0} is unused.
@@ -341,7 +342,7 @@ int funcOCRProbeClassify(OCRCharBox* cell) {
     bestScore = 1;
     bestSet = perfect;
   }
-  if (std::popcount(bestSet) == 1) {
+  if (funcBitCount(bestSet) == 1) {
     const int m = std::countr_zero(bestSet);
     cell->ch = kE13BClassChars[m];
     cell->confidence = bestScore;

@@ -22,8 +22,8 @@ inline constexpr char kE13BClassChars[kE13BClasses + 1] = "0123456789:<;=";
 
 extern const E13BSegment E13BProbeSegments[kE13BClasses][kE13BSegments];
 
-// The winning origin of the last classification (x, y), which the gap
-// search reads.
+// OCRBestOrigin: the winning origin of the last classification (x, y),
+// which the gap search reads.
 struct OCRPoint {
   std::int32_t x, y;
 };

@@ -4,12 +4,13 @@
 #include <bit>
 #include <cstdlib>
 
+#include "core/bit_count.h"
+#include "recognition/ocr/e13b_boxes.h"
 #include "recognition/ocr/e13b_image.h"
 #include "recognition/ocr/e13b_probe.h"
 
 namespace {
 
-constexpr int kCharHeight = 24;
 constexpr int kHeightTolerance = 4;
 constexpr int kWidthTolerance = 4;
 constexpr int kTopEntryRows = 5;
@@ -297,11 +298,11 @@ int funcOCRStructClassify() {
   OCRCharBoxList& list = funcOCRBoxList();
   for (int i = 0; i < list.count && i < kOCRMaxBoxes; ++i) {
     OCRCharBox& box = list.boxes[i];
-    if (!Within(box.bottom - box.top - kCharHeight, kHeightTolerance)) continue;
+    if (!Within(box.bottom - box.top - kE13BCharHeight, kHeightTolerance)) continue;
     const unsigned found = funcOCRStructCandidates(box);
     if (found == 0) {
       funcOCRProbeClassify(&box);
-    } else if (std::popcount(found) == 1) {
+    } else if (funcBitCount(found) == 1) {
       box.ch = static_cast<char>('0' + std::countr_zero(found));
       box.confidence = 4;
     } else {

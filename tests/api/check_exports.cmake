@@ -1,7 +1,7 @@
 # The shared library exports its interface and nothing else: every call
 # the public header declares, the device callbacks of the RK200 back end,
 # no C++ symbol and no data; and it carries the versioned soname.
-# cmake -DNM=... -DREADELF=... -DLIBRARY=... -DHEADER=... -P check_exports.cmake
+# cmake -DNM=... -DREADELF=... -DLIBRARY=... -DHEADER=... -DVERSION_HEADER=... -P check_exports.cmake
 execute_process(COMMAND ${NM} -D --defined-only ${LIBRARY} OUTPUT_VARIABLE _nm RESULT_VARIABLE _rc)
 if(NOT _rc EQUAL 0)
   message(FATAL_ERROR "${NM} failed on ${LIBRARY}")
@@ -40,8 +40,7 @@ if(_missing)
 endif()
 
 # The soname's number is the major version a caller compiles against.
-get_filename_component(_include ${HEADER} DIRECTORY)
-file(STRINGS ${_include}/quor_version.h _major REGEX "^#define QUOR_VERSION_MAJOR [0-9]+$")
+file(STRINGS ${VERSION_HEADER} _major REGEX "^#define QUOR_VERSION_MAJOR [0-9]+$")
 string(REGEX REPLACE ".* ([0-9]+)$" "\\1" _major "${_major}")
 execute_process(COMMAND ${READELF} -d ${LIBRARY} OUTPUT_VARIABLE _dyn)
 if(NOT _major MATCHES "^[0-9]+$" OR NOT _dyn MATCHES "Library soname: \\[libquorapi\\.so\\.${_major}\\]")

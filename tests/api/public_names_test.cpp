@@ -19,7 +19,7 @@
 namespace {
 
 std::string ReadHeader(const char* name) {
-  std::ifstream in(std::string(QUOR_SOURCE_DIR) + "/api/include/" + name);
+  std::ifstream in(std::string(QUOR_SOURCE_DIR) + "/core/include/" + name);
   std::stringstream s;
   s << in.rdbuf();
   return s.str();

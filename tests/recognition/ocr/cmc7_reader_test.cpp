@@ -262,6 +262,29 @@ TEST_F(RepairPage, PitchWalkStepsBackAndEnds) {
   EXPECT_EQ(records[2].character, '1');
 }
 
+// A long run of weak records, each off its place, left of a good one: the
+// walk steps back through the whole run, placing every record from the
+// one on its right, and then goes on past the good record.
+TEST_F(RepairPage, PitchWalkPlacesALongRunBackToItsStart) {
+  const std::string line = "1234567890123";
+  const std::vector<int> starts = page.Line(60, line);
+  const int n = static_cast<int>(line.size());
+  auto records = std::make_unique<CMC7CharRecord[]>(static_cast<std::size_t>(n));
+  records[0] = Good(starts[0], starts[0] + 29);
+  records[1] = Good(starts[1], starts[1] + 29);
+  for (int i = 2; i < 11; ++i) records[i] = Weak(starts[i] + 12, starts[i] + 41);
+  records[11] = Good(starts[11], starts[11] + 29);
+  records[12] = Weak(starts[12] + 5, starts[12] + 34);
+  funcCMC7RepairByPitch(Band().page, records.get(), n);
+  for (int i = 2; i < n; ++i) {
+    if (i == 11) continue;
+    SCOPED_TRACE(i);
+    EXPECT_EQ(records[i].character, line[static_cast<std::size_t>(i)]);
+    EXPECT_GE(records[i].startColumn, starts[i]);
+    EXPECT_LE(records[i].startColumn, starts[i] + 2);
+  }
+}
+
 // Without two neighbours at a character's pitch the repair has nothing to
 // go by and leaves the records as they are.
 TEST_F(RepairPage, PitchRepairWithoutAPitchLeavesRecords) {
@@ -305,6 +328,30 @@ TEST_F(RepairPage, SecondRepairStaysInItsRun) {
   funcCMC7RepairDarker(Band(), records.get(), 1);
   EXPECT_EQ(records[0].character, '3');
   EXPECT_EQ(funcCMC7Threshold(), kCMC7Threshold);
+}
+
+// Two runs of light characters, each re-read at the raised threshold; the
+// band is left measured at the usual one, as the next repair takes it.
+TEST_F(RepairPage, SecondRepairReadsEveryRunAndLeavesTheUsualBand) {
+  const std::uint8_t light[7] = {cmc7fix::kInk, cmc7fix::kLightInk, cmc7fix::kInk, cmc7fix::kLightInk,
+                                 cmc7fix::kInk, cmc7fix::kLightInk, cmc7fix::kInk};
+  page.Line(60, "12");
+  page.Char(140, '3', light);
+  page.Line(180, "45");
+  page.Char(260, '6', light);
+  page.Line(300, "7");
+  CMC7Band& band = Band();
+  const int usualAverage = band.page.average;
+  const std::vector<int> usualProfile(profile.begin(), profile.begin() + 700);
+  auto records = std::make_unique<CMC7CharRecord[]>(7);
+  const int columns[7] = {60, 100, 140, 180, 220, 260, 300};
+  for (int i = 0; i < 7; ++i) records[i] = i == 2 || i == 5 ? Weak(columns[i], columns[i] + 29) : Good(columns[i], columns[i] + 29);
+  funcCMC7RepairDarker(band, records.get(), 7);
+  EXPECT_EQ(records[2].character, '3');
+  EXPECT_EQ(records[5].character, '6');
+  EXPECT_EQ(funcCMC7Threshold(), kCMC7Threshold);
+  EXPECT_EQ(band.page.average, usualAverage);
+  EXPECT_EQ(std::vector<int>(profile.begin(), profile.begin() + 700), usualProfile);
 }
 
 // Characters at the image's left edge: the bar tests look at the columns

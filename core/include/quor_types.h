@@ -7,8 +7,8 @@
 
 /* QUORAPI marks the calls of the library's interface. The library is built
    with every other symbol hidden, so these calls (and the device callbacks
-   of its RK200 back end) are all that libquorapi.so exports. Defined the
-   same way, under the same guard, by the library's core/export.h. */
+   of its RK200 back end) are all that libquorapi.so exports. The library's
+   own code takes the macro from here too (core/export.h). */
 #ifndef QUORAPI
 #if defined(__GNUC__) || defined(__clang__)
 #define QUORAPI __attribute__((visibility("default")))
@@ -21,18 +21,14 @@
    24, resolution in dpi), then the rows top first without padding: 1-bit
    rows (width + 7) / 8 bytes, leftmost pixel in the high bit, 1 = black;
    4-bit rows high nibble first; 8-bit rows 0 = black; 24-bit rows R, G, B.
-   The same record is defined, token for token, by the library's own
-   imaging/raw_image.h; whichever comes first defines it. */
-#ifndef QUOR_RAW_IMAGE_RECORD
-#define QUOR_RAW_IMAGE_RECORD
+   The library's own code takes it from here too (imaging/raw_image.h). */
 struct RawImage { int16_t width; int16_t height; int16_t bitsPerPixel; int16_t dpi; };
-#endif
 typedef struct RawImage RawImage;
 
 /* The application callbacks (funcSetUpCallBack): a STAT_MICRRDY callback
    fires on every code-line event, a VBMICR callback once per scan; both
-   receive STAT_MICRRDY as the status flags. Shared with the RK200 back end
-   the same way as RawImage. */
+   receive STAT_MICRRDY as the status flags. The RK200 back end defines the
+   same masks, token for token, under the same guard. */
 #ifndef QUOR_CALLBACK_MASKS
 #define QUOR_CALLBACK_MASKS
 enum { STAT_MICRRDY = 0x100000, VBMICR = 0x40000000 };
