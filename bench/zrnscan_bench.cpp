@@ -7,7 +7,9 @@
 //
 // Every candidate is made to cost (the black-percentage limit at 0), so
 // the search always runs all three contrasts and then makes the best one
-// (the first) again: four candidates a document.
+// (the first) again: four candidates a document. Each time printed at the
+// end is the CPU time of one document (one part), from the benchmark's
+// rate: the median over --benchmark_repetitions.
 #include <benchmark/benchmark.h>
 
 #include <cstdio>
@@ -17,6 +19,7 @@
 
 #include "api/include/quorapi.h"
 #include "api/library_reset.h"
+#include "bench/ratio_reporter.h"
 #include "core/state.h"
 #include "devices/rk200/rk200_backend.h"
 #include "imaging/edge_detect.h"
@@ -93,6 +96,7 @@ void ZRNScanDocument(benchmark::State& state) {
       break;
     }
   }
+  state.SetItemsProcessed(state.iterations());
   QUORExit();
   funcRK200Disconnect();
   zo2viv::Reset();
@@ -110,6 +114,7 @@ void EdgeConversion(benchmark::State& state) {
   for (auto _ : state)
     funcConvGrayImageEdgeDetectBW(reinterpret_cast<const RawImage*>(f.gray.data()), nullptr, 450, 0x53,
                                   reinterpret_cast<RawImage*>(out.data()), out.size());
+  state.SetItemsProcessed(state.iterations());
 }
 BENCHMARK(EdgeConversion)->Unit(benchmark::kMillisecond);
 
@@ -117,6 +122,7 @@ void OpticalRead(benchmark::State& state) {
   const Front& f = TheFront();
   char text[256], confidences[256];
   for (auto _ : state) funcOCRE13BImage(reinterpret_cast<const RawImage*>(f.bw.data()), text, confidences);
+  state.SetItemsProcessed(state.iterations());
 }
 BENCHMARK(OpticalRead)->Unit(benchmark::kMillisecond);
 
@@ -127,28 +133,27 @@ void QualityRun(benchmark::State& state) {
   for (auto _ : state)
     IQAStatusMem(reinterpret_cast<RawImage*>(work.data()), 0, 0x801AE5, 1200, 5, 60, "E:021000021:", "", "", 0, 0,
                  0, 0, &results);
+  state.SetItemsProcessed(state.iterations());
 }
 BENCHMARK(QualityRun)->Unit(benchmark::kMillisecond);
 
-// Prints the scan beside four candidates' parts.
-class PartsReporter : public benchmark::ConsoleReporter {
+// Prints the scan beside four candidates' parts, each as milliseconds of
+// CPU time from its rate.
+class PartsReporter : public bench::RatioReporter {
  public:
-  void ReportRuns(const std::vector<Run>& runs) override {
-    for (const Run& r : runs) ms_[r.benchmark_name()] = r.GetAdjustedCPUTime();
-    ConsoleReporter::ReportRuns(runs);
-  }
   void Finalize() override {
-    ConsoleReporter::Finalize();
-    const double parts = ms_["EdgeConversion"] + ms_["OpticalRead"] + ms_["QualityRun"];
-    const double whole = ms_["ZRNScanDocument/1"], scan = ms_["ZRNScanDocument/0"];
+    bench::RatioReporter::Finalize();
+    auto ms = [this](const char* name) {
+      const double rate = Rate(name);
+      return rate > 0 ? 1000.0 / rate : 0.0;
+    };
+    const double parts = ms("EdgeConversion") + ms("OpticalRead") + ms("QualityRun");
+    const double whole = ms("ZRNScanDocument/1"), scan = ms("ZRNScanDocument/0");
     std::printf("ZRNScan %.2f ms CPU a document: the scan %.2f, %d candidates' parts %.2f (one: conversion %.2f, "
                 "read %.2f, quality %.2f), the rest (rear, gray copy, writes, reports) %.2f\n",
-                whole, scan, kCandidates, kCandidates * parts, ms_["EdgeConversion"], ms_["OpticalRead"],
-                ms_["QualityRun"], whole - scan - kCandidates * parts);
+                whole, scan, kCandidates, kCandidates * parts, ms("EdgeConversion"), ms("OpticalRead"),
+                ms("QualityRun"), whole - scan - kCandidates * parts);
   }
-
- private:
-  std::map<std::string, double> ms_;
 };
 
 }  // namespace
