@@ -81,7 +81,8 @@ class EdgeDetectPlan {
 int funcPrepareEdgeDetect(const RawImage* image, int options, EdgeDetectPlan* plan);
 // funcConvGrayImageEdgeDetectBW(image, target, threshold, options, result,
 // resultCapacity) for the prepared image and options, to the byte, and
-// logged as it logs; -552 for an empty plan.
+// logged as it logs (but for the histogram's line: it is not taken again);
+// -552 for an empty plan.
 int funcConvPreparedEdgeDetectBW(EdgeDetectPlan& plan, const char* target, int threshold, RawImage* result,
                                  std::size_t resultCapacity);
 // Gives the plan's storage back.
