@@ -112,6 +112,15 @@ TEST_F(ZRNScanPinned, OutputsStayAsRecorded) {
        [] { QUORSetParam(147, 200); }, "59049d7107ae3b39"},
       {"simple threshold after the search", zo2viv::Model::Rk230, 1, 0x3,
        [] { return std::vector{Doc(Cheque(17))}; }, costly, "e0d6cb486e225921"},
+      {"simple threshold, written back", zo2viv::Model::Rk230, 1, 0x7, [] { return std::vector{Doc(Cheque(27))}; },
+       costly, "1e0a6ee63cd321f9"},
+      {"upside down: no candidate reads", zo2viv::Model::Rk230, 1, 1,
+       [] {
+         synth::DocumentSpec spec = Cheque(28);
+         spec.front.rotate180 = true;
+         return std::vector{Doc(spec)};
+       },
+       costly, "653e3bdc898ed3b0"},
       {"smoothing and raised black", zo2viv::Model::Rk230, 1, 0x51,
        [] {
          synth::DocumentSpec spec = Cheque(18);
