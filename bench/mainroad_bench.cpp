@@ -22,8 +22,12 @@
 #include "devices/rk200/rk200_backend.h"
 #include "devices/rk200/rk200_callbacks.h"
 #include "devices/rk200/rk200_session.h"
+#include "imaging/dib_output.h"
+#include "imaging/dibutil.h"
+#include "imaging/tiff_g4.h"
 #include "platform/clock.h"
 #include "platform/devices/zo2viv/zo2viv_sim.h"
+#include "platform/memory.h"
 #include "platform/paths.h"
 #include "platform/synth/synth.h"
 #include "platform/testing/sandbox.h"
@@ -167,6 +171,47 @@ void LibtiffTwoSides(benchmark::State& state) {
   SetTimes(state, sum);
 }
 BENCHMARK(LibtiffTwoSides)->Unit(benchmark::kMicrosecond);
+
+// The capture's own work on the two sides, each part alone: the threshold
+// of the device's 8-bit pages, the image CRC of the header, and the Group 4
+// coding of the rows into memory.
+void Threshold(benchmark::State& state) {
+  std::vector<std::uint8_t> out[2];
+  const std::vector<std::uint8_t>* pages[2] = {&Cheque().front, &Cheque().rear};
+  for (int i = 0; i < 2; ++i)
+    out[i].resize(8 + (DIBPixelWidth(pages[i]->data()) + 7) / 8 * static_cast<std::size_t>(DIBPixelHeight(pages[i]->data())));
+  for (auto _ : state)
+    for (int i = 0; i < 2; ++i) {
+      const std::uint8_t* dib = pages[i]->data();
+      const int w = DIBPixelWidth(dib), h = DIBPixelHeight(dib);
+      funcDIBThresholdToRawImage(DIBBitsPtr(dib), reinterpret_cast<RawImage*>(out[i].data()), w, h, 8,
+                                 static_cast<int>(DIBStride(w, 8)), 200, 128);
+    }
+  state.SetItemsProcessed(state.iterations());
+}
+BENCHMARK(Threshold)->Unit(benchmark::kMicrosecond);
+
+void ImageCrc(benchmark::State& state) {
+  int crc = 0;
+  for (auto _ : state)
+    for (const auto* side : {&Cheque().frontBW, &Cheque().rearBW})
+      benchmark::DoNotOptimize(crc += funcImageCRC16(reinterpret_cast<const RawImage*>(side->data())));
+  state.SetItemsProcessed(state.iterations());
+}
+BENCHMARK(ImageCrc)->Unit(benchmark::kMicrosecond);
+
+void Group4ToMemory(benchmark::State& state) {
+  std::vector<std::uint8_t> block(1 << 20);
+  plat::RegisterBuffer(block.data(), block.size());
+  char name[64];
+  plat::FormatMemoryName(block.data(), name, sizeof name);
+  for (auto _ : state)
+    for (const auto* side : {&Cheque().frontBW, &Cheque().rearBW})
+      funcCompressImageMemTIFF(name, reinterpret_cast<const RawImage*>(side->data()));
+  plat::UnregisterBuffer(block.data());
+  state.SetItemsProcessed(state.iterations());
+}
+BENCHMARK(Group4ToMemory)->Unit(benchmark::kMicrosecond);
 
 }  // namespace
 

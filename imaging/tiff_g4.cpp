@@ -187,47 +187,12 @@ int StartOnDuplicate(BWEncoder* enc, int fd) {
 
 }  // namespace
 
-int funcCompressImageTIFF(int fd, int /*reserved*/, const RawImage* image) {
-  if (!ValidBWImage(image)) return kStatusInvalid;
-  int crc = funcImageCRC16(image);
-  std::size_t rowBytes = RawRowBytes(image->width, 1);
-  auto* row = static_cast<std::uint8_t*>(std::malloc(rowBytes));
-  if (!row) return kStatusNoMemory;
-
-  BWEncoder enc{};
-  std::strcpy(enc.name, "BRISALD");
-  enc.compression = 1;
-  enc.width = image->width;
-  enc.offset = kG4HeaderBytes;
-  enc.xResolution = enc.yResolution = image->dpi;
-  enc.kFactor = 4;
-  if (StartOnDuplicate(&enc, fd) != 0) {
-    std::free(row);
-    return kStatusFileOpen;
-  }
-  const std::uint8_t* src = RawRows(image);
-  for (int y = 0; y < image->height; ++y, src += rowBytes) {
-    std::memcpy(row, src, rowBytes);
-    BWCompLine(&enc, row);
-  }
-  int end = BWCompEnd(&enc);
-  std::free(row);
-  int result;
-  if (end != 0) {
-    LogWriteError("funcCompressImageTIFF");
-    result = kStatusDiskWrite;
-  } else {
-    result = funcWriteTIFFHeader(&enc, crc);
-  }
-  win::_close(enc.fd);
-  return result;
-}
-
 namespace {
 
 bool ValidRows(const G4Rows& image) { return image.rows && image.width > 0 && image.height >= 0; }
 
-// Codes every row with a started encoder and ends it: what BWCompEnd answers.
+// Codes every row, in place, with a started encoder and ends it: what
+// BWCompEnd answers.
 int CodeRows(BWEncoder* enc, const G4Rows& image) {
   const std::size_t rowBytes = RawRowBytes(image.width, 1);
   const std::uint8_t* src = image.rows;
@@ -242,26 +207,51 @@ void PrepareEncoder(BWEncoder* enc, const G4Rows& image) {
   enc->kFactor = 4;
 }
 
+// The whole file on the descriptor: the strip from byte 512, then the
+// header. 1; -105 the encoder did not start; -233 with *stripShort telling
+// whether the strip or the header came back short.
+int CodeOnDescriptor(int fd, const G4Rows& image, int crc, bool* stripShort, std::size_t* codedBytes) {
+  BWEncoder enc{};
+  std::strcpy(enc.name, "BRISALD");
+  PrepareEncoder(&enc, image);
+  enc.offset = kG4HeaderBytes;
+  *stripShort = false;
+  if (StartOnDuplicate(&enc, fd) != 0) return kStatusFileOpen;
+  int result;
+  if (CodeRows(&enc, image) != 0) {
+    *stripShort = true;
+    result = kStatusDiskWrite;
+  } else {
+    result = funcWriteTIFFHeader(&enc, crc);
+  }
+  win::_close(enc.fd);
+  if (result == 1 && codedBytes) *codedBytes = enc.totalBytes;
+  return result;
+}
 
 }  // namespace
+
+int funcCompressImageTIFF(int fd, int /*reserved*/, const RawImage* image) {
+  if (!ValidBWImage(image)) return kStatusInvalid;
+  // The encoder codes the rows where they lie: it does not change them.
+  bool stripShort = false;
+  const int result = CodeOnDescriptor(fd, G4Rows{RawRows(image), image->width, image->height, image->dpi},
+                                      funcImageCRC16(image), &stripShort, nullptr);
+  if (stripShort) LogWriteError("funcCompressImageTIFF");
+  return result;
+}
 
 int funcCompressRowsTIFF(const char* name, const G4Rows& image, int crc, std::size_t* codedBytes) {
   if (!name || !ValidRows(image)) return kStatusInvalid;
   if (!name[0]) return kStatusFileOpen;
-  BWEncoder enc{};
+  std::size_t coded = 0;
   const int result = plat::WriteOutputFile(name, win::sIRead | win::sIWrite | win::sIOwnerOnly, false,
                                            kStatusFileOpen, kStatusFileOpen, [&](int fd) {
-    std::strcpy(enc.name, "BRISALD");
-    PrepareEncoder(&enc, image);
-    enc.offset = kG4HeaderBytes;
-    if (StartOnDuplicate(&enc, fd) != 0) return kStatusFileOpen;
-    int r = CodeRows(&enc, image) == 0 ? 1 : kStatusDiskWrite;
-    if (r == 1) r = funcWriteTIFFHeader(&enc, crc);
-    win::_close(enc.fd);
-    return r;
+    bool stripShort = false;
+    return CodeOnDescriptor(fd, image, crc, &stripShort, &coded);
   });
   if (result == kStatusDiskWrite) LogWriteError("funcCompressRowsTIFF");
-  if (result == 1 && codedBytes) *codedBytes = enc.totalBytes;
+  if (result == 1 && codedBytes) *codedBytes = coded;
   return result;
 }
 

@@ -17,10 +17,10 @@ constexpr int kG4MicrTagBytes = 70;
 constexpr int kMicrTag = 34604;
 
 // Writes a 1-bit image as a whole TIFF file on a descriptor opened for
-// writing; the descriptor stays open. 1; -552 for a missing image or one
-// that is not 1-bit or has a negative size; -106 no row buffer; -105 the
-// encoder cannot start; -233 a write of the strip or of the header came
-// back short.
+// writing, coding its rows where they lie; the descriptor stays open. 1;
+// -552 for a missing image or one that is not 1-bit or has a negative
+// size; -105 the encoder cannot start; -233 a write of the strip or of the
+// header came back short.
 int funcCompressImageTIFF(int fd, int reserved, const RawImage* image);
 
 // The same image at the address a "MD:" name gives (header at the address,
