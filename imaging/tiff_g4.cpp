@@ -5,6 +5,8 @@
 #include <cstdlib>
 #include <cstring>
 #include <ctime>
+#include <emmintrin.h>
+#include <wmmintrin.h>
 
 #include "codecs/bilevel/bw_file.h"
 #include "codecs/byte_order.h"
@@ -12,6 +14,7 @@
 #include "core/param_ids.h"
 #include "core/param_store.h"
 #include "core/status_codes.h"
+#include "imaging/cpu_features.h"
 #include "imaging/tiff_ifd.h"
 #include "platform/clock.h"
 #include "platform/files.h"
@@ -121,14 +124,8 @@ const Crc16Tables& Crc16() {
   return tables;
 }
 
-}  // namespace
-
-int funcCRC16(const void* bytes, int length, int start) {
-  std::uint16_t crc = static_cast<std::uint16_t>(start);
-  if (!bytes || length <= 0) return crc;
-  const auto* p = static_cast<const std::uint8_t*>(bytes);
+std::uint16_t Crc16Tabled(std::uint16_t crc, const std::uint8_t* p, std::size_t n) {
   const auto& t = Crc16().t;
-  std::size_t n = static_cast<std::size_t>(length);
   for (; n >= 8; n -= 8, p += 8) {
     const unsigned a = (p[0] | p[1] << 8) ^ crc;
     crc = static_cast<std::uint16_t>(t[7][a & 0xFF] ^ t[6][a >> 8] ^ t[5][p[2]] ^ t[4][p[3]] ^ t[3][p[4]] ^
@@ -136,6 +133,85 @@ int funcCRC16(const void* bytes, int length, int start) {
   }
   for (; n > 0; --n, ++p) crc = static_cast<std::uint16_t>((crc >> 8) ^ t[0][(crc ^ *p) & 0xFF]);
   return crc;
+}
+
+// The same by carry-less multiplication, sixty-four bytes a step. The
+// bytes, first bit highest, are a polynomial M(x) whose CRC is
+// M(x) x^16 mod P(x), P = x^16 + x^12 + x^5 + 1. Four 16-byte lanes are
+// folded forward over 512 bits, then into one another, then the last
+// lane and the tail go through the table: each fold replaces a lane A
+// (A1 its first eight bytes, A0 the others) by A1 (x^(d+63) mod P) +
+// A0 (x^(d-1) mod P) for the distance d, the one bit less being what the
+// bit-reversed product carries.
+struct FoldConstants {
+  std::uint64_t k512hi, k512lo, k128hi, k128lo;
+};
+
+// x^n mod P, as 64 bits read from the top (x^0 at bit 63, as the lanes
+// hold their coefficients).
+std::uint64_t ReflectedPowerModP(int n) {
+  std::uint32_t r = 1;   // x^0, bit d for x^d
+  for (int i = 0; i < n; ++i) {
+    r <<= 1;
+    if (r & 0x10000) r ^= 0x11021;
+  }
+  std::uint64_t out = 0;
+  for (int d = 0; d < 16; ++d)
+    if (r & (1u << d)) out |= std::uint64_t{1} << (63 - d);
+  return out;
+}
+
+const FoldConstants& Folds() {
+  static const FoldConstants k{ReflectedPowerModP(512 + 63), ReflectedPowerModP(512 - 1), ReflectedPowerModP(128 + 63),
+                               ReflectedPowerModP(128 - 1)};
+  return k;
+}
+
+__attribute__((target("pclmul,sse2"))) inline __m128i Fold(__m128i a, __m128i k) {
+  // k: the constant for the first eight bytes low, for the others high.
+  return _mm_xor_si128(_mm_clmulepi64_si128(a, k, 0x00), _mm_clmulepi64_si128(a, k, 0x11));
+}
+
+__attribute__((target("pclmul,sse2"))) std::uint16_t Crc16Folded(std::uint16_t crc, const std::uint8_t* p,
+                                                                  std::size_t n) {
+  const FoldConstants& c = Folds();
+  auto load = [](const std::uint8_t* at) { return _mm_loadu_si128(reinterpret_cast<const __m128i*>(at)); };
+  const __m128i k512 = _mm_set_epi64x(static_cast<long long>(c.k512lo), static_cast<long long>(c.k512hi));
+  const __m128i k128 = _mm_set_epi64x(static_cast<long long>(c.k128lo), static_cast<long long>(c.k128hi));
+  // The running value enters the first two bytes.
+  __m128i v0 = _mm_xor_si128(load(p), _mm_cvtsi32_si128(crc)), v1 = load(p + 16), v2 = load(p + 32),
+          v3 = load(p + 48);
+  p += 64;
+  n -= 64;
+  for (; n >= 64; n -= 64, p += 64) {
+    v0 = _mm_xor_si128(Fold(v0, k512), load(p));
+    v1 = _mm_xor_si128(Fold(v1, k512), load(p + 16));
+    v2 = _mm_xor_si128(Fold(v2, k512), load(p + 32));
+    v3 = _mm_xor_si128(Fold(v3, k512), load(p + 48));
+  }
+  __m128i v = _mm_xor_si128(Fold(v0, k128), v1);
+  v = _mm_xor_si128(Fold(v, k128), v2);
+  v = _mm_xor_si128(Fold(v, k128), v3);
+  for (; n >= 16; n -= 16, p += 16) v = _mm_xor_si128(Fold(v, k128), load(p));
+  alignas(16) std::uint8_t lane[16];
+  _mm_store_si128(reinterpret_cast<__m128i*>(lane), v);
+  return Crc16Tabled(Crc16Tabled(0, lane, sizeof lane), p, n);
+}
+
+}  // namespace
+
+int funcCRC16(const void* bytes, int length, int start) {
+  const std::uint16_t crc = static_cast<std::uint16_t>(start);
+  if (!bytes || length <= 0) return crc;
+  const auto* p = static_cast<const std::uint8_t*>(bytes);
+  const std::size_t n = static_cast<std::size_t>(length);
+  return n >= 64 && funcCpuHas(kCpuCarrylessMultiply) ? Crc16Folded(crc, p, n) : Crc16Tabled(crc, p, n);
+}
+
+int funcCRC16Tabled(const void* bytes, int length, int start) {
+  const std::uint16_t crc = static_cast<std::uint16_t>(start);
+  if (!bytes || length <= 0) return crc;
+  return Crc16Tabled(crc, static_cast<const std::uint8_t*>(bytes), static_cast<std::size_t>(length));
 }
 
 int funcImageCRC16(const RawImage* image) {

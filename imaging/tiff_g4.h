@@ -60,7 +60,10 @@ int funcWriteTIFFHeader(const BWEncoder* enc, int crc);
 
 // CRC-16 with the reflected CCITT polynomial 0x8408, a byte at a time from
 // `start`, no final inversion. A length of 0 or less gives start back.
+// Long runs go by carry-less multiplication where the processor has it;
+// funcCRC16Tabled is the portable twin, by tables alone.
 int funcCRC16(const void* bytes, int length, int start);
+int funcCRC16Tabled(const void* bytes, int length, int start);
 // funcCRC16 over the row bytes of a 1-bit image; -1 for other depths.
 int funcImageCRC16(const RawImage* image);
 

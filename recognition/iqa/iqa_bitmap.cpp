@@ -5,8 +5,8 @@
 #include <cstdlib>
 #include <cstring>
 
-#include "codecs/multiformat/codec_cpu.h"
 #include "core/apilog.h"
+#include "imaging/cpu_features.h"
 #include "imaging/tiff_g4.h"
 #include "platform/memory.h"
 
@@ -64,7 +64,7 @@ std::int64_t IQACountBlackPortable(const std::uint8_t* bytes, std::size_t count)
 }
 
 std::int64_t IQACountBlack(const std::uint8_t* bytes, std::size_t count) {
-  return funcCodecSimd() >= kCodecSimdAvx2 ? CountPopcnt(bytes, count) : IQACountBlackPortable(bytes, count);
+  return funcCpuHas(kCpuPopCount) ? CountPopcnt(bytes, count) : IQACountBlackPortable(bytes, count);
 }
 
 int IQAClearPixel(int row, int column) {

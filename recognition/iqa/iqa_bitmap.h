@@ -56,8 +56,7 @@ inline bool IQAInside(int x, int y) {
 }
 
 // The black pixels (set bits) of `count` bytes: with the processor's own
-// bit count where the codec's vector choice says the processor has it
-// (every AVX2 processor does), else by halves, nibbles and bytes; the
+// bit count where it has one, else by halves, nibbles and bytes; the
 // second form is the first's portable twin.
 std::int64_t IQACountBlack(const std::uint8_t* bytes, std::size_t count);
 std::int64_t IQACountBlackPortable(const std::uint8_t* bytes, std::size_t count);
