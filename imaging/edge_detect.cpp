@@ -21,7 +21,9 @@
 #if defined(__SSE2__)
 #include <emmintrin.h>
 #endif
+#include <immintrin.h>
 
+#include "codecs/multiformat/codec_cpu.h"
 #include "core/apilog.h"
 #include "core/param_ids.h"
 #include "core/param_store.h"
@@ -196,7 +198,48 @@ struct Decision {
   int height;
   int black, white;            // levels in 8-bit units
   int flatJump;
+  bool wide;                   // the AVX2 kernels (else their SSE2 twins)
 };
+
+// The AVX2 kernels: each does the first of its columns 32 at a time and
+// answers the column where its SSE2 twin goes on.
+#define QUOR_AVX2 __attribute__((target("avx2")))
+
+QUOR_AVX2 inline __m256i Load256(const void* at) { return _mm256_loadu_si256(static_cast<const __m256i*>(at)); }
+QUOR_AVX2 inline __m256i AbsDiff256(__m256i a, __m256i b) {
+  return _mm256_or_si256(_mm256_subs_epu8(a, b), _mm256_subs_epu8(b, a));
+}
+QUOR_AVX2 inline __m256i Level256(int v) {
+  return _mm256_set1_epi8(static_cast<char>(static_cast<std::uint8_t>(std::clamp(v, 0, 255))));
+}
+QUOR_AVX2 inline std::uint32_t Marks256(__m256i mask) { return static_cast<std::uint32_t>(_mm256_movemask_epi8(mask)); }
+QUOR_AVX2 inline __m256i Widen256(__m256i x, int half) {
+  const __m256i zero = _mm256_setzero_si256();
+  return half ? _mm256_unpackhi_epi8(x, zero) : _mm256_unpacklo_epi8(x, zero);
+}
+QUOR_AVX2 inline __m256i Widen128(const std::uint8_t* at) {
+  return _mm256_cvtepu8_epi16(_mm_loadu_si128(reinterpret_cast<const __m128i*>(at)));
+}
+
+QUOR_AVX2 int GradientRowAvx2(const std::uint8_t* p, const std::uint8_t* up, const std::uint8_t* dn, int width,
+                              std::uint8_t* g) {
+  int c = 1;
+  for (; c + 33 <= width; c += 32) {
+    const __m256i sum = _mm256_adds_epu8(AbsDiff256(Load256(p + c - 1), Load256(p + c + 1)),
+                                         AbsDiff256(Load256(up + c), Load256(dn + c)));
+    _mm256_storeu_si256(reinterpret_cast<__m256i*>(g + c), sum);
+  }
+  return c;
+}
+
+QUOR_AVX2 int ColumnSumsAvx2(const std::uint8_t* ga, const std::uint8_t* gb, const std::uint8_t* gc, int last,
+                             std::uint16_t* out) {
+  int c = 1;
+  for (; c + 15 <= last; c += 16)
+    _mm256_storeu_si256(reinterpret_cast<__m256i*>(out + c),
+                        _mm256_add_epi16(_mm256_add_epi16(Widen128(ga + c), Widen128(gb + c)), Widen128(gc + c)));
+  return c;
+}
 
 // Gradient row q: min(255, |left - right| + |above - below|), columns 1
 // to width - 2.
@@ -204,7 +247,7 @@ void GradientRow(const Decision& d, int q, std::uint8_t* g) {
   const std::uint8_t* p = d.plane + static_cast<std::size_t>(q) * d.stride;
   const std::uint8_t* up = p - d.stride;
   const std::uint8_t* dn = p + d.stride;
-  int c = 1;
+  int c = d.wide ? GradientRowAvx2(p, up, dn, d.width, g) : 1;
 #if defined(__SSE2__)
   auto load = [](const std::uint8_t* at) { return _mm_loadu_si128(reinterpret_cast<const __m128i*>(at)); };
   auto absDiff = [](__m128i a, __m128i b) { return _mm_or_si128(_mm_subs_epu8(a, b), _mm_subs_epu8(b, a)); };
@@ -238,6 +281,52 @@ void MarkPixel(const Decision& d, const Around& a, int c, int prev, const RowMar
   if (v < prev + d.flatJump) PutMark(m.plane(kFlatEndPlane), c);
 }
 
+// Thirty-two marks from bit b on, b a multiple of 16.
+void PutMarks32(Word* plane, int b, std::uint32_t marks) {
+  PutMarks(plane, b, marks & 0xFFFF);
+  PutMarks(plane, b + 16, marks >> 16);
+}
+
+// MarkRow's steps from column c on, 32 columns at a time: the column its
+// SSE2 steps go on from.
+QUOR_AVX2 int MarkRowAvx2(const Decision& d, const Around& a, int c, int last, const RowMarks& m) {
+  const __m256i zero = _mm256_setzero_si256(), ones = _mm256_set1_epi8(-1);
+  const __m256i black = Level256(d.black), white = Level256(d.white);
+  const __m256i jump = _mm256_set1_epi8(kWhiteJump - 1), flat = _mm256_set1_epi8(static_cast<char>(d.flatJump - 1));
+  for (; c + 32 <= last - 1; c += 32) {
+    const __m256i v = Load256(a.p + c);
+    const __m256i rise = _mm256_subs_epu8(v, Load256(a.p + c - 1));
+    const __m256i dark = _mm256_cmpeq_epi8(_mm256_min_epu8(v, black), v);
+    const __m256i light = _mm256_andnot_si256(
+        dark, _mm256_or_si256(_mm256_cmpeq_epi8(_mm256_max_epu8(v, white), v),
+                              _mm256_xor_si256(_mm256_cmpeq_epi8(_mm256_subs_epu8(rise, jump), zero), ones)));
+    const __m256i neither = _mm256_xor_si256(_mm256_or_si256(dark, light), ones);
+    const __m256i flatEnd = _mm256_cmpeq_epi8(_mm256_subs_epu8(rise, flat), zero);
+    // The Laplacian's side in sixteen-bit halves (lane by lane, which the
+    // pack puts back in column order).
+    const __m256i around[4] = {Load256(a.up2 + c), Load256(a.dn2 + c), Load256(a.p + c - 2), Load256(a.p + c + 2)};
+    __m256i side[2];
+    for (int h = 0; h < 2; ++h) {
+      const __m256i n = _mm256_add_epi16(_mm256_add_epi16(Widen256(around[0], h), Widen256(around[1], h)),
+                                         _mm256_add_epi16(Widen256(around[2], h), Widen256(around[3], h)));
+      side[h] = _mm256_cmpgt_epi16(_mm256_slli_epi16(Widen256(v, h), 2), n);
+    }
+    const __m256i lightSide = _mm256_packs_epi16(side[0], side[1]);
+    for (int q = 0; q < 2; ++q) {
+      const std::uint16_t* cs = a.colSums + c + 16 * q;
+      _mm256_storeu_si256(reinterpret_cast<__m256i*>(m.sums + c + kBit0 + 16 * q),
+                          _mm256_add_epi16(_mm256_add_epi16(Load256(cs - 1), Load256(cs)), Load256(cs + 1)));
+    }
+    const int b = c + kBit0;
+    PutMarks32(m.plane(kDarkPlane), b, Marks256(dark));
+    PutMarks32(m.plane(kWhitePlane), b, Marks256(light));
+    PutMarks32(m.plane(kLightSidePlane), b, Marks256(_mm256_and_si256(neither, lightSide)));
+    PutMarks32(m.plane(kDarkSidePlane), b, Marks256(_mm256_andnot_si256(lightSide, neither)));
+    PutMarks32(m.plane(kFlatEndPlane), b, Marks256(_mm256_and_si256(neither, flatEnd)));
+  }
+  return c;
+}
+
 // The marks of columns 2 to last of a row (MarkPixel sixteen at a time).
 void MarkRow(const Decision& d, const Around& a, int last, const RowMarks& m) {
   std::memset(m.planes, 0, sizeof(Word) * kPlanes * static_cast<std::size_t>(m.words));
@@ -245,6 +334,7 @@ void MarkRow(const Decision& d, const Around& a, int last, const RowMarks& m) {
   std::fill(m.sums + last + 1 + kBit0, m.sums + static_cast<std::size_t>(m.words - 1) * 64, 0);
   MarkPixel(d, a, kBorder, a.p[kBorder], m);   // the first decided pixel is its own left neighbour
   int c = kBorder + 1;
+  if (d.wide) c = MarkRowAvx2(d, a, c, last, m);
 #if defined(__SSE2__)
   auto load = [](const void* at) { return _mm_loadu_si128(static_cast<const __m128i*>(at)); };
   auto level = [](int v) { return _mm_set1_epi8(static_cast<char>(static_cast<std::uint8_t>(std::clamp(v, 0, 255)))); };
@@ -287,8 +377,8 @@ void MarkRow(const Decision& d, const Around& a, int last, const RowMarks& m) {
 
 // The sums of three gradient rows, columns 1 to last.
 void ColumnSums(const std::uint8_t* ga, const std::uint8_t* gb, const std::uint8_t* gc, int last,
-                std::uint16_t* out) {
-  int c = 1;
+                std::uint16_t* out, bool wide) {
+  int c = wide ? ColumnSumsAvx2(ga, gb, gc, last, out) : 1;
 #if defined(__SSE2__)
   const __m128i zero = _mm_setzero_si128();
   auto load = [](const std::uint8_t* at) { return _mm_loadu_si128(reinterpret_cast<const __m128i*>(at)); };
@@ -320,19 +410,46 @@ void MarkRows(const Decision& d, std::uint8_t* scratch, std::uint16_t* colSums, 
     const std::uint8_t* ga = ring[(r - 1) % 3];
     const std::uint8_t* gb = ring[r % 3];
     const std::uint8_t* gc = ring[(r + 1) % 3];
-    ColumnSums(ga, gb, gc, last + 1, colSums);
+    ColumnSums(ga, gb, gc, last + 1, colSums, d.wide);
     const std::uint8_t* p = d.plane + static_cast<std::size_t>(r) * d.stride;
     MarkRow(d, Around{p, p - 2 * d.stride, p + 2 * d.stride, colSums}, last, marksOf(r));
     done(r);
   }
 }
 
+// Thirty-two sums against a limit, as marks in column order (the pack takes
+// the lanes in turn: columns 0-7, 16-23, 8-15, 24-31, which the
+// permutation puts back in order).
+QUOR_AVX2 inline Word Above256(__m256i a, __m256i b, __m256i limit) {
+  const __m256i packed = _mm256_packs_epi16(_mm256_cmpgt_epi16(a, limit), _mm256_cmpgt_epi16(b, limit));
+  return Marks256(_mm256_permute4x64_epi64(packed, 0xD8));
+}
+
+// EdgeWords' words, 32 sums a step.
+QUOR_AVX2 void EdgeWordsAvx2(const RowMarks& m, int strongLimit, int edgeLimit, Word* strong, Word* edge) {
+  const __m256i sl = _mm256_set1_epi16(static_cast<short>(strongLimit)),
+                el = _mm256_set1_epi16(static_cast<short>(edgeLimit));
+  for (int k = 0; k < m.words - 1; ++k) {
+    Word st = 0, ed = 0;
+    for (int q = 0; q < 2; ++q) {
+      const std::uint16_t* s = m.sums + 64 * k + 32 * q;
+      const __m256i a = Load256(s), b = Load256(s + 16);
+      st |= Above256(a, b, sl) << (32 * q);
+      ed |= Above256(a, b, el) << (32 * q);
+    }
+    strong[k] = st;
+    edge[k] = ed;
+  }
+  strong[m.words - 1] = edge[m.words - 1] = 0;
+}
+
 // The sums of a row compared with the threshold, sixteen columns at a
 // time: strong edges (S >= T) and all edges (S >= T or S >= T / 4).
-void EdgeWords(const RowMarks& m, int threshold, Word* strong, Word* edge) {
+void EdgeWords(const RowMarks& m, int threshold, Word* strong, Word* edge, bool wide) {
   // s >= t as s > t - 1, with t brought into the range of the sums.
   auto limit = [](int t) { return std::clamp(t, 0, 9 * 255 + 1) - 1; };
   const int strongLimit = limit(threshold), edgeLimit = limit(std::min(threshold, threshold / 4));
+  if (wide) return EdgeWordsAvx2(m, strongLimit, edgeLimit, strong, edge);
 #if defined(__SSE2__)
   const __m128i sl = _mm_set1_epi16(static_cast<short>(strongLimit)), el = _mm_set1_epi16(static_cast<short>(edgeLimit));
   for (int k = 0; k < m.words - 1; ++k) {
@@ -391,8 +508,8 @@ int NextSet(const Word* words, int from, int none) {
 // from the run's start, only the dark sides of edges after it can set
 // back).
 void DecideRow(const RowMarks& m, int threshold, int last, const RowEnds& e, Word* strong, Word* edge,
-               std::uint8_t* out) {
-  EdgeWords(m, threshold, strong, edge);
+               std::uint8_t* out, bool wide) {
+  EdgeWords(m, threshold, strong, edge, wide);
   const Word* dark = m.plane(kDarkPlane);
   const Word* white = m.plane(kWhitePlane);
   const Word* lightSide = m.plane(kLightSidePlane);
@@ -529,7 +646,8 @@ int ReadLevels(Prepared& p) {
   funcTrace("iAutoThreshold => %d, iWhiteThreshold %d", p.levels.black, p.levels.white);
   const int scale = four ? 16 : 1;
   p.decision = Decision{plane + p.margins.left, static_cast<std::size_t>(p.w), p.cw, p.h,
-                        p.levels.black * scale, p.levels.white * scale, four ? kFlatJump4 : kFlatJump8};
+                        p.levels.black * scale, p.levels.white * scale, four ? kFlatJump4 : kFlatJump8,
+                        funcCodecSimd() >= kCodecSimdAvx2};
   return 0;
 }
 
@@ -556,7 +674,7 @@ void Decide(Prepared& p, const RowMarks& m, int r, int threshold) {
   const RowEnds e{w, w + n, w + 2 * n};
   const int last = p.cw - 1 - kBorder;
   DecideRow(m, threshold, last, e, w + 3 * n, w + 4 * n,
-            p.bits.data() + static_cast<std::size_t>(r - kBorder) * RawRowBytes(p.w, 1));
+            p.bits.data() + static_cast<std::size_t>(r - kBorder) * RawRowBytes(p.w, 1), p.decision.wide);
 }
 
 // The passes over the decided rows and the output: into the raw image, or
