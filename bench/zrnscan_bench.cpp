@@ -118,6 +118,25 @@ void EdgeConversion(benchmark::State& state) {
 }
 BENCHMARK(EdgeConversion)->Unit(benchmark::kMillisecond);
 
+// The front prepared for the search, and one contrast of it decided.
+void EdgePrepare(benchmark::State& state) {
+  const Front& f = TheFront();
+  EdgeDetectPlan plan;
+  for (auto _ : state) funcPrepareEdgeDetect(reinterpret_cast<const RawImage*>(f.gray.data()), 0x53, &plan);
+  state.SetItemsProcessed(state.iterations());
+}
+BENCHMARK(EdgePrepare)->Unit(benchmark::kMillisecond);
+
+void EdgePrepared(benchmark::State& state) {
+  const Front& f = TheFront();
+  EdgeDetectPlan plan;
+  funcPrepareEdgeDetect(reinterpret_cast<const RawImage*>(f.gray.data()), 0x53, &plan);
+  std::vector<std::uint8_t> out(f.bw.size());
+  for (auto _ : state) funcConvPreparedEdgeDetectBW(plan, nullptr, 450, reinterpret_cast<RawImage*>(out.data()), out.size());
+  state.SetItemsProcessed(state.iterations());
+}
+BENCHMARK(EdgePrepared)->Unit(benchmark::kMillisecond);
+
 void OpticalRead(benchmark::State& state) {
   const Front& f = TheFront();
   char text[256], confidences[256];

@@ -425,74 +425,89 @@ QUOR_AVX2 inline Word Above256(__m256i a, __m256i b, __m256i limit) {
   return Marks256(_mm256_permute4x64_epi64(packed, 0xD8));
 }
 
-// EdgeWords' words, 32 sums a step.
-QUOR_AVX2 void EdgeWordsAvx2(const RowMarks& m, int strongLimit, int edgeLimit, Word* strong, Word* edge) {
-  const __m256i sl = _mm256_set1_epi16(static_cast<short>(strongLimit)),
-                el = _mm256_set1_epi16(static_cast<short>(edgeLimit));
-  for (int k = 0; k < m.words - 1; ++k) {
-    Word st = 0, ed = 0;
-    for (int q = 0; q < 2; ++q) {
-      const std::uint16_t* s = m.sums + 64 * k + 32 * q;
-      const __m256i a = Load256(s), b = Load256(s + 16);
-      st |= Above256(a, b, sl) << (32 * q);
-      ed |= Above256(a, b, el) << (32 * q);
-    }
-    strong[k] = st;
-    edge[k] = ed;
-  }
-  strong[m.words - 1] = edge[m.words - 1] = 0;
+// The sums of one word's 64 columns against the strong and the edge limit.
+QUOR_AVX2 inline void EdgeWordAvx2(const std::uint16_t* s, __m256i sl, __m256i el, Word* st, Word* ed) {
+  const __m256i a = Load256(s), b = Load256(s + 16), c = Load256(s + 32), d = Load256(s + 48);
+  *st = Above256(a, b, sl) | Above256(c, d, sl) << 32;
+  *ed = Above256(a, b, el) | Above256(c, d, el) << 32;
 }
 
-// The sums of a row compared with the threshold, sixteen columns at a
-// time: strong edges (S >= T) and all edges (S >= T or S >= T / 4).
-void EdgeWords(const RowMarks& m, int threshold, Word* strong, Word* edge, bool wide) {
-  // s >= t as s > t - 1, with t brought into the range of the sums.
-  auto limit = [](int t) { return std::clamp(t, 0, 9 * 255 + 1) - 1; };
-  const int strongLimit = limit(threshold), edgeLimit = limit(std::min(threshold, threshold / 4));
-  if (wide) return EdgeWordsAvx2(m, strongLimit, edgeLimit, strong, edge);
-#if defined(__SSE2__)
-  const __m128i sl = _mm_set1_epi16(static_cast<short>(strongLimit)), el = _mm_set1_epi16(static_cast<short>(edgeLimit));
-  for (int k = 0; k < m.words - 1; ++k) {
-    Word st = 0, ed = 0;
-    for (int q = 0; q < 4; ++q) {
-      const std::uint16_t* s = m.sums + 64 * k + 16 * q;
-      const __m128i a = _mm_loadu_si128(reinterpret_cast<const __m128i*>(s));
-      const __m128i b = _mm_loadu_si128(reinterpret_cast<const __m128i*>(s + 8));
-      st |= static_cast<Word>(_mm_movemask_epi8(_mm_packs_epi16(_mm_cmpgt_epi16(a, sl), _mm_cmpgt_epi16(b, sl))))
+inline void EdgeWordSse2(const std::uint16_t* s, __m128i sl, __m128i el, Word* st, Word* ed) {
+  Word strong = 0, edge = 0;
+  for (int q = 0; q < 4; ++q) {
+    const __m128i a = _mm_loadu_si128(reinterpret_cast<const __m128i*>(s + 16 * q));
+    const __m128i b = _mm_loadu_si128(reinterpret_cast<const __m128i*>(s + 16 * q + 8));
+    strong |= static_cast<Word>(static_cast<std::uint32_t>(
+                  _mm_movemask_epi8(_mm_packs_epi16(_mm_cmpgt_epi16(a, sl), _mm_cmpgt_epi16(b, sl)))))
+              << (16 * q);
+    edge |= static_cast<Word>(static_cast<std::uint32_t>(
+                _mm_movemask_epi8(_mm_packs_epi16(_mm_cmpgt_epi16(a, el), _mm_cmpgt_epi16(b, el)))))
             << (16 * q);
-      ed |= static_cast<Word>(_mm_movemask_epi8(_mm_packs_epi16(_mm_cmpgt_epi16(a, el), _mm_cmpgt_epi16(b, el))))
-            << (16 * q);
-    }
-    strong[k] = st;
-    edge[k] = ed;
   }
-#else
-  for (int k = 0; k < m.words - 1; ++k) {
-    Word st = 0, ed = 0;
-    for (int b = 0; b < 64; ++b) {
-      const int s = m.sums[64 * k + b];
-      st |= static_cast<Word>(s > strongLimit) << b;
-      ed |= static_cast<Word>(s > edgeLimit) << b;
-    }
-    strong[k] = st;
-    edge[k] = ed;
-  }
-#endif
-  strong[m.words - 1] = edge[m.words - 1] = 0;
+  *st = strong;
+  *ed = edge;
 }
 
-// The columns from `from` on at which a run may start or end, at the
-// threshold.
+// The columns at which a run may start or end, at the threshold.
 struct RowEnds {
   Word* starts;        // from white: dark, or the dark side of a strong edge
   Word* ends;          // white, or the light side of an edge
   Word* carriedEnds;   // without an edge, white once a run went eight pixels past its last new count
 };
 
+// Word k of the row's ends from its planes and the edges of its sums
+// (strong: S >= T; edge: S >= T or S >= T / 4). `counted` carries the new
+// counts of the word before: a new count within the seven pixels before a
+// column keeps a run going there.
+inline void EndsOfWord(const RowMarks& m, int k, Word strong, Word edge, Word& counted, const RowEnds& e) {
+  const std::size_t n = static_cast<std::size_t>(m.words);
+  const Word* w = m.planes + k;
+  const Word dark = w[kDarkPlane * n], white = w[kWhitePlane * n], lightSide = w[kLightSidePlane * n],
+             darkSide = w[kDarkSidePlane * n], flatEnd = w[kFlatEndPlane * n];
+  e.starts[k] = dark | (darkSide & strong);
+  e.ends[k] = white | (lightSide & edge);
+  const Word now = darkSide & edge;
+  // Within the word: the counts 1 to 7 columns before. From the word
+  // before: its count at column 57 + j reaches the columns up to j here.
+  Word near = now | now << 1;
+  near |= near << 2;
+  near |= near << 3;
+  Word before = counted >> 57;
+  before |= before >> 1;
+  before |= before >> 2;
+  before |= before >> 4;
+  e.carriedEnds[k] = flatEnd & ~edge & ~((near << 1) | before);
+  counted = now;
+}
+
+// The ends of every word of a row at the limits (s >= t as s > t - 1).
+QUOR_AVX2 void EndsAvx2(const RowMarks& m, int strongLimit, int edgeLimit, const RowEnds& e) {
+  const __m256i sl = _mm256_set1_epi16(static_cast<short>(strongLimit)),
+                el = _mm256_set1_epi16(static_cast<short>(edgeLimit));
+  Word counted = 0;
+  for (int k = 0; k < m.words - 1; ++k) {
+    Word st, ed;
+    EdgeWordAvx2(m.sums + 64 * k, sl, el, &st, &ed);
+    EndsOfWord(m, k, st, ed, counted, e);
+  }
+  EndsOfWord(m, m.words - 1, 0, 0, counted, e);
+}
+
+void EndsSse2(const RowMarks& m, int strongLimit, int edgeLimit, const RowEnds& e) {
+  const __m128i sl = _mm_set1_epi16(static_cast<short>(strongLimit)), el = _mm_set1_epi16(static_cast<short>(edgeLimit));
+  Word counted = 0;
+  for (int k = 0; k < m.words - 1; ++k) {
+    Word st, ed;
+    EdgeWordSse2(m.sums + 64 * k, sl, el, &st, &ed);
+    EndsOfWord(m, k, st, ed, counted, e);
+  }
+  EndsOfWord(m, m.words - 1, 0, 0, counted, e);
+}
+
 // The first set bit from `from` on, or `none` when there is none before it.
-int NextSet(const Word* words, int from, int none) {
-  int k = from >> 6;
+inline int NextSet(const Word* words, int from, int none) {
   if (from >= none) return none;
+  int k = from >> 6;
   Word w = words[k] & (~Word{0} << (from & 63));
   while (w == 0) {
     if (++k * 64 >= none) return none;
@@ -507,26 +522,14 @@ int NextSet(const Word* words, int from, int none) {
 // flat end eight or more pixels past its last new count (which, counted
 // from the run's start, only the dark sides of edges after it can set
 // back).
-void DecideRow(const RowMarks& m, int threshold, int last, const RowEnds& e, Word* strong, Word* edge,
-               std::uint8_t* out, bool wide) {
-  EdgeWords(m, threshold, strong, edge, wide);
-  const Word* dark = m.plane(kDarkPlane);
-  const Word* white = m.plane(kWhitePlane);
-  const Word* lightSide = m.plane(kLightSidePlane);
-  const Word* darkSide = m.plane(kDarkSidePlane);
-  const Word* flatEnd = m.plane(kFlatEndPlane);
-  unsigned __int128 counted = 0;   // the last word's new counts, in the high half
-  for (int k = 0; k < m.words; ++k) {
-    e.starts[k] = dark[k] | (darkSide[k] & strong[k]);
-    e.ends[k] = white[k] | (lightSide[k] & edge[k]);
-    // A new count within the seven pixels before a column keeps the run
-    // going there.
-    counted = (counted >> 64) | (static_cast<unsigned __int128>(darkSide[k] & edge[k]) << 64);
-    unsigned __int128 near = counted | counted << 1;
-    near |= near << 2;
-    near |= near << 3;
-    e.carriedEnds[k] = flatEnd[k] & ~edge[k] & ~static_cast<Word>((near << 1) >> 64);
-  }
+void DecideRow(const RowMarks& m, int threshold, int last, const RowEnds& e, std::uint8_t* out, bool wide) {
+  // The sums' range bounds the limits.
+  auto limit = [](int t) { return std::clamp(t, 0, 9 * 255 + 1) - 1; };
+  const int strongLimit = limit(threshold), edgeLimit = limit(std::min(threshold, threshold / 4));
+  if (wide)
+    EndsAvx2(m, strongLimit, edgeLimit, e);
+  else
+    EndsSse2(m, strongLimit, edgeLimit, e);
   const int none = last + 1 + kBit0;
   for (int b = kBorder + kBit0;;) {
     const int start = NextSet(e.starts, b, none);
@@ -660,7 +663,7 @@ bool Reserve(Prepared& p, std::size_t rowsKept) {
     p.bits.assign(RawRowBytes(p.w, 1) * static_cast<std::size_t>(p.rows), 0);
     p.scratch.resize(3 * static_cast<std::size_t>(p.cw));
     p.colSums.resize(static_cast<std::size_t>(p.cw) + 1);
-    p.words.resize(5 * static_cast<std::size_t>(p.words_()));
+    p.words.resize(3 * static_cast<std::size_t>(p.words_()));
   } catch (const std::bad_alloc&) {
     return false;
   }
@@ -673,8 +676,8 @@ void Decide(Prepared& p, const RowMarks& m, int r, int threshold) {
   Word* w = p.words.data();
   const RowEnds e{w, w + n, w + 2 * n};
   const int last = p.cw - 1 - kBorder;
-  DecideRow(m, threshold, last, e, w + 3 * n, w + 4 * n,
-            p.bits.data() + static_cast<std::size_t>(r - kBorder) * RawRowBytes(p.w, 1), p.decision.wide);
+  DecideRow(m, threshold, last, e, p.bits.data() + static_cast<std::size_t>(r - kBorder) * RawRowBytes(p.w, 1),
+            p.decision.wide);
 }
 
 // The passes over the decided rows and the output: into the raw image, or
