@@ -6,7 +6,6 @@
 // of the same cheque.
 #include "imaging/edge_detect.h"
 
-#include <cpuid.h>
 #include <gtest/gtest.h>
 
 #include <cstdio>
@@ -26,12 +25,12 @@
 #include "imaging/tiff_g4.h"
 #include "platform/clock.h"
 #include "platform/memory.h"
-#include "platform/system.h"
 #include "platform/synth/ink_truth.h"
 #include "platform/synth/synth.h"
 #include "platform/testing/sandbox.h"
 #include "tests/imaging/bw_truth.h"
 #include "tests/imaging/imaging_support.h"
+#include "tests/imaging/vector_levels.h"
 
 using namespace imaging_test;
 
@@ -550,14 +549,6 @@ TEST_F(EdgeDetect, RefusedPreparationsLeaveNoPlan) {
   EXPECT_EQ(funcConvPreparedEdgeDetectBW(plan, nullptr, 600, AsRaw(out), out.size()), -552);
 }
 
-// The processor as it is, and as one without AVX (the CPUID seam hides
-// it), so that the converter takes its SSE2 kernels.
-bool WithoutAvx(unsigned leaf, unsigned regs[4]) {
-  if (!__get_cpuid_count(leaf, 0, &regs[0], &regs[1], &regs[2], &regs[3])) return false;
-  if (leaf == 1) regs[2] &= ~(1u << 28);
-  return true;
-}
-
 // The AVX2 kernels and their SSE2 twins convert every image alike, one
 // shot and prepared, at every threshold.
 TEST_F(EdgeDetect, VectorKernelsAndTheirTwinsAgree) {
@@ -570,27 +561,19 @@ TEST_F(EdgeDetect, VectorKernelsAndTheirTwinsAgree) {
   images.emplace_back(Texture(437, 121, 8, 34), kCallerOptions);
   images.emplace_back(Margined(8, 37, 52, 461), 0x2 | 0x100);
   const int thresholds[] = {-7, 3, 200, 450, 750, 2296};
-  auto convert = [&](std::vector<std::uint8_t>& image, int options) {
-    std::vector<std::vector<std::uint8_t>> out;
-    EdgeDetectPlan plan;
-    EXPECT_EQ(funcPrepareEdgeDetect(AsRaw(image), options, &plan), 0);
-    for (int t : thresholds) {
-      out.push_back(ToRaw(AsRaw(image), t, options));
-      std::vector<std::uint8_t> prepared(out.back().size(), 0xEE);
-      EXPECT_EQ(funcConvPreparedEdgeDetectBW(plan, nullptr, t, AsRaw(prepared), prepared.size() - 64), 0);
-      out.push_back(prepared);
-    }
-    return out;
-  };
   for (auto& [image, options] : images) {
-    const auto wide = convert(image, options);
-    plat::SetCpuidHook(WithoutAvx);
-    funcResetCodecSimd();
-    ASSERT_EQ(funcCodecSimd(), kCodecSimdSse2);
-    const auto narrow = convert(image, options);
-    plat::SetCpuidHook(nullptr);
-    funcResetCodecSimd();
-    EXPECT_TRUE(wide == narrow) << AsRaw(image)->width << " x " << AsRaw(image)->height;
+    std::vector<std::vector<std::uint8_t>> out[2];
+    OnBothVectorLevels([&](bool avx2) {
+      EdgeDetectPlan plan;
+      EXPECT_EQ(funcPrepareEdgeDetect(AsRaw(image), options, &plan), 0);
+      for (int t : thresholds) {
+        out[avx2].push_back(ToRaw(AsRaw(image), t, options));
+        std::vector<std::uint8_t> prepared(out[avx2].back().size(), 0xEE);
+        EXPECT_EQ(funcConvPreparedEdgeDetectBW(plan, nullptr, t, AsRaw(prepared), prepared.size() - 64), 0);
+        out[avx2].push_back(prepared);
+      }
+    });
+    EXPECT_TRUE(out[0] == out[1]) << AsRaw(image)->width << " x " << AsRaw(image)->height;
   }
 }
 
