@@ -1,6 +1,7 @@
 // The Group 4 TIFF writers, the 512-byte header and the image CRC.
 #include "imaging/tiff_g4.h"
 
+#include <algorithm>
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
@@ -245,22 +246,6 @@ int funcWriteTIFFHeader(const BWEncoder* enc, int crc) {
 
 namespace {
 
-// Starts a file encoder on a duplicate of fd, so that the caller's
-// descriptor stays open whatever the start does (the encoder closes the
-// descriptor it was given when it runs out of memory). 0, or -105 with
-// the duplicate closed.
-int StartOnDuplicate(BWEncoder* enc, int fd) {
-  enc->fd = win::_dup(fd);
-  if (enc->fd < 0) return kStatusFileOpen;
-  const int r = BWCompStartFd(enc);
-  if (r == 0) return 0;
-  // A seek that failed leaves the duplicate open; the other refusals
-  // closed it already.
-  if (r == 1) win::_close(enc->fd);
-  enc->fd = -1;
-  return kStatusFileOpen;
-}
-
 }  // namespace
 
 namespace {
@@ -283,24 +268,75 @@ void PrepareEncoder(BWEncoder* enc, const G4Rows& image) {
   enc->kFactor = 4;
 }
 
-// The whole file on the descriptor: the strip from byte 512, then the
-// header. 1; -105 the encoder did not start; -233 with *stripShort telling
-// whether the strip or the header came back short.
-int CodeOnDescriptor(int fd, const G4Rows& image, int crc, bool* stripShort, std::size_t* codedBytes) {
-  BWEncoder enc{};
-  std::strcpy(enc.name, "BRISALD");
-  PrepareEncoder(&enc, image);
-  enc.offset = kG4HeaderBytes;
-  *stripShort = false;
-  if (StartOnDuplicate(&enc, fd) != 0) return kStatusFileOpen;
-  int result;
-  if (CodeRows(&enc, image) != 0) {
-    *stripShort = true;
-    result = kStatusDiskWrite;
-  } else {
-    result = funcWriteTIFFHeader(&enc, crc);
+// Room for a coded strip: first the image's own rows (at least 64 KB),
+// which a page of writing never needs; for one that does not fit, what the
+// encoder's worst row takes on every row (16 bits a pixel bound every
+// code).
+constexpr std::size_t kLeastStripRoom = 64 * 1024;
+std::size_t FirstStrip(const G4Rows& image) {
+  return std::max(kLeastStripRoom, RawRowBytes(image.width, 1) * static_cast<std::size_t>(image.height));
+}
+std::size_t WorstStrip(const G4Rows& image) {
+  return static_cast<std::size_t>(image.height) * (2 * static_cast<std::size_t>(image.width) + 136) + 64;
+}
+
+// The file as written, header and strip: a block kept between calls, given
+// back after an image that needed more than a few cheques' worth.
+struct FileBlock {
+  std::uint8_t* bytes = nullptr;
+  std::size_t size = 0;
+  bool Reserve(std::size_t n) {
+    if (size >= n) return true;
+    void* p = std::realloc(bytes, n);
+    if (!p) return false;
+    bytes = static_cast<std::uint8_t*>(p);
+    size = n;
+    return true;
   }
-  win::_close(enc.fd);
+  void Trim() {
+    if (size <= kKeptFileBytes) return;
+    std::free(bytes);
+    bytes = nullptr;
+    size = 0;
+  }
+  static constexpr std::size_t kKeptFileBytes = 2 << 20;
+};
+FileBlock& FileImage() {
+  static FileBlock block;
+  return block;
+}
+
+// The whole file on the descriptor, from its start: the strip is coded
+// into memory behind the header's room, the header put in front, and both
+// go out in one write. 1; -105 the encoder did not start (or the
+// descriptor cannot be positioned); -233 the write came back short.
+int CodeOnDescriptor(int fd, const G4Rows& image, int crc, std::size_t* codedBytes) {
+  FileBlock& file = FileImage();
+  BWEncoder enc{};
+  bool coded = false;
+  for (const std::size_t room : {FirstStrip(image), WorstStrip(image)}) {
+    if (!file.Reserve(kG4HeaderBytes + room)) return kStatusFileOpen;
+    enc = BWEncoder{};
+    std::strcpy(enc.name, kBWMemoryDirect);
+    PrepareEncoder(&enc, image);
+    enc.offset = reinterpret_cast<std::uintptr_t>(file.bytes) + kG4HeaderBytes;
+    enc.memoryLimit = file.size - kG4HeaderBytes;
+    enc.fd = -1;
+    if (BWCompStart(&enc) != 0) return kStatusFileOpen;
+    // In memory the only failure is a strip beyond the room.
+    if ((coded = CodeRows(&enc, image) == 0)) break;
+  }
+  if (!coded) return kStatusFileOpen;
+  enc.offset = reinterpret_cast<std::uintptr_t>(file.bytes);
+  funcWriteTIFFHeader(&enc, crc);
+  const std::size_t bytes = kG4HeaderBytes + enc.totalBytes;
+  int result = 1;
+  if (win::_lseek(fd, 0, SEEK_SET) != 0) {
+    result = kStatusFileOpen;
+  } else if (bytes > 0x7FFFFFFFu || win::_write(fd, file.bytes, static_cast<unsigned>(bytes)) != static_cast<int>(bytes)) {
+    result = kStatusDiskWrite;
+  }
+  file.Trim();
   if (result == 1 && codedBytes) *codedBytes = enc.totalBytes;
   return result;
 }
@@ -310,10 +346,9 @@ int CodeOnDescriptor(int fd, const G4Rows& image, int crc, bool* stripShort, std
 int funcCompressImageTIFF(int fd, int /*reserved*/, const RawImage* image) {
   if (!ValidBWImage(image)) return kStatusInvalid;
   // The encoder codes the rows where they lie: it does not change them.
-  bool stripShort = false;
   const int result = CodeOnDescriptor(fd, G4Rows{RawRows(image), image->width, image->height, image->dpi},
-                                      funcImageCRC16(image), &stripShort, nullptr);
-  if (stripShort) LogWriteError("funcCompressImageTIFF");
+                                      funcImageCRC16(image), nullptr);
+  if (result == kStatusDiskWrite) LogWriteError("funcCompressImageTIFF");
   return result;
 }
 
@@ -323,8 +358,7 @@ int funcCompressRowsTIFF(const char* name, const G4Rows& image, int crc, std::si
   std::size_t coded = 0;
   const int result = plat::WriteOutputFile(name, win::sIRead | win::sIWrite | win::sIOwnerOnly, false,
                                            kStatusFileOpen, kStatusFileOpen, [&](int fd) {
-    bool stripShort = false;
-    return CodeOnDescriptor(fd, image, crc, &stripShort, &coded);
+    return CodeOnDescriptor(fd, image, crc, &coded);
   });
   if (result == kStatusDiskWrite) LogWriteError("funcCompressRowsTIFF");
   if (result == 1 && codedBytes) *codedBytes = coded;
