@@ -6,8 +6,9 @@
 // run), so that the scan's own cost shows against what it calls.
 //
 // Every candidate is made to cost (the black-percentage limit at 0), so
-// the search always runs all three contrasts and then makes the best one
-// (the first) again: four candidates a document. Each time printed at the
+// the search always runs all three contrasts, and the best one (the
+// first) is handed on as it was kept: three candidates a document, from
+// one preparation of the front. Each time printed at the
 // end is the CPU time of one document (one part), from the benchmark's
 // rate: the median over --benchmark_repetitions.
 #include <benchmark/benchmark.h>
@@ -34,7 +35,7 @@
 
 namespace {
 
-constexpr int kCandidates = 4;   // three contrasts and the best made again
+constexpr int kCandidates = 3;   // three contrasts; the best is not made again
 
 synth::DocumentSpec Spec() {
   synth::DocumentSpec doc = synth::DefaultDeck(11, 1).docs[0];
@@ -156,7 +157,7 @@ void QualityRun(benchmark::State& state) {
 }
 BENCHMARK(QualityRun)->Unit(benchmark::kMillisecond);
 
-// Prints the scan beside four candidates' parts, each as milliseconds of
+// Prints the scan beside its candidates' parts, each as milliseconds of
 // CPU time from its rate.
 class PartsReporter : public bench::RatioReporter {
  public:
@@ -166,12 +167,14 @@ class PartsReporter : public bench::RatioReporter {
       const double rate = Rate(name);
       return rate > 0 ? 1000.0 / rate : 0.0;
     };
-    const double parts = ms("EdgeConversion") + ms("OpticalRead") + ms("QualityRun");
+    const double one = ms("EdgePrepared") + ms("OpticalRead") + ms("QualityRun");
+    const double parts = ms("EdgePrepare") + kCandidates * one;
     const double whole = ms("ZRNScanDocument/1"), scan = ms("ZRNScanDocument/0");
-    std::printf("ZRNScan %.2f ms CPU a document: the scan %.2f, %d candidates' parts %.2f (one: conversion %.2f, "
-                "read %.2f, quality %.2f), the rest (rear, gray copy, writes, reports) %.2f\n",
-                whole, scan, kCandidates, kCandidates * parts, ms("EdgeConversion"), ms("OpticalRead"),
-                ms("QualityRun"), whole - scan - kCandidates * parts);
+    std::printf("ZRNScan %.2f ms CPU a document: the scan %.2f, the front's preparation %.2f and %d candidates %.2f "
+                "(one: contrast %.2f, read %.2f, quality %.2f), the rest (rear, gray copy, writes, reports) %.2f; "
+                "one conversion alone %.2f\n",
+                whole, scan, ms("EdgePrepare"), kCandidates, kCandidates * one, ms("EdgePrepared"), ms("OpticalRead"),
+                ms("QualityRun"), whole - scan - parts, ms("EdgeConversion"));
   }
 };
 

@@ -12,6 +12,7 @@
 
 #include "platform/clock.h"
 #include "platform/devices/zo2viv/zo2viv_synth.h"
+#include "micr/verify.h"
 #include "recognition/zrnscan_blocks.h"
 #include "recognition/zrnscan_kept.h"
 #include "tests/imaging/imaging_support.h"
@@ -179,6 +180,42 @@ TEST_F(ZRNScanPinned, OutputsStayAsRecorded) {
     SCOPED_TRACE(p.name);
     EXPECT_EQ(RunCase(p), p.digest);
   }
+}
+
+}  // namespace
+}  // namespace zrnscantest
+
+namespace zrnscantest {
+namespace {
+
+// Every candidate of the full search costs, so all three contrasts are
+// tried and the first stays the best: it is handed on as it was kept, not
+// converted, read and graded a fourth time. The front is prepared once:
+// the three conversions (and the rear's) log their lines, the histogram
+// is taken for the front once and for the rear once.
+TEST_F(ZRNScanRoad, KeptBestIsNotMadeAgain) {
+  Start(zo2viv::Model::Rk230);
+  QUORSetParam(156, 1);
+  QUORSetParam(154, 0);
+  zo2viv::LoadDeck({zo2viv::FromSpec(Cheque(11))});
+  const Scan s = Run(".\\images\\f.tif", ".\\images\\r.tif");
+  ASSERT_EQ(s.result, 0);
+  EXPECT_EQ(s.contrast, 450);
+  EXPECT_TRUE(Logged("ZRNScan Best Image iBestContrast 450"));
+  int conversions = 0, histograms = 0, grades = 0, reads = 0;
+  for (const std::string& l : LogLines()) {
+    conversions += l.rfind("funcConvGrayImageEdgeDetectBW(", 0) == 0;
+    histograms += l.rfind("funcGetHistogram(", 0) == 0;
+    grades += l == "IQAStatusMem";
+  }
+  int readCount = 0, failures = 0, unused = 0;
+  funcGetMICRVerifyCounters(&readCount, &failures, &unused, &unused, &unused, &unused, &unused);
+  reads = readCount;
+  EXPECT_EQ(conversions, 3 + 1);
+  EXPECT_EQ(histograms, 1 + 1);
+  EXPECT_EQ(grades, 3);
+  // The capture's own check of the code line reads once more.
+  EXPECT_EQ(reads, 3 + 1);
 }
 
 }  // namespace
