@@ -89,7 +89,7 @@ TEST(Crc16, KnownValuesAndBitwiseReference) {
 // first folded one on, from any start value and any alignment.
 TEST(Crc16, FoldedAndTabledFormsAgree) {
   std::mt19937 rng(11);
-  std::vector<std::uint8_t> data(70000);
+  std::vector<std::uint8_t> data(70000 + 16);
   for (auto& b : data) b = static_cast<std::uint8_t>(rng());
   std::fill(data.begin() + 3000, data.begin() + 6000, 0);
   std::fill(data.begin() + 9000, data.begin() + 9500, 0xFF);
