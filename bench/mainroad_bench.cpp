@@ -6,7 +6,6 @@
 // user_us and sys_us split each iteration's CPU time into the program's
 // own and the kernel's (the file system's work on the two files).
 #include <benchmark/benchmark.h>
-#include <sys/resource.h>
 #include <tiffio.h>
 
 #include <cstdint>
@@ -32,33 +31,9 @@
 #include "platform/synth/synth.h"
 #include "platform/testing/sandbox.h"
 #include "bench/ratio_reporter.h"
+#include "bench/thread_times.h"
 
 namespace {
-
-// The calling thread's user and system CPU time, in microseconds.
-struct ThreadTimes {
-  double user = 0, system = 0;
-  static ThreadTimes Now() {
-    rusage u{};
-    getrusage(RUSAGE_THREAD, &u);
-    return {u.ru_utime.tv_sec * 1e6 + u.ru_utime.tv_usec, u.ru_stime.tv_sec * 1e6 + u.ru_stime.tv_usec};
-  }
-};
-
-// Adds the time from `from` to now to `sum`.
-void AddSince(const ThreadTimes& from, ThreadTimes& sum) {
-  const ThreadTimes now = ThreadTimes::Now();
-  sum.user += now.user - from.user;
-  sum.system += now.system - from.system;
-}
-
-void SetTimes(benchmark::State& state, const ThreadTimes& sum) {
-  const double n = static_cast<double>(state.iterations());
-  if (n == 0) return;
-  state.counters["user_us"] = sum.user / n;
-  state.counters["sys_us"] = sum.system / n;
-  state.SetItemsProcessed(state.iterations());
-}
 
 synth::DocumentSpec Spec(bool gray) {
   synth::DocumentSpec doc;
@@ -113,21 +88,21 @@ void Capture(benchmark::State& state) {
   doc.front = Cheque().front;
   doc.rear = Cheque().rear;
   char frontSize[16], rearSize[16], line[128], length[16];
-  ThreadTimes sum;
+  bench::ThreadTimes sum;
   for (auto _ : state) {
     state.PauseTiming();
     zo2viv::AddDocuments({doc});
     plat::AdvanceClock(1000);
     state.ResumeTiming();
-    const ThreadTimes from = ThreadTimes::Now();
+    const bench::ThreadTimes from = bench::ThreadTimes::Now();
     const int r = RIVUZada(7, ".\\images\\f0000000.tif", frontSize, ".\\images\\b0000000.tif", rearSize, line, length);
-    AddSince(from, sum);
+    sum.AddSince(from);
     if (r != 0) {
       state.SkipWithError("scan failed");
       break;
     }
   }
-  SetTimes(state, sum);
+  sum.Report(state);
   funcRK200Disconnect();
   zo2viv::Reset();
   g_bInitialised = false;
@@ -161,14 +136,14 @@ void LibtiffTwoSides(benchmark::State& state) {
   plat::testing::Sandbox sb;
   TIFFSetWarningHandler(nullptr);
   const std::string front = sb.hostPath("front.tif"), rear = sb.hostPath("rear.tif");
-  ThreadTimes sum;
+  bench::ThreadTimes sum;
   for (auto _ : state) {
-    const ThreadTimes from = ThreadTimes::Now();
+    const bench::ThreadTimes from = bench::ThreadTimes::Now();
     WriteWithLibtiff(front, Cheque().frontBW);
     WriteWithLibtiff(rear, Cheque().rearBW);
-    AddSince(from, sum);
+    sum.AddSince(from);
   }
-  SetTimes(state, sum);
+  sum.Report(state);
 }
 BENCHMARK(LibtiffTwoSides)->Unit(benchmark::kMicrosecond);
 

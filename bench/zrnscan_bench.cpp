@@ -21,6 +21,7 @@
 #include "api/include/quorapi.h"
 #include "api/library_reset.h"
 #include "bench/ratio_reporter.h"
+#include "bench/thread_times.h"
 #include "core/state.h"
 #include "devices/rk200/rk200_backend.h"
 #include "imaging/edge_detect.h"
@@ -85,19 +86,23 @@ void ZRNScanDocument(benchmark::State& state) {
   char front[] = ".\\images\\f.tif", rear[] = ".\\images\\b.tif", gray[] = ".\\images\\g.jpg";
   char line[256];
   int quality = 0, contrast = 0;
+  bench::ThreadTimes sum;
   for (auto _ : state) {
     state.PauseTiming();
     zo2viv::AddDocuments({doc});
     plat::AdvanceClock(1000);
     state.ResumeTiming();
     const bool whole = state.range(0) != 0;
-    if (ZRNScan(whole ? front : nullptr, whole ? rear : nullptr, whole ? gray : nullptr, nullptr, line, &quality,
-                &contrast, nullptr) != 0) {
+    const bench::ThreadTimes from = bench::ThreadTimes::Now();
+    const int r = ZRNScan(whole ? front : nullptr, whole ? rear : nullptr, whole ? gray : nullptr, nullptr, line,
+                          &quality, &contrast, nullptr);
+    sum.AddSince(from);
+    if (r != 0) {
       state.SkipWithError("scan failed");
       break;
     }
   }
-  state.SetItemsProcessed(state.iterations());
+  sum.Report(state);
   QUORExit();
   funcRK200Disconnect();
   zo2viv::Reset();
