@@ -1,7 +1,10 @@
 // One cheque per iteration through the whole capture: RIVUZada(7) on the
 // simulated RK200 scanner (virtual clock), both 200-dpi sides thresholded
 // and written as Group 4 TIFF files with the code line formatted; beside
-// it libtiff writing the same two black-and-white images.
+// it libtiff writing the same two black-and-white images. The ratio lines
+// at the end are cheques a CPU second, ours / libtiff's; the counters
+// user_us and sys_us split each iteration's CPU time into the program's
+// own and the kernel's (the file system's work on the two files).
 #include <benchmark/benchmark.h>
 #include <tiffio.h>
 
@@ -18,11 +21,17 @@
 #include "devices/rk200/rk200_backend.h"
 #include "devices/rk200/rk200_callbacks.h"
 #include "devices/rk200/rk200_session.h"
+#include "imaging/dib_output.h"
+#include "imaging/dibutil.h"
+#include "imaging/tiff_g4.h"
 #include "platform/clock.h"
 #include "platform/devices/zo2viv/zo2viv_sim.h"
+#include "platform/memory.h"
 #include "platform/paths.h"
 #include "platform/synth/synth.h"
 #include "platform/testing/sandbox.h"
+#include "bench/ratio_reporter.h"
+#include "bench/thread_times.h"
 
 namespace {
 
@@ -79,17 +88,21 @@ void Capture(benchmark::State& state) {
   doc.front = Cheque().front;
   doc.rear = Cheque().rear;
   char frontSize[16], rearSize[16], line[128], length[16];
+  bench::ThreadTimes sum;
   for (auto _ : state) {
     state.PauseTiming();
     zo2viv::AddDocuments({doc});
     plat::AdvanceClock(1000);
     state.ResumeTiming();
+    const bench::ThreadTimes from = bench::ThreadTimes::Now();
     const int r = RIVUZada(7, ".\\images\\f0000000.tif", frontSize, ".\\images\\b0000000.tif", rearSize, line, length);
+    sum.AddSince(from);
     if (r != 0) {
       state.SkipWithError("scan failed");
       break;
     }
   }
+  sum.Report(state);
   funcRK200Disconnect();
   zo2viv::Reset();
   g_bInitialised = false;
@@ -123,13 +136,65 @@ void LibtiffTwoSides(benchmark::State& state) {
   plat::testing::Sandbox sb;
   TIFFSetWarningHandler(nullptr);
   const std::string front = sb.hostPath("front.tif"), rear = sb.hostPath("rear.tif");
+  bench::ThreadTimes sum;
   for (auto _ : state) {
+    const bench::ThreadTimes from = bench::ThreadTimes::Now();
     WriteWithLibtiff(front, Cheque().frontBW);
     WriteWithLibtiff(rear, Cheque().rearBW);
+    sum.AddSince(from);
   }
+  sum.Report(state);
 }
 BENCHMARK(LibtiffTwoSides)->Unit(benchmark::kMicrosecond);
 
+// The capture's own work on the two sides, each part alone: the threshold
+// of the device's 8-bit pages, the image CRC of the header, and the Group 4
+// coding of the rows into memory.
+void Threshold(benchmark::State& state) {
+  std::vector<std::uint8_t> out[2];
+  const std::vector<std::uint8_t>* pages[2] = {&Cheque().front, &Cheque().rear};
+  for (int i = 0; i < 2; ++i)
+    out[i].resize(8 + (DIBPixelWidth(pages[i]->data()) + 7) / 8 * static_cast<std::size_t>(DIBPixelHeight(pages[i]->data())));
+  for (auto _ : state)
+    for (int i = 0; i < 2; ++i) {
+      const std::uint8_t* dib = pages[i]->data();
+      const int w = DIBPixelWidth(dib), h = DIBPixelHeight(dib);
+      funcDIBThresholdToRawImage(DIBBitsPtr(dib), reinterpret_cast<RawImage*>(out[i].data()), w, h, 8,
+                                 static_cast<int>(DIBStride(w, 8)), 200, 128);
+    }
+  state.SetItemsProcessed(state.iterations());
+}
+BENCHMARK(Threshold)->Unit(benchmark::kMicrosecond);
+
+void ImageCrc(benchmark::State& state) {
+  int crc = 0;
+  for (auto _ : state)
+    for (const auto* side : {&Cheque().frontBW, &Cheque().rearBW})
+      benchmark::DoNotOptimize(crc += funcImageCRC16(reinterpret_cast<const RawImage*>(side->data())));
+  state.SetItemsProcessed(state.iterations());
+}
+BENCHMARK(ImageCrc)->Unit(benchmark::kMicrosecond);
+
+void Group4ToMemory(benchmark::State& state) {
+  std::vector<std::uint8_t> block(1 << 20);
+  plat::RegisterBuffer(block.data(), block.size());
+  char name[64];
+  plat::FormatMemoryName(block.data(), name, sizeof name);
+  for (auto _ : state)
+    for (const auto* side : {&Cheque().frontBW, &Cheque().rearBW})
+      funcCompressImageMemTIFF(name, reinterpret_cast<const RawImage*>(side->data()));
+  plat::UnregisterBuffer(block.data());
+  state.SetItemsProcessed(state.iterations());
+}
+BENCHMARK(Group4ToMemory)->Unit(benchmark::kMicrosecond);
+
 }  // namespace
 
-BENCHMARK_MAIN();
+int main(int argc, char** argv) {
+  benchmark::Initialize(&argc, argv);
+  bench::RatioReporter reporter("libtiff", "cheques/s",
+                                {{"capture", "Capture/0", "LibtiffTwoSides"}, {"logged", "Capture/2", "LibtiffTwoSides"}});
+  benchmark::RunSpecifiedBenchmarks(&reporter);
+  benchmark::Shutdown();
+  return 0;
+}

@@ -6,8 +6,11 @@
 // run), so that the scan's own cost shows against what it calls.
 //
 // Every candidate is made to cost (the black-percentage limit at 0), so
-// the search always runs all three contrasts and then makes the best one
-// (the first) again: four candidates a document.
+// the search always runs all three contrasts, and the best one (the
+// first) is handed on as it was kept: three candidates a document, from
+// one preparation of the front. Each time printed at the
+// end is the CPU time of one document (one part), from the benchmark's
+// rate: the median over --benchmark_repetitions.
 #include <benchmark/benchmark.h>
 
 #include <cstdio>
@@ -17,6 +20,8 @@
 
 #include "api/include/quorapi.h"
 #include "api/library_reset.h"
+#include "bench/ratio_reporter.h"
+#include "bench/thread_times.h"
 #include "core/state.h"
 #include "devices/rk200/rk200_backend.h"
 #include "imaging/edge_detect.h"
@@ -31,7 +36,7 @@
 
 namespace {
 
-constexpr int kCandidates = 4;   // three contrasts and the best made again
+constexpr int kCandidates = 3;   // three contrasts; the best is not made again
 
 synth::DocumentSpec Spec() {
   synth::DocumentSpec doc = synth::DefaultDeck(11, 1).docs[0];
@@ -81,18 +86,23 @@ void ZRNScanDocument(benchmark::State& state) {
   char front[] = ".\\images\\f.tif", rear[] = ".\\images\\b.tif", gray[] = ".\\images\\g.jpg";
   char line[256];
   int quality = 0, contrast = 0;
+  bench::ThreadTimes sum;
   for (auto _ : state) {
     state.PauseTiming();
     zo2viv::AddDocuments({doc});
     plat::AdvanceClock(1000);
     state.ResumeTiming();
     const bool whole = state.range(0) != 0;
-    if (ZRNScan(whole ? front : nullptr, whole ? rear : nullptr, whole ? gray : nullptr, nullptr, line, &quality,
-                &contrast, nullptr) != 0) {
+    const bench::ThreadTimes from = bench::ThreadTimes::Now();
+    const int r = ZRNScan(whole ? front : nullptr, whole ? rear : nullptr, whole ? gray : nullptr, nullptr, line,
+                          &quality, &contrast, nullptr);
+    sum.AddSince(from);
+    if (r != 0) {
       state.SkipWithError("scan failed");
       break;
     }
   }
+  sum.Report(state);
   QUORExit();
   funcRK200Disconnect();
   zo2viv::Reset();
@@ -110,13 +120,34 @@ void EdgeConversion(benchmark::State& state) {
   for (auto _ : state)
     funcConvGrayImageEdgeDetectBW(reinterpret_cast<const RawImage*>(f.gray.data()), nullptr, 450, 0x53,
                                   reinterpret_cast<RawImage*>(out.data()), out.size());
+  state.SetItemsProcessed(state.iterations());
 }
 BENCHMARK(EdgeConversion)->Unit(benchmark::kMillisecond);
+
+// The front prepared for the search, and one contrast of it decided.
+void EdgePrepare(benchmark::State& state) {
+  const Front& f = TheFront();
+  EdgeDetectPlan plan;
+  for (auto _ : state) funcPrepareEdgeDetect(reinterpret_cast<const RawImage*>(f.gray.data()), 0x53, &plan);
+  state.SetItemsProcessed(state.iterations());
+}
+BENCHMARK(EdgePrepare)->Unit(benchmark::kMillisecond);
+
+void EdgePrepared(benchmark::State& state) {
+  const Front& f = TheFront();
+  EdgeDetectPlan plan;
+  funcPrepareEdgeDetect(reinterpret_cast<const RawImage*>(f.gray.data()), 0x53, &plan);
+  std::vector<std::uint8_t> out(f.bw.size());
+  for (auto _ : state) funcConvPreparedEdgeDetectBW(plan, nullptr, 450, reinterpret_cast<RawImage*>(out.data()), out.size());
+  state.SetItemsProcessed(state.iterations());
+}
+BENCHMARK(EdgePrepared)->Unit(benchmark::kMillisecond);
 
 void OpticalRead(benchmark::State& state) {
   const Front& f = TheFront();
   char text[256], confidences[256];
   for (auto _ : state) funcOCRE13BImage(reinterpret_cast<const RawImage*>(f.bw.data()), text, confidences);
+  state.SetItemsProcessed(state.iterations());
 }
 BENCHMARK(OpticalRead)->Unit(benchmark::kMillisecond);
 
@@ -127,28 +158,29 @@ void QualityRun(benchmark::State& state) {
   for (auto _ : state)
     IQAStatusMem(reinterpret_cast<RawImage*>(work.data()), 0, 0x801AE5, 1200, 5, 60, "E:021000021:", "", "", 0, 0,
                  0, 0, &results);
+  state.SetItemsProcessed(state.iterations());
 }
 BENCHMARK(QualityRun)->Unit(benchmark::kMillisecond);
 
-// Prints the scan beside four candidates' parts.
-class PartsReporter : public benchmark::ConsoleReporter {
+// Prints the scan beside its candidates' parts, each as milliseconds of
+// CPU time from its rate.
+class PartsReporter : public bench::RatioReporter {
  public:
-  void ReportRuns(const std::vector<Run>& runs) override {
-    for (const Run& r : runs) ms_[r.benchmark_name()] = r.GetAdjustedCPUTime();
-    ConsoleReporter::ReportRuns(runs);
-  }
   void Finalize() override {
-    ConsoleReporter::Finalize();
-    const double parts = ms_["EdgeConversion"] + ms_["OpticalRead"] + ms_["QualityRun"];
-    const double whole = ms_["ZRNScanDocument/1"], scan = ms_["ZRNScanDocument/0"];
-    std::printf("ZRNScan %.2f ms CPU a document: the scan %.2f, %d candidates' parts %.2f (one: conversion %.2f, "
-                "read %.2f, quality %.2f), the rest (rear, gray copy, writes, reports) %.2f\n",
-                whole, scan, kCandidates, kCandidates * parts, ms_["EdgeConversion"], ms_["OpticalRead"],
-                ms_["QualityRun"], whole - scan - kCandidates * parts);
+    bench::RatioReporter::Finalize();
+    auto ms = [this](const char* name) {
+      const double rate = Rate(name);
+      return rate > 0 ? 1000.0 / rate : 0.0;
+    };
+    const double one = ms("EdgePrepared") + ms("OpticalRead") + ms("QualityRun");
+    const double parts = ms("EdgePrepare") + kCandidates * one;
+    const double whole = ms("ZRNScanDocument/1"), scan = ms("ZRNScanDocument/0");
+    std::printf("ZRNScan %.2f ms CPU a document: the scan %.2f, the front's preparation %.2f and %d candidates %.2f "
+                "(one: contrast %.2f, read %.2f, quality %.2f), the rest (rear, gray copy, writes, reports) %.2f; "
+                "one conversion alone %.2f\n",
+                whole, scan, ms("EdgePrepare"), kCandidates, kCandidates * one, ms("EdgePrepared"), ms("OpticalRead"),
+                ms("QualityRun"), whole - scan - parts, ms("EdgeConversion"));
   }
-
- private:
-  std::map<std::string, double> ms_;
 };
 
 }  // namespace

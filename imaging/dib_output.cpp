@@ -3,6 +3,7 @@
 
 #include <algorithm>
 #include <array>
+#include <bit>
 #include <cstdlib>
 #include <memory>
 #include <new>
@@ -10,6 +11,7 @@
 #include <utility>
 
 #include "codecs/multiformat/codec.h"
+#include "codecs/multiformat/codec_cpu.h"
 #include "core/apilog.h"
 #include "core/param_ids.h"
 #include "core/param_store.h"
@@ -25,6 +27,7 @@
 #if defined(__SSE2__)
 #include <emmintrin.h>
 #endif
+#include <immintrin.h>
 
 namespace {
 
@@ -158,9 +161,26 @@ int CompressTIFF(const Dib& d, const char* file, int threshold, int dpi, char* c
   });
 }
 
+// ThresholdRow8's first whole bytes, four at a time (32 levels, each group
+// of eight turned round before the compare, so that the mask's bytes come
+// out leftmost pixel high): the byte it stopped at.
+__attribute__((target("avx2"))) std::size_t ThresholdBytesAvx2(const std::uint8_t* r, std::uint8_t* o,
+                                                               std::size_t full, int t) {
+  const __m256i turn = _mm256_setr_epi8(7, 6, 5, 4, 3, 2, 1, 0, 15, 14, 13, 12, 11, 10, 9, 8, 7, 6, 5, 4, 3, 2, 1, 0,
+                                        15, 14, 13, 12, 11, 10, 9, 8);
+  const __m256i tt = _mm256_set1_epi8(static_cast<char>(t));
+  std::size_t i = 0;
+  for (; i + 4 <= full; i += 4) {
+    const __m256i v = _mm256_shuffle_epi8(_mm256_loadu_si256(reinterpret_cast<const __m256i*>(r + 8 * i)), turn);
+    const std::uint32_t m = static_cast<std::uint32_t>(_mm256_movemask_epi8(_mm256_cmpeq_epi8(_mm256_max_epu8(v, tt), tt)));
+    std::memcpy(o + i, &m, sizeof m);   // the first pixels' byte first
+  }
+  return i;
+}
+
 // One row of 8-bit levels to 1 bit: a level at or below the threshold is
 // black (1), the leftmost pixel in the high bit, the last byte masked.
-void ThresholdRow8(const std::uint8_t* r, std::uint8_t* o, int width, int threshold) {
+void ThresholdRow8(const std::uint8_t* r, std::uint8_t* o, int width, int threshold, bool wide) {
   const std::size_t full = static_cast<std::size_t>(width) / 8;
   const std::size_t rb = RawRowBytes(width, 1);
   if (threshold < 0) {
@@ -168,7 +188,7 @@ void ThresholdRow8(const std::uint8_t* r, std::uint8_t* o, int width, int thresh
     return;
   }
   const int t = std::min(threshold, 255);
-  std::size_t i = 0;
+  std::size_t i = wide && std::endian::native == std::endian::little ? ThresholdBytesAvx2(r, o, full, t) : 0;
 #if defined(__SSE2__)
   // Sixteen levels at a time: v <= t where max(v, t) == t; the mask holds
   // the leftmost pixel in its low bit, so each byte is turned round.
@@ -212,8 +232,9 @@ int funcDIBThresholdToRawImage(const std::uint8_t* rows, RawImage* out, int widt
   const std::size_t rb = RawRowBytes(width, 1);
   std::uint8_t* o = RawRows(out);
   if (bitsPerPixel == 8) {
+    const bool wide = funcCodecSimd() >= kCodecSimdAvx2;
     for (int y = height - 1; y >= 0; --y, o += rb)
-      ThresholdRow8(rows + static_cast<std::size_t>(y) * static_cast<std::size_t>(stride), o, width, threshold);
+      ThresholdRow8(rows + static_cast<std::size_t>(y) * static_cast<std::size_t>(stride), o, width, threshold, wide);
     return static_cast<int>(kRawImageHeader + rb * static_cast<std::size_t>(height));
   }
   // 4-bit rows: each nibble's level is nibble x 16.

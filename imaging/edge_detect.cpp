@@ -16,10 +16,14 @@
 #include <cstdlib>
 #include <cstring>
 #include <memory>
+#include <new>
+#include <vector>
 #if defined(__SSE2__)
 #include <emmintrin.h>
 #endif
+#include <immintrin.h>
 
+#include "codecs/multiformat/codec_cpu.h"
 #include "core/apilog.h"
 #include "core/param_ids.h"
 #include "core/param_store.h"
@@ -122,56 +126,54 @@ Margins FindMargins(const RawImage* image, int t) {
   return m;
 }
 
-// What the decision does with a pixel, from the white state and from the
-// black one. The two that start a black run from white come first.
-enum PixelClass : std::uint8_t {
-  kDark,        // at or below the black level: black, the run counter goes on
-  kEdgeBlack,   // strong edge on its dark side: black, counter 1
-  kWhite,       // light, a jump up from the left, or strong edge on its light side: white
-  kWeakBlack,   // weak edge, dark side: white stays white, black restarts at 1
-  kWeakWhite,   // weak edge, light side: white
-  kFlatDark,    // no edge, not lighter than the left neighbour by the flat step: a run goes on
-  kFlatLight,   // no edge, lighter: a run carried to its end turns white
-  kClasses
+// Bits of a row, one for each column from the left crop edge: column c is
+// bit b = c + kBit0, bit b % 64 of word b / 64. Column 3, where the
+// sixteen-column steps of the marking begin, is bit 16.
+using Word = std::uint64_t;
+constexpr int kBit0 = 13;
+
+// What the decision makes of a pixel whatever the threshold, as five
+// planes of row bits. Where neither level decides, the pixel is on the
+// light or the dark side of its Laplacian, and it may end a run that was
+// carried through a flat stretch (not lighter than its left neighbour by
+// the flat step); with it the 3 x 3 gradient sum S, which the threshold T
+// is measured against: an edge is S >= T (strong) or S >= T / 4.
+enum Plane : int {
+  kDarkPlane,        // at or below the black level: black; from white a run starts here
+  kWhitePlane,       // at or above the white level, or a jump up from the left: white
+  kLightSidePlane,   // at an edge, white
+  kDarkSidePlane,    // at an edge, black and the run's count starts again; at a strong one a run starts
+  kFlatEndPlane,     // without an edge, white once a run was carried eight pixels
+  kPlanes
 };
 
-// States: 0 white, 1 to 8 black with the run counter (held at 8 from 8 on).
-constexpr int kStates = kCarry + 1;
-struct Machine {
-  std::uint8_t next[kStates][8];
+// One row's marks: the gradient sums and the planes.
+struct RowMarks {
+  std::uint16_t* sums;   // by bit: columns kBorder to last, 0 elsewhere up to the row's end
+  Word* planes;          // kPlanes x words
+  int words;
+  Word* plane(Plane p) const { return planes + static_cast<std::size_t>(p) * static_cast<std::size_t>(words); }
 };
-constexpr Machine MakeMachine() {
-  Machine m{};
-  for (int s = 0; s < kStates; ++s) {
-    const int on = std::min(s + 1, kCarry);
-    m.next[s][kDark] = static_cast<std::uint8_t>(s == 0 ? 1 : on);
-    m.next[s][kEdgeBlack] = 1;
-    m.next[s][kWhite] = 0;
-    m.next[s][kWeakBlack] = static_cast<std::uint8_t>(s == 0 ? 0 : 1);
-    m.next[s][kWeakWhite] = 0;
-    m.next[s][kFlatDark] = static_cast<std::uint8_t>(s == 0 ? 0 : on);
-    m.next[s][kFlatLight] = static_cast<std::uint8_t>(s == 0 || s >= kCarry ? 0 : on);
-  }
-  return m;
-}
-constexpr Machine kMachine = MakeMachine();
 
-// The first position from c to last whose class starts a run (kDark or
-// kEdgeBlack), or last + 1.
-int NextStart(const std::uint8_t* cls, int c, int last) {
+// Words a plane of `width` columns takes: a row's last marks, put sixteen
+// at a time, may reach one word on.
+int PlaneWords(int width) { return (width + kBit0) / 64 + 2; }
+// Gradient sums a row of `width` columns keeps: the decision reads them
+// for the words of its planes but the last.
+std::size_t SumEntries(int width) { return static_cast<std::size_t>(PlaneWords(width) - 1) * 64; }
+
+// Sixteen marks from bit b on, b a multiple of 16.
+void PutMarks(Word* plane, int b, unsigned marks) {
+  const std::uint16_t m = static_cast<std::uint16_t>(marks);
   if constexpr (std::endian::native == std::endian::little) {
-    for (; c + 7 <= last; c += 8) {
-      std::uint64_t x;
-      std::memcpy(&x, cls + c, 8);
-      // A byte below 2 sets its high bit here; borrows can flag bytes
-      // above a true one only, so the lowest flag is exact.
-      const std::uint64_t low = (x - 0x0202020202020202ULL) & ~x & 0x8080808080808080ULL;
-      if (low) return c + (std::countr_zero(low) >> 3);
-    }
+    std::memcpy(reinterpret_cast<unsigned char*>(plane) + b / 8, &m, sizeof m);
+  } else {
+    plane[b >> 6] |= static_cast<Word>(m) << (b & 63);
   }
-  for (; c <= last; ++c)
-    if (cls[c] <= kEdgeBlack) return c;
-  return last + 1;
+}
+void PutMark(Word* plane, int c) {
+  const int b = c + kBit0;
+  plane[b >> 6] |= Word{1} << (b & 63);
 }
 
 // Sets bits from to to - 1 of a row.
@@ -196,10 +198,48 @@ struct Decision {
   int height;
   int black, white;            // levels in 8-bit units
   int flatJump;
-  int threshold;
-  std::uint8_t* out;           // result rows
-  std::size_t outStride;
+  bool wide;                   // the AVX2 kernels (else their SSE2 twins)
 };
+
+// The AVX2 kernels: each does the first of its columns 32 at a time and
+// answers the column where its SSE2 twin goes on.
+#define QUOR_AVX2 __attribute__((target("avx2")))
+
+QUOR_AVX2 inline __m256i Load256(const void* at) { return _mm256_loadu_si256(static_cast<const __m256i*>(at)); }
+QUOR_AVX2 inline __m256i AbsDiff256(__m256i a, __m256i b) {
+  return _mm256_or_si256(_mm256_subs_epu8(a, b), _mm256_subs_epu8(b, a));
+}
+QUOR_AVX2 inline __m256i Level256(int v) {
+  return _mm256_set1_epi8(static_cast<char>(static_cast<std::uint8_t>(std::clamp(v, 0, 255))));
+}
+QUOR_AVX2 inline std::uint32_t Marks256(__m256i mask) { return static_cast<std::uint32_t>(_mm256_movemask_epi8(mask)); }
+QUOR_AVX2 inline __m256i Widen256(__m256i x, int half) {
+  const __m256i zero = _mm256_setzero_si256();
+  return half ? _mm256_unpackhi_epi8(x, zero) : _mm256_unpacklo_epi8(x, zero);
+}
+QUOR_AVX2 inline __m256i Widen128(const std::uint8_t* at) {
+  return _mm256_cvtepu8_epi16(_mm_loadu_si128(reinterpret_cast<const __m128i*>(at)));
+}
+
+QUOR_AVX2 int GradientRowAvx2(const std::uint8_t* p, const std::uint8_t* up, const std::uint8_t* dn, int width,
+                              std::uint8_t* g) {
+  int c = 1;
+  for (; c + 33 <= width; c += 32) {
+    const __m256i sum = _mm256_adds_epu8(AbsDiff256(Load256(p + c - 1), Load256(p + c + 1)),
+                                         AbsDiff256(Load256(up + c), Load256(dn + c)));
+    _mm256_storeu_si256(reinterpret_cast<__m256i*>(g + c), sum);
+  }
+  return c;
+}
+
+QUOR_AVX2 int ColumnSumsAvx2(const std::uint8_t* ga, const std::uint8_t* gb, const std::uint8_t* gc, int last,
+                             std::uint16_t* out) {
+  int c = 1;
+  for (; c + 15 <= last; c += 16)
+    _mm256_storeu_si256(reinterpret_cast<__m256i*>(out + c),
+                        _mm256_add_epi16(_mm256_add_epi16(Widen128(ga + c), Widen128(gb + c)), Widen128(gc + c)));
+  return c;
+}
 
 // Gradient row q: min(255, |left - right| + |above - below|), columns 1
 // to width - 2.
@@ -207,7 +247,7 @@ void GradientRow(const Decision& d, int q, std::uint8_t* g) {
   const std::uint8_t* p = d.plane + static_cast<std::size_t>(q) * d.stride;
   const std::uint8_t* up = p - d.stride;
   const std::uint8_t* dn = p + d.stride;
-  int c = 1;
+  int c = d.wide ? GradientRowAvx2(p, up, dn, d.width, g) : 1;
 #if defined(__SSE2__)
   auto load = [](const std::uint8_t* at) { return _mm_loadu_si128(reinterpret_cast<const __m128i*>(at)); };
   auto absDiff = [](__m128i a, __m128i b) { return _mm_or_si128(_mm_subs_epu8(a, b), _mm_subs_epu8(b, a)); };
@@ -223,106 +263,146 @@ void GradientRow(const Decision& d, int q, std::uint8_t* g) {
   }
 }
 
-// Room for one row's gradient sums, its three gradient rows and classes.
-struct Scratch {
-  std::uint16_t* sums;   // width entries
-  std::uint8_t* bytes;   // 4 x width
-};
-
-// The rows around source row r that a class is made of.
+// The rows around source row r that a pixel's marks are made of.
 struct Around {
   const std::uint8_t* p;     // row r
   const std::uint8_t* up2;   // row r - 2
   const std::uint8_t* dn2;   // row r + 2
-  const std::uint16_t* sums; // column sums of the gradient rows r - 1 to r + 1
+  const std::uint16_t* colSums;  // column sums of the gradient rows r - 1 to r + 1
 };
 
-std::uint8_t ClassOf(const Decision& d, const Around& a, int c, int prev) {
+void MarkPixel(const Decision& d, const Around& a, int c, int prev, const RowMarks& m) {
   const int v = a.p[c];
-  if (v <= d.black) return kDark;
-  if (v >= d.white || v >= prev + kWhiteJump) return kWhite;
-  const int s = a.sums[c - 1] + a.sums[c] + a.sums[c + 1];
+  m.sums[c + kBit0] = static_cast<std::uint16_t>(a.colSums[c - 1] + a.colSums[c] + a.colSums[c + 1]);
+  if (v <= d.black) return PutMark(m.plane(kDarkPlane), c);
+  if (v >= d.white || v >= prev + kWhiteJump) return PutMark(m.plane(kWhitePlane), c);
   const bool lightSide = a.up2[c] + a.dn2[c] + a.p[c - 2] + a.p[c + 2] < 4 * v;
-  if (s >= d.threshold) return lightSide ? kWhite : kEdgeBlack;
-  if (s >= d.threshold / 4) return lightSide ? kWeakWhite : kWeakBlack;
-  return v >= prev + d.flatJump ? kFlatDark : kFlatLight;
+  PutMark(m.plane(lightSide ? kLightSidePlane : kDarkSidePlane), c);
+  if (v < prev + d.flatJump) PutMark(m.plane(kFlatEndPlane), c);
 }
 
-// The classes of columns 2 to last of a row (ClassOf sixteen at a time).
-void ClassifyRow(const Decision& d, const Around& a, int last, std::uint8_t* cls) {
-  cls[kBorder] = ClassOf(d, a, kBorder, a.p[kBorder]);   // the first decided pixel is its own left neighbour
+// Thirty-two marks from bit b on, b a multiple of 16.
+void PutMarks32(Word* plane, int b, std::uint32_t marks) {
+  PutMarks(plane, b, marks & 0xFFFF);
+  PutMarks(plane, b + 16, marks >> 16);
+}
+
+// MarkRow's steps from column c on, 32 columns at a time: the column its
+// SSE2 steps go on from.
+QUOR_AVX2 int MarkRowAvx2(const Decision& d, const Around& a, int c, int last, const RowMarks& m) {
+  const __m256i zero = _mm256_setzero_si256(), ones = _mm256_set1_epi8(-1);
+  const __m256i black = Level256(d.black), white = Level256(d.white);
+  const __m256i jump = _mm256_set1_epi8(kWhiteJump - 1), flat = _mm256_set1_epi8(static_cast<char>(d.flatJump - 1));
+  for (; c + 32 <= last - 1; c += 32) {
+    const __m256i v = Load256(a.p + c);
+    const __m256i rise = _mm256_subs_epu8(v, Load256(a.p + c - 1));
+    const __m256i dark = _mm256_cmpeq_epi8(_mm256_min_epu8(v, black), v);
+    const __m256i light = _mm256_andnot_si256(
+        dark, _mm256_or_si256(_mm256_cmpeq_epi8(_mm256_max_epu8(v, white), v),
+                              _mm256_xor_si256(_mm256_cmpeq_epi8(_mm256_subs_epu8(rise, jump), zero), ones)));
+    const __m256i neither = _mm256_xor_si256(_mm256_or_si256(dark, light), ones);
+    const __m256i flatEnd = _mm256_cmpeq_epi8(_mm256_subs_epu8(rise, flat), zero);
+    // The Laplacian's side in sixteen-bit halves (lane by lane, which the
+    // pack puts back in column order).
+    const __m256i around[4] = {Load256(a.up2 + c), Load256(a.dn2 + c), Load256(a.p + c - 2), Load256(a.p + c + 2)};
+    __m256i side[2];
+    for (int h = 0; h < 2; ++h) {
+      const __m256i n = _mm256_add_epi16(_mm256_add_epi16(Widen256(around[0], h), Widen256(around[1], h)),
+                                         _mm256_add_epi16(Widen256(around[2], h), Widen256(around[3], h)));
+      side[h] = _mm256_cmpgt_epi16(_mm256_slli_epi16(Widen256(v, h), 2), n);
+    }
+    const __m256i lightSide = _mm256_packs_epi16(side[0], side[1]);
+    for (int q = 0; q < 2; ++q) {
+      const std::uint16_t* cs = a.colSums + c + 16 * q;
+      _mm256_storeu_si256(reinterpret_cast<__m256i*>(m.sums + c + kBit0 + 16 * q),
+                          _mm256_add_epi16(_mm256_add_epi16(Load256(cs - 1), Load256(cs)), Load256(cs + 1)));
+    }
+    const int b = c + kBit0;
+    PutMarks32(m.plane(kDarkPlane), b, Marks256(dark));
+    PutMarks32(m.plane(kWhitePlane), b, Marks256(light));
+    PutMarks32(m.plane(kLightSidePlane), b, Marks256(_mm256_and_si256(neither, lightSide)));
+    PutMarks32(m.plane(kDarkSidePlane), b, Marks256(_mm256_andnot_si256(lightSide, neither)));
+    PutMarks32(m.plane(kFlatEndPlane), b, Marks256(_mm256_and_si256(neither, flatEnd)));
+  }
+  return c;
+}
+
+// The marks of columns 2 to last of a row (MarkPixel sixteen at a time).
+void MarkRow(const Decision& d, const Around& a, int last, const RowMarks& m) {
+  std::memset(m.planes, 0, sizeof(Word) * kPlanes * static_cast<std::size_t>(m.words));
+  std::fill(m.sums, m.sums + kBorder + kBit0, 0);
+  std::fill(m.sums + last + 1 + kBit0, m.sums + static_cast<std::size_t>(m.words - 1) * 64, 0);
+  MarkPixel(d, a, kBorder, a.p[kBorder], m);   // the first decided pixel is its own left neighbour
   int c = kBorder + 1;
+  if (d.wide) c = MarkRowAvx2(d, a, c, last, m);
 #if defined(__SSE2__)
   auto load = [](const void* at) { return _mm_loadu_si128(static_cast<const __m128i*>(at)); };
-  auto pick = [](__m128i mask, __m128i yes, __m128i no) {
-    return _mm_or_si128(_mm_and_si128(mask, yes), _mm_andnot_si128(mask, no));
-  };
   auto level = [](int v) { return _mm_set1_epi8(static_cast<char>(static_cast<std::uint8_t>(std::clamp(v, 0, 255)))); };
-  // s >= t as s > t - 1, with t brought into the range of the sums.
-  auto sumLimit = [](int t) { return _mm_set1_epi16(static_cast<short>(std::clamp(t, 0, 9 * 255 + 1) - 1)); };
-  const __m128i zero = _mm_setzero_si128();
+  const __m128i zero = _mm_setzero_si128(), ones = _mm_set1_epi8(-1);
   const __m128i black = level(d.black), white = level(d.white);
   const __m128i jump = _mm_set1_epi8(kWhiteJump - 1), flat = _mm_set1_epi8(static_cast<char>(d.flatJump - 1));
-  const __m128i strongLimit = sumLimit(d.threshold), weakLimit = sumLimit(d.threshold / 4);
-  const __m128i k1 = _mm_set1_epi8(kEdgeBlack), k2 = _mm_set1_epi8(kWhite), k3 = _mm_set1_epi8(kWeakBlack),
-                k4 = _mm_set1_epi8(kWeakWhite), k5 = _mm_set1_epi8(kFlatDark), k6 = _mm_set1_epi8(kFlatLight);
+  auto marks = [](__m128i mask) { return static_cast<unsigned>(_mm_movemask_epi8(mask)); };
   for (; c + 16 <= last - 1; c += 16) {
     const __m128i v = load(a.p + c);
     const __m128i rise = _mm_subs_epu8(v, load(a.p + c - 1));
     const __m128i dark = _mm_cmpeq_epi8(_mm_min_epu8(v, black), v);
-    const __m128i light = _mm_or_si128(_mm_cmpeq_epi8(_mm_max_epu8(v, white), v),
-                                       _mm_xor_si128(_mm_cmpeq_epi8(_mm_subs_epu8(rise, jump), zero), _mm_set1_epi8(-1)));
-    const __m128i flatDark = _mm_xor_si128(_mm_cmpeq_epi8(_mm_subs_epu8(rise, flat), zero), _mm_set1_epi8(-1));
+    const __m128i light = _mm_andnot_si128(
+        dark, _mm_or_si128(_mm_cmpeq_epi8(_mm_max_epu8(v, white), v),
+                           _mm_xor_si128(_mm_cmpeq_epi8(_mm_subs_epu8(rise, jump), zero), ones)));
+    const __m128i neither = _mm_xor_si128(_mm_or_si128(dark, light), ones);
+    const __m128i flatEnd = _mm_cmpeq_epi8(_mm_subs_epu8(rise, flat), zero);
     // Sixteen-bit halves: the Laplacian's side and the gradient sums.
-    __m128i side[2], strong[2], weak[2];
+    __m128i side[2];
     const __m128i around[4] = {load(a.up2 + c), load(a.dn2 + c), load(a.p + c - 2), load(a.p + c + 2)};
     for (int h = 0; h < 2; ++h) {
       auto widen = [&](__m128i x) { return h ? _mm_unpackhi_epi8(x, zero) : _mm_unpacklo_epi8(x, zero); };
       const __m128i n = _mm_add_epi16(_mm_add_epi16(widen(around[0]), widen(around[1])),
                                       _mm_add_epi16(widen(around[2]), widen(around[3])));
       side[h] = _mm_cmpgt_epi16(_mm_slli_epi16(widen(v), 2), n);
-      const std::uint16_t* sm = a.sums + c + 8 * h;
-      const __m128i s = _mm_add_epi16(_mm_add_epi16(load(sm - 1), load(sm)), load(sm + 1));
-      strong[h] = _mm_cmpgt_epi16(s, strongLimit);
-      weak[h] = _mm_cmpgt_epi16(s, weakLimit);
+      const std::uint16_t* cs = a.colSums + c + 8 * h;
+      _mm_storeu_si128(reinterpret_cast<__m128i*>(m.sums + c + kBit0 + 8 * h),
+                       _mm_add_epi16(_mm_add_epi16(load(cs - 1), load(cs)), load(cs + 1)));
     }
     const __m128i lightSide = _mm_packs_epi16(side[0], side[1]);
-    __m128i k = pick(flatDark, k5, k6);
-    k = pick(_mm_packs_epi16(weak[0], weak[1]), pick(lightSide, k4, k3), k);
-    k = pick(_mm_packs_epi16(strong[0], strong[1]), pick(lightSide, k2, k1), k);
-    k = pick(light, k2, k);
-    k = pick(dark, zero, k);
-    _mm_storeu_si128(reinterpret_cast<__m128i*>(cls + c), k);
+    const int b = c + kBit0;
+    PutMarks(m.plane(kDarkPlane), b, marks(dark));
+    PutMarks(m.plane(kWhitePlane), b, marks(light));
+    PutMarks(m.plane(kLightSidePlane), b, marks(_mm_and_si128(neither, lightSide)));
+    PutMarks(m.plane(kDarkSidePlane), b, marks(_mm_andnot_si128(lightSide, neither)));
+    PutMarks(m.plane(kFlatEndPlane), b, marks(_mm_and_si128(neither, flatEnd)));
   }
 #endif
-  for (; c <= last; ++c) cls[c] = ClassOf(d, a, c, a.p[c - 1]);
+  for (; c <= last; ++c) MarkPixel(d, a, c, a.p[c - 1], m);
 }
 
-// The state machine over a row's classes, writing its black runs.
-void RunRow(const std::uint8_t* cls, int last, std::uint8_t* out) {
-  int state = 0, start = 0;
-  for (int c = kBorder;; ++c) {
-    if (state == 0) {
-      c = NextStart(cls, c, last);
-      if (c > last) return;
-      start = c;
-    }
-    state = kMachine.next[state][cls[c]];
-    if (state == 0) FillBits(out, start + kShift, c + kShift);
-    if (c == last) {
-      if (state != 0) FillBits(out, start + kShift, last + 1 + kShift);
-      return;
-    }
+// The sums of three gradient rows, columns 1 to last.
+void ColumnSums(const std::uint8_t* ga, const std::uint8_t* gb, const std::uint8_t* gc, int last,
+                std::uint16_t* out, bool wide) {
+  int c = wide ? ColumnSumsAvx2(ga, gb, gc, last, out) : 1;
+#if defined(__SSE2__)
+  const __m128i zero = _mm_setzero_si128();
+  auto load = [](const std::uint8_t* at) { return _mm_loadu_si128(reinterpret_cast<const __m128i*>(at)); };
+  for (; c + 15 <= last; c += 16) {
+    const __m128i a = load(ga + c), b = load(gb + c), d = load(gc + c);
+    const __m128i lo = _mm_add_epi16(_mm_add_epi16(_mm_unpacklo_epi8(a, zero), _mm_unpacklo_epi8(b, zero)),
+                                     _mm_unpacklo_epi8(d, zero));
+    const __m128i hi = _mm_add_epi16(_mm_add_epi16(_mm_unpackhi_epi8(a, zero), _mm_unpackhi_epi8(b, zero)),
+                                     _mm_unpackhi_epi8(d, zero));
+    _mm_storeu_si128(reinterpret_cast<__m128i*>(out + c), lo);
+    _mm_storeu_si128(reinterpret_cast<__m128i*>(out + c + 8), hi);
   }
+#endif
+  for (; c <= last; ++c) out[c] = static_cast<std::uint16_t>(ga[c] + gb[c] + gc[c]);
 }
 
-void Decide(const Decision& d, const Scratch& work) {
+// Marks every decided row, r from kBorder to height - 1 - kBorder, each
+// into marks(r), and then calls done(r).
+template <typename MarksOf, typename Done>
+void MarkRows(const Decision& d, std::uint8_t* scratch, std::uint16_t* colSums, MarksOf marksOf, Done done) {
   const int last = d.width - 1 - kBorder;   // last decided column
   if (last < kBorder || d.height < 2 * kBorder + 1) return;
   const std::size_t cw = static_cast<std::size_t>(d.width);
-  std::uint16_t* sums = work.sums;
-  std::uint8_t* ring[3] = {work.bytes, work.bytes + cw, work.bytes + 2 * cw};
-  std::uint8_t* cls = work.bytes + 3 * cw;
+  std::uint8_t* ring[3] = {scratch, scratch + cw, scratch + 2 * cw};
   GradientRow(d, 1, ring[1]);
   GradientRow(d, 2, ring[2]);
   for (int r = kBorder; r < d.height - kBorder; ++r) {
@@ -330,11 +410,133 @@ void Decide(const Decision& d, const Scratch& work) {
     const std::uint8_t* ga = ring[(r - 1) % 3];
     const std::uint8_t* gb = ring[r % 3];
     const std::uint8_t* gc = ring[(r + 1) % 3];
-    for (int c = 1; c <= last + 1; ++c) sums[c] = static_cast<std::uint16_t>(ga[c] + gb[c] + gc[c]);
+    ColumnSums(ga, gb, gc, last + 1, colSums, d.wide);
     const std::uint8_t* p = d.plane + static_cast<std::size_t>(r) * d.stride;
-    const Around around{p, p - 2 * d.stride, p + 2 * d.stride, sums};
-    ClassifyRow(d, around, last, cls);
-    RunRow(cls, last, d.out + static_cast<std::size_t>(r - kBorder) * d.outStride);
+    MarkRow(d, Around{p, p - 2 * d.stride, p + 2 * d.stride, colSums}, last, marksOf(r));
+    done(r);
+  }
+}
+
+// Thirty-two sums against a limit, as marks in column order (the pack takes
+// the lanes in turn: columns 0-7, 16-23, 8-15, 24-31, which the
+// permutation puts back in order).
+QUOR_AVX2 inline Word Above256(__m256i a, __m256i b, __m256i limit) {
+  const __m256i packed = _mm256_packs_epi16(_mm256_cmpgt_epi16(a, limit), _mm256_cmpgt_epi16(b, limit));
+  return Marks256(_mm256_permute4x64_epi64(packed, 0xD8));
+}
+
+// The sums of one word's 64 columns against the strong and the edge limit.
+QUOR_AVX2 inline void EdgeWordAvx2(const std::uint16_t* s, __m256i sl, __m256i el, Word* st, Word* ed) {
+  const __m256i a = Load256(s), b = Load256(s + 16), c = Load256(s + 32), d = Load256(s + 48);
+  *st = Above256(a, b, sl) | Above256(c, d, sl) << 32;
+  *ed = Above256(a, b, el) | Above256(c, d, el) << 32;
+}
+
+inline void EdgeWordSse2(const std::uint16_t* s, __m128i sl, __m128i el, Word* st, Word* ed) {
+  Word strong = 0, edge = 0;
+  for (int q = 0; q < 4; ++q) {
+    const __m128i a = _mm_loadu_si128(reinterpret_cast<const __m128i*>(s + 16 * q));
+    const __m128i b = _mm_loadu_si128(reinterpret_cast<const __m128i*>(s + 16 * q + 8));
+    strong |= static_cast<Word>(static_cast<std::uint32_t>(
+                  _mm_movemask_epi8(_mm_packs_epi16(_mm_cmpgt_epi16(a, sl), _mm_cmpgt_epi16(b, sl)))))
+              << (16 * q);
+    edge |= static_cast<Word>(static_cast<std::uint32_t>(
+                _mm_movemask_epi8(_mm_packs_epi16(_mm_cmpgt_epi16(a, el), _mm_cmpgt_epi16(b, el)))))
+            << (16 * q);
+  }
+  *st = strong;
+  *ed = edge;
+}
+
+// The columns at which a run may start or end, at the threshold.
+struct RowEnds {
+  Word* starts;        // from white: dark, or the dark side of a strong edge
+  Word* ends;          // white, or the light side of an edge
+  Word* carriedEnds;   // without an edge, white once a run went eight pixels past its last new count
+};
+
+// Word k of the row's ends from its planes and the edges of its sums
+// (strong: S >= T; edge: S >= T or S >= T / 4). `counted` carries the new
+// counts of the word before: a new count within the seven pixels before a
+// column keeps a run going there.
+inline void EndsOfWord(const RowMarks& m, int k, Word strong, Word edge, Word& counted, const RowEnds& e) {
+  const std::size_t n = static_cast<std::size_t>(m.words);
+  const Word* w = m.planes + k;
+  const Word dark = w[kDarkPlane * n], white = w[kWhitePlane * n], lightSide = w[kLightSidePlane * n],
+             darkSide = w[kDarkSidePlane * n], flatEnd = w[kFlatEndPlane * n];
+  e.starts[k] = dark | (darkSide & strong);
+  e.ends[k] = white | (lightSide & edge);
+  const Word now = darkSide & edge;
+  // Within the word: the counts 1 to 7 columns before. From the word
+  // before: its count at column 57 + j reaches the columns up to j here.
+  Word near = now | now << 1;
+  near |= near << 2;
+  near |= near << 3;
+  Word before = counted >> 57;
+  before |= before >> 1;
+  before |= before >> 2;
+  before |= before >> 4;
+  e.carriedEnds[k] = flatEnd & ~edge & ~((near << 1) | before);
+  counted = now;
+}
+
+// The ends of every word of a row at the limits (s >= t as s > t - 1).
+QUOR_AVX2 void EndsAvx2(const RowMarks& m, int strongLimit, int edgeLimit, const RowEnds& e) {
+  const __m256i sl = _mm256_set1_epi16(static_cast<short>(strongLimit)),
+                el = _mm256_set1_epi16(static_cast<short>(edgeLimit));
+  Word counted = 0;
+  for (int k = 0; k < m.words - 1; ++k) {
+    Word st, ed;
+    EdgeWordAvx2(m.sums + 64 * k, sl, el, &st, &ed);
+    EndsOfWord(m, k, st, ed, counted, e);
+  }
+  EndsOfWord(m, m.words - 1, 0, 0, counted, e);
+}
+
+void EndsSse2(const RowMarks& m, int strongLimit, int edgeLimit, const RowEnds& e) {
+  const __m128i sl = _mm_set1_epi16(static_cast<short>(strongLimit)), el = _mm_set1_epi16(static_cast<short>(edgeLimit));
+  Word counted = 0;
+  for (int k = 0; k < m.words - 1; ++k) {
+    Word st, ed;
+    EdgeWordSse2(m.sums + 64 * k, sl, el, &st, &ed);
+    EndsOfWord(m, k, st, ed, counted, e);
+  }
+  EndsOfWord(m, m.words - 1, 0, 0, counted, e);
+}
+
+// The first set bit from `from` on, or `none` when there is none before it.
+inline int NextSet(const Word* words, int from, int none) {
+  if (from >= none) return none;
+  int k = from >> 6;
+  Word w = words[k] & (~Word{0} << (from & 63));
+  while (w == 0) {
+    if (++k * 64 >= none) return none;
+    w = words[k];
+  }
+  return std::min(k * 64 + std::countr_zero(w), none);
+}
+
+// The decision of a row at the threshold: its black runs into out. A run
+// starts where a starting mark is; its count starts again at the dark side
+// of every edge, and it ends at the first ending mark, or at the first
+// flat end eight or more pixels past its last new count (which, counted
+// from the run's start, only the dark sides of edges after it can set
+// back).
+void DecideRow(const RowMarks& m, int threshold, int last, const RowEnds& e, std::uint8_t* out, bool wide) {
+  // The sums' range bounds the limits.
+  auto limit = [](int t) { return std::clamp(t, 0, 9 * 255 + 1) - 1; };
+  const int strongLimit = limit(threshold), edgeLimit = limit(std::min(threshold, threshold / 4));
+  if (wide)
+    EndsAvx2(m, strongLimit, edgeLimit, e);
+  else
+    EndsSse2(m, strongLimit, edgeLimit, e);
+  const int none = last + 1 + kBit0;
+  for (int b = kBorder + kBit0;;) {
+    const int start = NextSet(e.starts, b, none);
+    if (start == none) return;
+    const int end = std::min(NextSet(e.ends, start + 1, none), NextSet(e.carriedEnds, start + kCarry, none));
+    FillBits(out, start - kBit0 + kShift, end - kBit0 + kShift);
+    b = end + 1;
   }
 }
 
@@ -359,6 +561,169 @@ std::size_t funcEdgeDetectResultBytes(int width, int height) {
   return ResultBytes(width, height - 2 * kBorder);
 }
 
+// Everything about the image that the threshold does not change: the image
+// worked on, its margins and levels, and where the decision reads it.
+struct EdgeDetectPlan::Prepared {
+  int options = 0;
+  const RawImage* work = nullptr;   // the image, or its gray copy
+  RawBuffer copy;
+  Block plane4;                     // a 4-bit image's pixels in 8-bit units
+  Margins margins;
+  Levels levels{};
+  int w = 0, h = 0, dpi = 0;
+  int cw = 0, outWidth = 0, rows = 0;
+  Decision decision{};
+  // The marks of every decided row (prepared plans), or of the one row
+  // being decided.
+  std::vector<std::uint16_t> sums;
+  std::vector<Word> planes;
+  // One conversion's rows, row scratch and decision words.
+  std::vector<std::uint8_t> bits;
+  std::vector<std::uint8_t> scratch;
+  std::vector<std::uint16_t> colSums;
+  std::vector<Word> words;
+
+  int words_() const { return PlaneWords(cw); }
+  RowMarks MarksOf(std::size_t index) {
+    return RowMarks{sums.data() + index * SumEntries(cw),
+                    planes.data() + index * kPlanes * static_cast<std::size_t>(words_()), words_()};
+  }
+};
+
+EdgeDetectPlan::EdgeDetectPlan() = default;
+EdgeDetectPlan::~EdgeDetectPlan() = default;
+
+namespace {
+
+using Prepared = EdgeDetectPlan::Prepared;
+
+// 0 for an image the converter takes, else -552.
+int CheckImage(const RawImage* image) {
+  if (!image) return kStatusInvalid;
+  const int bits = image->bitsPerPixel;
+  if (bits != 4 && bits != 8 && bits != 24) return kStatusInvalid;
+  return funcGrayConvertSizeAccepted(image->width, image->height) ? 0 : kStatusInvalid;
+}
+
+// The image worked on and its margins, for an image CheckImage took: 0,
+// -552 (margins that leave nothing) or -106.
+int Prepare(const RawImage* image, int options, Prepared& p) {
+  p.copy.reset();
+  if (const int r = funcGrayWorkImage(image, &p.work, p.copy); r != 0) return r;
+  const RawImage* work = p.work;
+  p.options = options;
+  p.w = work->width, p.h = work->height, p.dpi = work->dpi;
+  p.margins = Margins{};
+  if (options & kEdgeCropMargins) {
+    // The search looks 100 columns in from each side; narrower images, or
+    // margins that meet, leave nothing to crop to.
+    if (p.w < kMinCropWidth) return kStatusInvalid;
+    p.margins = FindMargins(work, funcGetParam(kParamCropThreshold));
+    if (p.w - p.margins.left - p.margins.right < 1) return kStatusInvalid;
+  }
+  p.outWidth = p.w - p.margins.left - p.margins.right;
+  p.rows = p.h - 2 * kBorder;
+  p.cw = p.w - p.margins.left;
+  return 0;
+}
+
+// The pixels the decision reads (a 4-bit image's unpacked to 8-bit units)
+// and the levels from the histogram, which are logged: 0, or -106.
+int ReadLevels(Prepared& p) {
+  const RawImage* work = p.work;
+  const bool four = work->bitsPerPixel == 4;
+  const std::uint8_t* plane = RawRows(work);
+  p.plane4.reset();
+  if (four) {
+    std::uint8_t* q = Alloc(p.plane4, static_cast<std::size_t>(p.w) * static_cast<std::size_t>(p.h), false);
+    if (!q) return kStatusNoMemory;
+    const std::size_t rb = RawRowBytes(p.w, 4);
+    for (int y = 0; y < p.h; ++y) {
+      const std::uint8_t* src = RawRows(work) + static_cast<std::size_t>(y) * rb;
+      std::uint8_t* dst = q + static_cast<std::size_t>(y) * static_cast<std::size_t>(p.w);
+      for (int x = 0; x < p.w; ++x) dst[x] = static_cast<std::uint8_t>((x & 1 ? src[x / 2] << 4 : src[x / 2]) & 0xF0);
+    }
+    plane = q;
+  }
+  p.levels = SelectLevels(work, p.options);
+  funcTrace("iAutoThreshold => %d, iWhiteThreshold %d", p.levels.black, p.levels.white);
+  const int scale = four ? 16 : 1;
+  p.decision = Decision{plane + p.margins.left, static_cast<std::size_t>(p.w), p.cw, p.h,
+                        p.levels.black * scale, p.levels.white * scale, four ? kFlatJump4 : kFlatJump8,
+                        funcCodecSimd() >= kCodecSimdAvx2};
+  return 0;
+}
+
+// Room for the marks of `rowsKept` rows and for one conversion: false
+// without memory.
+bool Reserve(Prepared& p, std::size_t rowsKept) {
+  try {
+    p.sums.resize(rowsKept * SumEntries(p.cw));
+    p.planes.resize(rowsKept * kPlanes * static_cast<std::size_t>(p.words_()));
+    p.bits.assign(RawRowBytes(p.w, 1) * static_cast<std::size_t>(p.rows), 0);
+    p.scratch.resize(3 * static_cast<std::size_t>(p.cw));
+    p.colSums.resize(static_cast<std::size_t>(p.cw) + 1);
+    p.words.resize(3 * static_cast<std::size_t>(p.words_()));
+  } catch (const std::bad_alloc&) {
+    return false;
+  }
+  return true;
+}
+
+// The decision of row r (from kBorder) with its marks, into the result rows.
+void Decide(Prepared& p, const RowMarks& m, int r, int threshold) {
+  const std::size_t n = static_cast<std::size_t>(p.words_());
+  Word* w = p.words.data();
+  const RowEnds e{w, w + n, w + 2 * n};
+  const int last = p.cw - 1 - kBorder;
+  DecideRow(m, threshold, last, e, p.bits.data() + static_cast<std::size_t>(r - kBorder) * RawRowBytes(p.w, 1),
+            p.decision.wide);
+}
+
+// The passes over the decided rows and the output: into the raw image, or
+// as a Group 4 image to the target. What the converter answers.
+int Finish(Prepared& p, const char* target, RawImage* result) {
+  const std::size_t wb = RawRowBytes(p.w, 1);
+  std::uint8_t* bitsRows = p.bits.data();
+  const int rows = p.rows, outWidth = p.outWidth, options = p.options;
+  const BWResultRows resultRows{bitsRows, rows, static_cast<int>(wb), p.cw};
+  if (options & kEdgeDespeckle) funcDespeckleBW(resultRows);
+  if ((options & kEdgeRaiseBlack) && p.work->bitsPerPixel == 8)
+    funcRaiseBlackLevelBW(resultRows, RawRows(p.work) + p.margins.left, static_cast<std::size_t>(p.w), p.levels.black);
+  if (options & kEdgeSmooth) funcSmoothBW(resultRows);
+
+  // Cropped rows are repacked to the cropped width, into the raw image or
+  // for the encoder.
+  const std::size_t ob = RawRowBytes(outWidth, 1);
+  Block packedBlock;
+  std::uint8_t* packed =
+      result ? RawRows(result) : ob == wb ? bitsRows : Alloc(packedBlock, ob * static_cast<std::size_t>(rows), false);
+  if (!packed) return kStatusNoMemory;
+  if (packed != bitsRows)
+    for (int i = 0; i < rows; ++i) {
+      std::uint8_t* dst = packed + static_cast<std::size_t>(i) * ob;
+      std::memcpy(dst, bitsRows + static_cast<std::size_t>(i) * wb, ob);
+      if (outWidth & 7) dst[ob - 1] &= static_cast<std::uint8_t>(0xFF << (8 - (outWidth & 7)));
+    }
+  int status = 0;
+  if (result) {
+    *result = RawImage{static_cast<std::int16_t>(outWidth), static_cast<std::int16_t>(rows), 1,
+                       static_cast<std::int16_t>(p.dpi)};
+  } else {
+    const int crc = funcCRC16(bitsRows, static_cast<int>(wb * static_cast<std::size_t>(rows)), 0);
+    status = funcWriteGrayBWTarget(target, G4Rows{packed, outWidth, rows, p.dpi}, crc);
+  }
+  if (options & kEdgeDensity) funcCountDensityBW(resultRows);
+  return status;
+}
+
+void LogEntry(const char* target, int threshold, int options) {
+  funcTrace("funcConvGrayImageEdgeDetectBW(%s, %d, %d [%x])", target ? target : "(null)", threshold, options,
+            static_cast<unsigned>(options));
+}
+
+}  // namespace
+
 int funcConvGrayImageEdgeDetectBW(const RawImage* image, const char* target, int threshold, int options,
                                   RawImage* result) {
   const std::size_t capacity = image && result ? funcEdgeDetectResultBytes(image->width, image->height) : 0;
@@ -371,89 +736,57 @@ int funcConvGrayImageEdgeDetectBWFile(const RawImage* image, const char* target,
 
 int funcConvGrayImageEdgeDetectBW(const RawImage* image, const char* target, int threshold, int options,
                                   RawImage* result, std::size_t resultCapacity) {
-  funcTrace("funcConvGrayImageEdgeDetectBW(%s, %d, %d [%x])", target ? target : "(null)", threshold, options,
-            static_cast<unsigned>(options));
-  if (!image) return kStatusInvalid;
-  const int bits = image->bitsPerPixel;
-  if (bits != 4 && bits != 8 && bits != 24) return kStatusInvalid;
-  if (!funcGrayConvertSizeAccepted(image->width, image->height)) return kStatusInvalid;
+  LogEntry(target, threshold, options);
+  if (const int r = CheckImage(image); r != 0) return r;
   if (!result)
     if (const int r = funcCheckGrayBWTarget(target); r != 0) return r;
+  // Each row is marked and decided in turn: only one row's marks are kept.
+  Prepared p;
+  if (const int r = Prepare(image, options, p); r != 0) return r;
+  if (result && resultCapacity < ResultBytes(p.outWidth, p.rows)) return kStatusInvalid;
+  if (!Reserve(p, 1)) return kStatusNoMemory;
+  if (const int r = ReadLevels(p); r != 0) return r;
+  const RowMarks m = p.MarksOf(0);
+  MarkRows(p.decision, p.scratch.data(), p.colSums.data(), [&](int) { return m; },
+           [&](int r) { Decide(p, m, r, threshold); });
+  return Finish(p, target, result);
+}
 
-  const RawImage* work = nullptr;
-  RawBuffer copy;
-  if (const int r = funcGrayWorkImage(image, &work, copy); r != 0) return r;
-  const int w = work->width, h = work->height, dpi = work->dpi;
-  const bool four = work->bitsPerPixel == 4;
-
-  Margins m;
-  if (options & kEdgeCropMargins) {
-    // The search looks 100 columns in from each side; narrower images, or
-    // margins that meet, leave nothing to crop to.
-    if (w < kMinCropWidth) return kStatusInvalid;
-    m = FindMargins(work, funcGetParam(kParamCropThreshold));
-    if (w - m.left - m.right < 1) return kStatusInvalid;
+int funcPrepareEdgeDetect(const RawImage* image, int options, EdgeDetectPlan* plan) {
+  if (!plan) return kStatusInvalid;
+  if (!plan->prepared) plan->prepared = std::make_unique<Prepared>();
+  Prepared& p = *plan->prepared;
+  p.work = nullptr;
+  int r = CheckImage(image);
+  if (r == 0) r = Prepare(image, options, p);
+  if (r == 0 && !Reserve(p, static_cast<std::size_t>(p.rows))) r = kStatusNoMemory;
+  if (r == 0) r = ReadLevels(p);
+  if (r != 0) {
+    p.work = nullptr;
+    return r;
   }
-  const int outWidth = w - m.left - m.right;
-  const int rows = h - 2 * kBorder;
-  if (result && resultCapacity < ResultBytes(outWidth, rows)) return kStatusInvalid;
+  MarkRows(p.decision, p.scratch.data(), p.colSums.data(),
+           [&](int row) { return p.MarksOf(static_cast<std::size_t>(row - kBorder)); }, [](int) {});
+  return 0;
+}
 
-  const std::size_t wb = RawRowBytes(w, 1);
-  const int cw = w - m.left;
-  Block bitsBlock, workBlock, planeBlock;
-  std::uint8_t* bitsRows = Alloc(bitsBlock, wb * static_cast<std::size_t>(rows), true);
-  const std::size_t sumBytes = sizeof(std::uint16_t) * static_cast<std::size_t>(cw);
-  std::uint8_t* scratchBytes = Alloc(workBlock, sumBytes + 4 * static_cast<std::size_t>(cw), false);
-  const Scratch scratch{reinterpret_cast<std::uint16_t*>(scratchBytes), scratchBytes + sumBytes};
-  const std::uint8_t* plane = RawRows(work);
-  if (four) {
-    std::uint8_t* p = Alloc(planeBlock, static_cast<std::size_t>(w) * static_cast<std::size_t>(h), false);
-    if (p) {
-      const std::size_t rb = RawRowBytes(w, 4);
-      for (int y = 0; y < h; ++y) {
-        const std::uint8_t* src = RawRows(work) + static_cast<std::size_t>(y) * rb;
-        std::uint8_t* dst = p + static_cast<std::size_t>(y) * static_cast<std::size_t>(w);
-        for (int x = 0; x < w; ++x) dst[x] = static_cast<std::uint8_t>((x & 1 ? src[x / 2] << 4 : src[x / 2]) & 0xF0);
-      }
-    }
-    plane = p;
-  }
-  if (!bitsRows || !scratchBytes || !plane) return kStatusNoMemory;
+int funcConvPreparedEdgeDetectBW(EdgeDetectPlan& plan, const char* target, int threshold, RawImage* result,
+                                 std::size_t resultCapacity) {
+  Prepared* p = plan.prepared.get();
+  LogEntry(target, threshold, p ? p->options : 0);
+  if (!p || !p->work) return kStatusInvalid;
+  if (!result)
+    if (const int r = funcCheckGrayBWTarget(target); r != 0) return r;
+  if (result && resultCapacity < ResultBytes(p->outWidth, p->rows)) return kStatusInvalid;
+  funcTrace("iAutoThreshold => %d, iWhiteThreshold %d", p->levels.black, p->levels.white);
+  std::fill(p->bits.begin(), p->bits.end(), 0);
+  const int last = p->cw - 1 - kBorder;
+  if (last >= kBorder)
+    for (int r = kBorder; r < p->h - kBorder; ++r)
+      Decide(*p, p->MarksOf(static_cast<std::size_t>(r - kBorder)), r, threshold);
+  return Finish(*p, target, result);
+}
 
-  const Levels levels = SelectLevels(work, options);
-  funcTrace("iAutoThreshold => %d, iWhiteThreshold %d", levels.black, levels.white);
-  const int scale = four ? 16 : 1;
-  const Decision d{plane + m.left,       static_cast<std::size_t>(w), cw, h,
-                   levels.black * scale, levels.white * scale,      four ? kFlatJump4 : kFlatJump8,
-                   threshold,            bitsRows,                  wb};
-  Decide(d, scratch);
-
-  const BWResultRows resultRows{bitsRows, rows, static_cast<int>(wb), cw};
-  if (options & kEdgeDespeckle) funcDespeckleBW(resultRows);
-  if ((options & kEdgeRaiseBlack) && work->bitsPerPixel == 8)
-    funcRaiseBlackLevelBW(resultRows, RawRows(work) + m.left, static_cast<std::size_t>(w), levels.black);
-  if (options & kEdgeSmooth) funcSmoothBW(resultRows);
-
-  // Cropped rows are repacked to the cropped width, into the raw image or
-  // for the encoder.
-  const std::size_t ob = RawRowBytes(outWidth, 1);
-  Block packedBlock;
-  std::uint8_t* packed = result ? RawRows(result) : ob == wb ? bitsRows : Alloc(packedBlock, ob * static_cast<std::size_t>(rows), false);
-  if (!packed) return kStatusNoMemory;
-  if (packed != bitsRows)
-    for (int i = 0; i < rows; ++i) {
-      std::uint8_t* dst = packed + static_cast<std::size_t>(i) * ob;
-      std::memcpy(dst, bitsRows + static_cast<std::size_t>(i) * wb, ob);
-      if (outWidth & 7) dst[ob - 1] &= static_cast<std::uint8_t>(0xFF << (8 - (outWidth & 7)));
-    }
-  int status = 0;
-  if (result) {
-    *result = RawImage{static_cast<std::int16_t>(outWidth), static_cast<std::int16_t>(rows), 1,
-                       static_cast<std::int16_t>(dpi)};
-  } else {
-    const int crc = funcCRC16(bitsRows, static_cast<int>(wb * static_cast<std::size_t>(rows)), 0);
-    status = funcWriteGrayBWTarget(target, G4Rows{packed, outWidth, rows, dpi}, crc);
-  }
-  if (options & kEdgeDensity) funcCountDensityBW(resultRows);
-  return status;
+void funcReleaseEdgeDetectPlan(EdgeDetectPlan* plan) {
+  if (plan) plan->prepared.reset();
 }

@@ -12,6 +12,7 @@
 // memory image at a "MD:" name, or a 1-bit raw image in a caller buffer.
 #pragma once
 #include <cstddef>
+#include <memory>
 
 #include "imaging/raw_image.h"
 
@@ -56,3 +57,33 @@ int funcConvGrayImageEdgeDetectBW(const RawImage* image, const char* target, int
                                   RawImage* result, std::size_t resultCapacity);
 // funcConvGrayImageEdgeDetectBW to the target, without a raw image result.
 int funcConvGrayImageEdgeDetectBWFile(const RawImage* image, const char* target, int threshold, int options);
+
+// A gray image prepared for conversions at any number of thresholds: what
+// the threshold does not change (the gray copy of a colour image, the
+// margins, the levels from the histogram, and for each pixel the marks the
+// decision takes from the levels, the Laplacian and the 3 x 3 gradient
+// sum) is worked out once. The image must stay as it was while the plan
+// is used (the black-level raise reads it). A plan is reused: the next
+// preparation takes its storage.
+class EdgeDetectPlan {
+ public:
+  EdgeDetectPlan();
+  ~EdgeDetectPlan();
+  EdgeDetectPlan(const EdgeDetectPlan&) = delete;
+  EdgeDetectPlan& operator=(const EdgeDetectPlan&) = delete;
+  struct Prepared;
+  std::unique_ptr<Prepared> prepared;
+};
+
+// Prepares the image for conversions with the options: 0, or what the
+// conversion would answer before any work (-552 the image, its size or
+// its margins; -106 no memory), with the plan then empty.
+int funcPrepareEdgeDetect(const RawImage* image, int options, EdgeDetectPlan* plan);
+// funcConvGrayImageEdgeDetectBW(image, target, threshold, options, result,
+// resultCapacity) for the prepared image and options, to the byte, and
+// logged as it logs (but for the histogram's line: it is not taken again);
+// -552 for an empty plan.
+int funcConvPreparedEdgeDetectBW(EdgeDetectPlan& plan, const char* target, int threshold, RawImage* result,
+                                 std::size_t resultCapacity);
+// Gives the plan's storage back.
+void funcReleaseEdgeDetectPlan(EdgeDetectPlan* plan);

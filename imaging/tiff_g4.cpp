@@ -1,10 +1,13 @@
 // The Group 4 TIFF writers, the 512-byte header and the image CRC.
 #include "imaging/tiff_g4.h"
 
+#include <algorithm>
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
 #include <ctime>
+#include <emmintrin.h>
+#include <wmmintrin.h>
 
 #include "codecs/bilevel/bw_file.h"
 #include "codecs/byte_order.h"
@@ -12,6 +15,7 @@
 #include "core/param_ids.h"
 #include "core/param_store.h"
 #include "core/status_codes.h"
+#include "imaging/cpu_features.h"
 #include "imaging/tiff_ifd.h"
 #include "platform/clock.h"
 #include "platform/files.h"
@@ -121,14 +125,8 @@ const Crc16Tables& Crc16() {
   return tables;
 }
 
-}  // namespace
-
-int funcCRC16(const void* bytes, int length, int start) {
-  std::uint16_t crc = static_cast<std::uint16_t>(start);
-  if (!bytes || length <= 0) return crc;
-  const auto* p = static_cast<const std::uint8_t*>(bytes);
+std::uint16_t Crc16Tabled(std::uint16_t crc, const std::uint8_t* p, std::size_t n) {
   const auto& t = Crc16().t;
-  std::size_t n = static_cast<std::size_t>(length);
   for (; n >= 8; n -= 8, p += 8) {
     const unsigned a = (p[0] | p[1] << 8) ^ crc;
     crc = static_cast<std::uint16_t>(t[7][a & 0xFF] ^ t[6][a >> 8] ^ t[5][p[2]] ^ t[4][p[3]] ^ t[3][p[4]] ^
@@ -136,6 +134,85 @@ int funcCRC16(const void* bytes, int length, int start) {
   }
   for (; n > 0; --n, ++p) crc = static_cast<std::uint16_t>((crc >> 8) ^ t[0][(crc ^ *p) & 0xFF]);
   return crc;
+}
+
+// The same by carry-less multiplication, sixty-four bytes a step. The
+// bytes, first bit highest, are a polynomial M(x) whose CRC is
+// M(x) x^16 mod P(x), P = x^16 + x^12 + x^5 + 1. Four 16-byte lanes are
+// folded forward over 512 bits, then into one another, then the last
+// lane and the tail go through the table: each fold replaces a lane A
+// (A1 its first eight bytes, A0 the others) by A1 (x^(d+63) mod P) +
+// A0 (x^(d-1) mod P) for the distance d, the one bit less being what the
+// bit-reversed product carries.
+struct FoldConstants {
+  std::uint64_t k512hi, k512lo, k128hi, k128lo;
+};
+
+// x^n mod P, as 64 bits read from the top (x^0 at bit 63, as the lanes
+// hold their coefficients).
+std::uint64_t ReflectedPowerModP(int n) {
+  std::uint32_t r = 1;   // x^0, bit d for x^d
+  for (int i = 0; i < n; ++i) {
+    r <<= 1;
+    if (r & 0x10000) r ^= 0x11021;
+  }
+  std::uint64_t out = 0;
+  for (int d = 0; d < 16; ++d)
+    if (r & (1u << d)) out |= std::uint64_t{1} << (63 - d);
+  return out;
+}
+
+const FoldConstants& Folds() {
+  static const FoldConstants k{ReflectedPowerModP(512 + 63), ReflectedPowerModP(512 - 1), ReflectedPowerModP(128 + 63),
+                               ReflectedPowerModP(128 - 1)};
+  return k;
+}
+
+__attribute__((target("pclmul,sse2"))) inline __m128i Fold(__m128i a, __m128i k) {
+  // k: the constant for the first eight bytes low, for the others high.
+  return _mm_xor_si128(_mm_clmulepi64_si128(a, k, 0x00), _mm_clmulepi64_si128(a, k, 0x11));
+}
+
+__attribute__((target("pclmul,sse2"))) std::uint16_t Crc16Folded(std::uint16_t crc, const std::uint8_t* p,
+                                                                  std::size_t n) {
+  const FoldConstants& c = Folds();
+  auto load = [](const std::uint8_t* at) { return _mm_loadu_si128(reinterpret_cast<const __m128i*>(at)); };
+  const __m128i k512 = _mm_set_epi64x(static_cast<long long>(c.k512lo), static_cast<long long>(c.k512hi));
+  const __m128i k128 = _mm_set_epi64x(static_cast<long long>(c.k128lo), static_cast<long long>(c.k128hi));
+  // The running value enters the first two bytes.
+  __m128i v0 = _mm_xor_si128(load(p), _mm_cvtsi32_si128(crc)), v1 = load(p + 16), v2 = load(p + 32),
+          v3 = load(p + 48);
+  p += 64;
+  n -= 64;
+  for (; n >= 64; n -= 64, p += 64) {
+    v0 = _mm_xor_si128(Fold(v0, k512), load(p));
+    v1 = _mm_xor_si128(Fold(v1, k512), load(p + 16));
+    v2 = _mm_xor_si128(Fold(v2, k512), load(p + 32));
+    v3 = _mm_xor_si128(Fold(v3, k512), load(p + 48));
+  }
+  __m128i v = _mm_xor_si128(Fold(v0, k128), v1);
+  v = _mm_xor_si128(Fold(v, k128), v2);
+  v = _mm_xor_si128(Fold(v, k128), v3);
+  for (; n >= 16; n -= 16, p += 16) v = _mm_xor_si128(Fold(v, k128), load(p));
+  alignas(16) std::uint8_t lane[16];
+  _mm_store_si128(reinterpret_cast<__m128i*>(lane), v);
+  return Crc16Tabled(Crc16Tabled(0, lane, sizeof lane), p, n);
+}
+
+}  // namespace
+
+int funcCRC16(const void* bytes, int length, int start) {
+  const std::uint16_t crc = static_cast<std::uint16_t>(start);
+  if (!bytes || length <= 0) return crc;
+  const auto* p = static_cast<const std::uint8_t*>(bytes);
+  const std::size_t n = static_cast<std::size_t>(length);
+  return n >= 64 && funcCpuHas(kCpuCarrylessMultiply) ? Crc16Folded(crc, p, n) : Crc16Tabled(crc, p, n);
+}
+
+int funcCRC16Tabled(const void* bytes, int length, int start) {
+  const std::uint16_t crc = static_cast<std::uint16_t>(start);
+  if (!bytes || length <= 0) return crc;
+  return Crc16Tabled(crc, static_cast<const std::uint8_t*>(bytes), static_cast<std::size_t>(length));
 }
 
 int funcImageCRC16(const RawImage* image) {
@@ -169,65 +246,14 @@ int funcWriteTIFFHeader(const BWEncoder* enc, int crc) {
 
 namespace {
 
-// Starts a file encoder on a duplicate of fd, so that the caller's
-// descriptor stays open whatever the start does (the encoder closes the
-// descriptor it was given when it runs out of memory). 0, or -105 with
-// the duplicate closed.
-int StartOnDuplicate(BWEncoder* enc, int fd) {
-  enc->fd = win::_dup(fd);
-  if (enc->fd < 0) return kStatusFileOpen;
-  const int r = BWCompStartFd(enc);
-  if (r == 0) return 0;
-  // A seek that failed leaves the duplicate open; the other refusals
-  // closed it already.
-  if (r == 1) win::_close(enc->fd);
-  enc->fd = -1;
-  return kStatusFileOpen;
-}
-
 }  // namespace
-
-int funcCompressImageTIFF(int fd, int /*reserved*/, const RawImage* image) {
-  if (!ValidBWImage(image)) return kStatusInvalid;
-  int crc = funcImageCRC16(image);
-  std::size_t rowBytes = RawRowBytes(image->width, 1);
-  auto* row = static_cast<std::uint8_t*>(std::malloc(rowBytes));
-  if (!row) return kStatusNoMemory;
-
-  BWEncoder enc{};
-  std::strcpy(enc.name, "BRISALD");
-  enc.compression = 1;
-  enc.width = image->width;
-  enc.offset = kG4HeaderBytes;
-  enc.xResolution = enc.yResolution = image->dpi;
-  enc.kFactor = 4;
-  if (StartOnDuplicate(&enc, fd) != 0) {
-    std::free(row);
-    return kStatusFileOpen;
-  }
-  const std::uint8_t* src = RawRows(image);
-  for (int y = 0; y < image->height; ++y, src += rowBytes) {
-    std::memcpy(row, src, rowBytes);
-    BWCompLine(&enc, row);
-  }
-  int end = BWCompEnd(&enc);
-  std::free(row);
-  int result;
-  if (end != 0) {
-    LogWriteError("funcCompressImageTIFF");
-    result = kStatusDiskWrite;
-  } else {
-    result = funcWriteTIFFHeader(&enc, crc);
-  }
-  win::_close(enc.fd);
-  return result;
-}
 
 namespace {
 
 bool ValidRows(const G4Rows& image) { return image.rows && image.width > 0 && image.height >= 0; }
 
-// Codes every row with a started encoder and ends it: what BWCompEnd answers.
+// Codes every row, in place, with a started encoder and ends it: what
+// BWCompEnd answers.
 int CodeRows(BWEncoder* enc, const G4Rows& image) {
   const std::size_t rowBytes = RawRowBytes(image.width, 1);
   const std::uint8_t* src = image.rows;
@@ -242,26 +268,100 @@ void PrepareEncoder(BWEncoder* enc, const G4Rows& image) {
   enc->kFactor = 4;
 }
 
+// Room for a coded strip: first the image's own rows (at least 64 KB),
+// which a page of writing never needs; for one that does not fit, what the
+// encoder's worst row takes on every row (16 bits a pixel bound every
+// code).
+constexpr std::size_t kLeastStripRoom = 64 * 1024;
+std::size_t FirstStrip(const G4Rows& image) {
+  return std::max(kLeastStripRoom, RawRowBytes(image.width, 1) * static_cast<std::size_t>(image.height));
+}
+std::size_t WorstStrip(const G4Rows& image) {
+  return static_cast<std::size_t>(image.height) * (2 * static_cast<std::size_t>(image.width) + 136) + 64;
+}
+
+// The file as written, header and strip: a block kept between calls, given
+// back after an image that needed more than a few cheques' worth.
+struct FileBlock {
+  std::uint8_t* bytes = nullptr;
+  std::size_t size = 0;
+  bool Reserve(std::size_t n) {
+    if (size >= n) return true;
+    void* p = std::realloc(bytes, n);
+    if (!p) return false;
+    bytes = static_cast<std::uint8_t*>(p);
+    size = n;
+    return true;
+  }
+  void Trim() {
+    if (size <= kKeptFileBytes) return;
+    std::free(bytes);
+    bytes = nullptr;
+    size = 0;
+  }
+  static constexpr std::size_t kKeptFileBytes = 2 << 20;
+};
+FileBlock& FileImage() {
+  static FileBlock block;
+  return block;
+}
+
+// The whole file on the descriptor, from its start: the strip is coded
+// into memory behind the header's room, the header put in front, and both
+// go out in one write. 1; -105 the encoder did not start (or the
+// descriptor cannot be positioned); -233 the write came back short.
+int CodeOnDescriptor(int fd, const G4Rows& image, int crc, std::size_t* codedBytes) {
+  FileBlock& file = FileImage();
+  BWEncoder enc{};
+  bool coded = false;
+  for (const std::size_t room : {FirstStrip(image), WorstStrip(image)}) {
+    if (!file.Reserve(kG4HeaderBytes + room)) return kStatusFileOpen;
+    enc = BWEncoder{};
+    std::strcpy(enc.name, kBWMemoryDirect);
+    PrepareEncoder(&enc, image);
+    enc.offset = reinterpret_cast<std::uintptr_t>(file.bytes) + kG4HeaderBytes;
+    enc.memoryLimit = file.size - kG4HeaderBytes;
+    enc.fd = -1;
+    if (BWCompStart(&enc) != 0) return kStatusFileOpen;
+    // In memory the only failure is a strip beyond the room.
+    if ((coded = CodeRows(&enc, image) == 0)) break;
+  }
+  if (!coded) return kStatusFileOpen;
+  enc.offset = reinterpret_cast<std::uintptr_t>(file.bytes);
+  funcWriteTIFFHeader(&enc, crc);
+  const std::size_t bytes = kG4HeaderBytes + enc.totalBytes;
+  int result = 1;
+  if (win::_lseek(fd, 0, SEEK_SET) != 0) {
+    result = kStatusFileOpen;
+  } else if (bytes > 0x7FFFFFFFu || win::_write(fd, file.bytes, static_cast<unsigned>(bytes)) != static_cast<int>(bytes)) {
+    result = kStatusDiskWrite;
+  }
+  file.Trim();
+  if (result == 1 && codedBytes) *codedBytes = enc.totalBytes;
+  return result;
+}
 
 }  // namespace
+
+int funcCompressImageTIFF(int fd, int /*reserved*/, const RawImage* image) {
+  if (!ValidBWImage(image)) return kStatusInvalid;
+  // The encoder codes the rows where they lie: it does not change them.
+  const int result = CodeOnDescriptor(fd, G4Rows{RawRows(image), image->width, image->height, image->dpi},
+                                      funcImageCRC16(image), nullptr);
+  if (result == kStatusDiskWrite) LogWriteError("funcCompressImageTIFF");
+  return result;
+}
 
 int funcCompressRowsTIFF(const char* name, const G4Rows& image, int crc, std::size_t* codedBytes) {
   if (!name || !ValidRows(image)) return kStatusInvalid;
   if (!name[0]) return kStatusFileOpen;
-  BWEncoder enc{};
+  std::size_t coded = 0;
   const int result = plat::WriteOutputFile(name, win::sIRead | win::sIWrite | win::sIOwnerOnly, false,
                                            kStatusFileOpen, kStatusFileOpen, [&](int fd) {
-    std::strcpy(enc.name, "BRISALD");
-    PrepareEncoder(&enc, image);
-    enc.offset = kG4HeaderBytes;
-    if (StartOnDuplicate(&enc, fd) != 0) return kStatusFileOpen;
-    int r = CodeRows(&enc, image) == 0 ? 1 : kStatusDiskWrite;
-    if (r == 1) r = funcWriteTIFFHeader(&enc, crc);
-    win::_close(enc.fd);
-    return r;
+    return CodeOnDescriptor(fd, image, crc, &coded);
   });
   if (result == kStatusDiskWrite) LogWriteError("funcCompressRowsTIFF");
-  if (result == 1 && codedBytes) *codedBytes = enc.totalBytes;
+  if (result == 1 && codedBytes) *codedBytes = coded;
   return result;
 }
 

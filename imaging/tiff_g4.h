@@ -17,10 +17,10 @@ constexpr int kG4MicrTagBytes = 70;
 constexpr int kMicrTag = 34604;
 
 // Writes a 1-bit image as a whole TIFF file on a descriptor opened for
-// writing; the descriptor stays open. 1; -552 for a missing image or one
-// that is not 1-bit or has a negative size; -106 no row buffer; -105 the
-// encoder cannot start; -233 a write of the strip or of the header came
-// back short.
+// writing, coding its rows where they lie; the descriptor stays open. 1;
+// -552 for a missing image or one that is not 1-bit or has a negative
+// size; -105 the encoder cannot start; -233 a write of the strip or of the
+// header came back short.
 int funcCompressImageTIFF(int fd, int reserved, const RawImage* image);
 
 // The same image at the address a "MD:" name gives (header at the address,
@@ -60,7 +60,10 @@ int funcWriteTIFFHeader(const BWEncoder* enc, int crc);
 
 // CRC-16 with the reflected CCITT polynomial 0x8408, a byte at a time from
 // `start`, no final inversion. A length of 0 or less gives start back.
+// Long runs go by carry-less multiplication where the processor has it;
+// funcCRC16Tabled is the portable twin, by tables alone.
 int funcCRC16(const void* bytes, int length, int start);
+int funcCRC16Tabled(const void* bytes, int length, int start);
 // funcCRC16 over the row bytes of a 1-bit image; -1 for other depths.
 int funcImageCRC16(const RawImage* image);
 

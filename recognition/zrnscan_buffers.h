@@ -1,10 +1,11 @@
-// The best-image scan's four work buffers: allocated by its first call,
-// kept between scans and freed by the library, at the latest at exit.
-// Each is sized from the image it holds and grows when a later document
-// needs more.
+// The best-image scan's work buffers: allocated by its first call, kept
+// between scans and freed by the library, at the latest at exit. Each is
+// sized from the image it holds and grows when a later document needs
+// more.
 #pragma once
 
 #include "core/export.h"
+#include "imaging/edge_detect.h"
 #include <cstddef>
 
 // The gray buffers' first size, by the scanner model at the first call:
@@ -21,8 +22,12 @@ struct ZRNScanWorkBuffers {
   std::size_t rearGraySize = 0;
   unsigned char* bwWork = nullptr;      // black-and-white work image
   std::size_t bwWorkSize = 0;
+  unsigned char* bwKept = nullptr;      // the best candidate of the front search so far
+  std::size_t bwKeptSize = 0;
   unsigned char* resample = nullptr;    // resampling buffer
   std::size_t resampleSize = 0;
+  // The front gray image prepared for the edge conversions of the search.
+  EdgeDetectPlan frontPlan;
 };
 
 ZRNScanWorkBuffers& funcZRNScanBuffers();
@@ -37,6 +42,6 @@ int funcZRNScanAllocateBuffers(int scannerModel);
 bool funcZRNScanReserve(unsigned char*& buffer, std::size_t& size, std::size_t bytes);
 
 extern "C" {
-// Frees those of the four buffers that are allocated and marks each free.
+// Frees those of the buffers that are allocated and marks each free.
 QUORAPI void ZRNScanReleaseMemory();
 }

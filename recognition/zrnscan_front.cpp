@@ -57,11 +57,12 @@ void Combine(ZRNScanCall& c) {
 
 // The optical read of a candidate, in the work image or else in the front
 // file: its score starts at 0, or at kZRNScoreNoRead when the read fails
-// (the final line is then the magnetic one).
-void Read(ZRNScanCall& c, const RawImage* work) {
+// (the final line is then the magnetic one). True when the line was read
+// and combined.
+bool Read(ZRNScanCall& c, const RawImage* work) {
   if (c.cmc7) {
     c.score = 0;
-    return;
+    return false;
   }
   const int r = work != nullptr ? funcOCRE13BImage(work, c.text, c.confidences)
                                 : funcOCRE13BFile(c.frontName, 1, 0, c.text, c.confidences);
@@ -69,10 +70,11 @@ void Read(ZRNScanCall& c, const RawImage* work) {
     c.score = kZRNScoreNoRead;
     funcZRNScanCopyLine(c.finalLine, c.magnetic);
     c.text[0] = c.confidences[0] = '\0';
-    return;
+    return false;
   }
   c.score = 0;
   Combine(c);
+  return true;
 }
 
 // The quality run of the candidate: its failure flags, or -103 when it
@@ -98,21 +100,66 @@ int ReadAndGrade(ZRNScanCall& c, RawImage* work) {
   return Grade(c, work);
 }
 
-// Scores the candidate and keeps it as the best when it is.
-void Score(ZRNScanCall& c, int flags, int rowOptions, int contrast) {
+// Scores the candidate and takes it as the best when it is: true then.
+bool Score(ZRNScanCall& c, int flags, int rowOptions, int contrast) {
   funcZRNScanScore(c.results, flags, c.settings, rowOptions, c.colourFront, &c.score, &c.status);
   if (c.score == 0 || c.score < c.bestScore) {
     c.bestContrast = contrast;
     c.bestScore = c.score;
     c.bestStatus = c.status;
+    return true;
   }
+  return false;
 }
 
-// An edge candidate of a gray front into the work image.
-int EdgeIntoWork(ZRNScanCall& c, int contrast, RawImage* work, std::size_t room, const char* failure) {
-  const int r = funcConvGrayImageEdgeDetectBW(c.frontGray, c.frontName, contrast, c.edgeOptions, work, room);
-  if (r < 0) funcTrace("%s %d", failure, r);
-  return r;
+// What the best gray candidate so far left behind once it was read and
+// graded (its image stays in the kept work image): when later candidates
+// were tried after it, it is handed on as it is instead of being made,
+// read and graded again, which would give the same image, line and
+// results. The optical read's character positions go back to the code-line
+// combination, which is made again.
+struct KeptCandidate {
+  bool held = false;
+  bool read = false;             // its optical read succeeded (and was combined)
+  int readScore = 0;             // the score its read left
+  int flagsGraded = 0;           // the combination's flags its grading saw
+  bool graded = false;
+  IQAResults results{};
+  char text[kZRNLine] = "", confidences[kZRNLine] = "", finalLine[kZRNLine] = "";
+  std::int32_t positions[kOpticalPositions] = {};
+};
+
+void Keep(const ZRNScanCall& c, bool read, int readScore, int flagsGraded, KeptCandidate& k) {
+  k.held = true;
+  k.read = read;
+  k.readScore = readScore;
+  k.flagsGraded = flagsGraded;
+  k.graded = c.frontGraded;
+  k.results = c.results;
+  funcZRNScanCopyLine(k.text, c.text);
+  funcZRNScanCopyLine(k.confidences, c.confidences);
+  funcZRNScanCopyLine(k.finalLine, c.finalLine);
+  std::memcpy(k.positions, funcOCRMICRPositions(), sizeof k.positions);
+}
+
+// The kept candidate as its remake would leave the call: false, with
+// nothing changed, when its grading could come out otherwise now (a read
+// that failed leaves the combination's flags of a later candidate, which
+// the code-line grade reads). A read one is combined again from its own
+// read, which gives its line and flags again.
+bool Restore(ZRNScanCall& c, const KeptCandidate& k) {
+  if (!k.held || (!k.read && funcMICRVerifyFlags() != k.flagsGraded)) return false;
+  funcZRNScanCopyLine(c.text, k.text);
+  funcZRNScanCopyLine(c.confidences, k.confidences);
+  if (k.read) {
+    std::memcpy(funcOCRMICRPositions(), k.positions, sizeof k.positions);
+    Combine(c);
+  }
+  funcZRNScanCopyLine(c.finalLine, k.finalLine);
+  c.score = k.readScore;
+  c.results = k.results;
+  c.frontGraded = k.graded;
+  return true;
 }
 
 // The byte size of the front file or memory image.
@@ -242,49 +289,94 @@ int funcZRNScanFrontSearch(ZRNScanCall& c) {
   std::size_t room = 0;
   RawImage* work = nullptr;
   if (!c.colourFront && (work = funcZRNScanWorkImage(c, c.frontGray, &room)) == nullptr) return kStatusNoMemory;
-  // What the work image holds from an earlier call is never written as
-  // this document's front: without a candidate it holds no image.
+  // What the work images hold from an earlier call is never written as
+  // this document's front: without a candidate they hold no image.
   if (work != nullptr) *work = RawImage{0, 0, 1, 0};
+  // The best candidate so far waits in the second work image while later
+  // ones are made in the first (without the room for it, the best is made
+  // again at the end).
+  ZRNScanWorkBuffers& buffers = funcZRNScanBuffers();
+  RawImage* kept = nullptr;
+  if (work != nullptr && funcZRNScanReserve(buffers.bwKept, buffers.bwKeptSize, room)) {
+    kept = reinterpret_cast<RawImage*>(buffers.bwKept);
+    *kept = RawImage{0, 0, 1, 0};
+  }
+  KeptCandidate best;
+  // The front is prepared once for the edge candidates; a front the
+  // preparation refuses is converted candidate by candidate, which refuses
+  // it in the same terms.
+  EdgeDetectPlan& plan = buffers.frontPlan;
+  const bool prepared = work != nullptr && funcPrepareEdgeDetect(c.frontGray, c.edgeOptions, &plan) == 0;
 
-  auto make = [&](int contrast, const char* failure) {
-    if (work != nullptr) return EdgeIntoWork(c, contrast, work, room, failure);
-    return funcConvGrayImageEdgeDetectBWFile(c.frontGray, c.frontName, contrast, c.edgeOptions);
+  auto make = [&](int contrast, const char* failure, bool fromPlan) {
+    if (work == nullptr) return funcConvGrayImageEdgeDetectBWFile(c.frontGray, c.frontName, contrast, c.edgeOptions);
+    const int r = fromPlan ? funcConvPreparedEdgeDetectBW(plan, c.frontName, contrast, work, room)
+                           : funcConvGrayImageEdgeDetectBW(c.frontGray, c.frontName, contrast, c.edgeOptions, work, room);
+    if (r < 0) funcTrace("%s %d", failure, r);
+    return r;
+  };
+  // Reads, grades and scores the candidate in the work image (or the
+  // file); a best gray one is kept.
+  RawImage* last = work;   // where the last candidate made is
+  auto judge = [&](int contrast, const char* scoredLine) {
+    const bool read = Read(c, work);
+    const int readScore = c.score;
+    const int flagsGraded = funcMICRVerifyFlags();
+    const int flags = Grade(c, work);
+    if (scoredLine != nullptr) funcTrace(scoredLine, contrast, static_cast<unsigned>(flags));
+    last = work;
+    if (Score(c, flags, 0, contrast) && kept != nullptr) {
+      Keep(c, read, readScore, flagsGraded, best);
+      std::swap(work, kept);
+      last = kept;
+    }
   };
 
   for (long long contrast = s.startContrast; contrast <= s.endContrast && c.score > 0;) {
     const int t = static_cast<int>(contrast);
     funcTrace("ZRNScanFront ContrastEdge %d, (%d) MVer %d", t, s.incrementContrast, kCombineLimit);
-    if (const int r = make(t, "1Abnormal Termination from EdgeDetectBWEx"); r < 0) return r;
-    const int flags = ReadAndGrade(c, work);
-    funcTrace("ZRNScanFront ContrastEdge %d, iIQAStatus %x", t, static_cast<unsigned>(flags));
-    Score(c, flags, 0, t);
+    if (const int r = make(t, "1Abnormal Termination from EdgeDetectBWEx", prepared); r < 0) return r;
+    judge(t, "ZRNScanFront ContrastEdge %d, iIQAStatus %x");
     funcTrace("ZRNScanFront ContrastEdge %d, iImageQuality %d", t, c.score);
     c.contrast = t;
     if (!(s.options & kZRNFullSearch)) contrast = s.endContrast + 1LL;
     contrast += s.incrementContrast;
   }
 
+  // The fixed threshold may mark the front gray image itself (its red-ink
+  // filter): an edge candidate made after it is made from the image as it
+  // is then.
+  bool grayChanged = false;
   if ((s.options & kZRNSimpleThreshold) && c.score != 0 && work != nullptr) {
     const int level = funcQUORGetParam(kParamFrontThreshold);
     funcTrace("ZRNScanFront SimpleThresholding");
     const int r = funcConvGrayImageThresholdBW(c.frontGray, funcZRNScanLevelThreshold(level), work, room);
     if (r < 0) return r;
-    Score(c, ReadAndGrade(c, work), 0, level);
+    grayChanged = true;
+    judge(level, nullptr);
     funcTrace("ZRNScanFront SimpleThresholding -- ImageQuality %d\n", c.score);
     c.contrast = level;
   }
 
-  // The last candidate made is not the best: the best is made again (an
-  // edge candidate: the threshold try is never remade, being the last).
+  // The last candidate made is not the best: the best is handed on as it
+  // was kept, or made again (an edge candidate: the threshold try is never
+  // remade, being the last).
   if (c.contrast != c.bestContrast) {
     funcTrace("ZRNScan Best Image iBestContrast %d", c.bestContrast);
     c.contrast = c.bestContrast;
-    if (const int r = make(c.bestContrast, "2Abnormal Termination from EdgeDetectBWEx"); r < 0) return r;
-    ReadAndGrade(c, work);
+    if (Restore(c, best)) {
+      last = kept;
+    } else {
+      if (const int r = make(c.bestContrast, "2Abnormal Termination from EdgeDetectBWEx", prepared && !grayChanged);
+          r < 0)
+        return r;
+      ReadAndGrade(c, work);
+      last = work;
+    }
   }
 
-  if (work != nullptr) {
-    if (const int r = funcWriteG4File(c.frontName, work); r < 0) return r;
+  if (last != nullptr) {
+    if (const int r = funcWriteG4File(c.frontName, last); r < 0) return r;
     if (s.iqaMask & kIQATestCompressedSize)
       c.results.slot[kIQASlotCompressedSize] = static_cast<std::int32_t>(OutputSize(c.frontName));
   }

@@ -46,5 +46,7 @@ extern "C" void ZRNScanReleaseMemory() {
   Release(g_buffers.frontGray, g_buffers.frontGraySize);
   Release(g_buffers.rearGray, g_buffers.rearGraySize);
   Release(g_buffers.bwWork, g_buffers.bwWorkSize);
+  Release(g_buffers.bwKept, g_buffers.bwKeptSize);
   Release(g_buffers.resample, g_buffers.resampleSize);
+  funcReleaseEdgeDetectPlan(&g_buffers.frontPlan);
 }

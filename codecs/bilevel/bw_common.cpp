@@ -26,31 +26,6 @@ inline std::uint64_t loadBig64(const std::uint8_t* p) {
   return v;
 }
 
-// First pixel position at or after `pos` whose colour differs from
-// `colour` (0 white, 1 black); nbits when there is none in the row.
-inline int findDiff(const std::uint8_t* row, int pos, int nbytes, int colour) {
-  const int nbits = nbytes * 8;
-  const std::uint8_t flip = colour ? 0xFF : 0x00;
-  int byte = pos >> 3;
-  if (byte >= nbytes) return nbits;
-  // Rest of the first byte.
-  unsigned v = static_cast<std::uint8_t>(row[byte] ^ flip) & (0xFFu >> (pos & 7));
-  if (v) return byte * 8 + __builtin_clz(v) - 24;
-  ++byte;
-  const std::uint64_t flip64 = colour ? ~std::uint64_t{0} : 0;
-  while (byte + 8 <= nbytes) {
-    std::uint64_t w = loadBig64(row + byte) ^ flip64;
-    if (w) return byte * 8 + __builtin_clzll(w);
-    byte += 8;
-  }
-  while (byte < nbytes) {
-    v = static_cast<std::uint8_t>(row[byte] ^ flip);
-    if (v) return byte * 8 + __builtin_clz(v) - 24;
-    ++byte;
-  }
-  return nbits;
-}
-
 }  // namespace
 
 const std::uint8_t kBWBitReverse[256] = {
@@ -76,16 +51,29 @@ void BWReverseBits(void* buffer, std::size_t count) {
 }
 
 void BWRowToChanges(const std::uint8_t* row, BWChangeList list, int width) {
+  // Sixty-four pixels a word, leftmost in the high bit; a change is a
+  // pixel that differs from the one before it (white before the first).
   const int nbytes = (width + 7) / 8;
   int n = 0;
-  int pos = 0;
-  int colour = 0;
-  for (;;) {
-    int p = findDiff(row, pos, nbytes, colour);
-    if (p >= width) break;
-    list[n++] = p;
-    colour ^= 1;
-    pos = p;
+  std::uint64_t before = 0;   // the last pixel of the previous word, in bit 63
+  for (int byte = 0; byte < nbytes; byte += 8) {
+    std::uint64_t w;
+    if (byte + 8 <= nbytes) {
+      w = loadBig64(row + byte);
+    } else {
+      std::uint8_t tail[8] = {};
+      std::memcpy(tail, row + byte, static_cast<std::size_t>(nbytes - byte));
+      w = loadBig64(tail);
+    }
+    std::uint64_t changes = w ^ ((w >> 1) | before);
+    before = w << 63;
+    const int base = byte * 8;
+    while (changes) {
+      const int p = base + __builtin_clzll(changes);
+      if (p >= width) break;   // the padding of the last byte
+      list[n++] = p;
+      changes &= ~(std::uint64_t{1} << 63 >> (p - base));
+    }
   }
   for (int i = 0; i < 5; ++i) list[n + i] = width;
 }

@@ -6,6 +6,7 @@
 #include <cstring>
 
 #include "core/apilog.h"
+#include "imaging/cpu_features.h"
 #include "imaging/tiff_g4.h"
 #include "platform/memory.h"
 
@@ -27,6 +28,43 @@ bool IQAAllocateBitmap(int width, int height) {
   g_IQABitmap.height = height;
   g_IQABitmap.bytesPerRow = width / 8;
   return true;
+}
+
+namespace {
+
+// Eight bytes' set bits.
+inline int CountWord(std::uint64_t v) {
+  v -= (v >> 1) & 0x5555555555555555ULL;
+  v = (v & 0x3333333333333333ULL) + ((v >> 2) & 0x3333333333333333ULL);
+  v = (v + (v >> 4)) & 0x0F0F0F0F0F0F0F0FULL;
+  return static_cast<int>((v * 0x0101010101010101ULL) >> 56);
+}
+
+template <typename Word>
+std::int64_t CountWith(const std::uint8_t* p, std::size_t n, Word count) {
+  std::int64_t black = 0;
+  std::size_t i = 0;
+  for (; i + 8 <= n; i += 8) {
+    std::uint64_t v;
+    std::memcpy(&v, p + i, 8);
+    black += count(v);
+  }
+  for (; i < n; ++i) black += count(std::uint64_t{p[i]});
+  return black;
+}
+
+__attribute__((target("popcnt"))) std::int64_t CountPopcnt(const std::uint8_t* p, std::size_t n) {
+  return CountWith(p, n, [](std::uint64_t v) { return __builtin_popcountll(v); });
+}
+
+}  // namespace
+
+std::int64_t IQACountBlackPortable(const std::uint8_t* bytes, std::size_t count) {
+  return CountWith(bytes, count, CountWord);
+}
+
+std::int64_t IQACountBlack(const std::uint8_t* bytes, std::size_t count) {
+  return funcCpuHas(kCpuPopCount) ? CountPopcnt(bytes, count) : IQACountBlackPortable(bytes, count);
 }
 
 int IQAClearPixel(int row, int column) {

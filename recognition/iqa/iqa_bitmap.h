@@ -55,6 +55,12 @@ inline bool IQAInside(int x, int y) {
   return x >= 0 && y >= 0 && x < g_IQABitmap.width && y < g_IQABitmap.height;
 }
 
+// The black pixels (set bits) of `count` bytes: with the processor's own
+// bit count where it has one, else by halves, nibbles and bytes; the
+// second form is the first's portable twin.
+std::int64_t IQACountBlack(const std::uint8_t* bytes, std::size_t count);
+std::int64_t IQACountBlackPortable(const std::uint8_t* bytes, std::size_t count);
+
 // 1 black, 0 white; any coordinate outside the bitmap reads as 0.
 inline int IQAGetPixel(int row, int column) { return IQAInside(column, row) ? IQABlack(column, row) : 0; }
 // Both answer 0 and do nothing outside the bitmap.

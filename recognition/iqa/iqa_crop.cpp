@@ -1,4 +1,7 @@
 // Auto-crop of the black borders and speckle removal.
+#include <algorithm>
+#include <bit>
+#include <cstdint>
 #include <cstring>
 #include <initializer_list>
 
@@ -86,6 +89,33 @@ IQAArea SearchArea(int skipMargins) {
 
 }  // namespace
 
+namespace {
+
+// The row's pixels from x on, as far as 57 of them, in the high bits of a
+// word (the next row and the slack behind the last one are readable).
+inline std::uint64_t PixelsFrom(const std::uint8_t* row, int x) {
+  std::uint64_t w;
+  std::memcpy(&w, row + (x >> 3), sizeof w);
+  if constexpr (std::endian::native == std::endian::little) w = __builtin_bswap64(w);
+  return w << (x & 7);
+}
+
+// The first pixel of the colour (1 black, 0 white) in [x, end) of the
+// row, or end.
+int NextOf(const std::uint8_t* row, int x, int end, int colour) {
+  const std::uint64_t flip = colour ? 0 : ~std::uint64_t{0};
+  while (x < end) {
+    const int valid = 64 - (x & 7);
+    // The bits shifted in at the bottom are not the row's: cut them off.
+    const std::uint64_t w = (PixelsFrom(row, x) ^ flip) & (~std::uint64_t{0} << (x & 7));
+    if (w != 0) return std::min(x + std::countl_zero(w), end);
+    x += valid;
+  }
+  return end;
+}
+
+}  // namespace
+
 int CleanDocument(int maxWidth, int maxHeight, int skipMargins) {
   funcTrace("CleanDocument");
   if (maxWidth < 1 || maxWidth > 10 || maxHeight < 1 || maxHeight > 10) return 0;
@@ -94,18 +124,10 @@ int CleanDocument(int maxWidth, int maxHeight, int skipMargins) {
   int count = 0;
   for (int y = a.y0; y < a.y1; ++y) {
     const std::uint8_t* row = b.bits + static_cast<std::size_t>(y) * b.bytesPerRow;
-    int x = a.x0;
-    while (x < a.x1) {
-      if ((x & 7) == 0 && x + 8 <= a.x1 && row[x >> 3] == 0) {
-        x += 8;
-        continue;
-      }
-      if (!IQABlack(x, y)) {
-        ++x;
-        continue;
-      }
-      IQABox k{x, y, x, y};
-      while (k.right + 1 < a.x1 && IQABlack(k.right + 1, y)) ++k.right;
+    // Each black run from its left end: the box around it grows while it
+    // stays within the speck size. A run wider than that is no speck.
+    for (int x = NextOf(row, a.x0, a.x1, 1); x < a.x1; x = NextOf(row, x, a.x1, 1)) {
+      IQABox k{x, y, NextOf(row, x + 1, a.x1, 0) - 1, y};
       while (k.right - k.left < maxWidth && k.bottom - k.top < maxHeight && IQAGrowBox(k, a)) {
       }
       if (k.right - k.left < maxWidth && k.bottom - k.top < maxHeight) {

@@ -20,9 +20,8 @@ int RowBlack(int y, int x0, int x1) {
   const int b0 = x0 >> 3, b1 = x1 >> 3;
   const unsigned first = 0xFFu >> (x0 & 7), last = 0xFF00u >> ((x1 & 7) + 1) & 0xFFu;
   if (b0 == b1) return __builtin_popcount(row[b0] & first & last);
-  int n = __builtin_popcount(row[b0] & first) + __builtin_popcount(row[b1] & last);
-  for (int k = b0 + 1; k < b1; ++k) n += __builtin_popcount(row[k]);
-  return n;
+  return __builtin_popcount(row[b0] & first) + __builtin_popcount(row[b1] & last) +
+         static_cast<int>(IQACountBlack(row + b0 + 1, static_cast<std::size_t>(b1 - b0 - 1)));
 }
 
 int ColumnBlack(int x, int y0, int y1) {
@@ -193,13 +192,6 @@ int IQABlackPercent() {
   const std::int64_t pixels = static_cast<std::int64_t>(b.width) * b.height;
   if (pixels <= 0) return -1;
   const std::size_t bytes = static_cast<std::size_t>(b.bytesPerRow) * static_cast<std::size_t>(b.height);
-  std::int64_t black = 0;
-  std::size_t i = 0;
-  for (; i + 8 <= bytes; i += 8) {
-    std::uint64_t v;
-    std::memcpy(&v, b.bits + i, 8);
-    black += __builtin_popcountll(v);
-  }
-  for (; i < bytes; ++i) black += __builtin_popcount(b.bits[i]);
+  const std::int64_t black = IQACountBlack(b.bits, bytes);
   return static_cast<int>(black * 100 / pixels);
 }

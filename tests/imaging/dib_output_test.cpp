@@ -16,6 +16,7 @@
 #include "platform/synth/synth.h"
 #include "platform/testing/sandbox.h"
 #include "tests/imaging/imaging_support.h"
+#include "tests/imaging/vector_levels.h"
 
 using namespace imaging_test;
 
@@ -119,23 +120,27 @@ TEST_F(DibOutput, ThresholdRules) {
 }
 
 // 8-bit rows of every width from 1 to 70 against the rule pixel by pixel:
-// at or below the threshold is black, leftmost pixel in the high bit.
+// at or below the threshold is black, leftmost pixel in the high bit;
+// with the AVX2 kernel and with its SSE2 twin.
 TEST_F(DibOutput, EightBitThresholdMatchesThePixelRule) {
-  std::uint32_t seed = 12345;
-  for (int width = 1; width <= 70; ++width) {
-    std::vector<std::uint8_t> row(static_cast<std::size_t>(width) + 32);
-    for (auto& v : row) v = static_cast<std::uint8_t>((seed = seed * 1103515245u + 12345u) >> 24);
-    for (int threshold : {-1, 0, 1, 127, 128, 254, 255, 256, 1000}) {
-      SCOPED_TRACE(std::to_string(width) + "/" + std::to_string(threshold));
-      const std::size_t rb = RawRowBytes(width, 1);
-      std::vector<std::uint8_t> out(8 + rb, 0xCC), want(rb, 0);
-      for (int x = 0; x < width; ++x)
-        if (threshold >= row[static_cast<std::size_t>(x)]) want[static_cast<std::size_t>(x / 8)] |= 0x80 >> (x % 8);
-      EXPECT_EQ(funcDIBThresholdToRawImage(row.data(), AsRaw(out), width, 1, 8, width + 32, 200, threshold),
-                static_cast<int>(8 + rb));
-      EXPECT_EQ(std::vector<std::uint8_t>(out.begin() + 8, out.end()), want);
+  OnBothVectorLevels([](bool avx2) {
+    SCOPED_TRACE(avx2 ? "AVX2" : "SSE2");
+    std::uint32_t seed = 12345;
+    for (int width = 1; width <= 70; ++width) {
+      std::vector<std::uint8_t> row(static_cast<std::size_t>(width) + 32);
+      for (auto& v : row) v = static_cast<std::uint8_t>((seed = seed * 1103515245u + 12345u) >> 24);
+      for (int threshold : {-1, 0, 1, 127, 128, 254, 255, 256, 1000}) {
+        SCOPED_TRACE(std::to_string(width) + "/" + std::to_string(threshold));
+        const std::size_t rb = RawRowBytes(width, 1);
+        std::vector<std::uint8_t> out(8 + rb, 0xCC), want(rb, 0);
+        for (int x = 0; x < width; ++x)
+          if (threshold >= row[static_cast<std::size_t>(x)]) want[static_cast<std::size_t>(x / 8)] |= 0x80 >> (x % 8);
+        EXPECT_EQ(funcDIBThresholdToRawImage(row.data(), AsRaw(out), width, 1, 8, width + 32, 200, threshold),
+                  static_cast<int>(8 + rb));
+        EXPECT_EQ(std::vector<std::uint8_t>(out.begin() + 8, out.end()), want);
+      }
     }
-  }
+  });
 }
 
 TEST_F(DibOutput, RawImageRefusals) {

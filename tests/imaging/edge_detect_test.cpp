@@ -16,18 +16,21 @@
 #include <tuple>
 #include <vector>
 
+#include "codecs/multiformat/codec_cpu.h"
 #include "core/apilog.h"
 #include "core/param_ids.h"
 #include "core/param_store.h"
 #include "imaging/bw_postprocess.h"
 #include "imaging/gray_convert.h"
 #include "imaging/tiff_g4.h"
+#include "platform/clock.h"
 #include "platform/memory.h"
 #include "platform/synth/ink_truth.h"
 #include "platform/synth/synth.h"
 #include "platform/testing/sandbox.h"
 #include "tests/imaging/bw_truth.h"
 #include "tests/imaging/imaging_support.h"
+#include "tests/imaging/vector_levels.h"
 
 using namespace imaging_test;
 
@@ -470,6 +473,108 @@ TEST_F(EdgeDetect, FileAndMemoryOutputs) {
   plat::UnregisterBuffer(block.data());
   EXPECT_EQ(funcConvGrayImageEdgeDetectBW(src, name, 600, kCallerOptions, nullptr), -552);
   EXPECT_TRUE(std::all_of(block.begin(), block.end(), [](std::uint8_t b) { return b == 0xA5; }));
+}
+
+// A prepared image converts at every threshold as the one-shot conversion
+// does, to the byte, and logs its lines but the histogram's (which is not
+// taken again), with every option the callers use and the margin crop, at
+// 4, 8 and 24 bits; one plan serves image after image.
+TEST_F(EdgeDetect, PreparedImageConvertsAsTheOneShot) {
+  struct Case {
+    const char* name;
+    std::vector<std::uint8_t> image;
+    int options;
+  };
+  Case cases[] = {
+      {"cheque 8", Cheque(200, 8, 21), kCallerOptions},
+      {"cheque 8, smoothed, raised", Cheque(200, 8, 22), kCallerOptions | 0x600},
+      {"faded cheque 8, raised", Cheque(200, 8, 23, true), kCallerOptions | 0x400 | 0x80},
+      {"cheque 4, gentle", Cheque(200, 4, 24), 0x57 | 0x200},
+      {"cheque 24", Cheque(100, 24, 25), kCallerOptions},
+      {"texture, white percentile", Texture(333, 140, 8, 26), 0x2 | 0x8 | 0x4 | (50 << 24)},
+      {"margins 8", Margined(8, 37, 52), 0x2 | 0x100 | 0x40},
+      {"margins 4", Margined(4, 37, 52), 0x2 | 0x100},
+  };
+  const int thresholds[] = {-7, 0, 3, 150, 450, 600, 750, 2296, 100000};
+  EdgeDetectPlan plan;
+  for (Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    const RawImage* img = AsRaw(c.image);
+    ASSERT_EQ(funcPrepareEdgeDetect(img, c.options, &plan), 0);
+    const std::size_t room = funcEdgeDetectResultBytes(img->width, img->height);
+    for (int t : thresholds) {
+      SCOPED_TRACE(t);
+      std::vector<std::uint8_t> once(room + 16, 0xEE), prepared(room + 16, 0xEE);
+      log_.clear();
+      ASSERT_EQ(funcConvGrayImageEdgeDetectBW(img, "f.tif", t, c.options, AsRaw(once), room), 0);
+      std::vector<std::string> onceLog = log_.lines();
+      std::erase_if(onceLog, [](const std::string& l) { return l.find("funcGetHistogram(") != std::string::npos; });
+      log_.clear();
+      ASSERT_EQ(funcConvPreparedEdgeDetectBW(plan, "f.tif", t, AsRaw(prepared), room), 0);
+      EXPECT_EQ(log_.lines(), onceLog);
+      EXPECT_TRUE(prepared == once);
+    }
+  }
+  // To a file, as the one-shot writes it.
+  plat::SetLocalTime(1700000000);
+  const RawImage* img = AsRaw(cases[0].image);
+  ASSERT_EQ(funcPrepareEdgeDetect(img, kCallerOptions, &plan), 0);
+  ASSERT_EQ(funcConvGrayImageEdgeDetectBWFile(img, "once.tif", 600, kCallerOptions), 1);
+  ASSERT_EQ(funcConvPreparedEdgeDetectBW(plan, "prepared.tif", 600, nullptr, 0), 1);
+  plat::ClearLocalTime();
+  EXPECT_EQ(ReadHostFile(sb_.hostPath("prepared.tif")), ReadHostFile(sb_.hostPath("once.tif")));
+}
+
+// What the preparation refuses it refuses as the conversion would, and the
+// plan is then empty; so is one that was never prepared or was released.
+TEST_F(EdgeDetect, RefusedPreparationsLeaveNoPlan) {
+  EdgeDetectPlan plan;
+  auto good = Cheque(200, 8, 27);
+  std::vector<std::uint8_t> out(funcEdgeDetectResultBytes(AsRaw(good)->width, AsRaw(good)->height), 0);
+  EXPECT_EQ(funcConvPreparedEdgeDetectBW(plan, nullptr, 600, AsRaw(out), out.size()), -552);
+  ASSERT_EQ(funcPrepareEdgeDetect(AsRaw(good), kCallerOptions, &plan), 0);
+  // Too small a result.
+  EXPECT_EQ(funcConvPreparedEdgeDetectBW(plan, nullptr, 600, AsRaw(out), out.size() - 1), -552);
+  auto low = Uniform(300, 107, 8, 200), oneBit = Uniform(300, 200, 1, 0), narrow = Margined(8, 10, 10, 199);
+  const std::pair<std::vector<std::uint8_t>*, int> refused[] = {
+      {&low, kCallerOptions}, {&oneBit, kCallerOptions}, {&narrow, 0x2 | 0x100}};
+  for (const auto& [image, options] : refused) {
+    EXPECT_EQ(funcPrepareEdgeDetect(AsRaw(*image), options, &plan), -552);
+    EXPECT_EQ(funcConvPreparedEdgeDetectBW(plan, nullptr, 600, AsRaw(out), out.size()), -552);
+    ASSERT_EQ(funcPrepareEdgeDetect(AsRaw(good), kCallerOptions, &plan), 0);
+  }
+  EXPECT_EQ(funcPrepareEdgeDetect(nullptr, kCallerOptions, &plan), -552);
+  ASSERT_EQ(funcPrepareEdgeDetect(AsRaw(good), kCallerOptions, &plan), 0);
+  funcReleaseEdgeDetectPlan(&plan);
+  EXPECT_EQ(funcConvPreparedEdgeDetectBW(plan, nullptr, 600, AsRaw(out), out.size()), -552);
+}
+
+// The AVX2 kernels and their SSE2 twins convert every image alike, one
+// shot and prepared, at every threshold.
+TEST_F(EdgeDetect, VectorKernelsAndTheirTwinsAgree) {
+  funcResetCodecSimd();
+  if (funcCodecSimd() < kCodecSimdAvx2) GTEST_SKIP() << "no AVX2 on this processor";
+  std::vector<std::pair<std::vector<std::uint8_t>, int>> images;
+  images.emplace_back(Cheque(200, 8, 31), kCallerOptions | 0x200);
+  images.emplace_back(Cheque(300, 8, 32, true), kCallerOptions | 0x400);
+  images.emplace_back(Cheque(200, 4, 33), 0x57);
+  images.emplace_back(Texture(437, 121, 8, 34), kCallerOptions);
+  images.emplace_back(Margined(8, 37, 52, 461), 0x2 | 0x100);
+  const int thresholds[] = {-7, 3, 200, 450, 750, 2296};
+  for (auto& [image, options] : images) {
+    std::vector<std::vector<std::uint8_t>> out[2];
+    OnBothVectorLevels([&](bool avx2) {
+      EdgeDetectPlan plan;
+      EXPECT_EQ(funcPrepareEdgeDetect(AsRaw(image), options, &plan), 0);
+      for (int t : thresholds) {
+        out[avx2].push_back(ToRaw(AsRaw(image), t, options));
+        std::vector<std::uint8_t> prepared(out[avx2].back().size(), 0xEE);
+        EXPECT_EQ(funcConvPreparedEdgeDetectBW(plan, nullptr, t, AsRaw(prepared), prepared.size() - 64), 0);
+        out[avx2].push_back(prepared);
+      }
+    });
+    EXPECT_TRUE(out[0] == out[1]) << AsRaw(image)->width << " x " << AsRaw(image)->height;
+  }
 }
 
 TEST_F(EdgeDetect, ResultCapacity) {

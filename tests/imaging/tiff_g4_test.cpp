@@ -84,6 +84,32 @@ TEST(Crc16, KnownValuesAndBitwiseReference) {
   EXPECT_EQ(funcImageCRC16(AsRaw(img)), -1);
 }
 
+// Long runs go by carry-less multiplication where the processor has it,
+// else by tables: both give the bit-by-bit CRC, at every length from the
+// first folded one on, from any start value and any alignment.
+TEST(Crc16, FoldedAndTabledFormsAgree) {
+  std::mt19937 rng(11);
+  std::vector<std::uint8_t> data(70000 + 16);
+  for (auto& b : data) b = static_cast<std::uint8_t>(rng());
+  std::fill(data.begin() + 3000, data.begin() + 6000, 0);
+  std::fill(data.begin() + 9000, data.begin() + 9500, 0xFF);
+  std::vector<std::size_t> lengths;
+  for (std::size_t n = 60; n <= 300; ++n) lengths.push_back(n);
+  for (std::size_t n : {1023u, 1024u, 1025u, 4099u, 65536u, 69990u}) lengths.push_back(n);
+  for (std::size_t offset : {0u, 1u, 5u, 13u})
+    for (std::size_t n : lengths)
+      for (int start : {0, 0x1234, 0xFFFF}) {
+        const std::uint8_t* p = data.data() + offset;
+        unsigned crc = static_cast<unsigned>(start);
+        for (std::size_t i = 0; i < n; ++i) {
+          crc ^= p[i];
+          for (int k = 0; k < 8; ++k) crc = (crc & 1) ? (crc >> 1) ^ 0x8408 : crc >> 1;
+        }
+        ASSERT_EQ(funcCRC16(p, static_cast<int>(n), start), static_cast<int>(crc)) << offset << " " << n;
+        ASSERT_EQ(funcCRC16Tabled(p, static_cast<int>(n), start), static_cast<int>(crc)) << offset << " " << n;
+      }
+}
+
 // The header bytes, byte for byte where the layout fixes them.
 TEST_F(TiffWriter, HeaderGoldenBytes) {
   struct Case {

@@ -19,6 +19,7 @@ quor_test(test_zrnscan_road
     ${CMAKE_CURRENT_LIST_DIR}/zrnscan_caller_test.cpp
     ${CMAKE_CURRENT_LIST_DIR}/zrnscan_stale_test.cpp
     ${CMAKE_CURRENT_LIST_DIR}/zrnscan_figures_test.cpp
+    ${CMAKE_CURRENT_LIST_DIR}/zrnscan_pinned_test.cpp
     ${CMAKE_CURRENT_LIST_DIR}/zrnscan_fixture.cpp
     ${PROJECT_SOURCE_DIR}/tests/api/scan/capture_fixture.cpp
     ${PROJECT_SOURCE_DIR}/tests/imaging/imaging_support.cpp

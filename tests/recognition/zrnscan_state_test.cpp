@@ -70,7 +70,8 @@ TEST_F(WorkBuffers, GrayBuffersStartAtTheModelsSize) {
     ZRNScanReleaseMemory();
     EXPECT_EQ(b.frontGray, nullptr);
     EXPECT_EQ(b.rearGray, nullptr);
-    EXPECT_EQ(b.frontGraySize + b.rearGraySize + b.bwWorkSize + b.resampleSize, 0u);
+    EXPECT_EQ(b.frontGraySize + b.rearGraySize + b.bwWorkSize + b.bwKeptSize + b.resampleSize, 0u);
+    EXPECT_EQ(b.frontPlan.prepared, nullptr);
   }
   ZRNScanReleaseMemory();  // twice is harmless
 }

@@ -325,24 +325,25 @@ TEST(BilevelEncoder, EveryCodeRoundTrips) {
 }
 
 TEST(BilevelChanges, RowToChangesMatchesThePixels) {
-  for (int width : {1, 7, 8, 9, 31, 32, 33, 63, 64, 65, 200}) {
-    const Page p = noisePage(width, 8, 0.4, static_cast<unsigned>(width));
-    for (int y = 0; y < p.height; ++y) {
-      // The row alone in an allocation of its exact size: a read past it
-      // shows in the sanitizer build.
-      std::vector<std::uint8_t> row(p.row(y), p.row(y) + p.rowBytes);
-      row.back() |= static_cast<std::uint8_t>(0xFF >> (width % 8 ? width % 8 : 8));  // padding ignored
-      std::vector<std::int32_t> list(width + 20, -7);
-      BWRowToChanges(row.data(), list.data() + 2, width);
-      std::vector<std::int32_t> expect;
-      bool colour = false;
-      for (int x = 0; x < width; ++x)
-        if (p.get(x, y) != colour) expect.push_back(x), colour = !colour;
-      for (int i = 0; i < 5; ++i) expect.push_back(width);
-      EXPECT_EQ(std::vector<std::int32_t>(list.begin() + 2, list.begin() + 2 + expect.size()), expect)
-          << width;
+  for (int width : {1, 7, 8, 9, 31, 32, 33, 63, 64, 65, 127, 128, 129, 200, 1203})
+    for (double density : {0.4, 0.5, 0.97}) {
+      const Page p = noisePage(width, 8, density, static_cast<unsigned>(width));
+      for (int y = 0; y < p.height; ++y) {
+        // The row alone in an allocation of its exact size: a read past it
+        // shows in the sanitizer build.
+        std::vector<std::uint8_t> row(p.row(y), p.row(y) + p.rowBytes);
+        row.back() |= static_cast<std::uint8_t>(0xFF >> (width % 8 ? width % 8 : 8));  // padding ignored
+        std::vector<std::int32_t> list(width + 20, -7);
+        BWRowToChanges(row.data(), list.data() + 2, width);
+        std::vector<std::int32_t> expect;
+        bool colour = false;
+        for (int x = 0; x < width; ++x)
+          if (p.get(x, y) != colour) expect.push_back(x), colour = !colour;
+        for (int i = 0; i < 5; ++i) expect.push_back(width);
+        EXPECT_EQ(std::vector<std::int32_t>(list.begin() + 2, list.begin() + 2 + expect.size()), expect)
+            << width << " " << density;
+      }
     }
-  }
 }
 
 }  // namespace

@@ -545,3 +545,26 @@ TEST_F(WriteBackTest, IntoMemoryNeverAFileOfThatName) {
 }
 
 }  // namespace
+
+namespace {
+
+// The black count of bytes, by the processor's bit count and by its
+// portable twin, against a count bit by bit: every length up to three
+// words past a few hundred bytes, from every start within a word.
+TEST(IQACountBlack, BothFormsCountEveryBit) {
+  std::mt19937 rng(3);
+  std::vector<std::uint8_t> bytes(700);
+  for (auto& b : bytes) b = static_cast<std::uint8_t>(rng());
+  bytes[5] = 0xFF;
+  bytes[6] = 0;
+  for (std::size_t start = 0; start < 8; ++start)
+    for (std::size_t n : {0u, 1u, 7u, 8u, 9u, 15u, 16u, 17u, 23u, 24u, 25u, 640u, 663u}) {
+      long expected = 0;
+      for (std::size_t i = 0; i < n; ++i)
+        for (int k = 0; k < 8; ++k) expected += (bytes[start + i] >> k) & 1;
+      EXPECT_EQ(IQACountBlack(bytes.data() + start, n), expected) << start << " " << n;
+      EXPECT_EQ(IQACountBlackPortable(bytes.data() + start, n), expected) << start << " " << n;
+    }
+}
+
+}  // namespace

@@ -9,6 +9,7 @@
 
 #include "core/param_store.h"
 #include "recognition/iqa/iqa_bitmap.h"
+#include "recognition/iqa/iqa_blob.h"
 #include "recognition/iqa/iqa_geometry.h"
 #include "tests/imaging/imaging_support.h"
 #include "tests/recognition/iqa/iqa_support.h"
@@ -150,6 +151,57 @@ TEST_F(SpeckleTest, ErasesExactlyTheComponentsThatFitTheLevel) {
     if (level == 1) {
       EXPECT_GT(kept, 0);
     }
+  }
+}
+
+// The speck search pixel by pixel, as the erasing must come out: each
+// black pixel not yet erased, left to right and top to bottom, starts a
+// box around its run that grows while it fits the level.
+int PixelWalk(int maxWidth, int maxHeight, int x0, int x1, int y0, int y1) {
+  const IQAArea a{x0, x1, y0, y1};
+  int count = 0;
+  for (int y = y0; y < y1; ++y)
+    for (int x = x0; x < x1; ++x) {
+      if (!IQABlack(x, y)) continue;
+      IQABox k{x, y, x, y};
+      while (k.right + 1 < x1 && IQABlack(k.right + 1, y)) ++k.right;
+      while (k.right - k.left < maxWidth && k.bottom - k.top < maxHeight && IQAGrowBox(k, a)) {
+      }
+      if (k.right - k.left < maxWidth && k.bottom - k.top < maxHeight) {
+        for (int r = k.top; r <= k.bottom; ++r)
+          for (int c = k.left; c <= k.right; ++c) IQAClearPixel(r, c);
+        count += (k.right - k.left + 1) * (k.bottom - k.top + 1);
+      }
+      x = k.right;
+    }
+  return count;
+}
+
+// Pages where specks touch strokes and each other, and runs cross the
+// ends of bytes and words: the erasing is the pixel walk's, to the pixel.
+TEST_F(SpeckleTest, CrowdedPagesComeOutAsThePixelWalk) {
+  std::mt19937 rng(5);
+  for (int density : {2, 10, 35, 60}) {
+    Page p = bwtest::blankPage(1003, 300);
+    for (int y = 0; y < p.height; ++y)
+      for (int x = 0; x < p.width; ++x)
+        if (static_cast<int>(rng() % 100) < density) p.set(x, y);
+    for (int i = 0; i < 40; ++i) {   // strokes of 1 to 4 pixels across
+      const int x = static_cast<int>(rng() % 990), y = static_cast<int>(rng() % 290), t = 1 + static_cast<int>(rng() % 4);
+      p.fillRect(x, y, x + t, y + 10);
+    }
+    for (int level : {1, 2, 3, 6, 10})
+      for (int spare : {0, 1}) {
+        SCOPED_TRACE(testing::Message() << density << "% level " << level << " margins " << spare);
+        ASSERT_EQ(Load(p), IQALoaded);
+        const IQABitmap& b = g_IQABitmap;
+        const int side = spare ? 50 : 0, bottom = spare ? 25 : 0;
+        const int expected = PixelWalk(level, level, side, b.width - side, side, b.height - bottom);
+        const Page walked = BitmapPage();
+        ASSERT_EQ(Load(p), IQALoaded);
+        EXPECT_EQ(CleanDocument(level, level, spare), expected);
+        EXPECT_EQ(Differences(BitmapPage(), walked), 0);
+      }
   }
 }
 
