@@ -37,7 +37,10 @@ namespace {
 
 namespace fs = std::filesystem;
 
-constexpr int kDeck = 60;
+// Every cheque of a deck is drawn when it enters the feeder, which under the
+// sanitizers takes a second or more a cheque: a few are enough for the
+// kills to fall inside the scans.
+constexpr int kDeck = 6;
 
 // The child's exit codes when it was not killed.
 constexpr int kChildInitFailed = 10;
@@ -62,9 +65,12 @@ class KilledWriter : public ::testing::Test {
 
   // Prepares the scanner of the family in the sandbox (the child inherits
   // it), with a deck of synthetic cheques.
-  void Prepare(Family family) {
+  void ClearImages() {
     if (fs::exists(sandbox_.hostPath(".\\images")))
       for (const auto& e : fs::directory_iterator(sandbox_.hostPath(".\\images"))) fs::remove(e.path());
+  }
+  void Prepare(Family family) {
+    ClearImages();
     std::vector<synth::DocumentSpec> specs = synth::DefaultDeck(4900, kDeck).docs;
     if (family == Family::RK200) {
       funcResetLibraryState();
@@ -89,14 +95,19 @@ class KilledWriter : public ::testing::Test {
   // settings, then the file-size limit (0: none), then a byte to the
   // parent and a document after another until the deck is empty. Answers
   // the child's wait status; act runs in the parent meanwhile.
-  int ScanInChild(int format, rlim_t limit, bool killInCallBack, const std::function<void(pid_t, int)>& act) {
+  // A child that is killed from outside waits for its kill when the deck
+  // runs out first (a fast machine), so that every kill finds it alive.
+  int ScanInChild(int format, rlim_t limit, bool killInCallBack, const std::function<void(pid_t, int)>& act,
+                  bool awaitKill = false) {
     int pipeFds[2];
     if (::pipe(pipeFds) != 0) return -1;
     const pid_t pid = ::fork();
     if (pid == 0) {
       ::close(pipeFds[0]);
       g_progress = pipeFds[1];
-      ::_exit(ScanLoop(format, limit, killInCallBack));
+      const int result = ScanLoop(format, limit, killInCallBack);
+      while (awaitKill && result == 0) ::pause();
+      ::_exit(result);
     }
     ::close(pipeFds[1]);
     act(pid, pipeFds[0]);
@@ -192,14 +203,17 @@ TEST_F(KilledWriter, KilledWhileTheScanWaitsForItsImages) {
 }
 
 TEST_F(KilledWriter, KilledAtAnyMomentOfAScanLeavesNoPartOfAFile) {
+  // The parent's scanner is not touched by its children: one deck serves
+  // every child.
+  Prepare(Family::RK200);
   for (int delayMs : {0, 2, 5, 11, 23, 47, 95}) {
     SCOPED_TRACE(delayMs);
-    Prepare(Family::RK200);
+    ClearImages();
     const int status = ScanInChild(QUOR_FORMAT_G4_TIFF, 0, false, [delayMs](pid_t pid, int progress) {
       WaitForStart(progress);
       std::this_thread::sleep_for(std::chrono::milliseconds(delayMs));
       ::kill(pid, SIGKILL);
-    });
+    }, true);
     EXPECT_TRUE(KilledBy(status, SIGKILL));
     EXPECT_EQ(LeftBehind(), std::vector<std::string>{});
   }
