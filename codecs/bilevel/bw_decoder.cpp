@@ -156,6 +156,15 @@ int decode1D(Reader& reader, std::int32_t* cur, int width) {
   return result;
 }
 
+// Adds the change at `p` (at or right of the last one) to the n changes
+// of `cur`, or takes the last one away when it lies at `p` too: the two
+// changes of a zero-length run cancel. Answers the new count.
+inline int toggleChange(std::int32_t* cur, int n, int p) {
+  if (n > 0 && cur[n - 1] == p) return n - 1;
+  cur[n] = p;
+  return n + 1;
+}
+
 // b1 from a change `bi` of the right colour on: the first such change
 // right of a0 (a0 < width, so the list's terminators end the search).
 inline int nextB1(const std::int32_t* ref, int bi, int a0) {
@@ -299,20 +308,21 @@ int decode2D(Reader& reader, const std::int32_t* ref, std::int32_t* cur, int wid
       } else if (run1 < 0 || run2 < 0) {
         goto fail;
       }
-      if (low >= 0 && run1 == 0) goto fail;
       const int a1 = a0 + run1;
       if (a1 >= width) {
         if ((a1 > width || run2 > 0) && !kTable) goto fail;
         break;
       }
-      if (run2 == 0) goto fail;
-      cur[n++] = a1;
+      // A run of 0 ends where the one before it ended: its change and
+      // that one cancel (a row may open with white 0, black 0, which
+      // changes nothing). Otherwise the change lies right of the last.
+      n = toggleChange(cur, n, a1);
       const int a2 = a1 + run2;
       if (a2 >= width) {
         if (a2 > width && !kTable) goto fail;
         break;
       }
-      cur[n++] = a2;
+      n = toggleChange(cur, n, a2);
       a0 = a2;
       bi = nextB1(ref, bi, a0);
     } else if (m.mode == mExt) {
