@@ -75,8 +75,9 @@ struct Reader {
   }
 };
 
-// Mode codes, dispatched on the next 8 bits.
-enum Mode : std::uint8_t { mP, mH, mV, mExt, mZero, mBad };
+// Mode codes, dispatched on the next 8 bits. mV0 is a run of V0 codes
+// (each one bit 1): as many as the eight bits begin with, in `length`.
+enum Mode : std::uint8_t { mV0, mP, mH, mV, mExt, mZero, mBad };
 struct alignas(4) ModeEntry {  // one load a lookup
   Mode mode;
   std::int8_t delta;
@@ -88,7 +89,7 @@ struct ModeTable {
   constexpr ModeTable() : e{} {
     for (int v = 0; v < 256; ++v) {
       ModeEntry m{mBad, 0, 8};
-      if (v & 0x80) m = {mV, 0, 1};
+      if (v & 0x80) m = {mV0, 0, static_cast<std::uint8_t>(__builtin_clz((~static_cast<unsigned>(v) & 0xFFu) << 24 | 0xFFFFFFu))};
       else if ((v >> 5) == 3) m = {mV, 1, 3};
       else if ((v >> 5) == 2) m = {mV, -1, 3};
       else if ((v >> 5) == 1) m = {mH, 0, 3};
@@ -261,7 +262,30 @@ int decode2D(Reader& reader, const std::int32_t* ref, std::int32_t* cur, int wid
   while (a0 < width) {
     r.need(8);
     const ModeEntry m = kModes.e[r.peek(8)];
-    if (m.mode == mV) {
+    if (m.mode == mV0) {
+      // k V0 codes: each change is b1 itself, and the next b1 the change
+      // after it, so they copy k changes of the reference, up to the end
+      // of the row if it comes among them (the reference's first change
+      // at the width: from the terminators, never stale, as the first k
+      // of eight are looked at).
+      const int k = m.length;
+      unsigned end = 0;
+      for (int i = 0; i < 8; ++i) end |= static_cast<unsigned>(ref[bi + i] >= width) << i;
+      std::memcpy(cur + n, ref + bi, 8 * sizeof(std::int32_t));
+      end &= (2u << (k - 1)) - 1;
+      if (end) {
+        const int j = __builtin_ctz(end);
+        r.consume(j + 1);
+        n += j;
+        if (ref[bi + j] > width && !kTable) goto fail;
+        break;
+      }
+      r.consume(k);
+      n += k;
+      bi += k;
+      a0 = cur[n - 1];
+      colour ^= k & 1;
+    } else if (m.mode == mV) {
       r.consume(m.length);
       const int a1 = ref[bi] + m.delta;
       if (a1 <= low) goto fail;
