@@ -254,6 +254,7 @@ int decode2D(Reader& reader, const std::int32_t* ref, std::int32_t* cur, int wid
   int colour = 0;
   int n = 0;
   int bi = 0;
+  int b1 = ref[0];  // ref[bi], kept in hand
   // The least position the next change may not reach: a0 once a mode
   // has been decoded, -1 before the first (a0 stands left of the row).
   int low = -1;
@@ -283,11 +284,14 @@ int decode2D(Reader& reader, const std::int32_t* ref, std::int32_t* cur, int wid
       r.consume(k);
       n += k;
       bi += k;
+      b1 = ref[bi];
       a0 = cur[n - 1];
       colour ^= k & 1;
     } else if (m.mode == mV) {
       r.consume(m.length);
-      const int a1 = ref[bi] + m.delta;
+      // The changes either side of b1, read beside it.
+      const int before = ref[bi - 1], after = ref[bi + 1];
+      const int a1 = b1 + m.delta;
       if (a1 <= low) goto fail;
       if (a1 >= width) {
         if (a1 > width && !kTable) goto fail;
@@ -297,11 +301,16 @@ int decode2D(Reader& reader, const std::int32_t* ref, std::int32_t* cur, int wid
       a0 = a1;
       colour ^= 1;
       // b1 of the other colour: the change before b1, or (most often)
-      // the one after it, chosen without a branch; further ones only
-      // after a step right over short reference runs.
-      --bi;
-      bi += static_cast<int>(ref[bi] <= a0) << 1;
-      bi = nextB1(ref, bi, a0);
+      // the one after it, chosen without a branch from the values in
+      // hand; further ones only after a step right over short reference
+      // runs.
+      const int left = -static_cast<int>(before > a0);
+      bi += 1 + 2 * left;
+      b1 = after ^ ((before ^ after) & left);
+      if (b1 <= a0) {
+        bi = nextB1(ref, bi + 2, a0);
+        b1 = ref[bi];
+      }
     } else if (m.mode == mP) {
       r.consume(4);
       const int b2 = ref[bi + 1];
@@ -309,6 +318,7 @@ int decode2D(Reader& reader, const std::int32_t* ref, std::int32_t* cur, int wid
       a0 = b2;
       bi += 2;
       if (a0 < width) bi = nextB1(ref, bi, a0);
+      b1 = ref[bi];
     } else if (m.mode == mH) {
       r.consume(3);
       int run1, run2;
@@ -349,6 +359,7 @@ int decode2D(Reader& reader, const std::int32_t* ref, std::int32_t* cur, int wid
       n = toggleChange(cur, n, a2);
       a0 = a2;
       bi = nextB1(ref, bi, a0);
+      b1 = ref[bi];
     } else if (m.mode == mExt) {
       if (kTable) goto fail;
       r.need(10);
@@ -366,6 +377,7 @@ int decode2D(Reader& reader, const std::int32_t* ref, std::int32_t* cur, int wid
       if (a0 < width) {
         if ((bi & 1) != colour) --bi;
         bi = nextB1(ref, bi, a0);
+        b1 = ref[bi];
       }
     } else if (m.mode == mZero) {
       result = a0 == 0 ? BWLinePageEnd : BWLineError;
