@@ -263,31 +263,7 @@ int decode2D(Reader& reader, const std::int32_t* ref, std::int32_t* cur, int wid
   while (a0 < width) {
     r.need(8);
     const ModeEntry m = kModes.e[r.peek(8)];
-    if (m.mode == mV0) {
-      // k V0 codes: each change is b1 itself, and the next b1 the change
-      // after it, so they copy k changes of the reference, up to the end
-      // of the row if it comes among them (the reference's first change
-      // at the width: from the terminators, never stale, as the first k
-      // of eight are looked at).
-      const int k = m.length;
-      unsigned end = 0;
-      for (int i = 0; i < 8; ++i) end |= static_cast<unsigned>(ref[bi + i] >= width) << i;
-      std::memcpy(cur + n, ref + bi, 8 * sizeof(std::int32_t));
-      end &= (2u << (k - 1)) - 1;
-      if (end) {
-        const int j = __builtin_ctz(end);
-        r.consume(j + 1);
-        n += j;
-        if (ref[bi + j] > width && !kTable) goto fail;
-        break;
-      }
-      r.consume(k);
-      n += k;
-      bi += k;
-      b1 = ref[bi];
-      a0 = cur[n - 1];
-      colour ^= k & 1;
-    } else if (m.mode == mV) {
+    if (m.mode == mV) {
       r.consume(m.length);
       // The changes either side of b1, read beside it.
       const int before = ref[bi - 1], after = ref[bi + 1];
@@ -311,6 +287,30 @@ int decode2D(Reader& reader, const std::int32_t* ref, std::int32_t* cur, int wid
         bi = nextB1(ref, bi + 2, a0);
         b1 = ref[bi];
       }
+    } else if (m.mode == mV0) {
+      // k V0 codes: each change is b1 itself, and the next b1 the change
+      // after it, so they copy k changes of the reference, up to the end
+      // of the row if it comes among them (the reference's first change
+      // at the width: from the terminators, never stale, as the first k
+      // of eight are looked at).
+      const int k = m.length;
+      unsigned end = 0;
+      for (int i = 0; i < 8; ++i) end |= static_cast<unsigned>(ref[bi + i] >= width) << i;
+      std::memcpy(cur + n, ref + bi, 8 * sizeof(std::int32_t));
+      end &= (2u << (k - 1)) - 1;
+      if (end) {
+        const int j = __builtin_ctz(end);
+        r.consume(j + 1);
+        n += j;
+        if (ref[bi + j] > width && !kTable) goto fail;
+        break;
+      }
+      r.consume(k);
+      n += k;
+      bi += k;
+      b1 = ref[bi];
+      a0 = cur[n - 1];
+      colour ^= k & 1;
     } else if (m.mode == mP) {
       r.consume(4);
       const int b2 = ref[bi + 1];
