@@ -89,10 +89,10 @@ struct AcFirst {
       if (e & 0xF000) {
         k += static_cast<int>((e & 0xFF) >> 4);
         if (k > se) {   // the code taken, its value bits not
-          b.count -= static_cast<int>((e >> 8) & 15);
+          b.Drop(static_cast<int>((e >> 8) & 15));
           return funcCodecFail(kCodecBadHuffmanCode);
         }
-        b.count -= static_cast<int>((e >> 12) & 15);
+        b.Drop(static_cast<int>((e >> 12) & 15));
         block[kJpegZigzag[k]] = static_cast<std::int16_t>(static_cast<std::int16_t>(e >> 16) * scale);
         ++k;
         continue;
