@@ -25,13 +25,21 @@ struct JPEGHuffTable {
   std::uint8_t lookLength[256];       // 8-bit look-ahead: 0 = longer code
   std::uint8_t lookValue[256];
   // The decoders' look-ahead (jpeg_dec_huffman.cpp): per pattern of the
-  // next kJpegLookBits bits, the symbol in bits 0-7 and its code length
-  // in bits 8-11 (0: no code that short, the search goes on bit by bit);
+  // next kJpegLookBits bits, the code length in bits 8-11 (0: no code that
+  // short, the search goes on bit by bit) and the symbol in bits 12-19;
   // when the code and the value bits after it fit the look-ahead, also
-  // their total length in bits 12-15 and the value, extended, in bits
-  // 16-31.
+  // their total length in bits 0-5 (else 0) and the value, extended, in
+  // bits 20-31. The total comes first so that the bits can be taken by it
+  // as it stands.
   std::uint32_t fast[1 << kJpegLookBits];
 };
+
+// The fields of a look-ahead entry.
+inline int funcJPEGFastTotal(std::uint32_t e) { return static_cast<int>(e & 63); }
+inline int funcJPEGFastCodeLength(std::uint32_t e) { return static_cast<int>((e >> 8) & 15); }
+inline int funcJPEGFastSymbol(std::uint32_t e) { return static_cast<int>((e >> 12) & 0xFF); }
+inline int funcJPEGFastRun(std::uint32_t e) { return static_cast<int>((e >> 16) & 15); }
+inline int funcJPEGFastValue(std::uint32_t e) { return static_cast<std::int32_t>(e) >> 20; }
 
 struct JPEGQuantTable {
   std::uint8_t tableId, tablePrecision, defined;

@@ -77,9 +77,9 @@ struct JpegBits {
 // The symbol of look-ahead entry e of table t (the code taken): from the
 // entry when the code is short enough, else by the search; -1 with code 34.
 inline int funcJPEGSymbolOf(JpegBits& b, const JPEGHuffTable* t, std::uint32_t e) {
-  if (e & 0xF00) {
-    b.Drop(static_cast<int>((e >> 8) & 15));
-    return static_cast<int>(e & 0xFF);
+  if (funcJPEGFastCodeLength(e)) {
+    b.Drop(funcJPEGFastCodeLength(e));
+    return funcJPEGFastSymbol(e);
   }
   return b.Slow(t);
 }
@@ -96,9 +96,9 @@ inline int funcJPEGHuffDecodeBits(JpegBits& b, const JPEGHuffTable* t) {
 inline int funcJPEGDcDifference(JpegBits& b, const JPEGComponent& c, int& diff) {
   if (b.count < 32) b.Fill();
   const std::uint32_t e = c.dcTable->fast[b.Peek()];
-  if (e & 0xF000) {
-    b.Drop(static_cast<int>((e >> 12) & 15));
-    diff = static_cast<std::int16_t>(e >> 16);
+  if (funcJPEGFastTotal(e)) {
+    b.Drop(funcJPEGFastTotal(e));
+    diff = funcJPEGFastValue(e);
     return 0;
   }
   const int s = funcJPEGSymbolOf(b, c.dcTable, e);
@@ -123,10 +123,10 @@ inline int funcJPEGDecodeBlockBits(JpegBits& b, JPEGComponent& c, std::int16_t* 
   for (int k = 1; k < 64;) {
     if (b.count < 32) b.Fill();
     const std::uint32_t e = fast[b.Peek()];
-    if (e & 0xF000) {
-      b.Drop(static_cast<int>((e >> 12) & 15));
-      k += static_cast<int>((e & 0xFF) >> 4);
-      block[kJpegZigzag[k]] = static_cast<std::int16_t>(e >> 16);
+    if (funcJPEGFastTotal(e)) {
+      b.Drop(funcJPEGFastTotal(e));
+      k += funcJPEGFastRun(e);
+      block[kJpegZigzag[k]] = static_cast<std::int16_t>(funcJPEGFastValue(e));
       ++k;
       any = 1;
       continue;
