@@ -160,21 +160,30 @@ inline int funcJPEGDecodeMcuInline(DecompStruct* ds, std::uint32_t mcu, std::int
   JPEGBitReader& r = st->reader;
   std::uint64_t mask = 0;
   int b = 0;
+  // The bits stay in registers over the whole MCU; the reader's record
+  // is written back for a refill of the window and at the end.
+  JpegBits bits(r);
   for (int k = 0; k < ds->componentCount; ++k) {
     JPEGComponent& c = st->components[k];
     for (int n = 0; n < c.compBlocks; ++n, ++b) {
-      if (r.end - r.next < kJpegReaderReserve) funcJPEGRefillWindow(ds);
+      if (r.end - bits.next < kJpegReaderReserve) {
+        bits.Save();
+        funcJPEGRefillWindow(ds);
+        bits.Load();
+      }
       std::int16_t* block = blocks + 64 * b;
-      JpegBits bits(r);
       const int any = funcJPEGDecodeBlockBits(bits, c, block);
-      bits.Save();
       // A failure that used bits from past the data's end is named by
       // what stopped the data; any other keeps the decoder's code.
       if (any < 0) {
+        bits.Save();
         const int code = funcGetCodecError();
         return funcCodecFail(r.bitCount < r.fakeBits ? funcJPEGStoppedCode(r, code) : code);
       }
-      if (r.bitCount < r.fakeBits) return funcCodecFail(funcJPEGStoppedCode(r, kCodecUnexpectedEnd));
+      if (bits.count < r.fakeBits) {
+        bits.Save();
+        return funcCodecFail(funcJPEGStoppedCode(r, kCodecUnexpectedEnd));
+      }
       mask |= static_cast<std::uint64_t>(any) << b;
 #ifdef QUOR_CODEC_TEST_HOOKS
       if (gJpegBlockHook)
@@ -185,6 +194,7 @@ inline int funcJPEGDecodeMcuInline(DecompStruct* ds, std::uint32_t mcu, std::int
 #endif
     }
   }
+  bits.Save();
   *acMask = mask;
   return 0;
 }
