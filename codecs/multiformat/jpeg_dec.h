@@ -53,6 +53,10 @@ struct JpegDecoderState;
 // table's multipliers to 8 rows of 8 samples, `stride` bytes apart.
 using JpegIdct = void (*)(const std::int16_t* coefficients, const std::int16_t* multipliers,
                           std::uint8_t* out, std::size_t stride);
+// The same on two blocks at once, each with its multipliers and place.
+using JpegIdctPair = void (*)(const std::int16_t* coefficientsA, const std::int16_t* multipliersA,
+                              std::uint8_t* outA, std::size_t strideA, const std::int16_t* coefficientsB,
+                              const std::int16_t* multipliersB, std::uint8_t* outB, std::size_t strideB);
 // A block placer: 8 x 8 samples into the component's sample buffer at
 // output scale.
 using JpegPlacer = void (*)(const JpegDecoderState* st, int hFactor, int vFactor,
@@ -144,6 +148,7 @@ struct JpegDecoderState {
   bool storeAllocated;
   bool useMmx;
   int simd;                           // vector level of the kernels (codec_cpu.h)
+  JpegIdctPair idctPair;              // two blocks at once where the form and level have it
   // The coefficients of the MCU in hand (up to 3 components of 4 x 4 blocks).
   alignas(16) std::int16_t mcuBlocks[48 * 64];
 };
@@ -241,6 +246,9 @@ int funcJPEGMultiplierTable(DecompStruct* ds, JPEGQuantTable* t);
 // (codec_cpu.h), and both forms in place on a block (samples widened back
 // into it).
 JpegIdct funcJPEGIdctKernel(bool lanes, int simd);
+// The two-block kernel of the form for the level, or NULL where there is
+// none (the plain form; below AVX2).
+JpegIdctPair funcJPEGIdctPairKernel(bool lanes, int simd);
 void funcJPEGInverseDCT(const std::int16_t* multipliers, std::int16_t* block);
 void funcJPEGInverseDCTMmx(const std::int16_t* multipliers, std::int16_t* block);
 // A sample from the last descale of each form: the plain one through the
