@@ -7,6 +7,7 @@
 #include <bit>
 #include <cstring>
 
+#include "codecs/multiformat/codec_cpu.h"
 #include "codecs/multiformat/codec_error.h"
 #include "codecs/multiformat/codec_io.h"
 #include "codecs/multiformat/jpeg_enc.h"
@@ -214,7 +215,11 @@ struct ZigzagMask {
 };
 const ZigzagMask kZigzagMask;
 
-int EncodeBlockBits(LocalBits& o, JpegComponent* comp, const std::int16_t* block) {
+// `zigzag` true: `block` is in zigzag order and `nonzero` holds a bit per
+// nonzero coefficient (bit k for position k); false: natural order, the
+// bits found here.
+template <bool kZigzag>
+int EncodeBlockBits(LocalBits& o, JpegComponent* comp, const std::int16_t* block, std::uint64_t nonzero = 0) {
   const int diff = block[0] - comp->lastDc;
   comp->lastDc = block[0];
   const unsigned mag = static_cast<unsigned>(diff < 0 ? -diff : diff);
@@ -226,16 +231,17 @@ int EncodeBlockBits(LocalBits& o, JpegComponent* comp, const std::int16_t* block
   // A bit per nonzero coefficient in zigzag order: the runs of zeros are
   // found by counting trailing zero bits. The natural-order mask comes
   // from vector compares and is carried into zigzag order row by row.
-  std::uint64_t natural = 0;
-  const __m128i zero = _mm_setzero_si128();
-  for (int k = 0; k < 64; k += 16) {
-    const __m128i a = _mm_cmpeq_epi16(_mm_loadu_si128(reinterpret_cast<const __m128i*>(block + k)), zero);
-    const __m128i b = _mm_cmpeq_epi16(_mm_loadu_si128(reinterpret_cast<const __m128i*>(block + k + 8)), zero);
-    const unsigned zeros = static_cast<unsigned>(_mm_movemask_epi8(_mm_packs_epi16(a, b)));
-    natural |= static_cast<std::uint64_t>(~zeros & 0xFFFFu) << k;
+  if constexpr (!kZigzag) {
+    std::uint64_t natural = 0;
+    const __m128i zero = _mm_setzero_si128();
+    for (int k = 0; k < 64; k += 16) {
+      const __m128i a = _mm_cmpeq_epi16(_mm_loadu_si128(reinterpret_cast<const __m128i*>(block + k)), zero);
+      const __m128i b = _mm_cmpeq_epi16(_mm_loadu_si128(reinterpret_cast<const __m128i*>(block + k + 8)), zero);
+      const unsigned zeros = static_cast<unsigned>(_mm_movemask_epi8(_mm_packs_epi16(a, b)));
+      natural |= static_cast<std::uint64_t>(~zeros & 0xFFFFu) << k;
+    }
+    for (int row = 0; row < 8; ++row) nonzero |= kZigzagMask.rows[row][(natural >> (8 * row)) & 0xFF];
   }
-  std::uint64_t nonzero = 0;
-  for (int row = 0; row < 8; ++row) nonzero |= kZigzagMask.rows[row][(natural >> (8 * row)) & 0xFF];
   // Bit j of `rest` stands for zigzag position k + 1 + j: its trailing
   // zeros are the run in front of the next coefficient.
   std::uint64_t rest = nonzero >> 1;   // the DC is coded above
@@ -253,7 +259,7 @@ int EncodeBlockBits(LocalBits& o, JpegComponent* comp, const std::int16_t* block
         run -= 16;
       } while (run > 15);
     }
-    const int v = block[kJpegZigzag[k]];
+    const int v = block[kZigzag ? k : kJpegZigzag[k]];
     const int sign = v >> 31;
     const unsigned magnitude = static_cast<unsigned>(v < 0 ? -v : v);   // never 0 here
     const int bits = (31 ^ __builtin_clz(magnitude)) + 1;
@@ -276,7 +282,14 @@ int EncodeBlockBits(LocalBits& o, JpegComponent* comp, const std::int16_t* block
 int funcEncodeBlock(CompStruct* cs, JpegComponent* comp, const std::int16_t* block) {
   JpegCursor& c = cs->jpeg->cursor;
   LocalBits o(c);
-  const int r = EncodeBlockBits(o, comp, block);
+  int r;
+  if (cs->jpeg->simd >= kCodecSimdAvx2) {
+    alignas(32) std::int16_t zz[64];
+    const std::uint64_t nonzero = funcZigzagAvx2(block, zz);
+    r = EncodeBlockBits<true>(o, comp, zz, nonzero);
+  } else {
+    r = EncodeBlockBits<false>(o, comp, block);
+  }
   o.Store(c);
   return r;
 }

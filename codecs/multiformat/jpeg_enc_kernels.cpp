@@ -218,6 +218,55 @@ __attribute__((target("avx2"))) void TransformQuantise2(std::int16_t* a, std::in
 
 }  // namespace
 
+namespace {
+
+// Byte shuffles that gather a block's coefficients into zigzag order:
+// [output vector of 16 positions][source row] picks the row's words
+// (the row in both halves) into their positions; `rows` marks the rows
+// each output vector takes words from.
+struct ZigzagShuffles {
+  alignas(32) std::int8_t mask[4][8][32];
+  std::uint8_t rows[4];
+  constexpr ZigzagShuffles() : mask{}, rows{} {
+    for (int i = 0; i < 4; ++i)
+      for (int j = 0; j < 8; ++j)
+        for (int q = 0; q < 16; ++q) {
+          const int n = kJpegZigzagOrder.order[16 * i + q];
+          const bool mine = n / 8 == j;
+          mask[i][j][2 * q] = static_cast<std::int8_t>(mine ? 2 * (n % 8) : -128);
+          mask[i][j][2 * q + 1] = static_cast<std::int8_t>(mine ? 2 * (n % 8) + 1 : -128);
+          if (mine) rows[i] = static_cast<std::uint8_t>(rows[i] | (1 << j));
+        }
+  }
+};
+constexpr ZigzagShuffles kZigzagShuffles;
+
+}  // namespace
+
+__attribute__((target("avx2"))) std::uint64_t funcZigzagAvx2(const std::int16_t* block, std::int16_t* zz) {
+  __m256i row[8];
+  for (int j = 0; j < 8; ++j)
+    row[j] = _mm256_broadcastsi128_si256(_mm_loadu_si128(reinterpret_cast<const __m128i*>(block + 8 * j)));
+  __m256i z[4];
+  for (int i = 0; i < 4; ++i) {
+    z[i] = _mm256_setzero_si256();
+    for (int j = 0; j < 8; ++j)
+      if ((kZigzagShuffles.rows[i] >> j) & 1)
+        z[i] = _mm256_or_si256(z[i], _mm256_shuffle_epi8(row[j], _mm256_load_si256(reinterpret_cast<const __m256i*>(kZigzagShuffles.mask[i][j]))));
+    _mm256_storeu_si256(reinterpret_cast<__m256i*>(zz + 16 * i), z[i]);
+  }
+  // Word flags of the zero coefficients to bytes, back in order (the
+  // packs interleave the halves), then to bits.
+  const __m256i zero = _mm256_setzero_si256();
+  const __m256i lo = _mm256_permute4x64_epi64(
+      _mm256_packs_epi16(_mm256_cmpeq_epi16(z[0], zero), _mm256_cmpeq_epi16(z[1], zero)), 0xD8);
+  const __m256i hi = _mm256_permute4x64_epi64(
+      _mm256_packs_epi16(_mm256_cmpeq_epi16(z[2], zero), _mm256_cmpeq_epi16(z[3], zero)), 0xD8);
+  const std::uint64_t zeros = static_cast<std::uint32_t>(_mm256_movemask_epi8(lo)) |
+                              static_cast<std::uint64_t>(static_cast<std::uint32_t>(_mm256_movemask_epi8(hi))) << 32;
+  return ~zeros;
+}
+
 __attribute__((target("avx2"))) void funcTransformQuantisePairAvx2(std::int16_t* a, std::int16_t* b,
                                                                    const JpegDivisorTable* t, bool lanes) {
   if (lanes)
