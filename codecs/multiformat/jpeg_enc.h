@@ -201,10 +201,11 @@ void funcQuantise(std::int16_t* block, const JpegDivisorTable* table);
 // block (the coefficients stay in registers between them).
 void funcTransformQuantise(std::int16_t* block, const JpegDivisorTable* table);
 void funcTransformQuantiseMmx(std::int16_t* block, const JpegDivisorTable* table);
-// A block's coefficients in zigzag order into zz, in AVX2 registers;
-// answers bit k set for each nonzero one of zigzag position k
+// A block's coefficients in zigzag order, in AVX2 registers: their
+// magnitudes, and their value bits (the coefficient, one less when it is
+// negative); answers bit k set for each nonzero one of zigzag position k
 // (jpeg_enc_kernels.cpp).
-std::uint64_t funcZigzagAvx2(const std::int16_t* block, std::int16_t* zz);
+std::uint64_t funcZigzagAvx2(const std::int16_t* block, std::int16_t* magnitude, std::int16_t* value);
 // Either form on two blocks quantised with the same table, in AVX2
 // registers (jpeg_enc_kernels.cpp).
 void funcTransformQuantisePairAvx2(std::int16_t* a, std::int16_t* b, const JpegDivisorTable* table, bool lanes);

@@ -151,11 +151,12 @@ namespace {
 // shifted out before they could be stored.
 struct LocalBits {
   std::uint64_t acc;
-  int bits;
+  int room;   // 64 less the bits held
   std::uint8_t* out;
-  explicit LocalBits(const JpegCursor& c) : acc(c.acc), bits(c.bits), out(c.buffer + c.pos) {}
+  explicit LocalBits(const JpegCursor& c) : acc(c.acc), room(64 - c.bits), out(c.buffer + c.pos) {}
   // The cursor keeps fewer than 32 bits.
   void Store(JpegCursor& c) {
+    int bits = 64 - room;
     if (bits >= 32) {
       bits -= 32;
       Bytes<4>(acc >> bits);
@@ -166,16 +167,15 @@ struct LocalBits {
   }
   // n bits of value (already masked), n at most 32.
   void Put(std::uint32_t value, int n) {
-    const int room = 64 - bits;
     if (n < room) {
       acc = (acc << n) | value;
-      bits += n;
+      room -= n;
       return;
     }
     const int rest = n - room;   // room is 32 or less here, and at least 1
     Bytes<8>((acc << room) | (static_cast<std::uint64_t>(value) >> rest));
     acc = value;
-    bits = rest;
+    room = 64 - rest;
   }
   // The low `kCount` bytes of `w` (4 or 8), the most significant first,
   // each 0xFF followed by its stuffed 0.
@@ -215,11 +215,19 @@ struct ZigzagMask {
 };
 const ZigzagMask kZigzagMask;
 
-// `zigzag` true: `block` is in zigzag order and `nonzero` holds a bit per
-// nonzero coefficient (bit k for position k); false: natural order, the
-// bits found here.
+// The coefficients in zigzag order as the vector step hands them over:
+// each one's magnitude, and its value bits (the coefficient, one less
+// when it is negative), with a bit per nonzero one (bit k for position k).
+struct ZigzagBlock {
+  alignas(32) std::int16_t magnitude[64];
+  alignas(32) std::int16_t value[64];
+  std::uint64_t nonzero;
+};
+
+// `kZigzag` true: the AC coefficients come from `zz`; false: from the
+// block in natural order, the nonzero bits found here.
 template <bool kZigzag>
-int EncodeBlockBits(LocalBits& o, JpegComponent* comp, const std::int16_t* block, std::uint64_t nonzero = 0) {
+int EncodeBlockBits(LocalBits& o, JpegComponent* comp, const std::int16_t* block, const ZigzagBlock* zz = nullptr) {
   const int diff = block[0] - comp->lastDc;
   comp->lastDc = block[0];
   const unsigned mag = static_cast<unsigned>(diff < 0 ? -diff : diff);
@@ -231,7 +239,10 @@ int EncodeBlockBits(LocalBits& o, JpegComponent* comp, const std::int16_t* block
   // A bit per nonzero coefficient in zigzag order: the runs of zeros are
   // found by counting trailing zero bits. The natural-order mask comes
   // from vector compares and is carried into zigzag order row by row.
-  if constexpr (!kZigzag) {
+  std::uint64_t nonzero = 0;
+  if constexpr (kZigzag) {
+    nonzero = zz->nonzero;
+  } else {
     std::uint64_t natural = 0;
     const __m128i zero = _mm_setzero_si128();
     for (int k = 0; k < 64; k += 16) {
@@ -259,16 +270,25 @@ int EncodeBlockBits(LocalBits& o, JpegComponent* comp, const std::int16_t* block
         run -= 16;
       } while (run > 15);
     }
-    const int v = block[kZigzag ? k : kJpegZigzag[k]];
-    const int sign = v >> 31;
-    const unsigned magnitude = static_cast<unsigned>(v < 0 ? -v : v);   // never 0 here
-    const int bits = (31 ^ __builtin_clz(magnitude)) + 1;
+    int v, sign;
+    unsigned magnitude;
+    if constexpr (kZigzag) {
+      v = zz->value[k];   // one less when negative
+      sign = v >> 31;
+      magnitude = static_cast<std::uint16_t>(zz->magnitude[k]);
+    } else {
+      const int c = block[kJpegZigzag[k]];
+      sign = c >> 31;
+      v = c + sign;
+      magnitude = static_cast<unsigned>(c < 0 ? -c : c);
+    }
+    const int bits = (31 ^ __builtin_clz(magnitude)) + 1;   // never 0 here
     const std::uint32_t e = ac[((run << 4) + bits) & 0xFF];
     if (e == 0 || bits > 15) return NoCode();
     // The code, then the value's low bits, one less when it is negative:
     // (code + 1) << bits plus v - 1 carries into the code's place.
     const std::uint32_t code = (e >> 8) - static_cast<std::uint32_t>(sign);
-    o.Put((code << bits) + static_cast<std::uint32_t>(v + sign), static_cast<int>(e & 0xFF) + bits);
+    o.Put((code << bits) + static_cast<std::uint32_t>(v), static_cast<int>(e & 0xFF) + bits);
   }
   if (k < 63) {
     if (ac[0] == 0) return NoCode();
@@ -284,9 +304,9 @@ int funcEncodeBlock(CompStruct* cs, JpegComponent* comp, const std::int16_t* blo
   LocalBits o(c);
   int r;
   if (cs->jpeg->simd >= kCodecSimdAvx2) {
-    alignas(32) std::int16_t zz[64];
-    const std::uint64_t nonzero = funcZigzagAvx2(block, zz);
-    r = EncodeBlockBits<true>(o, comp, zz, nonzero);
+    ZigzagBlock zz;
+    zz.nonzero = funcZigzagAvx2(block, zz.magnitude, zz.value);
+    r = EncodeBlockBits<true>(o, comp, block, &zz);
   } else {
     r = EncodeBlockBits<false>(o, comp, block);
   }

@@ -241,19 +241,41 @@ struct ZigzagShuffles {
 };
 constexpr ZigzagShuffles kZigzagShuffles;
 
+// Output vector i from the rows it takes words from, all of it worked
+// out while compiling.
+template <int kI, int kJ = 0>
+__attribute__((target("avx2"), always_inline)) inline __m256i ZigzagFrom(const __m256i* row, __m256i z) {
+  if constexpr (kJ == 8) {
+    return z;
+  } else {
+    if constexpr ((kZigzagShuffles.rows[kI] >> kJ) & 1)
+      z = _mm256_or_si256(z, _mm256_shuffle_epi8(row[kJ], _mm256_load_si256(reinterpret_cast<const __m256i*>(
+                                                                kZigzagShuffles.mask[kI][kJ]))));
+    return ZigzagFrom<kI, kJ + 1>(row, z);
+  }
+}
+
+__attribute__((target("avx2"), always_inline)) inline __m256i ZigzagVector(const __m256i* row, int i) {
+  switch (i) {
+    case 0: return ZigzagFrom<0>(row, _mm256_setzero_si256());
+    case 1: return ZigzagFrom<1>(row, _mm256_setzero_si256());
+    case 2: return ZigzagFrom<2>(row, _mm256_setzero_si256());
+    default: return ZigzagFrom<3>(row, _mm256_setzero_si256());
+  }
+}
+
 }  // namespace
 
-__attribute__((target("avx2"))) std::uint64_t funcZigzagAvx2(const std::int16_t* block, std::int16_t* zz) {
+__attribute__((target("avx2"))) std::uint64_t funcZigzagAvx2(const std::int16_t* block, std::int16_t* magnitude,
+                                                             std::int16_t* value) {
   __m256i row[8];
   for (int j = 0; j < 8; ++j)
     row[j] = _mm256_broadcastsi128_si256(_mm_loadu_si128(reinterpret_cast<const __m128i*>(block + 8 * j)));
   __m256i z[4];
+  for (int i = 0; i < 4; ++i) z[i] = ZigzagVector(row, i);
   for (int i = 0; i < 4; ++i) {
-    z[i] = _mm256_setzero_si256();
-    for (int j = 0; j < 8; ++j)
-      if ((kZigzagShuffles.rows[i] >> j) & 1)
-        z[i] = _mm256_or_si256(z[i], _mm256_shuffle_epi8(row[j], _mm256_load_si256(reinterpret_cast<const __m256i*>(kZigzagShuffles.mask[i][j]))));
-    _mm256_storeu_si256(reinterpret_cast<__m256i*>(zz + 16 * i), z[i]);
+    _mm256_storeu_si256(reinterpret_cast<__m256i*>(magnitude + 16 * i), _mm256_abs_epi16(z[i]));
+    _mm256_storeu_si256(reinterpret_cast<__m256i*>(value + 16 * i), _mm256_add_epi16(z[i], _mm256_srai_epi16(z[i], 15)));
   }
   // Word flags of the zero coefficients to bytes, back in order (the
   // packs interleave the halves), then to bits.
