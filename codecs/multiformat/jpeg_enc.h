@@ -150,6 +150,9 @@ extern const JpegScanRecord kGrayScanScript[];
 int funcDeriveCodes(JpegHuffTable* table);
 int funcHuffmanStart(CompStruct* cs);
 int funcEncodeBlock(CompStruct* cs, JpegComponent* comp, const std::int16_t* block);
+// `count` blocks one after another (64 coefficients apart), block i with
+// comps[i], the output flushed as it fills; 0, or -1 with the code.
+int funcEncodeBlocks(CompStruct* cs, JpegComponent* const* comps, const std::int16_t* blocks, int count);
 void funcPadByte(JpegCursor* cursor);
 void funcWriteRestart(CompStruct* cs);
 int funcHuffmanStartPass(CompStruct* cs, bool statistics);

@@ -300,18 +300,37 @@ int EncodeBlockBits(LocalBits& o, JpegComponent* comp, const std::int16_t* block
 }  // namespace
 
 int funcEncodeBlock(CompStruct* cs, JpegComponent* comp, const std::int16_t* block) {
-  JpegCursor& c = cs->jpeg->cursor;
+  return funcEncodeBlocks(cs, &comp, block, 1);
+}
+
+int funcEncodeBlocks(CompStruct* cs, JpegComponent* const* comps, const std::int16_t* blocks, int count) {
+  JpegEncoderState* st = cs->jpeg;
+  JpegCursor& c = st->cursor;
+  const bool zigzag = st->simd >= kCodecSimdAvx2;
   LocalBits o(c);
-  int r;
-  if (cs->jpeg->simd >= kCodecSimdAvx2) {
-    ZigzagBlock zz;
-    zz.nonzero = funcZigzagAvx2(block, zz.magnitude, zz.value);
-    r = EncodeBlockBits<true>(o, comp, block, &zz);
-  } else {
-    r = EncodeBlockBits<false>(o, comp, block);
+  for (int i = 0; i < count; ++i) {
+    const std::int16_t* block = blocks + 64 * i;
+    int r;
+    if (zigzag) {
+      ZigzagBlock zz;
+      zz.nonzero = funcZigzagAvx2(block, zz.magnitude, zz.value);
+      r = EncodeBlockBits<true>(o, comps[i], block, &zz);
+    } else {
+      r = EncodeBlockBits<false>(o, comps[i], block);
+    }
+    if (r != 0) {
+      o.Store(c);
+      return r;
+    }
+    // The output buffer is written out once it holds more than a flush.
+    if (static_cast<std::size_t>(o.out - c.buffer) > cs->bufferSize) {
+      o.Store(c);
+      if (funcJpegFlush(cs) != 0) return -1;
+      o = LocalBits(c);
+    }
   }
   o.Store(c);
-  return r;
+  return 0;
 }
 
 void funcPadByte(JpegCursor* c) {
