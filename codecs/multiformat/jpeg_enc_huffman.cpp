@@ -308,13 +308,19 @@ int funcEncodeBlocks(CompStruct* cs, JpegComponent* const* comps, const std::int
   JpegCursor& c = st->cursor;
   const bool zigzag = st->simd >= kCodecSimdAvx2;
   LocalBits o(c);
+  // The vector step runs a block ahead of the coder, so that what it
+  // stores has left the store queue before the coder reads it.
+  ZigzagBlock zz[2];
+  if (zigzag) zz[0].nonzero = funcZigzagAvx2(blocks, zz[0].magnitude, zz[0].value);
   for (int i = 0; i < count; ++i) {
     const std::int16_t* block = blocks + 64 * i;
     int r;
     if (zigzag) {
-      ZigzagBlock zz;
-      zz.nonzero = funcZigzagAvx2(block, zz.magnitude, zz.value);
-      r = EncodeBlockBits<true>(o, comps[i], block, &zz);
+      if (i + 1 < count) {
+        ZigzagBlock& next = zz[(i + 1) & 1];
+        next.nonzero = funcZigzagAvx2(block + 64, next.magnitude, next.value);
+      }
+      r = EncodeBlockBits<true>(o, comps[i], block, &zz[i & 1]);
     } else {
       r = EncodeBlockBits<false>(o, comps[i], block);
     }
