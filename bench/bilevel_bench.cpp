@@ -7,7 +7,7 @@
 // One iteration codes one page; the pages are cycled. At the end the
 // pages per second and the ratio ours / libtiff are printed for both
 // directions and both sets, from the medians under
-// --benchmark_repetitions.
+// --benchmark_repetitions; each benchmark warms up first.
 #include <benchmark/benchmark.h>
 
 #include <algorithm>
@@ -178,8 +178,10 @@ void BM_DecodeLibtiff(benchmark::State& state) {
   state.SetItemsProcessed(state.iterations());
 }
 
-// Whole cycles of each set: 50 of the text pages, 20 of the halftones.
-void Sets(benchmark::internal::Benchmark* b) { b->Unit(benchmark::kMillisecond); }
+// Whole cycles of each set: 50 of the text pages, 20 of the halftones,
+// after a warm-up (the first benchmark would otherwise pay for the
+// process's cold start).
+void Sets(benchmark::internal::Benchmark* b) { b->Unit(benchmark::kMillisecond)->MinWarmUpTime(0.2); }
 BENCHMARK(BM_EncodeOurs)->Apply(Sets)->Arg(kText)->Iterations(1000);
 BENCHMARK(BM_EncodeLibtiff)->Apply(Sets)->Arg(kText)->Iterations(1000);
 BENCHMARK(BM_DecodeOurs)->Apply(Sets)->Arg(kText)->Iterations(1000);
