@@ -285,6 +285,24 @@ inline void orWord(std::uint8_t* row, std::size_t at, std::uint64_t bits, std::s
 
 namespace {
 
+// A run of a list cut to the row: its pixels s .. e - 1, the words of its
+// first and last pixel, and its bits in those words. `empty` for a pair
+// with nothing in the row (only the terminators hold one).
+struct RowRun {
+  int s, e;
+  std::size_t first, last;
+  std::uint64_t head, tail;
+  bool empty;
+  RowRun(const std::int32_t* pair, int width)
+      : s(std::max(pair[0], 0)), e(std::min(pair[1], width)), first(0), last(0), head(0), tail(0), empty(e <= s) {
+    if (empty) return;
+    first = static_cast<std::size_t>(s) >> 6;
+    last = static_cast<std::size_t>(e - 1) >> 6;
+    head = ~std::uint64_t{0} >> (s & 63);
+    tail = ~std::uint64_t{0} << (63 - ((e - 1) & 63));
+  }
+};
+
 // The general form: the runs are gathered in one 64-bit word of the row at
 // a time, which goes to memory when a run leaves it; the words a long run
 // covers whole are filled. Takes any list, in any order.
@@ -293,13 +311,10 @@ void orRunsByWord(std::uint8_t* row, const std::int32_t* list, int width) {
   std::size_t word = 0;
   std::uint64_t bits = 0;
   for (int k = 0; list[k] < width; k += 2) {
-    const int s = std::max(list[k], 0);
-    const int e = std::min(list[k + 1], width);
-    if (e <= s) break;  // only the terminators hold an empty pair
-    const std::size_t first = static_cast<std::size_t>(s) >> 6;
-    const std::size_t last = static_cast<std::size_t>(e - 1) >> 6;
-    const std::uint64_t head = ~std::uint64_t{0} >> (s & 63);
-    const std::uint64_t tail = ~std::uint64_t{0} << (63 - ((e - 1) & 63));
+    const RowRun run(list + k, width);
+    if (run.empty) break;  // only the terminators hold an empty pair
+    const std::size_t first = run.first, last = run.last;
+    const std::uint64_t head = run.head, tail = run.tail;
     if (first != word) {
       if (bits) orWord(row, 8 * word, bits, rowBytes);
       word = first;
@@ -344,17 +359,14 @@ void BWOrRuns(std::uint8_t* row, const std::int32_t* list, int width) {
   std::uint64_t acc = 0;
   const std::int32_t* rest = nullptr;  // runs left for the word-by-word form
   for (int k = 0; list[k] < width; k += 2) {
-    const int s = std::max(list[k], 0);
-    const int e = std::min(list[k + 1], width);
-    if (e <= s) break;  // only the terminators hold an empty pair
-    const std::size_t ws = static_cast<std::size_t>(s) >> 6;
-    const std::size_t we = static_cast<std::size_t>(e - 1) >> 6;
+    const RowRun run(list + k, width);
+    if (run.empty) break;  // only the terminators hold an empty pair
+    const std::size_t ws = run.first, we = run.last;
     if (ws < w) {
       rest = list + k;
       break;
     }
-    const std::uint64_t head = ~std::uint64_t{0} >> (s & 63);
-    const std::uint64_t tail = ~std::uint64_t{0} << (63 - ((e - 1) & 63));
+    const std::uint64_t head = run.head, tail = run.tail;
     if (__builtin_expect(we != ws, 0)) {
       acc = (acc & mask(ws == w)) | head;
       buf[ws] = acc;

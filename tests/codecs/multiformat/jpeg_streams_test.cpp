@@ -7,8 +7,6 @@
 // and tall enough for every batch, buffer and bit-writer boundary.
 #include <gtest/gtest.h>
 
-#include <cpuid.h>
-
 #include <cstring>
 #include <string>
 #include <vector>
@@ -29,22 +27,10 @@ std::uint64_t Fnv(const std::uint8_t* p, std::size_t n, std::uint64_t h = 146959
   return h;
 }
 
-// The processor as it is, presented as Intel (the lane form's switch asks
-// for it), and without AVX when `gAvx` is false.
+// The processor as it is, presented as Intel, and without AVX when `gAvx`
+// is false.
 bool gAvx = true;
-bool Presented(unsigned leaf, unsigned r[4]) {
-  if (!__get_cpuid(leaf, &r[0], &r[1], &r[2], &r[3])) return false;
-  if (leaf == 0) {
-    std::memcpy(&r[1], "Genu", 4);
-    std::memcpy(&r[3], "ineI", 4);
-    std::memcpy(&r[2], "ntel", 4);
-  }
-  if (leaf == 1) {
-    r[3] |= 1u << 23;
-    if (!gAvx) r[2] &= ~(1u << 28);
-  }
-  return true;
-}
+bool Presented(unsigned leaf, unsigned r[4]) { return codec_test::PresentedAsIntel(leaf, r, gAvx); }
 
 // The vector levels to run, each selected through the seam while it lives.
 struct Level {
