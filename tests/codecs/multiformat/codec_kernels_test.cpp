@@ -306,6 +306,23 @@ TEST_F(CodecKernels, RgbConversionAtEveryLevelIsTheTables) {
   }
 }
 
+// The writer's zigzag step: each coefficient of zigzag position k (the
+// natural index kJpegZigzag[k]) with its magnitude, its value bits and
+// its nonzero bit.
+TEST_F(CodecKernels, ZigzagStepIsTheBlockInZigzagOrder) {
+  if (!HasAvx2()) GTEST_SKIP() << "no AVX2 on this processor";
+  for (const Block& b : CoefficientBlocks()) {
+    alignas(32) std::int16_t magnitude[64], value[64];
+    const std::uint64_t nonzero = funcZigzagAvx2(b.data(), magnitude, value);
+    for (int k = 0; k < 64; ++k) {
+      const int v = b[kJpegZigzag[k]];
+      ASSERT_EQ(static_cast<std::uint16_t>(magnitude[k]), static_cast<std::uint16_t>(v < 0 ? -v : v)) << k;
+      ASSERT_EQ(value[k], static_cast<std::int16_t>(v < 0 ? v - 1 : v)) << k;
+      ASSERT_EQ((nonzero >> k) & 1, v != 0 ? 1u : 0u) << k;
+    }
+  }
+}
+
 TEST_F(CodecKernels, ExtractorsAreTheirFormulas) {
   std::mt19937 rng(11);
   constexpr std::size_t kStride = 40;
