@@ -7,7 +7,9 @@
 // One iteration codes one page; the pages are cycled. At the end the
 // pages per second and the ratio ours / libtiff are printed for both
 // directions and both sets, from the medians under
-// --benchmark_repetitions.
+// --benchmark_repetitions. Each benchmark warms up first on one cycle of
+// its pages, untimed (the iterations are fixed, so the library's own
+// warm-up cannot be asked for).
 #include <benchmark/benchmark.h>
 
 #include <algorithm>
@@ -135,6 +137,7 @@ void decodeOnce(const std::vector<std::uint8_t>& data, int width, int height,
 void BM_EncodeOurs(benchmark::State& state) {
   Corpus& c = corpus(static_cast<int>(state.range(0)));
   std::size_t i = 0, bytes = 0;
+  for (const Page& p : c.pages) bytes += encodeOnce(p, c.out);
   for (auto _ : state) {
     bytes += encodeOnce(c.pages[i], c.out);
     i = (i + 1) % c.pages.size();
@@ -146,6 +149,7 @@ void BM_EncodeOurs(benchmark::State& state) {
 void BM_EncodeLibtiff(benchmark::State& state) {
   Corpus& c = corpus(static_cast<int>(state.range(0)));
   std::size_t i = 0, bytes = 0;
+  for (const Page& p : c.pages) bytes += bwtest::libtiffEncodeTiff(p).size();
   for (auto _ : state) {
     bytes += bwtest::libtiffEncodeTiff(c.pages[i]).size();
     i = (i + 1) % c.pages.size();
@@ -158,6 +162,7 @@ void BM_DecodeOurs(benchmark::State& state) {
   Corpus& c = corpus(static_cast<int>(state.range(0)));
   std::vector<std::uint8_t> rows;
   std::size_t i = 0;
+  for (std::size_t k = 0; k < c.pages.size(); ++k) decodeOnce(c.ours[k], c.pages[k].width, c.pages[k].height, rows);
   for (auto _ : state) {
     decodeOnce(c.ours[i], c.pages[i].width, c.pages[i].height, rows);
     benchmark::DoNotOptimize(rows.data());
@@ -170,6 +175,7 @@ void BM_DecodeLibtiff(benchmark::State& state) {
   Corpus& c = corpus(static_cast<int>(state.range(0)));
   std::vector<std::uint8_t> rows;
   std::size_t i = 0;
+  for (const auto& t : c.tiffs) bwtest::libtiffDecodeTiff(t, rows);
   for (auto _ : state) {
     bwtest::libtiffDecodeTiff(c.tiffs[i], rows);
     benchmark::DoNotOptimize(rows.data());

@@ -12,7 +12,6 @@
 // Intel (every other CPUID answer its own), so that the lanes rows measure
 // the lane path.
 #include <benchmark/benchmark.h>
-#include <cpuid.h>
 #include <dlfcn.h>
 
 #include <cstdio>
@@ -157,15 +156,7 @@ void BM_Peer(benchmark::State& state, int image, bool simd) {
 }
 
 // The processor's own CPUID answers, its vendor read as "GenuineIntel".
-bool IntelVendor(unsigned leaf, unsigned regs[4]) {
-  if (!__get_cpuid(leaf, &regs[0], &regs[1], &regs[2], &regs[3])) return false;
-  if (leaf == 0) {
-    std::memcpy(&regs[1], "Genu", 4);
-    std::memcpy(&regs[3], "ineI", 4);
-    std::memcpy(&regs[2], "ntel", 4);
-  }
-  return true;
-}
+bool IntelVendor(unsigned leaf, unsigned regs[4]) { return codec_test::PresentedAsIntel(leaf, regs); }
 
 }  // namespace
 

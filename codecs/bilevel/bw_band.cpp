@@ -283,22 +283,38 @@ inline void orWord(std::uint8_t* row, std::size_t at, std::uint64_t bits, std::s
 
 }  // namespace
 
-// The runs are gathered in one 64-bit word of the row at a time, which
-// goes to memory when a run leaves it; the words a long run covers whole
-// are filled.
-void BWOrRuns(std::uint8_t* row, const std::int32_t* list, int width) {
-  static_assert(__BYTE_ORDER__ == __ORDER_LITTLE_ENDIAN__, "row words are put together little-endian");
+namespace {
+
+// A run of a list cut to the row: its pixels s .. e - 1, the words of its
+// first and last pixel, and its bits in those words. `empty` for a pair
+// with nothing in the row (only the terminators hold one).
+struct RowRun {
+  int s, e;
+  std::size_t first, last;
+  std::uint64_t head, tail;
+  bool empty;
+  RowRun(const std::int32_t* pair, int width)
+      : s(std::max(pair[0], 0)), e(std::min(pair[1], width)), first(0), last(0), head(0), tail(0), empty(e <= s) {
+    if (empty) return;
+    first = static_cast<std::size_t>(s) >> 6;
+    last = static_cast<std::size_t>(e - 1) >> 6;
+    head = ~std::uint64_t{0} >> (s & 63);
+    tail = ~std::uint64_t{0} << (63 - ((e - 1) & 63));
+  }
+};
+
+// The general form: the runs are gathered in one 64-bit word of the row at
+// a time, which goes to memory when a run leaves it; the words a long run
+// covers whole are filled. Takes any list, in any order.
+void orRunsByWord(std::uint8_t* row, const std::int32_t* list, int width) {
   const std::size_t rowBytes = (static_cast<std::size_t>(width) + 7) / 8;
   std::size_t word = 0;
   std::uint64_t bits = 0;
   for (int k = 0; list[k] < width; k += 2) {
-    const int s = std::max(list[k], 0);
-    const int e = std::min(list[k + 1], width);
-    if (e <= s) break;  // only the terminators hold an empty pair
-    const std::size_t first = static_cast<std::size_t>(s) >> 6;
-    const std::size_t last = static_cast<std::size_t>(e - 1) >> 6;
-    const std::uint64_t head = ~std::uint64_t{0} >> (s & 63);
-    const std::uint64_t tail = ~std::uint64_t{0} << (63 - ((e - 1) & 63));
+    const RowRun run(list + k, width);
+    if (run.empty) break;  // only the terminators hold an empty pair
+    const std::size_t first = run.first, last = run.last;
+    const std::uint64_t head = run.head, tail = run.tail;
     if (first != word) {
       if (bits) orWord(row, 8 * word, bits, rowBytes);
       word = first;
@@ -314,6 +330,75 @@ void BWOrRuns(std::uint8_t* row, const std::int32_t* list, int width) {
     bits = tail;
   }
   if (bits) orWord(row, 8 * word, bits, rowBytes);
+}
+
+// All ones when `b` holds, else 0.
+inline std::uint64_t mask(bool b) { return std::uint64_t{0} - static_cast<std::uint64_t>(b); }
+
+// Rows up to this wide are gathered in words on the stack, a bit of one
+// register telling the words that hold pixels.
+constexpr int kGatherWidth = 63 * 64;
+
+}  // namespace
+
+// Runs that start in order (each in the word of the one before or further
+// right, as the decoders and the scalers give them) are gathered in words
+// of 64 pixels without a branch on where they start: each run's bits are
+// ORed into the word in hand, or start a new one, chosen by a mask, and the
+// word is stored every run. Only a run over two words or more takes a
+// branch. The words stored then go into the row. A run that starts left
+// of the word in hand, and rows wider than the words on the stack, go
+// through the word-by-word form.
+void BWOrRuns(std::uint8_t* row, const std::int32_t* list, int width) {
+  static_assert(__BYTE_ORDER__ == __ORDER_LITTLE_ENDIAN__, "row words are put together little-endian");
+  if (list[0] >= width) return;  // a white row
+  if (width > kGatherWidth) return orRunsByWord(row, list, width);
+  std::uint64_t buf[kGatherWidth / 64];
+  std::uint64_t stored = 0;  // bit i: buf[i] holds pixels
+  std::size_t w = static_cast<std::size_t>(std::max(list[0], 0)) >> 6;  // the word in hand
+  std::uint64_t acc = 0;
+  const std::int32_t* rest = nullptr;  // runs left for the word-by-word form
+  for (int k = 0; list[k] < width; k += 2) {
+    const RowRun run(list + k, width);
+    if (run.empty) break;  // only the terminators hold an empty pair
+    const std::size_t ws = run.first, we = run.last;
+    if (ws < w) {
+      rest = list + k;
+      break;
+    }
+    const std::uint64_t head = run.head, tail = run.tail;
+    if (__builtin_expect(we != ws, 0)) {
+      acc = (acc & mask(ws == w)) | head;
+      buf[ws] = acc;
+      for (std::size_t i = ws + 1; i < we; ++i) buf[i] = ~std::uint64_t{0};
+      stored |= ((std::uint64_t{2} << we) - 1) & ~((std::uint64_t{1} << ws) - 1);
+      w = we;
+      acc = tail;
+      buf[we] = tail;
+      continue;
+    }
+    acc = (acc & mask(ws == w)) | (head & tail);
+    w = ws;
+    buf[w] = acc;
+    stored |= std::uint64_t{1} << w;
+  }
+  // The stored words into the row: whole words in one go, the bytes of a
+  // last partial word one by one.
+  const std::size_t rowBytes = (static_cast<std::size_t>(width) + 7) / 8;
+  const std::size_t whole = rowBytes / 8;
+  while (stored) {
+    const std::size_t i = static_cast<std::size_t>(__builtin_ctzll(stored));
+    stored &= stored - 1;
+    if (i < whole) {
+      std::uint64_t v;
+      std::memcpy(&v, row + 8 * i, 8);
+      v |= __builtin_bswap64(buf[i]);
+      std::memcpy(row + 8 * i, &v, 8);
+    } else {
+      orWord(row, 8 * i, buf[i], rowBytes);
+    }
+  }
+  if (rest) orRunsByWord(row, rest, width);
 }
 
 void BWRotateBand(const BWView* v, const void* source, void* destination, std::size_t byteCount) {

@@ -75,8 +75,9 @@ struct Reader {
   }
 };
 
-// Mode codes, dispatched on the next 8 bits.
-enum Mode : std::uint8_t { mP, mH, mV, mExt, mZero, mBad };
+// Mode codes, dispatched on the next 8 bits. mV0 is a run of V0 codes
+// (each one bit 1): as many as the eight bits begin with, in `length`.
+enum Mode : std::uint8_t { mV0, mP, mH, mV, mExt, mZero, mBad };
 struct alignas(4) ModeEntry {  // one load a lookup
   Mode mode;
   std::int8_t delta;
@@ -88,7 +89,7 @@ struct ModeTable {
   constexpr ModeTable() : e{} {
     for (int v = 0; v < 256; ++v) {
       ModeEntry m{mBad, 0, 8};
-      if (v & 0x80) m = {mV, 0, 1};
+      if (v & 0x80) m = {mV0, 0, static_cast<std::uint8_t>(__builtin_clz((~static_cast<unsigned>(v) & 0xFFu) << 24 | 0xFFFFFFu))};
       else if ((v >> 5) == 3) m = {mV, 1, 3};
       else if ((v >> 5) == 2) m = {mV, -1, 3};
       else if ((v >> 5) == 1) m = {mH, 0, 3};
@@ -154,6 +155,15 @@ int decode1D(Reader& reader, std::int32_t* cur, int width) {
   for (int i = 0; i < 5; ++i) cur[n + i] = width;
   reader = r;
   return result;
+}
+
+// Adds the change at `p` (at or right of the last one) to the n changes
+// of `cur`, or takes the last one away when it lies at `p` too: the two
+// changes of a zero-length run cancel. Answers the new count.
+inline int toggleChange(std::int32_t* cur, int n, int p) {
+  if (n > 0 && cur[n - 1] == p) return n - 1;
+  cur[n] = p;
+  return n + 1;
 }
 
 // b1 from a change `bi` of the right colour on: the first such change
@@ -244,6 +254,7 @@ int decode2D(Reader& reader, const std::int32_t* ref, std::int32_t* cur, int wid
   int colour = 0;
   int n = 0;
   int bi = 0;
+  int b1 = ref[0];  // ref[bi], kept in hand
   // The least position the next change may not reach: a0 once a mode
   // has been decoded, -1 before the first (a0 stands left of the row).
   int low = -1;
@@ -254,7 +265,9 @@ int decode2D(Reader& reader, const std::int32_t* ref, std::int32_t* cur, int wid
     const ModeEntry m = kModes.e[r.peek(8)];
     if (m.mode == mV) {
       r.consume(m.length);
-      const int a1 = ref[bi] + m.delta;
+      // The changes either side of b1, read beside it.
+      const int before = ref[bi - 1], after = ref[bi + 1];
+      const int a1 = b1 + m.delta;
       if (a1 <= low) goto fail;
       if (a1 >= width) {
         if (a1 > width && !kTable) goto fail;
@@ -264,11 +277,40 @@ int decode2D(Reader& reader, const std::int32_t* ref, std::int32_t* cur, int wid
       a0 = a1;
       colour ^= 1;
       // b1 of the other colour: the change before b1, or (most often)
-      // the one after it, chosen without a branch; further ones only
-      // after a step right over short reference runs.
-      --bi;
-      bi += static_cast<int>(ref[bi] <= a0) << 1;
-      bi = nextB1(ref, bi, a0);
+      // the one after it, chosen without a branch from the values in
+      // hand; further ones only after a step right over short reference
+      // runs.
+      const int left = -static_cast<int>(before > a0);
+      bi += 1 + 2 * left;
+      b1 = after ^ ((before ^ after) & left);
+      if (b1 <= a0) {
+        bi = nextB1(ref, bi + 2, a0);
+        b1 = ref[bi];
+      }
+    } else if (m.mode == mV0) {
+      // k V0 codes: each change is b1 itself, and the next b1 the change
+      // after it, so they copy k changes of the reference, up to the end
+      // of the row if it comes among them (the reference's first change
+      // at the width: from the terminators, never stale, as the first k
+      // of eight are looked at).
+      const int k = m.length;
+      unsigned end = 0;
+      for (int i = 0; i < 8; ++i) end |= static_cast<unsigned>(ref[bi + i] >= width) << i;
+      std::memcpy(cur + n, ref + bi, 8 * sizeof(std::int32_t));
+      end &= (2u << (k - 1)) - 1;
+      if (end) {
+        const int j = __builtin_ctz(end);
+        r.consume(j + 1);
+        n += j;
+        if (ref[bi + j] > width && !kTable) goto fail;
+        break;
+      }
+      r.consume(k);
+      n += k;
+      bi += k;
+      b1 = ref[bi];
+      a0 = cur[n - 1];
+      colour ^= k & 1;
     } else if (m.mode == mP) {
       r.consume(4);
       const int b2 = ref[bi + 1];
@@ -276,6 +318,7 @@ int decode2D(Reader& reader, const std::int32_t* ref, std::int32_t* cur, int wid
       a0 = b2;
       bi += 2;
       if (a0 < width) bi = nextB1(ref, bi, a0);
+      b1 = ref[bi];
     } else if (m.mode == mH) {
       r.consume(3);
       int run1, run2;
@@ -299,22 +342,24 @@ int decode2D(Reader& reader, const std::int32_t* ref, std::int32_t* cur, int wid
       } else if (run1 < 0 || run2 < 0) {
         goto fail;
       }
-      if (low >= 0 && run1 == 0) goto fail;
       const int a1 = a0 + run1;
       if (a1 >= width) {
         if ((a1 > width || run2 > 0) && !kTable) goto fail;
         break;
       }
-      if (run2 == 0) goto fail;
-      cur[n++] = a1;
+      // A run of 0 ends where the one before it ended: its change and
+      // that one cancel (a row may open with white 0, black 0, which
+      // changes nothing). Otherwise the change lies right of the last.
+      n = toggleChange(cur, n, a1);
       const int a2 = a1 + run2;
       if (a2 >= width) {
         if (a2 > width && !kTable) goto fail;
         break;
       }
-      cur[n++] = a2;
+      n = toggleChange(cur, n, a2);
       a0 = a2;
       bi = nextB1(ref, bi, a0);
+      b1 = ref[bi];
     } else if (m.mode == mExt) {
       if (kTable) goto fail;
       r.need(10);
@@ -332,6 +377,7 @@ int decode2D(Reader& reader, const std::int32_t* ref, std::int32_t* cur, int wid
       if (a0 < width) {
         if ((bi & 1) != colour) --bi;
         bi = nextB1(ref, bi, a0);
+        b1 = ref[bi];
       }
     } else if (m.mode == mZero) {
       result = a0 == 0 ? BWLinePageEnd : BWLineError;

@@ -3,24 +3,6 @@
 
 namespace {
 
-// Walks the anti-diagonals of the 8x8 block, alternating direction.
-struct Zigzag {
-  std::uint8_t order[80];
-  constexpr Zigzag() : order{} {
-    int k = 0;
-    for (int s = 0; s < 15; ++s) {
-      const bool up = (s % 2) == 0;   // even diagonals run from bottom-left to top-right
-      for (int i = 0; i <= s; ++i) {
-        const int row = up ? s - i : i;
-        const int col = s - row;
-        if (row < 8 && col < 8) order[k++] = static_cast<std::uint8_t>(row * 8 + col);
-      }
-    }
-    for (; k < 80; ++k) order[k] = 63;
-  }
-};
-constexpr Zigzag kZigzag;
-
 constexpr std::uint8_t kDcValues[12] = {0, 1, 2, 3, 4, 5, 6, 7, 8, 9, 10, 11};
 
 constexpr std::uint8_t kAcLumaValues[162] = {
@@ -52,7 +34,7 @@ constexpr std::uint8_t kAcChromaValues[162] = {
 }  // namespace
 
 const std::uint8_t kJpegZigzag[80] = {
-#define Z(k) kZigzag.order[k]
+#define Z(k) kJpegZigzagOrder.order[k]
     Z(0),  Z(1),  Z(2),  Z(3),  Z(4),  Z(5),  Z(6),  Z(7),  Z(8),  Z(9),  Z(10), Z(11), Z(12), Z(13),
     Z(14), Z(15), Z(16), Z(17), Z(18), Z(19), Z(20), Z(21), Z(22), Z(23), Z(24), Z(25), Z(26), Z(27),
     Z(28), Z(29), Z(30), Z(31), Z(32), Z(33), Z(34), Z(35), Z(36), Z(37), Z(38), Z(39), Z(40), Z(41),

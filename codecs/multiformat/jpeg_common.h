@@ -10,6 +10,25 @@
 // block with a corrupt run stays inside the block.
 extern const std::uint8_t kJpegZigzag[80];
 
+// The same order for tables built at compile time: it walks the
+// anti-diagonals of the 8x8 block, alternating direction.
+struct JpegZigzagOrder {
+  std::uint8_t order[80];
+  constexpr JpegZigzagOrder() : order{} {
+    int k = 0;
+    for (int s = 0; s < 15; ++s) {
+      const bool up = (s % 2) == 0;   // even diagonals run from bottom-left to top-right
+      for (int i = 0; i <= s; ++i) {
+        const int row = up ? s - i : i;
+        const int col = s - row;
+        if (row < 8 && col < 8) order[k++] = static_cast<std::uint8_t>(row * 8 + col);
+      }
+    }
+    for (; k < 80; ++k) order[k] = 63;
+  }
+};
+inline constexpr JpegZigzagOrder kJpegZigzagOrder{};
+
 // Base quantisation tables, natural order: luminance and chrominance.
 extern const std::uint8_t kJpegLumaQuant[64];
 extern const std::uint8_t kJpegChromaQuant[64];

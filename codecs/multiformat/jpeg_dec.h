@@ -25,13 +25,21 @@ struct JPEGHuffTable {
   std::uint8_t lookLength[256];       // 8-bit look-ahead: 0 = longer code
   std::uint8_t lookValue[256];
   // The decoders' look-ahead (jpeg_dec_huffman.cpp): per pattern of the
-  // next kJpegLookBits bits, the symbol in bits 0-7 and its code length
-  // in bits 8-11 (0: no code that short, the search goes on bit by bit);
+  // next kJpegLookBits bits, the code length in bits 8-11 (0: no code that
+  // short, the search goes on bit by bit) and the symbol in bits 12-19;
   // when the code and the value bits after it fit the look-ahead, also
-  // their total length in bits 12-15 and the value, extended, in bits
-  // 16-31.
+  // their total length in bits 0-5 (else 0) and the value, extended, in
+  // bits 20-31. The total comes first so that the bits can be taken by it
+  // as it stands.
   std::uint32_t fast[1 << kJpegLookBits];
 };
+
+// The fields of a look-ahead entry.
+inline int funcJPEGFastTotal(std::uint32_t e) { return static_cast<int>(e & 63); }
+inline int funcJPEGFastCodeLength(std::uint32_t e) { return static_cast<int>((e >> 8) & 15); }
+inline int funcJPEGFastSymbol(std::uint32_t e) { return static_cast<int>((e >> 12) & 0xFF); }
+inline int funcJPEGFastRun(std::uint32_t e) { return static_cast<int>((e >> 16) & 15); }
+inline int funcJPEGFastValue(std::uint32_t e) { return static_cast<std::int32_t>(e) >> 20; }
 
 struct JPEGQuantTable {
   std::uint8_t tableId, tablePrecision, defined;
@@ -45,6 +53,10 @@ struct JpegDecoderState;
 // table's multipliers to 8 rows of 8 samples, `stride` bytes apart.
 using JpegIdct = void (*)(const std::int16_t* coefficients, const std::int16_t* multipliers,
                           std::uint8_t* out, std::size_t stride);
+// The same on two blocks at once, each with its multipliers and place.
+using JpegIdctPair = void (*)(const std::int16_t* coefficientsA, const std::int16_t* multipliersA,
+                              std::uint8_t* outA, std::size_t strideA, const std::int16_t* coefficientsB,
+                              const std::int16_t* multipliersB, std::uint8_t* outB, std::size_t strideB);
 // A block placer: 8 x 8 samples into the component's sample buffer at
 // output scale.
 using JpegPlacer = void (*)(const JpegDecoderState* st, int hFactor, int vFactor,
@@ -136,6 +148,7 @@ struct JpegDecoderState {
   bool storeAllocated;
   bool useMmx;
   int simd;                           // vector level of the kernels (codec_cpu.h)
+  JpegIdctPair idctPair;              // two blocks at once where the form and level have it
   // The coefficients of the MCU in hand (up to 3 components of 4 x 4 blocks).
   alignas(16) std::int16_t mcuBlocks[48 * 64];
 };
@@ -233,6 +246,9 @@ int funcJPEGMultiplierTable(DecompStruct* ds, JPEGQuantTable* t);
 // (codec_cpu.h), and both forms in place on a block (samples widened back
 // into it).
 JpegIdct funcJPEGIdctKernel(bool lanes, int simd);
+// The two-block kernel of the form for the level, or NULL where there is
+// none (the plain form; below AVX2).
+JpegIdctPair funcJPEGIdctPairKernel(bool lanes, int simd);
 void funcJPEGInverseDCT(const std::int16_t* multipliers, std::int16_t* block);
 void funcJPEGInverseDCTMmx(const std::int16_t* multipliers, std::int16_t* block);
 // A sample from the last descale of each form: the plain one through the

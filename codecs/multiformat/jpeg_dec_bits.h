@@ -12,23 +12,29 @@
 
 struct JpegBits {
   JPEGBitReader& r;
-  std::uint64_t buffer;
+  // The next `count` bits of the stream at the top of `bits`, the first
+  // in the high bit: a look-ahead is one shift, taking bits another.
+  // Below them lie the stream's following bits or zeros.
+  std::uint64_t bits;
   int count;
   const std::uint8_t* next;
 
-  explicit JpegBits(JPEGBitReader& reader) : r(reader), buffer(r.bitBuffer), count(r.bitCount), next(r.next) {}
+  explicit JpegBits(JPEGBitReader& reader) : r(reader) { Load(); }
+  // The reader keeps its bits in the low `bitCount` bits of its buffer.
   void Save() {
-    r.bitBuffer = buffer;
+    r.bitBuffer = count ? bits >> (64 - count) : 0;
     r.bitCount = count;
     r.next = next;
   }
   void Load() {
-    buffer = r.bitBuffer;
     count = r.bitCount;
+    bits = count ? r.bitBuffer << (64 - count) : 0;
     next = r.next;
   }
-  // Tops up the look-ahead: eight bytes at once where none is 0xFF, else
-  // byte by byte through funcJPEGFillBitsSlow.
+  // Tops up the look-ahead: eight bytes at once where none is 0xFF (the
+  // bytes that do not fit whole are ORed in below the counted bits: they
+  // are the stream's next bits, which the next fill puts there again),
+  // else byte by byte through funcJPEGFillBitsSlow.
   void Fill() {
     if (count > 56) return;
     if (!r.atMarker && r.end - next >= 8) {
@@ -38,7 +44,7 @@ struct JpegBits {
       const std::uint64_t x = ~w;   // a zero byte here is an 0xFF there
       if (((x - 0x0101010101010101ull) & ~x & 0x8080808080808080ull) == 0) {
         const int n = (64 - count) >> 3;
-        buffer = n == 8 ? w : (buffer << (8 * n)) | (w >> (64 - 8 * n));
+        bits |= w >> count;
         count += 8 * n;
         next += n;
         return;
@@ -48,14 +54,17 @@ struct JpegBits {
     funcJPEGFillBitsSlow(&r);
     Load();
   }
-  std::uint32_t Peek() const {
-    return static_cast<std::uint32_t>(buffer >> (count - kJpegLookBits)) & ((1u << kJpegLookBits) - 1);
+  std::uint32_t Peek() const { return static_cast<std::uint32_t>(bits >> (64 - kJpegLookBits)); }
+  void Drop(int n) {
+    bits <<= n;
+    count -= n;
   }
   int Get(int s) {
     if (s == 0) return 0;
     if (count < s) Fill();
-    count -= s;
-    return static_cast<int>((buffer >> count) & ((1u << s) - 1));
+    const int v = static_cast<int>(bits >> (64 - s));
+    Drop(s);
+    return v;
   }
   int Slow(const JPEGHuffTable* t) {
     Save();
@@ -68,9 +77,9 @@ struct JpegBits {
 // The symbol of look-ahead entry e of table t (the code taken): from the
 // entry when the code is short enough, else by the search; -1 with code 34.
 inline int funcJPEGSymbolOf(JpegBits& b, const JPEGHuffTable* t, std::uint32_t e) {
-  if (e & 0xF00) {
-    b.count -= static_cast<int>((e >> 8) & 15);
-    return static_cast<int>(e & 0xFF);
+  if (funcJPEGFastCodeLength(e)) {
+    b.Drop(funcJPEGFastCodeLength(e));
+    return funcJPEGFastSymbol(e);
   }
   return b.Slow(t);
 }
@@ -87,9 +96,9 @@ inline int funcJPEGHuffDecodeBits(JpegBits& b, const JPEGHuffTable* t) {
 inline int funcJPEGDcDifference(JpegBits& b, const JPEGComponent& c, int& diff) {
   if (b.count < 32) b.Fill();
   const std::uint32_t e = c.dcTable->fast[b.Peek()];
-  if (e & 0xF000) {
-    b.count -= static_cast<int>((e >> 12) & 15);
-    diff = static_cast<std::int16_t>(e >> 16);
+  if (funcJPEGFastTotal(e)) {
+    b.Drop(funcJPEGFastTotal(e));
+    diff = funcJPEGFastValue(e);
     return 0;
   }
   const int s = funcJPEGSymbolOf(b, c.dcTable, e);
@@ -114,10 +123,10 @@ inline int funcJPEGDecodeBlockBits(JpegBits& b, JPEGComponent& c, std::int16_t* 
   for (int k = 1; k < 64;) {
     if (b.count < 32) b.Fill();
     const std::uint32_t e = fast[b.Peek()];
-    if (e & 0xF000) {
-      b.count -= static_cast<int>((e >> 12) & 15);
-      k += static_cast<int>((e & 0xFF) >> 4);
-      block[kJpegZigzag[k]] = static_cast<std::int16_t>(e >> 16);
+    if (funcJPEGFastTotal(e)) {
+      b.Drop(funcJPEGFastTotal(e));
+      k += funcJPEGFastRun(e);
+      block[kJpegZigzag[k]] = static_cast<std::int16_t>(funcJPEGFastValue(e));
       ++k;
       any = 1;
       continue;
@@ -151,21 +160,30 @@ inline int funcJPEGDecodeMcuInline(DecompStruct* ds, std::uint32_t mcu, std::int
   JPEGBitReader& r = st->reader;
   std::uint64_t mask = 0;
   int b = 0;
+  // The bits stay in registers over the whole MCU; the reader's record
+  // is written back for a refill of the window and at the end.
+  JpegBits bits(r);
   for (int k = 0; k < ds->componentCount; ++k) {
     JPEGComponent& c = st->components[k];
     for (int n = 0; n < c.compBlocks; ++n, ++b) {
-      if (r.end - r.next < kJpegReaderReserve) funcJPEGRefillWindow(ds);
+      if (r.end - bits.next < kJpegReaderReserve) {
+        bits.Save();
+        funcJPEGRefillWindow(ds);
+        bits.Load();
+      }
       std::int16_t* block = blocks + 64 * b;
-      JpegBits bits(r);
       const int any = funcJPEGDecodeBlockBits(bits, c, block);
-      bits.Save();
       // A failure that used bits from past the data's end is named by
       // what stopped the data; any other keeps the decoder's code.
       if (any < 0) {
+        bits.Save();
         const int code = funcGetCodecError();
         return funcCodecFail(r.bitCount < r.fakeBits ? funcJPEGStoppedCode(r, code) : code);
       }
-      if (r.bitCount < r.fakeBits) return funcCodecFail(funcJPEGStoppedCode(r, kCodecUnexpectedEnd));
+      if (bits.count < r.fakeBits) {
+        bits.Save();
+        return funcCodecFail(funcJPEGStoppedCode(r, kCodecUnexpectedEnd));
+      }
       mask |= static_cast<std::uint64_t>(any) << b;
 #ifdef QUOR_CODEC_TEST_HOOKS
       if (gJpegBlockHook)
@@ -176,6 +194,7 @@ inline int funcJPEGDecodeMcuInline(DecompStruct* ds, std::uint32_t mcu, std::int
 #endif
     }
   }
+  bits.Save();
   *acMask = mask;
   return 0;
 }

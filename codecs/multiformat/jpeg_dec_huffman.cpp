@@ -71,16 +71,16 @@ void funcJPEGBuildFastTable(JPEGHuffTable* t) {
     }
     std::uint32_t e = 0;
     if (l) {
-      e = static_cast<std::uint32_t>(symbol) | (static_cast<std::uint32_t>(l) << 8);
+      e = (static_cast<std::uint32_t>(symbol) << 12) | (static_cast<std::uint32_t>(l) << 8);
       // DC symbols are the value's size, AC ones a run and a size; a
       // value whose bits are among the 10 comes extended.
       const int s = t->tableClass ? (symbol & 15) : symbol;
       const bool sized = t->tableClass ? s != 0 : s <= 15;
       if (sized && l + s <= n) {
         const int bits = static_cast<int>((p >> (n - l - s)) & ((1u << s) - 1));
-        const int value = funcJPEGExtend(bits, s);
-        e |= static_cast<std::uint32_t>(l + s) << 12;
-        e |= static_cast<std::uint32_t>(static_cast<std::uint16_t>(value)) << 16;
+        const int value = funcJPEGExtend(bits, s);   // |value| < 2^9: 12 bits hold it
+        e |= static_cast<std::uint32_t>(l + s);
+        e |= static_cast<std::uint32_t>(value) << 20;
       }
     }
     t->fast[p] = e;

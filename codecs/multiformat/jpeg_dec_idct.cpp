@@ -164,34 +164,31 @@ __attribute__((target("avx2"))) void PlainAvx2(const std::int16_t* b, const std:
   }
 }
 
-// The lane form: eight 16-bit lanes, sums wrapping, each multiply the
-// high half of (v << 2) x c with the shift wrapping too.
-inline __m128i MulHigh(__m128i v, short c) { return _mm_mulhi_epi16(_mm_slli_epi16(v, 2), _mm_set1_epi16(c)); }
+// The lane form: 16-bit lanes, sums wrapping, each multiply the high
+// half of (v << 2) x c with the shift wrapping too; eight lanes (one
+// block) in SSE2 registers, sixteen (two blocks, one in each half) in
+// AVX2 ones.
+namespace sse2 {
+using V = __m128i;
+inline V Add(V a, V b) { return _mm_add_epi16(a, b); }
+inline V Sub(V a, V b) { return _mm_sub_epi16(a, b); }
+inline V MulHigh(V v, short c) { return _mm_mulhi_epi16(_mm_slli_epi16(v, 2), _mm_set1_epi16(c)); }
+#define JPEG_LANES_TARGET
+#include "codecs/multiformat/jpeg_lanes_butterfly.h"
+#undef JPEG_LANES_TARGET
+}  // namespace sse2
 
-inline void ButterflyLanes(__m128i* x) {
-  const __m128i t10 = _mm_add_epi16(x[0], x[4]), t11 = _mm_sub_epi16(x[0], x[4]);
-  const __m128i t13 = _mm_add_epi16(x[2], x[6]);
-  const __m128i t12 = _mm_sub_epi16(MulHigh(_mm_sub_epi16(x[2], x[6]), 23170), t13);
-  const __m128i e0 = _mm_add_epi16(t10, t13), e3 = _mm_sub_epi16(t10, t13);
-  const __m128i e1 = _mm_add_epi16(t11, t12), e2 = _mm_sub_epi16(t11, t12);
-  const __m128i z13 = _mm_add_epi16(x[5], x[3]), z10 = _mm_sub_epi16(x[5], x[3]);
-  const __m128i z11 = _mm_add_epi16(x[1], x[7]), z12 = _mm_sub_epi16(x[1], x[7]);
-  const __m128i o7 = _mm_add_epi16(z11, z13);
-  const __m128i o11 = MulHigh(_mm_sub_epi16(z11, z13), 23170);
-  const __m128i o12 = _mm_add_epi16(MulHigh(z10, -12540), MulHigh(z12, 30273));
-  const __m128i o10 = _mm_add_epi16(MulHigh(z10, -30353), MulHigh(z12, -12540));
-  const __m128i o6 = _mm_sub_epi16(o12, o7);
-  const __m128i o5 = _mm_sub_epi16(o11, o6);
-  const __m128i o4 = _mm_add_epi16(o10, o5);
-  x[0] = _mm_add_epi16(e0, o7);
-  x[1] = _mm_add_epi16(e1, o6);
-  x[2] = _mm_add_epi16(e2, o5);
-  x[3] = _mm_sub_epi16(e3, o4);
-  x[4] = _mm_add_epi16(e3, o4);
-  x[5] = _mm_sub_epi16(e2, o5);
-  x[6] = _mm_sub_epi16(e1, o6);
-  x[7] = _mm_sub_epi16(e0, o7);
+namespace avx2 {
+using V = __m256i;
+__attribute__((target("avx2"))) inline V Add(V a, V b) { return _mm256_add_epi16(a, b); }
+__attribute__((target("avx2"))) inline V Sub(V a, V b) { return _mm256_sub_epi16(a, b); }
+__attribute__((target("avx2"))) inline V MulHigh(V v, short c) {
+  return _mm256_mulhi_epi16(_mm256_slli_epi16(v, 2), _mm256_set1_epi16(c));
 }
+#define JPEG_LANES_TARGET __attribute__((target("avx2")))
+#include "codecs/multiformat/jpeg_lanes_butterfly.h"
+#undef JPEG_LANES_TARGET
+}  // namespace avx2
 
 void LanesSse2(const std::int16_t* b, const std::int16_t* m, std::uint8_t* out, std::size_t stride) {
   __m128i v[8];
@@ -200,9 +197,9 @@ void LanesSse2(const std::int16_t* b, const std::int16_t* m, std::uint8_t* out, 
   for (int r = 0; r < 8; ++r)
     v[r] = _mm_mullo_epi16(_mm_loadu_si128(reinterpret_cast<const __m128i*>(b + 8 * r)),
                            _mm_loadu_si128(reinterpret_cast<const __m128i*>(m + 8 * r)));
-  ButterflyLanes(v);
+  sse2::ButterflyLanes(v);
   jpeg_lanes::Transpose(v);
-  ButterflyLanes(v);
+  sse2::ButterflyLanes(v);
   jpeg_lanes::Transpose(v);
   // Descale, level shift with signed saturation, then 0..255.
   const __m128i shift = _mm_set1_epi16(128);
@@ -215,7 +212,43 @@ void LanesSse2(const std::int16_t* b, const std::int16_t* m, std::uint8_t* out, 
   }
 }
 
+// Row r of block a and of block b, a in the low half.
+__attribute__((target("avx2"))) inline __m256i BothRows(const std::int16_t* a, const std::int16_t* b) {
+  return _mm256_inserti128_si256(_mm256_castsi128_si256(_mm_loadu_si128(reinterpret_cast<const __m128i*>(a))),
+                                 _mm_loadu_si128(reinterpret_cast<const __m128i*>(b)), 1);
+}
+
+// The lane form on two blocks at once, each with its own multipliers and
+// its own place: the same steps as LanesSse2, lane by lane.
+__attribute__((target("avx2"))) void LanesAvx2Pair(const std::int16_t* ba, const std::int16_t* ma,
+                                                   std::uint8_t* outA, std::size_t strideA,
+                                                   const std::int16_t* bb, const std::int16_t* mb,
+                                                   std::uint8_t* outB, std::size_t strideB) {
+  __m256i v[8];
+  for (int r = 0; r < 8; ++r)
+    v[r] = _mm256_mullo_epi16(BothRows(ba + 8 * r, bb + 8 * r), BothRows(ma + 8 * r, mb + 8 * r));
+  avx2::ButterflyLanes(v);
+  jpeg_lanes::Transpose2(v);
+  avx2::ButterflyLanes(v);
+  jpeg_lanes::Transpose2(v);
+  const __m256i shift = _mm256_set1_epi16(128);
+  for (int r = 0; r < 8; r += 2, outA += 2 * strideA, outB += 2 * strideB) {
+    const __m256i a = _mm256_adds_epi16(_mm256_srai_epi16(v[r], 5), shift);
+    const __m256i c = _mm256_adds_epi16(_mm256_srai_epi16(v[r + 1], 5), shift);
+    const __m256i bytes = _mm256_packus_epi16(a, c);   // rows r and r + 1 of each block in its half
+    const __m128i lo = _mm256_castsi256_si128(bytes), hi = _mm256_extracti128_si256(bytes, 1);
+    _mm_storel_epi64(reinterpret_cast<__m128i*>(outA), lo);
+    _mm_storel_epi64(reinterpret_cast<__m128i*>(outA + strideA), _mm_unpackhi_epi64(lo, lo));
+    _mm_storel_epi64(reinterpret_cast<__m128i*>(outB), hi);
+    _mm_storel_epi64(reinterpret_cast<__m128i*>(outB + strideB), _mm_unpackhi_epi64(hi, hi));
+  }
+}
+
 }  // namespace
+
+JpegIdctPair funcJPEGIdctPairKernel(bool lanes, int simd) {
+  return lanes && simd >= kCodecSimdAvx2 ? LanesAvx2Pair : nullptr;
+}
 
 JpegIdct funcJPEGIdctKernel(bool lanes, int simd) {
   if (lanes) return LanesSse2;

@@ -86,14 +86,14 @@ struct AcFirst {
     for (int k = ds->scanSs; k <= se;) {
       if (b.count < 32) b.Fill();
       const std::uint32_t e = fast[b.Peek()];
-      if (e & 0xF000) {
-        k += static_cast<int>((e & 0xFF) >> 4);
+      if (funcJPEGFastTotal(e)) {
+        k += funcJPEGFastRun(e);
         if (k > se) {   // the code taken, its value bits not
-          b.count -= static_cast<int>((e >> 8) & 15);
+          b.Drop(funcJPEGFastCodeLength(e));
           return funcCodecFail(kCodecBadHuffmanCode);
         }
-        b.count -= static_cast<int>((e >> 12) & 15);
-        block[kJpegZigzag[k]] = static_cast<std::int16_t>(static_cast<std::int16_t>(e >> 16) * scale);
+        b.Drop(funcJPEGFastTotal(e));
+        block[kJpegZigzag[k]] = static_cast<std::int16_t>(funcJPEGFastValue(e) * scale);
         ++k;
         continue;
       }

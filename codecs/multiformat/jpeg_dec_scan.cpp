@@ -90,6 +90,7 @@ int funcJPEGStartPass(DecompStruct* ds) {
 int funcJPEGStartOutput(DecompStruct* ds) {
   JpegDecoderState* st = ds->jpeg;
   st->simd = funcCodecSimd();
+  st->idctPair = funcJPEGIdctPairKernel(st->useMmx, st->simd);
   for (int k = 0; k < ds->componentCount; ++k) {
     JPEGComponent& c = st->components[k];
     if (funcJPEGComponentScale(ds, k, st->maxH, st->maxV) < 0) return -1;
@@ -198,14 +199,22 @@ int funcJPEGDecodeSequential(DecompStruct* ds) {
       // The MCUs straight from the entropy-coded data of the interleaved
       // scan; the restart marker after an MCU when an interval ends there
       // (none follows the scan's last interval).
-      result = funcJPEGOutputLoopT(ds, [ds, st](std::uint32_t mcu, bool, std::uint64_t* acMask) -> const std::int16_t* {
-        if (funcJPEGDecodeMcuInline(ds, mcu, st->mcuBlocks, acMask) < 0) return nullptr;
-        if (ds->restartInterval && mcu + 1 < st->mcuCount && ++st->restartCount == ds->restartInterval) {
-          st->restartCount = 0;
-          if (funcJPEGRestart(ds) < 0) return nullptr;
-        }
-        return st->mcuBlocks;
-      });
+      // Small MCUs go to the two halves of the block buffer in turn, so
+      // that the last one's coefficients stay while the next is decoded.
+      constexpr int kHalf = sizeof st->mcuBlocks / sizeof st->mcuBlocks[0] / 2;
+      const bool alternate = 64 * st->blocksPerMcu <= kHalf;
+      result = funcJPEGOutputLoopT(
+          ds,
+          [ds, st, alternate](std::uint32_t mcu, bool, std::uint64_t* acMask) -> const std::int16_t* {
+            std::int16_t* blocks = st->mcuBlocks + (alternate && (mcu & 1) ? kHalf : 0);
+            if (funcJPEGDecodeMcuInline(ds, mcu, blocks, acMask) < 0) return nullptr;
+            if (ds->restartInterval && mcu + 1 < st->mcuCount && ++st->restartCount == ds->restartInterval) {
+              st->restartCount = 0;
+              if (funcJPEGRestart(ds) < 0) return nullptr;
+            }
+            return blocks;
+          },
+          alternate);
     }
   }
   const int code = funcGetCodecError();

@@ -150,6 +150,9 @@ extern const JpegScanRecord kGrayScanScript[];
 int funcDeriveCodes(JpegHuffTable* table);
 int funcHuffmanStart(CompStruct* cs);
 int funcEncodeBlock(CompStruct* cs, JpegComponent* comp, const std::int16_t* block);
+// `count` blocks one after another (64 coefficients apart), block i with
+// comps[i], the output flushed as it fills; 0, or -1 with the code.
+int funcEncodeBlocks(CompStruct* cs, JpegComponent* const* comps, const std::int16_t* blocks, int count);
 void funcPadByte(JpegCursor* cursor);
 void funcWriteRestart(CompStruct* cs);
 int funcHuffmanStartPass(CompStruct* cs, bool statistics);
@@ -201,6 +204,11 @@ void funcQuantise(std::int16_t* block, const JpegDivisorTable* table);
 // block (the coefficients stay in registers between them).
 void funcTransformQuantise(std::int16_t* block, const JpegDivisorTable* table);
 void funcTransformQuantiseMmx(std::int16_t* block, const JpegDivisorTable* table);
+// A block's coefficients in zigzag order, in AVX2 registers: their
+// magnitudes, and their value bits (the coefficient, one less when it is
+// negative); answers bit k set for each nonzero one of zigzag position k
+// (jpeg_enc_kernels.cpp).
+std::uint64_t funcZigzagAvx2(const std::int16_t* block, std::int16_t* magnitude, std::int16_t* value);
 // Either form on two blocks quantised with the same table, in AVX2
 // registers (jpeg_enc_kernels.cpp).
 void funcTransformQuantisePairAvx2(std::int16_t* a, std::int16_t* b, const JpegDivisorTable* table, bool lanes);

@@ -183,27 +183,28 @@ int ProcessMcuRow(CompStruct* cs) {
         ++i;
       }
     }
+    if (!cs->progressive && cs->restartInterval == 0) {
+      // The whole batch in one go.
+      if (funcEncodeBlocks(cs, st->batchComponent, st->batch[0], count) != 0) return -1;
+      continue;
+    }
     int i = 0;
     for (std::uint32_t j = j0; j < end; ++j) {
       const std::uint32_t mcuIndex = mcuRow * cs->mcusPerRow + j;
-      JpegStoredCoef* unit = nullptr;
-      if (cs->progressive) {
-        unit = static_cast<JpegStoredCoef*>(cs->getBlocks(cs->mcuCount, UnitBytes(cs), cs->blockStorage, mcuIndex));
-        if (unit == nullptr) return funcCodecFail(kCodecBlockGet);
+      if (!cs->progressive) {   // MCU by MCU, a restart marker where one is due
+        if (funcEncodeBlocks(cs, st->batchComponent + i, st->batch[i], cs->blocksPerMcu) != 0) return -1;
+        i += cs->blocksPerMcu;
+        EmitRestartIfDue(cs, mcuIndex);
+        continue;
       }
+      auto* unit = static_cast<JpegStoredCoef*>(cs->getBlocks(cs->mcuCount, UnitBytes(cs), cs->blockStorage, mcuIndex));
+      if (unit == nullptr) return funcCodecFail(kCodecBlockGet);
       for (int c = 0; c < cs->componentCount; ++c) {
         JpegComponent& k = st->comp[c];
         for (int r = 0; r < k.v; ++r)
-          for (int b = 0; b < k.h; ++b, ++i) {
-            if (unit != nullptr) {
-              std::memcpy(unit + 64 * (k.unitOffset + r * k.h + b), st->batch[i], kJpegStoredBlockBytes);
-            } else {
-              if (funcEncodeBlock(cs, &k, st->batch[i]) != 0) return -1;
-              if (funcJpegFlush(cs) != 0) return -1;
-            }
-          }
+          for (int b = 0; b < k.h; ++b, ++i)
+            std::memcpy(unit + 64 * (k.unitOffset + r * k.h + b), st->batch[i], kJpegStoredBlockBytes);
       }
-      if (unit == nullptr) EmitRestartIfDue(cs, mcuIndex);
     }
   }
   ++st->mcuRowsDone;

@@ -7,6 +7,7 @@
 #include <bit>
 #include <cstring>
 
+#include "codecs/multiformat/codec_cpu.h"
 #include "codecs/multiformat/codec_error.h"
 #include "codecs/multiformat/codec_io.h"
 #include "codecs/multiformat/jpeg_enc.h"
@@ -150,11 +151,12 @@ namespace {
 // shifted out before they could be stored.
 struct LocalBits {
   std::uint64_t acc;
-  int bits;
+  int room;   // 64 less the bits held
   std::uint8_t* out;
-  explicit LocalBits(const JpegCursor& c) : acc(c.acc), bits(c.bits), out(c.buffer + c.pos) {}
+  explicit LocalBits(const JpegCursor& c) : acc(c.acc), room(64 - c.bits), out(c.buffer + c.pos) {}
   // The cursor keeps fewer than 32 bits.
   void Store(JpegCursor& c) {
+    int bits = 64 - room;
     if (bits >= 32) {
       bits -= 32;
       Bytes<4>(acc >> bits);
@@ -165,16 +167,15 @@ struct LocalBits {
   }
   // n bits of value (already masked), n at most 32.
   void Put(std::uint32_t value, int n) {
-    const int room = 64 - bits;
     if (n < room) {
       acc = (acc << n) | value;
-      bits += n;
+      room -= n;
       return;
     }
     const int rest = n - room;   // room is 32 or less here, and at least 1
     Bytes<8>((acc << room) | (static_cast<std::uint64_t>(value) >> rest));
     acc = value;
-    bits = rest;
+    room = 64 - rest;
   }
   // The low `kCount` bytes of `w` (4 or 8), the most significant first,
   // each 0xFF followed by its stuffed 0.
@@ -214,7 +215,19 @@ struct ZigzagMask {
 };
 const ZigzagMask kZigzagMask;
 
-int EncodeBlockBits(LocalBits& o, JpegComponent* comp, const std::int16_t* block) {
+// The coefficients in zigzag order as the vector step hands them over:
+// each one's magnitude, and its value bits (the coefficient, one less
+// when it is negative), with a bit per nonzero one (bit k for position k).
+struct ZigzagBlock {
+  alignas(32) std::int16_t magnitude[64];
+  alignas(32) std::int16_t value[64];
+  std::uint64_t nonzero;
+};
+
+// `kZigzag` true: the AC coefficients come from `zz`; false: from the
+// block in natural order, the nonzero bits found here.
+template <bool kZigzag>
+int EncodeBlockBits(LocalBits& o, JpegComponent* comp, const std::int16_t* block, const ZigzagBlock* zz = nullptr) {
   const int diff = block[0] - comp->lastDc;
   comp->lastDc = block[0];
   const unsigned mag = static_cast<unsigned>(diff < 0 ? -diff : diff);
@@ -226,16 +239,20 @@ int EncodeBlockBits(LocalBits& o, JpegComponent* comp, const std::int16_t* block
   // A bit per nonzero coefficient in zigzag order: the runs of zeros are
   // found by counting trailing zero bits. The natural-order mask comes
   // from vector compares and is carried into zigzag order row by row.
-  std::uint64_t natural = 0;
-  const __m128i zero = _mm_setzero_si128();
-  for (int k = 0; k < 64; k += 16) {
-    const __m128i a = _mm_cmpeq_epi16(_mm_loadu_si128(reinterpret_cast<const __m128i*>(block + k)), zero);
-    const __m128i b = _mm_cmpeq_epi16(_mm_loadu_si128(reinterpret_cast<const __m128i*>(block + k + 8)), zero);
-    const unsigned zeros = static_cast<unsigned>(_mm_movemask_epi8(_mm_packs_epi16(a, b)));
-    natural |= static_cast<std::uint64_t>(~zeros & 0xFFFFu) << k;
-  }
   std::uint64_t nonzero = 0;
-  for (int row = 0; row < 8; ++row) nonzero |= kZigzagMask.rows[row][(natural >> (8 * row)) & 0xFF];
+  if constexpr (kZigzag) {
+    nonzero = zz->nonzero;
+  } else {
+    std::uint64_t natural = 0;
+    const __m128i zero = _mm_setzero_si128();
+    for (int k = 0; k < 64; k += 16) {
+      const __m128i a = _mm_cmpeq_epi16(_mm_loadu_si128(reinterpret_cast<const __m128i*>(block + k)), zero);
+      const __m128i b = _mm_cmpeq_epi16(_mm_loadu_si128(reinterpret_cast<const __m128i*>(block + k + 8)), zero);
+      const unsigned zeros = static_cast<unsigned>(_mm_movemask_epi8(_mm_packs_epi16(a, b)));
+      natural |= static_cast<std::uint64_t>(~zeros & 0xFFFFu) << k;
+    }
+    for (int row = 0; row < 8; ++row) nonzero |= kZigzagMask.rows[row][(natural >> (8 * row)) & 0xFF];
+  }
   // Bit j of `rest` stands for zigzag position k + 1 + j: its trailing
   // zeros are the run in front of the next coefficient.
   std::uint64_t rest = nonzero >> 1;   // the DC is coded above
@@ -253,16 +270,25 @@ int EncodeBlockBits(LocalBits& o, JpegComponent* comp, const std::int16_t* block
         run -= 16;
       } while (run > 15);
     }
-    const int v = block[kJpegZigzag[k]];
-    const int sign = v >> 31;
-    const unsigned magnitude = static_cast<unsigned>(v < 0 ? -v : v);   // never 0 here
-    const int bits = (31 ^ __builtin_clz(magnitude)) + 1;
+    int v, sign;
+    unsigned magnitude;
+    if constexpr (kZigzag) {
+      v = zz->value[k];   // one less when negative
+      sign = v >> 31;
+      magnitude = static_cast<std::uint16_t>(zz->magnitude[k]);
+    } else {
+      const int c = block[kJpegZigzag[k]];
+      sign = c >> 31;
+      v = c + sign;
+      magnitude = static_cast<unsigned>(c < 0 ? -c : c);
+    }
+    const int bits = (31 ^ __builtin_clz(magnitude)) + 1;   // never 0 here
     const std::uint32_t e = ac[((run << 4) + bits) & 0xFF];
     if (e == 0 || bits > 15) return NoCode();
     // The code, then the value's low bits, one less when it is negative:
     // (code + 1) << bits plus v - 1 carries into the code's place.
     const std::uint32_t code = (e >> 8) - static_cast<std::uint32_t>(sign);
-    o.Put((code << bits) + static_cast<std::uint32_t>(v + sign), static_cast<int>(e & 0xFF) + bits);
+    o.Put((code << bits) + static_cast<std::uint32_t>(v), static_cast<int>(e & 0xFF) + bits);
   }
   if (k < 63) {
     if (ac[0] == 0) return NoCode();
@@ -274,11 +300,43 @@ int EncodeBlockBits(LocalBits& o, JpegComponent* comp, const std::int16_t* block
 }  // namespace
 
 int funcEncodeBlock(CompStruct* cs, JpegComponent* comp, const std::int16_t* block) {
-  JpegCursor& c = cs->jpeg->cursor;
+  return funcEncodeBlocks(cs, &comp, block, 1);
+}
+
+int funcEncodeBlocks(CompStruct* cs, JpegComponent* const* comps, const std::int16_t* blocks, int count) {
+  JpegEncoderState* st = cs->jpeg;
+  JpegCursor& c = st->cursor;
+  const bool zigzag = st->simd >= kCodecSimdAvx2;
   LocalBits o(c);
-  const int r = EncodeBlockBits(o, comp, block);
+  // The vector step runs a block ahead of the coder, so that what it
+  // stores has left the store queue before the coder reads it.
+  ZigzagBlock zz[2];
+  if (zigzag) zz[0].nonzero = funcZigzagAvx2(blocks, zz[0].magnitude, zz[0].value);
+  for (int i = 0; i < count; ++i) {
+    const std::int16_t* block = blocks + 64 * i;
+    int r;
+    if (zigzag) {
+      if (i + 1 < count) {
+        ZigzagBlock& next = zz[(i + 1) & 1];
+        next.nonzero = funcZigzagAvx2(block + 64, next.magnitude, next.value);
+      }
+      r = EncodeBlockBits<true>(o, comps[i], block, &zz[i & 1]);
+    } else {
+      r = EncodeBlockBits<false>(o, comps[i], block);
+    }
+    if (r != 0) {
+      o.Store(c);
+      return r;
+    }
+    // The output buffer is written out once it holds more than a flush.
+    if (static_cast<std::size_t>(o.out - c.buffer) > cs->bufferSize) {
+      o.Store(c);
+      if (funcJpegFlush(cs) != 0) return -1;
+      o = LocalBits(c);
+    }
+  }
   o.Store(c);
-  return r;
+  return 0;
 }
 
 void funcPadByte(JpegCursor* c) {

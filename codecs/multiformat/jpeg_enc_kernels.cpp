@@ -1,5 +1,5 @@
 // JPEG writer, kernels in AVX2 registers: the RGB conversion of both forms
-// 16 pixels a step (plain: the 16.16 sums of the conversion tables, each
+// 32 and 16 pixels a step (plain: the 16.16 sums of the conversion tables, each
 // product a 16-bit multiply-add: 38470 = 2 x 19235, 32768 v = v << 15;
 // lanes: the 16-bit weights, sums shifted by 15) and the transform and
 // quantiser on two blocks at once (the exact reciprocal division of the
@@ -7,6 +7,7 @@
 #include <immintrin.h>
 
 #include "codecs/multiformat/jpeg_enc.h"
+#include "codecs/multiformat/jpeg_lanes.h"
 
 namespace {
 
@@ -37,12 +38,10 @@ __attribute__((target("avx2"))) inline __m256i Pair(int a, int b) {
   return _mm256_set1_epi32(static_cast<int>((static_cast<unsigned>(b) << 16) | (static_cast<unsigned>(a) & 0xFFFF)));
 }
 
-// (x) >> 16 of the 32-bit sums of pixels 0-3, 8-11 (lo) and 4-7, 12-15
-// (hi), as 16 bytes in pixel order.
-__attribute__((target("avx2"))) inline __m128i Bytes(__m256i lo, __m256i hi) {
-  const __m256i words = _mm256_packs_epi32(_mm256_srai_epi32(lo, 16), _mm256_srai_epi32(hi, 16));
-  const __m256i bytes = _mm256_packus_epi16(words, words);
-  return _mm256_castsi256_si128(_mm256_permute4x64_epi64(bytes, 0x08));
+// (x) >> 16 of the 32-bit sums of lanes 0-3, 8-11 (lo) and 4-7, 12-15
+// (hi), as 16 words in lane order.
+__attribute__((target("avx2"))) inline __m256i Words(__m256i lo, __m256i hi) {
+  return _mm256_packs_epi32(_mm256_srai_epi32(lo, 16), _mm256_srai_epi32(hi, 16));
 }
 
 // Y's sums: 19595 R + 19235 G + 19235 G + 7471 B + 32768.
@@ -58,10 +57,55 @@ __attribute__((target("avx2"))) inline __m256i Chroma(__m256i pair, __m256i k, _
                           _mm256_set1_epi32(8421375));
 }
 
-// 16 interleaved pixels split into 16-bit R, G and B.
+// Sixteen pixels as 16-bit R, G and B, one a lane; and their Y, Cb and
+// Cr as 16-bit words in the same lanes (to bytes with saturation).
 struct Rgb16 {
   __m256i r, g, b;
 };
+struct Ycc16 {
+  __m256i y, cb, cr;
+};
+
+// The plain form: the 16.16 sums of the conversion tables.
+__attribute__((target("avx2"))) inline Ycc16 PlainYcc(const Rgb16& p, bool chroma) {
+  const auto [r, g, b] = p;
+  const __m256i rgLo = _mm256_unpacklo_epi16(r, g), rgHi = _mm256_unpackhi_epi16(r, g);
+  const __m256i gbLo = _mm256_unpacklo_epi16(g, b), gbHi = _mm256_unpackhi_epi16(g, b);
+  Ycc16 w;
+  w.y = Words(Luma(rgLo, gbLo), Luma(rgHi, gbHi));
+  if (!chroma) return w;
+  const __m256i zero = _mm256_setzero_si256();
+  w.cb = Words(Chroma(rgLo, Pair(-11059, -21709), _mm256_unpacklo_epi16(b, zero)),
+               Chroma(rgHi, Pair(-11059, -21709), _mm256_unpackhi_epi16(b, zero)));
+  w.cr = Words(Chroma(gbLo, Pair(-27439, -5329), _mm256_unpacklo_epi16(r, zero)),
+               Chroma(gbHi, Pair(-27439, -5329), _mm256_unpackhi_epi16(r, zero)));
+  return w;
+}
+
+// The lane form's component: (the pair's products + the third channel's)
+// >> 15, to 16 bits with saturation, the offset added in 16 bits (then to
+// bytes with saturation, as the SSE2 lane form does).
+__attribute__((target("avx2"))) inline __m256i LaneWords(__m256i pairLo, __m256i pairHi, __m256i k, __m256i thirdLo,
+                                                          __m256i thirdHi, __m256i kThird, __m256i offset) {
+  const __m256i lo = _mm256_srai_epi32(_mm256_add_epi32(_mm256_madd_epi16(pairLo, k), _mm256_madd_epi16(thirdLo, kThird)), 15);
+  const __m256i hi = _mm256_srai_epi32(_mm256_add_epi32(_mm256_madd_epi16(pairHi, k), _mm256_madd_epi16(thirdHi, kThird)), 15);
+  return _mm256_add_epi16(_mm256_packs_epi32(lo, hi), offset);
+}
+
+__attribute__((target("avx2"))) inline Ycc16 LaneYcc(const Rgb16& p, bool chroma) {
+  const auto [r, g, b] = p;
+  const __m256i zero = _mm256_setzero_si256(), centre = _mm256_set1_epi16(128);
+  const __m256i rgLo = _mm256_unpacklo_epi16(r, g), rgHi = _mm256_unpackhi_epi16(r, g);
+  const __m256i bLo = _mm256_unpacklo_epi16(b, zero), bHi = _mm256_unpackhi_epi16(b, zero);
+  Ycc16 w;
+  w.y = LaneWords(rgLo, rgHi, Pair(9798, 19235), bLo, bHi, Pair(3736, 0), zero);
+  if (!chroma) return w;
+  w.cb = LaneWords(rgLo, rgHi, Pair(-5529, -10855), bLo, bHi, Pair(16384, 0), centre);
+  w.cr = LaneWords(rgLo, rgHi, Pair(16384, -13720), bLo, bHi, Pair(-2664, 0), centre);
+  return w;
+}
+
+// 16 interleaved pixels (48 bytes), one a lane in pixel order.
 __attribute__((target("avx2"))) inline Rgb16 LoadRgb16(const std::uint8_t* in) {
   const __m128i v[3] = {_mm_loadu_si128(reinterpret_cast<const __m128i*>(in)),
                         _mm_loadu_si128(reinterpret_cast<const __m128i*>(in + 16)),
@@ -69,60 +113,75 @@ __attribute__((target("avx2"))) inline Rgb16 LoadRgb16(const std::uint8_t* in) {
   return {_mm256_cvtepu8_epi16(Channel(v, 0)), _mm256_cvtepu8_epi16(Channel(v, 1)), _mm256_cvtepu8_epi16(Channel(v, 2))};
 }
 
-__attribute__((target("avx2"))) void Convert16(const std::uint8_t* in, std::uint8_t* y, std::uint8_t* cb,
-                                               std::uint8_t* cr) {
-  const auto [r, g, b] = LoadRgb16(in);
-  const __m256i rgLo = _mm256_unpacklo_epi16(r, g), rgHi = _mm256_unpackhi_epi16(r, g);
-  const __m256i gbLo = _mm256_unpacklo_epi16(g, b), gbHi = _mm256_unpackhi_epi16(g, b);
-  _mm_storeu_si128(reinterpret_cast<__m128i*>(y), Bytes(Luma(rgLo, gbLo), Luma(rgHi, gbHi)));
-  if (cb == nullptr) return;
-  const __m256i zero = _mm256_setzero_si256();
-  _mm_storeu_si128(reinterpret_cast<__m128i*>(cb), Bytes(Chroma(rgLo, Pair(-11059, -21709), _mm256_unpacklo_epi16(b, zero)),
-                                                         Chroma(rgHi, Pair(-11059, -21709), _mm256_unpackhi_epi16(b, zero))));
-  _mm_storeu_si128(reinterpret_cast<__m128i*>(cr), Bytes(Chroma(gbLo, Pair(-27439, -5329), _mm256_unpacklo_epi16(r, zero)),
-                                                         Chroma(gbHi, Pair(-27439, -5329), _mm256_unpackhi_epi16(r, zero))));
-}
-
-// The lane form's component of 16 pixels: (the pair's products + the
-// third channel's) >> 15, to 16 bits with saturation, the offset added in
-// 16 bits, then to bytes with saturation, as the SSE2 lane form does.
-__attribute__((target("avx2"))) inline __m128i LaneBytes(__m256i pairLo, __m256i pairHi, __m256i k, __m256i thirdLo,
-                                                          __m256i thirdHi, __m256i kThird, __m256i offset) {
-  const __m256i lo = _mm256_srai_epi32(_mm256_add_epi32(_mm256_madd_epi16(pairLo, k), _mm256_madd_epi16(thirdLo, kThird)), 15);
-  const __m256i hi = _mm256_srai_epi32(_mm256_add_epi32(_mm256_madd_epi16(pairHi, k), _mm256_madd_epi16(thirdHi, kThird)), 15);
-  const __m256i words = _mm256_add_epi16(_mm256_packs_epi32(lo, hi), offset);
+// 16 words in pixel order to bytes.
+__attribute__((target("avx2"))) inline void Store16(std::uint8_t* out, __m256i words) {
   const __m256i bytes = _mm256_packus_epi16(words, words);
-  return _mm256_castsi256_si128(_mm256_permute4x64_epi64(bytes, 0x08));
+  _mm_storeu_si128(reinterpret_cast<__m128i*>(out), _mm256_castsi256_si128(_mm256_permute4x64_epi64(bytes, 0x08)));
 }
 
-__attribute__((target("avx2"))) void LaneConvert16(const std::uint8_t* in, std::uint8_t* y, std::uint8_t* cb,
-                                                   std::uint8_t* cr) {
-  const auto [r, g, b] = LoadRgb16(in);
-  const __m256i zero = _mm256_setzero_si256(), centre = _mm256_set1_epi16(128);
-  const __m256i rgLo = _mm256_unpacklo_epi16(r, g), rgHi = _mm256_unpackhi_epi16(r, g);
-  const __m256i bLo = _mm256_unpacklo_epi16(b, zero), bHi = _mm256_unpackhi_epi16(b, zero);
-  _mm_storeu_si128(reinterpret_cast<__m128i*>(y), LaneBytes(rgLo, rgHi, Pair(9798, 19235), bLo, bHi, Pair(3736, 0), zero));
+// 32 interleaved pixels (96 bytes), pixels 0-15 in the low halves of the
+// registers and 16-31 in the high ones, split by the same shuffles in
+// both; as words, the first set holds pixels 0-7 and 16-23, the second
+// 8-15 and 24-31, so that packing the two puts the bytes in order.
+__attribute__((target("avx2"))) inline void LoadRgb32(const std::uint8_t* in, Rgb16* first, Rgb16* second) {
+  __m256i v[3];
+  for (int q = 0; q < 3; ++q)
+    v[q] = _mm256_loadu2_m128i(reinterpret_cast<const __m128i*>(in + 48 + 16 * q),
+                               reinterpret_cast<const __m128i*>(in + 16 * q));
+  __m256i c[3];
+  for (int ch = 0; ch < 3; ++ch) {
+    c[ch] = _mm256_setzero_si256();
+    for (int q = 0; q < 3; ++q)
+      c[ch] = _mm256_or_si256(c[ch], _mm256_shuffle_epi8(v[q], _mm256_broadcastsi128_si256(_mm_load_si128(
+                                                                   reinterpret_cast<const __m128i*>(kSplit.mask[q][ch])))));
+  }
+  const __m256i zero = _mm256_setzero_si256();
+  *first = {_mm256_unpacklo_epi8(c[0], zero), _mm256_unpacklo_epi8(c[1], zero), _mm256_unpacklo_epi8(c[2], zero)};
+  *second = {_mm256_unpackhi_epi8(c[0], zero), _mm256_unpackhi_epi8(c[1], zero), _mm256_unpackhi_epi8(c[2], zero)};
+}
+
+// 16 or 32 pixels of a form; Y alone when cb is NULL.
+template <Ycc16 (*kForm)(const Rgb16&, bool)>
+__attribute__((target("avx2"))) inline void Convert16(const std::uint8_t* in, std::uint8_t* y, std::uint8_t* cb,
+                                                      std::uint8_t* cr) {
+  const Ycc16 w = kForm(LoadRgb16(in), cb != nullptr);
+  Store16(y, w.y);
   if (cb == nullptr) return;
-  _mm_storeu_si128(reinterpret_cast<__m128i*>(cb),
-                   LaneBytes(rgLo, rgHi, Pair(-5529, -10855), bLo, bHi, Pair(16384, 0), centre));
-  _mm_storeu_si128(reinterpret_cast<__m128i*>(cr),
-                   LaneBytes(rgLo, rgHi, Pair(16384, -13720), bLo, bHi, Pair(-2664, 0), centre));
+  Store16(cb, w.cb);
+  Store16(cr, w.cr);
+}
+
+template <Ycc16 (*kForm)(const Rgb16&, bool)>
+__attribute__((target("avx2"))) inline void Convert32(const std::uint8_t* in, std::uint8_t* y, std::uint8_t* cb,
+                                                      std::uint8_t* cr) {
+  Rgb16 first, second;
+  LoadRgb32(in, &first, &second);
+  const Ycc16 a = kForm(first, cb != nullptr), b = kForm(second, cb != nullptr);
+  _mm256_storeu_si256(reinterpret_cast<__m256i*>(y), _mm256_packus_epi16(a.y, b.y));
+  if (cb == nullptr) return;
+  _mm256_storeu_si256(reinterpret_cast<__m256i*>(cb), _mm256_packus_epi16(a.cb, b.cb));
+  _mm256_storeu_si256(reinterpret_cast<__m256i*>(cr), _mm256_packus_epi16(a.cr, b.cr));
+}
+
+template <Ycc16 (*kForm)(const Rgb16&, bool)>
+__attribute__((target("avx2"))) inline int ConvertRow(const std::uint8_t* in, std::uint8_t* y, std::uint8_t* cb,
+                                                      std::uint8_t* cr, int pixels) {
+  int x = 0;
+  for (; x + 32 <= pixels; x += 32, in += 96) Convert32<kForm>(in, y + x, cb ? cb + x : nullptr, cb ? cr + x : nullptr);
+  for (; x + 16 <= pixels; x += 16, in += 48) Convert16<kForm>(in, y + x, cb ? cb + x : nullptr, cb ? cr + x : nullptr);
+  return x;
 }
 
 }  // namespace
 
 __attribute__((target("avx2"))) int funcRGBToYCbCrLanesAvx2(const std::uint8_t* in, std::uint8_t* y, std::uint8_t* cb,
                                                             std::uint8_t* cr, int pixels) {
-  int x = 0;
-  for (; x + 16 <= pixels; x += 16, in += 48) LaneConvert16(in, y + x, cb ? cb + x : nullptr, cb ? cr + x : nullptr);
-  return x;
+  return ConvertRow<LaneYcc>(in, y, cb, cr, pixels);
 }
 
 __attribute__((target("avx2"))) int funcRGBToYCbCrAvx2(const std::uint8_t* in, std::uint8_t* y, std::uint8_t* cb,
                                                        std::uint8_t* cr, int pixels) {
-  int x = 0;
-  for (; x + 16 <= pixels; x += 16, in += 48) Convert16(in, y + x, cb ? cb + x : nullptr, cb ? cr + x : nullptr);
-  return x;
+  return ConvertRow<PlainYcc>(in, y, cb, cr, pixels);
 }
 
 namespace {
@@ -130,24 +189,7 @@ namespace {
 // The transform and the quantiser on two blocks at once: block a in the
 // low 128 bits of each register, block b in the high ones, every step of
 // the SSE2 form done lane by lane.
-__attribute__((target("avx2"))) inline void Transpose2(__m256i* r) {
-  const __m256i a0 = _mm256_unpacklo_epi16(r[0], r[1]), a1 = _mm256_unpackhi_epi16(r[0], r[1]);
-  const __m256i a2 = _mm256_unpacklo_epi16(r[2], r[3]), a3 = _mm256_unpackhi_epi16(r[2], r[3]);
-  const __m256i a4 = _mm256_unpacklo_epi16(r[4], r[5]), a5 = _mm256_unpackhi_epi16(r[4], r[5]);
-  const __m256i a6 = _mm256_unpacklo_epi16(r[6], r[7]), a7 = _mm256_unpackhi_epi16(r[6], r[7]);
-  const __m256i b0 = _mm256_unpacklo_epi32(a0, a2), b1 = _mm256_unpackhi_epi32(a0, a2);
-  const __m256i b2 = _mm256_unpacklo_epi32(a1, a3), b3 = _mm256_unpackhi_epi32(a1, a3);
-  const __m256i b4 = _mm256_unpacklo_epi32(a4, a6), b5 = _mm256_unpackhi_epi32(a4, a6);
-  const __m256i b6 = _mm256_unpacklo_epi32(a5, a7), b7 = _mm256_unpackhi_epi32(a5, a7);
-  r[0] = _mm256_unpacklo_epi64(b0, b4);
-  r[1] = _mm256_unpackhi_epi64(b0, b4);
-  r[2] = _mm256_unpacklo_epi64(b1, b5);
-  r[3] = _mm256_unpackhi_epi64(b1, b5);
-  r[4] = _mm256_unpacklo_epi64(b2, b6);
-  r[5] = _mm256_unpackhi_epi64(b2, b6);
-  r[6] = _mm256_unpacklo_epi64(b3, b7);
-  r[7] = _mm256_unpackhi_epi64(b3, b7);
-}
+using jpeg_lanes::Transpose2;
 
 struct LaneProducts2 {
   __attribute__((target("avx2"))) static __m256i Mul(__m256i v, short c) {
@@ -233,6 +275,77 @@ __attribute__((target("avx2"))) void TransformQuantise2(std::int16_t* a, std::in
 }
 
 }  // namespace
+
+namespace {
+
+// Byte shuffles that gather a block's coefficients into zigzag order:
+// [output vector of 16 positions][source row] picks the row's words
+// (the row in both halves) into their positions; `rows` marks the rows
+// each output vector takes words from.
+struct ZigzagShuffles {
+  alignas(32) std::int8_t mask[4][8][32];
+  std::uint8_t rows[4];
+  constexpr ZigzagShuffles() : mask{}, rows{} {
+    for (int i = 0; i < 4; ++i)
+      for (int j = 0; j < 8; ++j)
+        for (int q = 0; q < 16; ++q) {
+          const int n = kJpegZigzagOrder.order[16 * i + q];
+          const bool mine = n / 8 == j;
+          mask[i][j][2 * q] = static_cast<std::int8_t>(mine ? 2 * (n % 8) : -128);
+          mask[i][j][2 * q + 1] = static_cast<std::int8_t>(mine ? 2 * (n % 8) + 1 : -128);
+          if (mine) rows[i] = static_cast<std::uint8_t>(rows[i] | (1 << j));
+        }
+  }
+};
+constexpr ZigzagShuffles kZigzagShuffles;
+
+// Output vector i from the rows it takes words from, all of it worked
+// out while compiling.
+template <int kI, int kJ = 0>
+__attribute__((target("avx2"), always_inline)) inline __m256i ZigzagFrom(const __m256i* row, __m256i z) {
+  if constexpr (kJ == 8) {
+    return z;
+  } else {
+    if constexpr ((kZigzagShuffles.rows[kI] >> kJ) & 1)
+      z = _mm256_or_si256(z, _mm256_shuffle_epi8(row[kJ], _mm256_load_si256(reinterpret_cast<const __m256i*>(
+                                                                kZigzagShuffles.mask[kI][kJ]))));
+    return ZigzagFrom<kI, kJ + 1>(row, z);
+  }
+}
+
+__attribute__((target("avx2"), always_inline)) inline __m256i ZigzagVector(const __m256i* row, int i) {
+  switch (i) {
+    case 0: return ZigzagFrom<0>(row, _mm256_setzero_si256());
+    case 1: return ZigzagFrom<1>(row, _mm256_setzero_si256());
+    case 2: return ZigzagFrom<2>(row, _mm256_setzero_si256());
+    default: return ZigzagFrom<3>(row, _mm256_setzero_si256());
+  }
+}
+
+}  // namespace
+
+__attribute__((target("avx2"))) std::uint64_t funcZigzagAvx2(const std::int16_t* block, std::int16_t* magnitude,
+                                                             std::int16_t* value) {
+  __m256i row[8];
+  for (int j = 0; j < 8; ++j)
+    row[j] = _mm256_broadcastsi128_si256(_mm_loadu_si128(reinterpret_cast<const __m128i*>(block + 8 * j)));
+  __m256i z[4];
+  for (int i = 0; i < 4; ++i) z[i] = ZigzagVector(row, i);
+  for (int i = 0; i < 4; ++i) {
+    _mm256_storeu_si256(reinterpret_cast<__m256i*>(magnitude + 16 * i), _mm256_abs_epi16(z[i]));
+    _mm256_storeu_si256(reinterpret_cast<__m256i*>(value + 16 * i), _mm256_add_epi16(z[i], _mm256_srai_epi16(z[i], 15)));
+  }
+  // Word flags of the zero coefficients to bytes, back in order (the
+  // packs interleave the halves), then to bits.
+  const __m256i zero = _mm256_setzero_si256();
+  const __m256i lo = _mm256_permute4x64_epi64(
+      _mm256_packs_epi16(_mm256_cmpeq_epi16(z[0], zero), _mm256_cmpeq_epi16(z[1], zero)), 0xD8);
+  const __m256i hi = _mm256_permute4x64_epi64(
+      _mm256_packs_epi16(_mm256_cmpeq_epi16(z[2], zero), _mm256_cmpeq_epi16(z[3], zero)), 0xD8);
+  const std::uint64_t zeros = static_cast<std::uint32_t>(_mm256_movemask_epi8(lo)) |
+                              static_cast<std::uint64_t>(static_cast<std::uint32_t>(_mm256_movemask_epi8(hi))) << 32;
+  return ~zeros;
+}
 
 __attribute__((target("avx2"))) void funcTransformQuantisePairAvx2(std::int16_t* a, std::int16_t* b,
                                                                    const JpegDivisorTable* t, bool lanes) {

@@ -365,23 +365,31 @@ TEST(BilevelBand, LastBandStaysInsideTheView) {
 // the row's end whatever its width, a first run from left of the row and
 // a last one past its end, and nothing written past the row's bytes.
 // An empty pair (the terminators) ends the list.
+// Lists as the decoders give them (in order, runs short and long, a run
+// reaching the width or past it), as scaled views give them (runs that
+// touch or overlap), and out of order, at widths either side of word and
+// buffer bounds.
 TEST(BilevelBand, OrRunsMatchesPixelByPixel) {
   std::mt19937 rng(5);
-  for (int width : {1, 7, 8, 9, 63, 64, 65, 127, 200, 1728}) {
-    for (int trial = 0; trial < 40; ++trial) {
+  for (int width : {1, 7, 8, 9, 63, 64, 65, 127, 129, 200, 1728, 16384, 16385, 20000}) {
+    for (int trial = 0; trial < 48; ++trial) {
       const int maxRun = trial % 4 == 0 ? 3 : trial % 4 == 1 ? 20 : trial % 4 == 2 ? 90 : 400;
+      const int order = trial / 4 % 3;  // 0 in order, 1 overlapping, 2 some out of order
       std::vector<std::int32_t> list;
       int at = trial % 5 == 0 ? -3 : static_cast<int>(rng() % 4);
       while (at < width) {
-        list.push_back(at);
-        at += 1 + static_cast<int>(rng() % maxRun);
+        int start = at;
+        if (order == 1 && !list.empty() && rng() % 3 == 0) start = list.back() - static_cast<int>(rng() % 10);
+        if (order == 2 && !list.empty() && rng() % 5 == 0) start = static_cast<int>(rng() % static_cast<unsigned>(at + 1));
+        list.push_back(start);
+        at = std::max(at, start) + 1 + static_cast<int>(rng() % maxRun);
         list.push_back(trial % 7 == 0 && at >= width ? width + 5 : std::min(at, width));
         at += 1 + static_cast<int>(rng() % maxRun);
       }
       for (int i = 0; i < 7; ++i) list.push_back(width);
       const std::size_t rowBytes = (static_cast<std::size_t>(width) + 7) / 8;
       std::vector<std::uint8_t> row(rowBytes + 16), expect;
-      for (std::size_t i = 0; i < rowBytes; ++i) row[i] = static_cast<std::uint8_t>(rng() & rng());
+      for (std::size_t i = 0; i < rowBytes; ++i) row[i] = trial % 2 ? 0 : static_cast<std::uint8_t>(rng() & rng());
       for (std::size_t i = rowBytes; i < row.size(); ++i) row[i] = 0x5A;
       expect = row;
       for (std::size_t k = 0; list[k] < width; k += 2) {

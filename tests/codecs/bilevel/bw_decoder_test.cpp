@@ -167,8 +167,6 @@ TEST(BilevelDecoder, RefusesRowsThatGoBackwards) {
       {"zero-length run", BWCompMH, kEol + "1000 0000110111 0111", {}, BWLinePageEnd},
       // VL1 against a row that starts black: a change left of the row.
       {"left of the row", BWCompT6, "010", {0, 5}, BWLineError},
-      // Horizontal white 3, black 0 inside the row.
-      {"horizontal zero run", BWCompT6, "001 1000 0000110111", {}, BWLineError},
       // V0 to 5 (the reference is black 5..6), then VL3 back to 3.
       {"a1 before a0", BWCompT6, "1 0000010", {5, 6}, BWLineError},
   };
@@ -177,6 +175,50 @@ TEST(BilevelDecoder, RefusesRowsThatGoBackwards) {
     for (std::size_t i = 0; i < c.reference.size(); ++i) r.cur[i] = c.reference[i];
     EXPECT_EQ(r.next(), c.result) << c.name;
   }
+}
+
+// Horizontal modes with runs of 0, as some writers put them (rows that
+// open with white 0, black 0): each zero-length run's change cancels the
+// one before it. The code words are written out from the T.4 tables:
+// white 0 = 00110101, black 0 = 0000110111, white 3 = 1000, black 4 = 011.
+// libtiff decodes the page the same way. (libtiff keeps the zero-length
+// runs in the row it refers the next one to, as changes at their place:
+// rows that go on from such a row in horizontal mode, as these do, read
+// the same in both.)
+TEST(BilevelDecoderOracle, ZeroLengthHorizontalRunsChangeNothing) {
+  const std::string h = "001", v0 = "1", w0 = "00110101", b0 = "0000110111";
+  const std::string open = h + w0 + b0;  // white 0, black 0
+  const std::string rows[] = {
+      open + v0,                          // then V0 to the end: white
+      open + h + "1000" + "011" + v0,     // white 3, black 4: black 3..6
+      open + v0 + v0 + v0,                // the row above again
+      open + v0 + h + b0 + w0 + v0 + v0,  // black 0, white 0 at its change to black
+      h + "1000" + b0 + v0,               // white 3, black 0: nothing, then white
+  };
+  std::string bits;
+  for (const auto& r : rows) bits += r;
+  const auto strip = bitsToBytes(bits + kEofb);
+  constexpr int kWidth = 16, kHeight = 5;
+  Page want(kWidth, kHeight);
+  for (int y = 1; y <= 3; ++y) want.fillRect(3, y, 7, y + 1);
+
+  const Page theirs = libtiffDecode(strip, kWidth, kHeight, Fax::G4);
+  ASSERT_EQ(theirs.height, kHeight);
+  EXPECT_EQ(want.firstDifference(theirs), "");
+  int errorLine = -1, errorCode = -1;
+  const Page ours = decodeOurs(strip, kWidth, kHeight, BWCompT6, 0, &errorLine, &errorCode);
+  EXPECT_EQ(want.firstDifference(ours), "");
+  EXPECT_EQ(errorLine, kHeight);
+  EXPECT_EQ(errorCode, 0);
+
+  // Row by row, the change lists themselves.
+  LineReader r(strip, BWCompT6, kWidth);
+  const Changes lists[] = {{}, {3, 7}, {3, 7}, {3, 7}, {}};
+  for (const auto& l : lists) {
+    ASSERT_EQ(r.next(), BWLineOk);
+    EXPECT_EQ(r.changes(), l);
+  }
+  EXPECT_EQ(r.next(), BWLinePageEnd);
 }
 
 TEST(BilevelDecoder, TableDecoderClipsWhatT6Refuses) {

@@ -82,6 +82,27 @@ TEST_F(CodecKernels, PlainInverseDctInAvx2LanesIsThePortableOne) {
     }
 }
 
+TEST_F(CodecKernels, LaneInverseDctOnTwoBlocksIsTheOneBlockForm) {
+  if (!HasAvx2()) GTEST_SKIP() << "no AVX2 on this processor";
+  const JpegIdct one = funcJPEGIdctKernel(true, kCodecSimdAvx2);
+  const JpegIdctPair two = funcJPEGIdctPairKernel(true, kCodecSimdAvx2);
+  ASSERT_NE(two, nullptr);
+  EXPECT_EQ(funcJPEGIdctPairKernel(true, kCodecSimdSse2), nullptr);
+  EXPECT_EQ(funcJPEGIdctPairKernel(false, kCodecSimdAvx2), nullptr);
+  const std::vector<Block> tables = MultiplierTables(), blocks = CoefficientBlocks();
+  constexpr std::size_t kStrideA = 13, kStrideB = 8;   // each block its own pitch
+  for (std::size_t i = 0; i + 1 < blocks.size(); i += 2) {
+    const Block& ma = tables[i % tables.size()];
+    const Block& mb = tables[(i / 2 + 1) % tables.size()];
+    std::vector<std::uint8_t> wantA(8 * kStrideA, 0xA5), gotA(wantA), wantB(8 * kStrideB, 0x5A), gotB(wantB);
+    one(blocks[i].data(), ma.data(), wantA.data(), kStrideA);
+    one(blocks[i + 1].data(), mb.data(), wantB.data(), kStrideB);
+    two(blocks[i].data(), ma.data(), gotA.data(), kStrideA, blocks[i + 1].data(), mb.data(), gotB.data(), kStrideB);
+    ASSERT_EQ(gotA, wantA) << i;
+    ASSERT_EQ(gotB, wantB) << i;
+  }
+}
+
 // Chroma terms as the colour tables define them, the sums clamped.
 struct Rgb {
   std::uint8_t r, g, b;
@@ -282,6 +303,23 @@ TEST_F(CodecKernels, RgbConversionAtEveryLevelIsTheTables) {
     for (int first = 0; first + 4096 <= total; first += 4096) check(first, 4096, 1, 0);
     check(0, 1003, 3, 5);
     funcRGBConvEnd(&cs);
+  }
+}
+
+// The writer's zigzag step: each coefficient of zigzag position k (the
+// natural index kJpegZigzag[k]) with its magnitude, its value bits and
+// its nonzero bit.
+TEST_F(CodecKernels, ZigzagStepIsTheBlockInZigzagOrder) {
+  if (!HasAvx2()) GTEST_SKIP() << "no AVX2 on this processor";
+  for (const Block& b : CoefficientBlocks()) {
+    alignas(32) std::int16_t magnitude[64], value[64];
+    const std::uint64_t nonzero = funcZigzagAvx2(b.data(), magnitude, value);
+    for (int k = 0; k < 64; ++k) {
+      const int v = b[kJpegZigzag[k]];
+      ASSERT_EQ(static_cast<std::uint16_t>(magnitude[k]), static_cast<std::uint16_t>(v < 0 ? -v : v)) << k;
+      ASSERT_EQ(value[k], static_cast<std::int16_t>(v < 0 ? v - 1 : v)) << k;
+      ASSERT_EQ((nonzero >> k) & 1, v != 0 ? 1u : 0u) << k;
+    }
   }
 }
 

@@ -1,6 +1,8 @@
 // Helpers of the multi-format codec tests: encoding rows into memory or
 // files, decoding into a picture, running the standard tools as oracles.
 #pragma once
+#include <cpuid.h>
+
 #include <cstdint>
 #include <cstdio>
 #include <cstdlib>
@@ -19,6 +21,23 @@
 namespace codec_test {
 
 using Bytes = std::vector<std::uint8_t>;
+
+// A CPUID answer for the platform's seam: the processor's own, its vendor
+// read as "GenuineIntel" (the lane forms' switch asks for it) and, with
+// `avx` false, without AVX (so that the codec's kernels take SSE2).
+inline bool PresentedAsIntel(unsigned leaf, unsigned regs[4], bool avx = true) {
+  if (!__get_cpuid(leaf, &regs[0], &regs[1], &regs[2], &regs[3])) return false;
+  if (leaf == 0) {
+    std::memcpy(&regs[1], "Genu", 4);
+    std::memcpy(&regs[3], "ineI", 4);
+    std::memcpy(&regs[2], "ntel", 4);
+  }
+  if (leaf == 1) {
+    regs[3] |= 1u << 23;
+    if (!avx) regs[2] &= ~(1u << 28);
+  }
+  return true;
+}
 
 // An image as the tests handle it: `channels` bytes per pixel, rows top first.
 struct Picture {
