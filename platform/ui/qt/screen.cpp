@@ -323,6 +323,9 @@ void Stop() {
   plat::SetIdleHook(nullptr);
   for (auto& [h, w] : g_widgets) delete w;
   g_widgets.clear();
+  // Widgets of windows destroyed since the last turn of the event loop
+  // wait for it to delete them; the application's end does not.
+  QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
   g_app.reset();
 }
 
