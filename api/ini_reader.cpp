@@ -258,7 +258,7 @@ int funcRK400GetIniFile(const char* iniPath, const char* cfgDir, int* adapter, i
   char print[256];
   const ini::Key printKeys[3] = {{"ACQ. SETUP", "Print string:"}, {"Setup", "Print string:"}, {}};
   ini::LookUpText(printKeys, print, sizeof print, funcGetIniPath());
-  if (print[0] != '\0') funcRK400SetPrint(34, 0, print);
+  if (print[0] != '\0') funcRK400SetPrint(kPrintText, 0, print);
 
   return st.presence ? 1 : 2;
 }

@@ -29,20 +29,25 @@ void SetMICRMethod(const char* method) {
   }
 }
 
+bool MICRMethodIsMRV() {
+  const ParamStringRow* row = funcFindParamStringRow(kParamMicrMethod);
+  return row != nullptr && std::strncmp(row->value, kMicrMethodMRV, 3) == 0;
+}
+
 // "MICR Method" follows the font: YD needs an E13B or automatic font, and
 // a model whose device delivers the raw waveform.
 void FollowFont(int value) {
-  const char* method = funcGetParamString(kParamMicrMethod);
   const char* next = nullptr;
-  if (method && std::strncmp(method, "YD", 2) == 0 && value == 0) {
-    next = "MRV";
-  } else if (method && std::strncmp(method, "MRV", 3) == 0 && (value == 1 || value == 2) &&
+  if (funcMICRMethodIsYD() && value == 0) {
+    next = kMicrMethodMRV;
+  } else if (MICRMethodIsMRV() && (value == 1 || value == 2) &&
              IsModel({kModelRK230, kModelRK220, kModelZE30, kModelRK240, kModelRK440})) {
-    next = "YD";
+    next = kMicrMethodYD;
   }
   if (next == nullptr) return;
   SetMICRMethod(next);
-  if (funcBackEnd().restart != nullptr) funcBackEnd().restart();
+  const ScannerBackEnd& backEnd = funcBackEnd();
+  if (backEnd.micrMethodChanged != nullptr) backEnd.micrMethodChanged();
 }
 
 }  // namespace

@@ -242,6 +242,9 @@ int ReadAlias(int id) {
   }
 }
 
+// The settings the device may take at once, beside its configuration.
+bool TakenAtOnce(int id) { return id == kParamScanMode || id == kParamMicrGain || id == kParamMicrAgc; }
+
 // One key of the RK400 configuration file. Rows without a section or key
 // leave nothing there (a missing key would delete the whole section).
 void WriteRK400Key(const char* section, const char* key, const char* text) {
@@ -282,6 +285,11 @@ void funcResetParamStore() {
   g_szInkJetFontFile[0] = '\0';
 }
 
+bool funcMICRMethodIsYD() {
+  const ParamStringRow* row = funcFindParamStringRow(kParamMicrMethod);
+  return row != nullptr && std::strncmp(row->value, kMicrMethodYD, 2) == 0;
+}
+
 int funcSetParam(int id, int value) {
   switch (id) {
     case kParamMicrFontAlias: id = kParamMicrFont; break;
@@ -316,23 +324,23 @@ int funcSetParam(int id, int value) {
   if (!row) return kStatusBadParameter;
   row->value = value;
 
-  // The RK200 family (type 200; the ZE30 takes the keyed file below) keeps
-  // its configuration as one section, regenerated as a whole.
-  if (g_iScannerType == kTypeRK200) {
-    const ScannerBackEnd& backEnd = funcBackEnd();
-    int result = 0;
-    if (g_bRK200ConfigLoaded && row->rk200Flag == 1 && backEnd.configChanged != nullptr)
-      result = backEnd.configChanged(g_szRK400CfgFile);
-    if ((id == kParamScanMode || id == kParamMicrGain || id == kParamMicrAgc) && backEnd.deviceSetting != nullptr)
-      result = backEnd.deviceSetting(g_szRK400CfgFile, id, value);
-    return result;
+  // The change reaches the device's configuration the way the connected
+  // family keeps it: regenerated as a whole (the RK200 section), or as
+  // the row's key of the keyed configuration file, loaded before the next
+  // scan. A few settings the device may also take at once.
+  const ScannerBackEnd& backEnd = funcBackEnd();
+  int result = 0;
+  if (backEnd.regenerateConfiguration == nullptr) {
+    char text[16];
+    std::snprintf(text, sizeof text, "%d", value);
+    WriteRK400Key(row->section, row->key, text);
+    g_bConfigReloadPending = true;
+  } else if (g_bRK200ConfigLoaded && row->rk200Flag == 1) {
+    result = backEnd.regenerateConfiguration(g_szRK400CfgFile);
   }
-
-  char text[16];
-  std::snprintf(text, sizeof text, "%d", value);
-  WriteRK400Key(row->section, row->key, text);
-  g_bConfigReloadPending = true;
-  return 0;
+  if (TakenAtOnce(id) && backEnd.applySettingNow != nullptr)
+    result = backEnd.applySettingNow(g_szRK400CfgFile, id, value);
+  return result;
 }
 
 int funcGetParam(int id) {
@@ -346,9 +354,9 @@ int funcSetParamString(int id, const char* text) {
   CopyText(row->value, text);
 
   int result = 0;
-  if (g_iScannerType == kTypeRK200 && g_bInitialised) {
-    const ScannerBackEnd& backEnd = funcBackEnd();
-    if (g_bRK200ConfigLoaded && backEnd.configChanged != nullptr) result = backEnd.configChanged(g_szRK400CfgFile);
+  const ScannerBackEnd& backEnd = funcBackEnd();
+  if (backEnd.regenerateConfiguration != nullptr && g_bInitialised) {
+    if (g_bRK200ConfigLoaded) result = backEnd.regenerateConfiguration(g_szRK400CfgFile);
   } else if (row->section[0] && id != kParamScannerTypeText && id != kParamMicrMethod && id != kParamKivelPath) {
     WriteRK400Key(row->section, row->key, row->value);
     if (id != kParamLogoFile && id != kParamLogo12File) g_bConfigReloadPending = true;
@@ -360,9 +368,9 @@ int funcSetParamString(int id, const char* text) {
 }
 
 const char* funcGetParamString(int id) {
-  // The 12-dot printer head of type 314 has a logo and a font of its own.
-  if (funcIdentifiedScannerType() == kTypeRK314 && id == kParamLogoFile) id = kParamLogo12File;
-  if (funcIdentifiedScannerType() == kTypeRK314 && id == kParamFontFile) id = kParamFont12File;
+  // The 12-dot printer head has a logo and a font of its own.
+  if (funcHas12DotPrinterHead(funcIdentifiedScannerType()) && id == kParamLogoFile) id = kParamLogo12File;
+  if (funcHas12DotPrinterHead(funcIdentifiedScannerType()) && id == kParamFontFile) id = kParamFont12File;
   const ParamStringRow* row = funcFindParamStringRow(id);
   return row ? row->value : nullptr;
 }

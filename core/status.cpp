@@ -6,8 +6,7 @@
 #include <vector>
 
 #include "core/apilog.h"
-#include "core/scanner_models.h"
-#include "core/state.h"
+#include "core/backend.h"
 #include "core/status_codes.h"
 
 namespace {
@@ -220,9 +219,8 @@ int funcRK2ConvertYDStatus(int deviceError) {
 }
 
 int funcConvertStatus(int deviceCode) {
-  if (funcIsRK400Type(g_iScannerType)) return funcRK4ConvertStatus(deviceCode);
-  if (funcIsRK200Type(g_iScannerType)) return funcRK2ConvertYDStatus(deviceCode);
-  return kRK4NotMapped;
+  const ScannerBackEnd& backEnd = funcBackEnd();
+  return backEnd.convertStatus != nullptr ? backEnd.convertStatus(deviceCode) : kRK4NotMapped;
 }
 
 const StatusTextRow* funcFindStatusRow(int status) {

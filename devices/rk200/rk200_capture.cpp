@@ -45,11 +45,6 @@ constexpr win::DWORD kTransportWait = 5000;
 constexpr win::DWORD kEarlyScanAfter = 650;
 constexpr win::DWORD kUSB1Wait = 5000;
 
-bool MethodIsYD() {
-  const char* method = funcGetParamString(kParamMicrMethod);
-  return method != nullptr && std::strncmp(method, "YD", 2) == 0;
-}
-
 void ResetEarlyScans() {
   RK200Session& s = S();
   s.iEarlyScansIssued = s.iEarlyScansUsed = s.iBatchCheckAvailable = 0;
@@ -591,7 +586,7 @@ int funcGetImage(const char* frontFile, const char* rearFile, ScanImageBuffer* f
   if (dwReturn != 0) {
     funcTrace("19dwReturn = %ld", static_cast<long>(dwReturn));
     ResetEarlyScans();
-    if (dwReturn == kStatusDoubleFeed && MethodIsYD()) FillDecodeResult();
+    if (dwReturn == kStatusDoubleFeed && funcMICRMethodIsYD()) FillDecodeResult();
     return dwReturn;
   }
   if (s.iScannerStatus < 0) {
@@ -599,7 +594,7 @@ int funcGetImage(const char* frontFile, const char* rearFile, ScanImageBuffer* f
     ResetEarlyScans();
     return s.iScannerStatus;
   }
-  if (MethodIsYD()) FillDecodeResult();
+  if (funcMICRMethodIsYD()) FillDecodeResult();
   if (IsModel({240, 440}) && On(kParamScanBatch) && funcGetParam(kParamFrankerMode) == 0 &&
       funcGetParam(kParamSorter) == 0) {
     funcTrace("Enabled RK240/RK440 Early Next Scan");

@@ -94,11 +94,6 @@ void ConfigureFirmware(const char* iniPath, const char* cfgDir) {
   RK2ConfigureDriver(driverFile, kDriverSection);
 }
 
-bool MethodIsYD() {
-  const ParamStringRow* row = funcFindParamStringRow(kParamMicrMethod);
-  return row != nullptr && std::strncmp(row->value, "YD", 2) == 0;
-}
-
 // Registers one event; a failure becomes the pending status.
 void Register(int event, RK2EventFunction fn, int* pending) {
   if (RK2SetEventFunctions(S().dwDeviceID, event, fn) <= 0) *pending = funcRK200LastError();
@@ -138,7 +133,7 @@ int funcRK200Init(const char* iniPath, const char* cfgDir) {
   Register(kRK2EventDeviceReady, cbDeviceReady, &pending);
   Register(kRK2EventDeviceNotReady, cbDeviceNotReady, &pending);
   Register(kRK2EventStatusChange, cbStatusChange, &pending);
-  if (MethodIsYD())
+  if (funcMICRMethodIsYD())
     Register(kRK2EventMICRRaw, cbMICRRaw, &pending);
   else
     Register(kRK2EventCodeline, cbMICR, &pending);
@@ -177,6 +172,11 @@ int funcRK200Init(const char* iniPath, const char* cfgDir) {
     return 0;
   }
   return kStatusScannerMissing;
+}
+
+int funcRK200Restart() {
+  funcRK200Exit();
+  return funcRK200Init(funcGetParamString(kParamIniPath), funcGetParamString(kParamCfgPath));
 }
 
 void funcRK200Disconnect() {

@@ -67,11 +67,12 @@ int Restart() {
 }
 
 // "SCAN Mode" stored and sent to the device. The store sends it itself
-// only on type 200; the ZE30's keyed settings would reach the device with
-// no reload before the eject needs the mode.
+// where the connected table takes MICR settings at once; the ZE30's keyed
+// settings would reach the device with no reload before the eject needs
+// the mode.
 void SetScanMode(int mode) {
   funcSetParam(kParamScanMode, mode);
-  if (g_iScannerType != kTypeRK200) funcRK200SetMICRParam(nullptr, kParamScanMode, mode);
+  if (funcBackEnd().applySettingNow == nullptr) funcRK200SetMICRParam(nullptr, kParamScanMode, mode);
 }
 
 // The ZE30's mode-3 eject: the document runs out through scan mode 3.

@@ -10,6 +10,7 @@
 #include "core/param_ids.h"
 #include "core/param_store.h"
 #include "core/state.h"
+#include "core/status.h"
 #include "core/status_codes.h"
 #include "devices/rk400/rk400_identify.h"
 #include "devices/rk400/rk4dll.h"
@@ -88,7 +89,7 @@ int funcMRVGetIniFile(const char* path, int* adapter, int* target) {
     return kStatusDiskWrite;
   }
   const int r = RKSetConfig(1);
-  return r != 0 ? funcRK4Status(r) : 0;
+  return r != 0 ? funcConvertStatus(r) : 0;
 }
 
 int funcRK400LoadIniConfig() {
@@ -103,7 +104,7 @@ int funcRK400LoadIniConfig() {
                  static_cast<std::int16_t>(adapter));
   if (r == 0) r = RKClearErrors();
   if (r == 0) r = RKSetConfig(1);
-  if (r != 0) return funcRK4Status(r);
+  if (r != 0) return funcConvertStatus(r);
   funcGetSCSIInfo(adapter & 0xFF, target & 0xFF);
   return 0;
 }
@@ -116,7 +117,7 @@ int funcRK400LoadConfig(const char* tmpFile, const char* deviceFile) {
     if (deviceFile != nullptr && deviceFile[0] != '\0') dev = deviceFile;
   }
   const int r = RKInit(tmp, dev, static_cast<std::int16_t>(funcGetParam(kParamTargetId)), static_cast<std::int16_t>(funcGetParam(kParamAdapterId)));
-  return r != 0 ? funcRK4Status(r) : 0;
+  return r != 0 ? funcConvertStatus(r) : 0;
 }
 
 int funcRK400LoadConfig() { return funcRK400LoadConfig(nullptr, nullptr); }

@@ -102,6 +102,43 @@ int funcGetSCSIInfo(int adapter, int target) {
   return type < 0 ? kStatusScannerMissing : type;
 }
 
+int funcQUORSetAdapterTarget(const char*, int adapter, int target) {
+  const int a = funcSetParam(kParamAdapterId, adapter & 0xFF);
+  const int t = funcSetParam(kParamTargetId, target & 0xFF);
+  return (a != 0 || t != 0) ? kStatusInvalid : 0;
+}
+
+int funcRK400FindScanner(const char* iniPath, const char* dllDir, int adapters, int* adapter, int* target) {
+  const int loaded = funcLoadRK4DLL(dllDir);
+  funcTraceDetail("After funcLoadRK4DLL");
+  if (loaded != 1) return kStatusScannerMissing;
+
+  int type = funcGetSCSIInfo(*adapter, *target);
+  funcTraceDetail("After funcGetSCSIInfo %d", type);
+  if (type <= 0) {
+    funcTraceDetail("UnknownScanner Type");
+    bool found = false;
+    for (int a = 0; a < adapters && !found; ++a) {
+      for (int t = 0; t < 8 && !found; ++t) {
+        type = funcGetSCSIInfo(a, t);
+        funcTraceDetail("funcGetSCSIInfo(%d,%d) => %d", a, t, type);
+        // An RK400-family scanner ends the probing; a Q1000 or Q1500
+        // keeps its address while the probing goes on.
+        if (funcIsRK400Type(type)) found = true;
+        if (found || type == kTypeQ1500 || type == kTypeQ1000) {
+          *adapter = a;
+          *target = t;
+        }
+      }
+    }
+  }
+  funcTraceDetail("Before funcQUORSetAdapterTarget");
+  funcQUORSetAdapterTarget(iniPath, *adapter, *target);
+  type = funcGetSCSIInfo(*adapter, *target);
+  funcTraceDetail("After funcGetSCSIInfo");
+  return type;
+}
+
 int funcGetScannerSerialNumber(char* serial) {
   funcTrace("%s", "funcGetScannerSerialNumber");
   char sn[kSerialBuffer + 64] = {};

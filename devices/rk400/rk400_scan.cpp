@@ -12,6 +12,7 @@
 #include "core/param_ids.h"
 #include "core/param_store.h"
 #include "core/state.h"
+#include "core/status.h"
 #include "core/status_codes.h"
 #include "core/waits.h"
 #include "devices/rk400/rk400_config.h"
@@ -56,9 +57,9 @@ void RecordSettings() {
 int Reopen() {
   g_scan.open = 0;
   int r = RKCloseScan();
-  if (r != 0) return funcRK4Status(r);
+  if (r != 0) return funcConvertStatus(r);
   r = RKOpenScan();
-  if (r != 0) return funcRK4Status(r);
+  if (r != 0) return funcConvertStatus(r);
   g_scan.open = 1;
   return 0;
 }
@@ -103,7 +104,7 @@ int RouteMemory(int* frontSize, int* rearSize, char* codeLine, RawImage* front, 
   if (front == nullptr || (rearOn && rear == nullptr)) return kStatusBadParameter;
   if (room == 0 || room > kDeviceMemoryImageBytes) room = kDeviceMemoryImageBytes;
   int status = RKScanDocToMem(front, rear, static_cast<win::DWORD>(room), codeLine, kCodeLineSize, 0);
-  if (status != 0) return funcRK4Status(status);
+  if (status != 0) return funcConvertStatus(status);
   int hint = 0;
   if (rearOn) {
     status = Convert(rear, rearSize, &hint, room);
@@ -150,7 +151,7 @@ int RouteFiles(int* frontSize, int* rearSize, char* codeLine, const char* frontF
   if (status != 0) {
     freeBlocks();
     *early = true;
-    return funcRK4Status(status);
+    return funcConvertStatus(status);
   }
   int hint = 0;
   if (rearOn) {
@@ -178,7 +179,7 @@ int RouteFiles(int* frontSize, int* rearSize, char* codeLine, const char* frontF
 int RouteDirect(int* frontSize, int* rearSize, char* codeLine, const char* frontFile, const char* rearFile) {
   const bool rearOn = On(kParamFrontRear), frontOn = rearOn || On(kParamFrontOnly);
   int status = RKScanDoc(frontFile, rearFile, codeLine, kCodeLineSize, 0);
-  if (status != 0) return funcRK4Status(status);
+  if (status != 0) return funcConvertStatus(status);
   if (frontOn) {
     if (FileSize(frontFile, frontSize) != 0) status = kStatusFileOpen;
     else if (OpticalCheck()) funcOCRMICRVerifyFile(frontFile, codeLine, kCodeLineSize);
@@ -196,13 +197,13 @@ int funcRK400CloseScanSession() {
   if (g_scan.open == 0) return 0;
   g_scan.open = 0;
   const int r = RKCloseScan();
-  return r != 0 ? funcRK4Status(r) : 0;
+  return r != 0 ? funcConvertStatus(r) : 0;
 }
 
 int funcRK400GetStatus(std::uint32_t* status, std::uint32_t* errors) {
   *status = *errors = 0;
   const int r = RKGetStatus(status, errors);
-  return r != 0 ? funcRK4Status(r) : 0;
+  return r != 0 ? funcConvertStatus(r) : 0;
 }
 
 int funcRK400StatusCheck() {
@@ -243,7 +244,7 @@ int funcRK400ScanReadInit() {
     if (status < 0) return status;
     funcTraceDetail("funcRK400ScanReadInit - RKOpenScan");
     const int r = RKOpenScan();
-    if (r != 0) return funcRK4Status(r);
+    if (r != 0) return funcConvertStatus(r);
     g_scan.open = 1;
     RecordSettings();
     funcWaitTicks(1000);
@@ -342,7 +343,7 @@ int funcRK400CloseAndEject() {
   g_scan.open = 0;
   RKCloseScan();
   const int r = RKEject(0, static_cast<std::int16_t>(P(kParamEjectPocket)));
-  return r != 0 ? funcRK4Status(r) : 0;
+  return r != 0 ? funcConvertStatus(r) : 0;
 }
 
 int funcCheckCodeLine(const char* text, std::int16_t length) {
