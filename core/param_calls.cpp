@@ -12,6 +12,7 @@
 #include "core/scanner_models.h"
 #include "core/state.h"
 #include "core/status_codes.h"
+#include "core/text_copy.h"
 
 namespace {
 
@@ -23,10 +24,7 @@ constexpr int kResolutionFromStored[5] = {0, 3, 1, 3, 4};
 bool IsModel(std::initializer_list<int> models) { return funcIsModel(g_iScannerModel, models); }
 
 void SetMICRMethod(const char* method) {
-  if (ParamStringRow* row = funcFindParamStringRow(kParamMicrMethod)) {
-    std::strncpy(row->value, method, sizeof row->value - 1);
-    row->value[sizeof row->value - 1] = '\0';
-  }
+  if (ParamStringRow* row = funcFindParamStringRow(kParamMicrMethod)) funcCopyText(row->value, method);
 }
 
 bool MICRMethodIsMRV() {

@@ -14,11 +14,10 @@
 #include "core/scanner_models.h"
 #include "core/state.h"
 #include "core/status_codes.h"
+#include "core/text_copy.h"
 #include "platform/profile.h"
 
 namespace {
-
-constexpr std::size_t kTextMax = 255;
 
 constexpr std::size_t kIntRows = 157 + 1;
 constexpr std::size_t kStringRows = 14 + 1;
@@ -223,14 +222,6 @@ StringTable g_string = kStringAtLoad;
 ParamIntRow* const g_intRows = g_int.rows;
 ParamStringRow* const g_stringRows = g_string.rows;
 
-// The text may come from the table itself (a caller handing back what a
-// getter gave it), so the copy allows overlap.
-void CopyText(char* dst, const char* src) {
-  std::size_t n = src ? strnlen(src, kTextMax) : 0;
-  std::memmove(dst, src ? src : "", n);
-  dst[n] = '\0';
-}
-
 int ReadAlias(int id) {
   switch (id) {
     case kParamMicrFontAlias: return kParamMicrFont;
@@ -351,7 +342,7 @@ int funcGetParam(int id) {
 int funcSetParamString(int id, const char* text) {
   ParamStringRow* row = funcFindParamStringRow(id);
   if (!row) return kStatusBadParameter;
-  CopyText(row->value, text);
+  funcCopyText(row->value, text);   // the text may be the row's own
 
   int result = 0;
   const ScannerBackEnd& backEnd = funcBackEnd();
@@ -362,8 +353,8 @@ int funcSetParamString(int id, const char* text) {
     if (id != kParamLogoFile && id != kParamLogo12File) g_bConfigReloadPending = true;
   }
 
-  if (id == kParamLogoFile || id == kParamLogo12File) CopyText(g_szInkJetLogoFile, row->value);
-  if (id == kParamFontFile || id == kParamFont12File) CopyText(g_szInkJetFontFile, row->value);
+  if (id == kParamLogoFile || id == kParamLogo12File) funcCopyText(g_szInkJetLogoFile, row->value);
+  if (id == kParamFontFile || id == kParamFont12File) funcCopyText(g_szInkJetFontFile, row->value);
   return result;
 }
 

@@ -12,6 +12,7 @@
 #include "core/state.h"
 #include "core/status.h"
 #include "core/status_codes.h"
+#include "core/text_copy.h"
 #include "devices/rk400/rk400_identify.h"
 #include "devices/rk400/rk4dll.h"
 #include "platform/profile.h"
@@ -33,19 +34,12 @@ void WriteInt(const char* section, const char* key, int value, const char* file)
   win::WritePrivateProfileStringA(section, key, text, file);
 }
 
-void CopyCut(char* dst, const char* src) {
-  std::size_t n = std::strlen(src);
-  if (n > 255) n = 255;
-  std::memcpy(dst, src, n);
-  dst[n] = '\0';
-}
-
 }  // namespace
 
 int funcWriteRK400Config(const char* path) {
   if (path == nullptr) return kStatusNoConfigFile;
   char file[256];
-  CopyCut(file, path);
+  funcCopyText(file, path);
 
   // Every key into one reading of the file, put in place once: a file
   // that could not be written is reported, not handed to the device.
@@ -63,7 +57,7 @@ int funcWriteRK400Config(const char* path) {
 int funcMRVGetIniFile(const char* path, int* adapter, int* target) {
   char file[256];
   if (path == nullptr) path = funcGetParamString(kParamIniPath);
-  CopyCut(file, path != nullptr ? path : "");
+  funcCopyText(file, path);
 
   if (ParamIntRow* clean = funcFindParamRow(kParamPrinterClean18))
     clean->saved = static_cast<int>(win::GetPrivateProfileIntA("IJ PRINTER", "Clean 18", 25, file));

@@ -13,6 +13,7 @@
 #include "core/state.h"
 #include "core/status.h"
 #include "core/status_codes.h"
+#include "core/text_copy.h"
 #include "devices/rk400/rk400_config.h"
 #include "devices/rk400/rk4dll.h"
 #include "platform/files.h"
@@ -23,11 +24,6 @@ namespace {
 constexpr int kLogoBytes = 64000;
 
 InkJetPrintData g_ij;
-
-void Cut255(char* out, const char* text) {
-  std::strncpy(out, text, 255);
-  out[255] = '\0';
-}
 
 // Sends the logo file's first 64000 bytes to the device.
 int SendLogo(const char* file) {
@@ -109,7 +105,7 @@ int funcRK400SetPrintData(int kind, int position, const char* text, bool modeCha
       if (int r = funcQUORSetParamString(kParamLogoFile, text); r != 0) return r;
       if (int r = funcQUORSetParamString(kParamLogo12File, text); r != 0) return r;
       g_bConfigReloadPending = reload;
-      Cut255(g_szInkJetLogoFile, text);
+      funcCopyText(g_szInkJetLogoFile, text);
       if (modeChanged || wasPending != 0) g_ij.printPending = 1;
       status = SendLogo(g_szInkJetLogoFile);
       if (status < 0) return status;
@@ -121,7 +117,7 @@ int funcRK400SetPrintData(int kind, int position, const char* text, bool modeCha
       status = 1;
       g_ij.fontTextPending = 1;
       g_ij.fontTextPosition = position;
-      Cut255(g_ij.fontText, text);
+      funcCopyText(g_ij.fontText, text);
       break;
     default: return kStatusBadParameter;
   }
