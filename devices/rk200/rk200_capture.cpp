@@ -100,11 +100,11 @@ int Count(const char* text, char c) {
 int ConfirmDoubleFeed(char* codeLine) {
   RK200Session& s = S();
   funcTrace("RK2ClearErrors 3");
-  if (g_iScannerModel == 440) PocketOneOn440();
+  if (g_iScannerModel == kModelRK440) PocketOneOn440();
   funcRK200SleepBlinkTime(true);
   ClearErrorsTwice();
   int result = kStatusDoubleFeed;
-  if (g_iScannerModel == 440) {
+  if (g_iScannerModel == kModelRK440) {
     win::DWORD status = 0, errors = 0;
     Read(&status, &errors);
     if (status & kRK200PhotoJam) result = kStatusJam;
@@ -226,20 +226,20 @@ int LeaveDevice(int dwReturn) {
     s.iEnableScan = 0;
     s.iEnableOK = 0;
     funcTrace("RK2DisableScan");
-    if (g_iScannerModel == 220) {
+    if (g_iScannerModel == kModelRK220) {
       funcTrace("funcGetImage: iErrorOutStanding = 1");
       s.iErrorOutStanding = 1;
     } else {
       funcTrace("RK2DisableScan");
-      if (g_iScannerModel == 440 && dwReturn == kStatusDoubleFeed) PocketOneOn440();
+      if (g_iScannerModel == kModelRK440 && dwReturn == kStatusDoubleFeed) PocketOneOn440();
       const bool forced = On(kParamForceEject) && (dwReturn == kStatusDocumentTooLong || dwReturn == kStatusJam) &&
-                          IsModel({440, 230, 30, 240});
-      if (!forced && IsModel({215, 230, 440, 30, 240})) {
+                          IsModel({kModelRK440, kModelRK230, kModelZE30, kModelRK240});
+      if (!forced && IsModel({kModelRK215, kModelRK230, kModelRK440, kModelZE30, kModelRK240})) {
         funcRK200SleepBlinkTime(true);
         ClearErrorsTwice();
       }
       if (const int r = Disable(); r != 0) dwReturn = r;
-      if (On(kParamScanBatch) && IsModel({230, 240, 440})) Disable();
+      if (On(kParamScanBatch) && IsModel({kModelRK230, kModelRK240, kModelRK440})) Disable();
       ResetEarlyScans();
     }
     return dwReturn;
@@ -319,7 +319,7 @@ int funcGetImage(const char* frontFile, const char* rearFile, ScanImageBuffer* f
                  int* frontSize,
                  int* rearSize, char* codeLine, int* codeLineLength, int format) {
   RK200Session& s = S();
-  const bool ze30 = g_iScannerModel == 30;
+  const bool ze30 = g_iScannerModel == kModelZE30;
   win::DWORD status = 0, errors = 0;
   char scratch[kCaptureCodeLineChars + 1] = "";
   if (codeLine == nullptr) codeLine = scratch;
@@ -385,7 +385,7 @@ int funcGetImage(const char* frontFile, const char* rearFile, ScanImageBuffer* f
   s.iScanInProgress = 1;
 
   if (s.iEnableScan == 0 && !taken) {
-    if (g_iScannerModel == 440) {
+    if (g_iScannerModel == kModelRK440) {
       for (int i = 1; i <= 5; ++i) {
         const win::BOOL ok = Read(&status, &errors);
         funcTrace("InterLock(%d) RK2GetStatus bReturn %d, dwStatusFlag %x, dwErrorFlag %x", i, ok, status, errors);
@@ -424,7 +424,7 @@ int funcGetImage(const char* frontFile, const char* rearFile, ScanImageBuffer* f
                static_cast<long>(begin + extra), static_cast<long>(begin), s.iDocumentStatus, expected,
                s.iScannerStatus);
   funcTraceDetail("funcGetImage#1: Starting");
-  if (IsModel({230, 440, 240}) && On(kParamScanBatch)) extra += kBatchWait;
+  if (IsModel({kModelRK230, kModelRK440, kModelRK240}) && On(kParamScanBatch)) extra += kBatchWait;
 
   bool firstTransport = true, vbmicrPending = true, earlyMade = false;
   while ((s.iDocumentStatus & expected) != expected && win::GetTickCount() - begin < extra + funcImageWait() &&
@@ -433,7 +433,7 @@ int funcGetImage(const char* frontFile, const char* rearFile, ScanImageBuffer* f
     win::Sleep(1);
     if (firstTransport && (s.iDocumentStatus & kDocInTransport)) {
       firstTransport = false;
-      if (g_iScannerModel != 440) extra += kTransportWait;
+      if (g_iScannerModel != kModelRK440) extra += kTransportWait;
     }
     if (vbmicrPending && (s.iDocumentStatus & kDocCodeline)) {
       vbmicrPending = false;
@@ -501,7 +501,7 @@ int funcGetImage(const char* frontFile, const char* rearFile, ScanImageBuffer* f
     funcTrace("NO Cheques -- timeout");
     const int r = funcGetStatus(s.dwDeviceID);
     dwReturn = r < 0 ? r : kStatusFeederEmpty;
-    if (g_iScannerModel == 440) {
+    if (g_iScannerModel == kModelRK440) {
       const win::BOOL ok = Read(&status, &errors);
       funcTrace("Timeout? Interlock RK2GetStatus bReturn %d, dwStatusFlag %x, dwErrorFlag %x", ok, status, errors);
       if ((status & kRK200Interlock) && (status & kRK200DocAvailable)) dwReturn = kStatusResetScanner;
@@ -525,7 +525,7 @@ int funcGetImage(const char* frontFile, const char* rearFile, ScanImageBuffer* f
       ++s.iEarlyScansUsed;
       Read(&status, &errors);
       if ((status & (kRK200DocAvailable | kRK200InTrack)) ||
-          ((status & kRK200InTransport) && IsModel({230, 240})))
+          ((status & kRK200InTransport) && IsModel({kModelRK230, kModelRK240})))
         ++s.iBatchCheckAvailable;
       funcTrace("ScanEarly3 Status %08x, Error %08x, Check Available %d", status, errors, s.iBatchCheckAvailable);
     } else {
@@ -535,7 +535,7 @@ int funcGetImage(const char* frontFile, const char* rearFile, ScanImageBuffer* f
   }
   funcTrace("funcGetImage#C: Done");
 
-  if (IsModel({230, 220, 440, 240}) && s.DFStatus == kStatusDoubleFeed) dwReturn = ConfirmDoubleFeed(codeLine);
+  if (IsModel({kModelRK230, kModelRK220, kModelRK440, kModelRK240}) && s.DFStatus == kStatusDoubleFeed) dwReturn = ConfirmDoubleFeed(codeLine);
   s.DFStatus = 0;
 
   // A reload the job itself still needs is made on every model, before
@@ -595,7 +595,7 @@ int funcGetImage(const char* frontFile, const char* rearFile, ScanImageBuffer* f
     return s.iScannerStatus;
   }
   if (funcMICRMethodIsYD()) FillDecodeResult();
-  if (IsModel({240, 440}) && On(kParamScanBatch) && funcGetParam(kParamFrankerMode) == 0 &&
+  if (IsModel({kModelRK240, kModelRK440}) && On(kParamScanBatch) && funcGetParam(kParamFrankerMode) == 0 &&
       funcGetParam(kParamSorter) == 0) {
     funcTrace("Enabled RK240/RK440 Early Next Scan");
     s.iEnableOK = 1;

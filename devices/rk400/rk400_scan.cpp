@@ -22,6 +22,7 @@
 #include "imaging/image_files.h"
 #include "micr/micr_format.h"
 #include "platform/clock.h"
+#include "platform/devices/rk4dll/rk4dll_shapes.h"
 #include "platform/files.h"
 #include "platform/memory.h"
 #include "recognition/ocr_verify.h"
@@ -212,20 +213,20 @@ int funcRK400StatusCheck() {
   RKGetStatus(&status, &errors);
   const bool doubleFeed = funcGetParam(kParamDoubleFeed) != 0;
   const bool inkJet = funcGetParam(kParamInkJet) != 0;
-  if (status & 0x10) {
-    if (const int r = ReloadAndRead(&status, &errors, 0, 0x10); r != 0) return r;
+  if (status & kRK4StConfigRequest) {
+    if (const int r = ReloadAndRead(&status, &errors, 0, kRK4StConfigRequest); r != 0) return r;
   }
-  if ((status & 0x400) == 0) {
-    if (const int r = ReloadAndRead(&status, &errors, 0x400, 0); r != 0) return r;
+  if ((status & kRK4StOnline) == 0) {
+    if (const int r = ReloadAndRead(&status, &errors, kRK4StOnline, 0); r != 0) return r;
   }
   struct Condition { bool hit; int result; } conditions[] = {
-      {(errors & 0x1) && doubleFeed, kStatusDoubleFeed},
-      {(status & 0x80) && inkJet, kStatusNoInkJetHead},
-      {(errors & 0x2) != 0, kStatusMisfeed},
-      {(errors & 0x4) != 0, kStatusDocumentInTrack},
-      {(errors & 0x8) != 0, kStatusMicrRead},
-      {(errors & 0x40) != 0, kStatusRK400DeviceError},
-      {(errors & 0x80) != 0, kStatusPocketTimeout},
+      {(errors & kRK4ErDoubleFeed) && doubleFeed, kStatusDoubleFeed},
+      {(status & kRK4StNoPrintHead) && inkJet, kStatusNoInkJetHead},
+      {(errors & kRK4ErFeeding) != 0, kStatusMisfeed},
+      {(errors & kRK4ErInTrack) != 0, kStatusDocumentInTrack},
+      {(errors & kRK4ErMicr) != 0, kStatusMicrRead},
+      {(errors & kRK4ErDevice) != 0, kStatusRK400DeviceError},
+      {(errors & kRK4ErPocketTimeout) != 0, kStatusPocketTimeout},
   };
   for (const auto& c : conditions) {
     if (c.hit) {
@@ -233,7 +234,7 @@ int funcRK400StatusCheck() {
       return c.result;
     }
   }
-  return (status & 0x1) ? 1 : 0;
+  return (status & kRK4StDocumentReady) ? 1 : 0;
 }
 
 int funcRK400ScanReadInit() {
