@@ -350,6 +350,8 @@ extern "C" int QUOREjectDocumentEx(int mode, int kind) {
   return funcBackEnd().eject(mode, kind);
 }
 
+// The clear-document dispatch (funcRK400ClearDocument): the connected
+// back end's clear-document run, on the models that have one.
 extern "C" int QUORClearDocument() {
   funcTrace("QUORClearDocument");
   return funcBackEnd().clearDocument();
@@ -364,4 +366,7 @@ extern "C" int QUORShowScannerInfo() {
   return 1;
 }
 
+// The "DisplayAbout" dialog of the module's resources, with its
+// DisplayAboutProc (TRUE at the initialisation, 1 on OK or Cancel): the
+// library carries no dialog of that name, so nothing is shown.
 extern "C" int QUORDisplayAbout() { return 1; }

@@ -1,7 +1,7 @@
-// The statistics file's record: one 227-byte header and five 1552-byte
-// blocks (the cumulative totals, then four session slots), little-endian,
-// integers 32-bit signed, texts NUL-terminated in fixed fields. Older
-// records follow, each of the same form, from offset 7987.
+// StatisticsRecord, the statistics file's record: one 227-byte header and
+// five 1552-byte blocks (the cumulative totals, then four session slots),
+// little-endian, integers 32-bit signed, texts NUL-terminated in fixed
+// fields. Older records follow, each of the same form, from offset 7987.
 //
 // The record is read and written through explicit byte encoders, so the
 // in-memory structures carry no layout of their own.

@@ -1,7 +1,7 @@
-// Tarnwell's entry: its command line, then the windows on the screen when
-// there is one, and otherwise a run without windows; without a person
-// (headless, or --auto) it scans the feeder's documents, reports them on
-// the terminal and ends when the feeder is empty.
+// Tarnwell's entry, its WinMain: its command line, then the windows on the
+// screen when there is one, and otherwise a run without windows; without a
+// person (headless, or --auto) it scans the feeder's documents, reports
+// them on the terminal and ends when the feeder is empty.
 #include <cstdio>
 
 #include "app/console.h"

@@ -15,7 +15,7 @@
 struct RawImage;
 
 // ScanJob: the parts of a document a scan call asks for.
-enum ScanJobBits : int {
+enum ScanJob : int {
   kScanFront = 1,
   kScanRear = 2,
   kScanCodeLine = 4,

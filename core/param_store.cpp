@@ -29,8 +29,8 @@ struct StringTable {
   ParamStringRow rows[kStringRows];
 };
 
-// The integer rows in table order (id, section, key, saved, value at load,
-// RK200 flag).
+// ParamTable, its integer rows in table order (id, section, key, saved,
+// value at load, RK200 flag).
 constexpr IntTable kIntAtLoad = {{
     {61, "TWO COLOR LIGHT", "Front: RIDO en.", 0, 0, 1},
     {62, "TWO COLOR LIGHT", "Front: out format", 0, 0, 1},
@@ -192,7 +192,8 @@ constexpr IntTable kIntAtLoad = {{
     {-1, nullptr, nullptr, 0, 0, 0},
 }};
 
-// The string rows (id, section, key, saved text, text at load).
+// ParamTable, its string rows (id, section, key, saved text, text at
+// load).
 constexpr StringTable kStringAtLoad = {{
     {135, "", "Ini Path", "", "rivuzada.ini"},
     {136, "", "Cfg Path", "", ".\\"},

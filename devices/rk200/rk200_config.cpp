@@ -18,6 +18,8 @@ namespace {
 constexpr const char* kCfg = "RK200 CONFIG";
 constexpr const char* kDriver = "RK220 DRIVER";
 
+// RK200ConfigTable: the integer rows (the device's settings in its units),
+// then the string rows (the firmware names of "RK220 DRIVER").
 RK200ConfigIntRow g_intRows[] = {
     {42, kCfg, "FRONT_IMG Enable", 0, 0},
     {119, kCfg, "FRONT_IMG Color", 0, 0},
