@@ -1,18 +1,12 @@
 // RK400-family identification: the family from a SCSI inquiry, the serial
 // number, and the scanner information of the RK400 device library.
 #pragma once
-#include <cstdint>
+#include "platform/devices/rk4dll/rk4dll_shapes.h"
 
-// The record RKScsiIdGetInfo fills: the ids first, then three 32-byte
-// texts (vendor at byte 2, product at 34, release at 66).
-struct ScsiInquiryRecord {
-  std::uint8_t adapter;
-  std::uint8_t target;
-  char vendor[32];
-  char product[32];
-  char release[32];
-};
-static_assert(sizeof(ScsiInquiryRecord) == 98);
+// ScsiInquiryRecord, the record RKScsiIdGetInfo fills: the ids first, then
+// three 32-byte texts (vendor at byte 2, product at 34, release at 66), as
+// the device library declares it.
+using ScsiInquiryRecord = RKScsiInquiry;
 
 // The family of an inquiry record, or -125; sets IdentifiedScannerType
 // when the texts name a known scanner.
