@@ -1,5 +1,9 @@
 // The compression calls: an image the caller holds, written as a file or
-// into memory.
+// into memory (a MemoryImagePath, "MD:" and the decimal address of the
+// buffer): the Group 4 TIFF writers (funcCompressImageTIFF into a file,
+// funcCompressImageMemTIFF into memory) and the gray ones
+// (funcCompressImageGray, funcCompressImageMemGray), through the staged
+// outputs of imaging/image_files.h.
 #include "api/include/quorapi.h"
 #include "imaging/image_files.h"
 

@@ -16,6 +16,7 @@
 #include "core/param_store.h"
 #include "core/state.h"
 #include "core/status_codes.h"
+#include "core/text_copy.h"
 #include "platform/files.h"
 #include "platform/profile.h"
 
@@ -24,19 +25,9 @@ bool g_bInkJetFontPending = false;
 
 namespace {
 
-constexpr std::size_t kPathMax = 255;
-
 // The configuration directory last given by initialisation, for later reads.
 char g_szCfgDir[256] = "";
 bool g_bHaveCfgDir = false;
-
-// Copies at most 255 characters; the source may be the destination itself.
-void CopyCut(char* dst, const char* src) {
-  std::size_t n = std::strlen(src);
-  if (n > kPathMax) n = kPathMax;
-  std::memmove(dst, src, n);
-  dst[n] = '\0';
-}
 
 // The argument becomes the current ini path; NULL stands for string
 // parameter 135; an empty name keeps the path.
@@ -48,7 +39,7 @@ void SetIniPath(const char* path) {
 
 void RecordCfgDir(const char* cfgDir) {
   if (cfgDir == nullptr) return;
-  CopyCut(g_szCfgDir, cfgDir);
+  funcCopyText(g_szCfgDir, cfgDir);
   g_bHaveCfgDir = true;
 }
 
@@ -126,7 +117,7 @@ void ReadSetting(const ini::Setting& s, ReadState& st) {
       if (RowText(83)[0] == '\0' && RowText(113)[0] == '\0')
         ini::LookUpText(s.keys, text, sizeof text, funcGetIniPath());
       else
-        CopyCut(text, RowText(83)[0] != '\0' ? RowText(83) : RowText(113));
+        funcCopyText(text, RowText(83)[0] != '\0' ? RowText(83) : RowText(113));
       StoreText(83, text);
       StoreText(113, text);
       if (text[0] != '\0') g_bInkJetFontPending = true;
@@ -258,7 +249,7 @@ int funcRK400GetIniFile(const char* iniPath, const char* cfgDir, int* adapter, i
   char print[256];
   const ini::Key printKeys[3] = {{"ACQ. SETUP", "Print string:"}, {"Setup", "Print string:"}, {}};
   ini::LookUpText(printKeys, print, sizeof print, funcGetIniPath());
-  if (print[0] != '\0') funcRK400SetPrint(34, 0, print);
+  if (print[0] != '\0') funcRK400SetPrint(kPrintText, 0, print);
 
   return st.presence ? 1 : 2;
 }

@@ -96,19 +96,9 @@ bool FindIni() {
   return false;
 }
 
-bool MethodIsYD() {
-  const char* method = funcGetParamString(kParamMicrMethod);
-  return method != nullptr && std::strncmp(method, "YD", 2) == 0;
-}
-
-int RestartRK200() {
-  funcRK200Exit();
-  return funcRK200Init(g_szIniPath, g_szCfgDir);
-}
-
 int SwitchToMRVAndRestart() {
-  funcQUORSetParamString(kParamMicrMethod, "MRV");
-  return RestartRK200();
+  funcQUORSetParamString(kParamMicrMethod, kMicrMethodMRV);
+  return funcRK200Restart();
 }
 
 // Up to five identification tries, 1 ms apart: the model, or the last
@@ -139,10 +129,10 @@ int IniMICRFont() {
 // any model without an E13B font, decode on the device ("MRV"). Answers 0
 // with the back end running, or the failed restart's result.
 int ChooseMICRMethod(int model, bool lookUpFont) {
-  if (MethodIsYD() && (model == kModelRK200 || model == kModelRK205)) {
+  if (funcMICRMethodIsYD() && (model == kModelRK200 || model == kModelRK205)) {
     if (const int r = SwitchToMRVAndRestart(); r != 0) return r;
   }
-  if (MethodIsYD() && funcGetParam(kParamMicrFont) == 0) {
+  if (funcMICRMethodIsYD() && funcGetParam(kParamMicrFont) == 0) {
     if (lookUpFont && IniMICRFont() == 1) {
       funcQUORSetParam(kParamMicrFont, 1);
     } else if (const int r = SwitchToMRVAndRestart(); r != 0) {
@@ -152,17 +142,17 @@ int ChooseMICRMethod(int model, bool lookUpFont) {
   return 0;
 }
 
-// Starts the RK200 back end, selected from its connection on, and settles
-// its "MICR Method". Answers 0 with the back end running, or the failure;
-// a connection left open by a failed start is closed and the back end
-// deselected.
-int StartRK200(bool lookUpFont, bool* identifyFailed) {
+// Starts the RK200 back end, its table selected from its connection on,
+// and settles its "MICR Method". Answers 0 with the back end running, or
+// the failure; a connection left open by a failed start is closed and the
+// back end deselected.
+int StartRK200(const ScannerBackEnd& table, bool lookUpFont, bool* identifyFailed) {
   int r = funcRK200Init(g_szIniPath, g_szCfgDir);
   if (r != 0) {
     funcRK200Disconnect();
     return r;
   }
-  funcSelectBackEnd(&kRK200BackEnd);
+  funcSelectBackEnd(&table);
   int model = kTypeUnknownModel;
   r = IdentifyModel(&model);
   if (r < 0) {
@@ -214,49 +204,6 @@ int FinishRK200(bool logKivel) {
   return r;
 }
 
-// The RK400 path: the device library, the configured address, then every
-// adapter and target until an RK400-family scanner answers.
-void FindRK400(int adapters, int* adapter, int* target) {
-  g_iScannerType = kStatusScannerMissing;
-  funcTrace("Before funcLoadRK4DLL");
-  CopyParam(g_szDllDir, kParamDllPath);
-  const int loaded = funcLoadRK4DLL(g_szDllDir);
-  funcTraceDetail("After funcLoadRK4DLL");
-  if (loaded != 1) return;
-
-  g_iScannerType = funcGetSCSIInfo(*adapter, *target);
-  funcTraceDetail("After funcGetSCSIInfo %d", g_iScannerType);
-  if (g_iScannerType <= 0) {
-    funcTraceDetail("UnknownScanner Type");
-    bool found = false;
-    for (int a = 0; a < adapters && !found; ++a) {
-      for (int t = 0; t < 8 && !found; ++t) {
-        g_iScannerType = funcGetSCSIInfo(a, t);
-        funcTraceDetail("funcGetSCSIInfo(%d,%d) => %d", a, t, g_iScannerType);
-        if (funcIsRK400Type(g_iScannerType)) found = true;
-        if (found || g_iScannerType == kTypeQ1500 || g_iScannerType == kTypeQ1000) {
-          *adapter = a;
-          *target = t;
-        }
-      }
-    }
-  }
-  funcTraceDetail("Before funcQUORSetAdapterTarget");
-  funcQUORSetAdapterTarget(g_szIniPath, *adapter, *target);
-  g_iScannerType = funcGetSCSIInfo(*adapter, *target);
-  funcTraceDetail("After funcGetSCSIInfo");
-}
-
-}  // namespace
-
-int funcQUORSetAdapterTarget(const char*, int adapter, int target) {
-  const int a = funcSetParam(kParamAdapterId, adapter & 0xFF);
-  const int t = funcSetParam(kParamTargetId, target & 0xFF);
-  return (a != 0 || t != 0) ? kStatusInvalid : 0;
-}
-
-namespace {
-
 // Every step of QUORInit after its guard, in order.
 int Initialise() {
   if (std::strcmp(g_szIniPath, "NOINI") != 0 && !FindIni()) return kStatusNoIniFile;
@@ -271,22 +218,25 @@ int Initialise() {
   funcTraceDetail("iNumAdapters %d, iScannerType %d", adapters, g_iScannerType);
   funcSelectBackEnd(nullptr);
 
-  if (funcIsRK200Type(g_iScannerType)) {
+  if (const ScannerBackEnd* configured = funcRK200BackEndFor(g_iScannerType)) {
     bool identifyFailed = false;
-    const int r = StartRK200(true, &identifyFailed);
+    const int r = StartRK200(*configured, true, &identifyFailed);
     if (identifyFailed) return r;
     funcTraceDetail("After funcRK200Init");
     if (r == 0) return FinishRK200(true);
   }
 
-  FindRK400(adapters, &adapter, &target);
+  g_iScannerType = kStatusScannerMissing;
+  funcTrace("Before funcLoadRK4DLL");
+  CopyParam(g_szDllDir, kParamDllPath);
+  g_iScannerType = funcRK400FindScanner(g_szIniPath, g_szDllDir, adapters, &adapter, &target);
   funcTrace("Mid iScannerType %d", g_iScannerType);
 
   if (g_iScannerType < 0) {
     // Nothing on SCSI: the RK200 family after all.
     funcUnLoadRK4DLL(3);
     bool identifyFailed = false;
-    const int r = StartRK200(false, &identifyFailed);
+    const int r = StartRK200(kRK200BackEnd, false, &identifyFailed);
     if (identifyFailed) return r;
     if (r != 0) {
       g_iScannerType = kStatusScannerMissing;
@@ -296,7 +246,7 @@ int Initialise() {
     return FinishRK200(false);
   }
 
-  funcSelectBackEnd(&kRK400BackEnd);
+  funcSelectBackEnd(funcRK400BackEndFor(g_iScannerType));
   if (funcSetParam(kParamAdapterId, adapter) != 0 || funcSetParam(kParamTargetId, target) != 0) return kStatusInvalid;
   const int r = funcRK400GetIniFile(g_szIniPath, g_szCfgDir, &adapter, &target);
   if (r < 0) return r;
@@ -304,8 +254,7 @@ int Initialise() {
   int counterA = 0, counterB = 0;
   funcBackEnd().readIdentity(serial, &counterA, &counterB);
   if (const int s = StartServices(false); s < 0) return s;
-  // The RK400 family's device decodes the code line itself.
-  if (g_iScannerType == kTypeRK10 || funcIsRK400Type(g_iScannerType)) funcQUORSetParamString(kParamMicrMethod, "MRV");
+  if (funcBackEnd().deviceReadsCodeLine) funcQUORSetParamString(kParamMicrMethod, kMicrMethodMRV);
   funcTrace("Leaving QUORInit");
   return 1;
 }
@@ -365,11 +314,11 @@ extern "C" int QUORExit() {
   funcTrace("before funcRK200Exit()");
   if (backEnd.disconnect != nullptr) backEnd.disconnect();
   funcTrace("before RKCloseScan()");
-  if (backEnd.closeScan != nullptr) {
-    if (const int r = backEnd.closeScan(); r != 0) return r;
+  if (backEnd.endSession != nullptr) {
+    if (const int r = backEnd.endSession(); r != 0) return r;
   }
   funcTrace("before funcUnLoadRK4DLL");
-  const int result = backEnd.release != nullptr ? backEnd.release() : 1;
+  const int result = backEnd.unloadLibraries != nullptr ? backEnd.unloadLibraries() : 1;
   g_bInitialised = false;
   funcTrace("QUORExit -- done");
   funcWriteApiLog("EXIT");
@@ -401,6 +350,8 @@ extern "C" int QUOREjectDocumentEx(int mode, int kind) {
   return funcBackEnd().eject(mode, kind);
 }
 
+// The clear-document dispatch (funcRK400ClearDocument): the connected
+// back end's clear-document run, on the models that have one.
 extern "C" int QUORClearDocument() {
   funcTrace("QUORClearDocument");
   return funcBackEnd().clearDocument();
@@ -415,4 +366,7 @@ extern "C" int QUORShowScannerInfo() {
   return 1;
 }
 
+// The "DisplayAbout" dialog of the module's resources, with its
+// DisplayAboutProc (TRUE at the initialisation, 1 on OK or Cancel): the
+// library carries no dialog of that name, so nothing is shown.
 extern "C" int QUORDisplayAbout() { return 1; }

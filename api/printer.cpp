@@ -13,8 +13,8 @@ namespace {
 // Parameter 33 ("Print BMP file") brought to the kind of print data: off
 // for a print string, on for a logo. Answers whether it changed.
 bool SwitchPrintMode(int kind) {
-  const int wanted = kind == 35 ? 1 : 0;
-  const bool change = kind == 35 ? funcQUORGetParam(kParamPrintBmp) != 1 : funcQUORGetParam(kParamPrintBmp) != 0;
+  const int wanted = kind == kPrintLogo ? 1 : 0;
+  const bool change = funcQUORGetParam(kParamPrintBmp) != wanted;
   if (change) funcQUORSetParam(kParamPrintBmp, wanted);
   return change;
 }
@@ -24,8 +24,8 @@ bool SwitchPrintMode(int kind) {
 extern "C" int funcRK400SetPrint(int kind, int position, const char* text) {
   funcTrace("funcRK400SetPrint(%d,%d,%s)", kind, position, text ? text : "(null)");
   if (!g_bInitialised) return kStatusQuorNotInitialised;
-  if (kind != 34 && kind != 35 && kind != 60) return kStatusBadParameter;
-  const bool modeChanged = kind != 60 && SwitchPrintMode(kind);
+  if (kind != kPrintText && kind != kPrintLogo && kind != kPrintFontText) return kStatusBadParameter;
+  const bool modeChanged = kind != kPrintFontText && SwitchPrintMode(kind);
   const ScannerBackEnd& backEnd = funcBackEnd();
   return backEnd.setPrint != nullptr ? backEnd.setPrint(kind, position, text, modeChanged) : kStatusScannerMissing;
 }

@@ -18,6 +18,8 @@
 #include "core/state.h"
 #include "core/status_codes.h"
 #include "core/version.h"
+#include "devices/rk200/rk200_backend.h"
+#include "imaging/devmem.h"
 #include "imaging/image_files.h"
 #include "imaging/raw_pad.h"
 
@@ -41,9 +43,10 @@ ScanCall NewCall(bool gray, bool memory, int job, int format) {
 }
 using ScanResult = ScanOutcome;
 
-// A file call's output format the connected family writes.
-bool WritesFormat(const ScannerBackEnd& backEnd, int format) {
-  return format >= 0 && format < 32 && (backEnd.fileFormats >> format & 1u) != 0;
+// A file call's output format the connected family writes for it.
+bool WritesFormat(const ScannerBackEnd& backEnd, bool gray, int format) {
+  const unsigned formats = gray ? backEnd.grayFileFormats : backEnd.fileFormats;
+  return format >= 0 && format < 32 && (formats >> format & 1u) != 0;
 }
 
 // The job's set-up, then the connected back end's capture. A back end
@@ -57,12 +60,7 @@ int Capture(const ScanCall& c, ScanResult& r, ScanOutputs* outputs) {
   const bool asked = backEnd.deviceFormsImage;
   ScanCall call = c;
   if (outputs != nullptr) {
-    if (!WritesFormat(backEnd, c.format)) return kStatusUnsupportedImage;
-    // The RK400 family delivers the gray image a gray call asks for, and
-    // has no black-and-white image to make a Group 4 file of: refused
-    // before the document is fed, not after it was scanned.
-    if (c.gray && asked && funcIsRK400Type(g_iScannerType) && c.format == kFormatG4Tiff)
-      return kStatusUnsupportedImage;
+    if (!WritesFormat(backEnd, c.gray, c.format)) return kStatusUnsupportedImage;
     if (const int refused = outputs->Prepare(c.job, c.frontFile, c.rearFile); refused != 0) return refused;
     call.frontFile = outputs->front();
     call.rearFile = outputs->rear();
@@ -224,14 +222,16 @@ int MemoryScan(bool gray, int job, ScanImageBuffer* front, int* frontSize, ScanI
 // image that would need more is not delivered (-106), rather than written
 // past a buffer the library cannot see.
 ScanImageBuffer Vouched(RawImage* image, bool gray, int colourParam) {
-  std::size_t room = QUOR_MEMORY_IMAGE_BYTES_RK400;
-  if (funcIsRK200Type(g_iScannerType)) {
-    const int colour = gray ? funcGetParam(colourParam) : 0;
-    room = colour == QUOR_COLOUR_ON || colour == QUOR_COLOUR_FULL ? QUOR_MEMORY_IMAGE_BYTES_RK200_COLOUR
-                                                                  : QUOR_MEMORY_IMAGE_BYTES_RK200;
-  }
-  return ScanImageBuffer{image, room, nullptr};
+  const ScannerBackEnd& backEnd = funcBackEnd();
+  const int colour = gray ? funcGetParam(colourParam) : 0;
+  const bool inColour = colour == QUOR_COLOUR_ON || colour == QUOR_COLOUR_FULL;
+  return ScanImageBuffer{image, inColour ? backEnd.colourMemoryImageBytes : backEnd.memoryImageBytes, nullptr};
 }
+
+// The rooms the public header gives are the back ends' own.
+static_assert(kRK200MemoryImageBytes == QUOR_MEMORY_IMAGE_BYTES_RK200 &&
+              kRK200ColourMemoryImageBytes == QUOR_MEMORY_IMAGE_BYTES_RK200_COLOUR &&
+              kDeviceMemoryImageBytes == QUOR_MEMORY_IMAGE_BYTES_RK400);
 ScanImageBuffer* Side(ScanImageBuffer& b) { return b.image != nullptr ? &b : nullptr; }
 
 char g_plainFront[256], g_plainRear[256];

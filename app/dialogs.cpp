@@ -17,8 +17,9 @@ namespace {
 
 void Check(win::HWND d, int id, bool on) { win::CheckDlgButton(d, id, on ? win::BST_CHECKED : win::BST_UNCHECKED); }
 
-// A choice of several buttons: the one at `chosen`, of the ids in order.
-void CheckChoice(win::HWND d, std::initializer_list<int> ids, int chosen) {
+// One of the set-up dialog's choices of several buttons: the one at
+// `chosen`, of the ids in order.
+void SetupShowChoices(win::HWND d, std::initializer_list<int> ids, int chosen) {
   int i = 0;
   for (int id : ids) Check(d, id, chosen == i++);
 }
@@ -42,17 +43,17 @@ void SetupShowAll(win::HWND d) {
   Check(d, IDC_FMT_COLOREDGE, f == 8);
   Check(d, IDC_SHOWFRONT, a.showFront != 0);
   Check(d, IDC_SHOWREAR, a.showRear != 0);
-  CheckChoice(d, {IDC_CMC7, IDC_E13B, IDC_AUTOMICR, IDC_NOMICR}, a.micrMode);
+  SetupShowChoices(d, {IDC_CMC7, IDC_E13B, IDC_AUTOMICR, IDC_NOMICR}, a.micrMode);
   Check(d, IDC_DPI200, a.dpi == 200);
   Check(d, IDC_DPI300, a.dpi == 300);
   Check(d, IDC_VIEWEVERY, a.displayEvery == 1);
   Check(d, IDC_VIEWTENTH, a.displayEvery == 10);
   Check(d, IDC_VIEWNONE, a.displayEvery == 0);
-  CheckChoice(d, {IDC_ENDORSEOFF, IDC_ENDORSETEXT, IDC_ENDORSEBMP}, a.endorsementMode);
+  SetupShowChoices(d, {IDC_ENDORSEOFF, IDC_ENDORSETEXT, IDC_ENDORSEBMP}, a.endorsementMode);
   a.doubleFeed = QUORGetParam(kParamDoubleFeed);
-  CheckChoice(d, {IDC_DOUBLEFEEDOFF, IDC_DOUBLEFEEDSTOP, IDC_DOUBLEFEEDNOSTOP}, a.doubleFeed);
+  SetupShowChoices(d, {IDC_DOUBLEFEEDOFF, IDC_DOUBLEFEEDSTOP, IDC_DOUBLEFEEDNOSTOP}, a.doubleFeed);
   a.frankerMode = QUORGetParam(kParamFrankerMode);
-  CheckChoice(d, {IDC_FRANKOFF, IDC_FRANKON, IDC_FRANKGOODMICR, IDC_FRANKUSER}, a.frankerMode);
+  SetupShowChoices(d, {IDC_FRANKOFF, IDC_FRANKON, IDC_FRANKGOODMICR, IDC_FRANKUSER}, a.frankerMode);
   Check(d, IDC_SORT, QUORGetParam(kParamSorter) == 1);
   win::SetScrollRange(win::GetDlgItem(d, IDC_FRONTBAR), win::SB_CTL, 0, 13, win::FALSE);
   win::SetScrollRange(win::GetDlgItem(d, IDC_REARBAR), win::SB_CTL, 0, 13, win::FALSE);

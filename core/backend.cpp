@@ -3,7 +3,6 @@
 #include "core/backend.h"
 
 #include "core/state.h"
-#include "core/status.h"
 #include "core/status_codes.h"
 
 namespace {
@@ -16,7 +15,9 @@ int Eject(int, int) { return kStatusEjectFailed; }
 int Clear() { return 0; }
 int Pocket(int) { return 1; }
 int Firmware(const char*) { return 0; }
-int RunInfo(int*, int*) { return funcConvertStatus(kStatusNoDeviceLibrary); }
+// No device library is bound: the counters' read fails as a device code
+// no map holds does (-211). It is not a device code to convert.
+int RunInfo(int*, int*) { return kStatusScsiCommunication; }
 int Info(unsigned char*, unsigned char*, char*, char*, char*, int) { return NoScanner(); }
 int Serial(char*, int*, int*) { return NoScanner(); }
 int Identity(char* serial, int*, int*) {
@@ -28,16 +29,21 @@ const ScannerBackEnd kNoScanner = {
     .name = "none",
     .deviceFormsImage = false,
     .fileFormats = 0u,
-    .configChanged = nullptr,
-    .deviceSetting = nullptr,
+    .grayFileFormats = 0u,
+    .memoryImageBytes = 0,
+    .colourMemoryImageBytes = 0,
+    .deviceReadsCodeLine = false,
+    .regenerateConfiguration = nullptr,
+    .applySettingNow = nullptr,
+    .convertStatus = nullptr,
     .disableScanning = nullptr,
     .documentStatus = nullptr,
-    .restart = nullptr,
+    .micrMethodChanged = nullptr,
     .loadConfiguration = nullptr,
     .readIdentity = Identity,
     .disconnect = nullptr,
-    .closeScan = nullptr,
-    .release = nullptr,
+    .endSession = nullptr,
+    .unloadLibraries = nullptr,
     .status = Status,
     .prepareScan = nullptr,
     .finishScanSetup = nullptr,

@@ -1,9 +1,11 @@
 // ScannerBackEnd: the table of operations through which the entry points
 // and the parameter store reach the device family that is connected. Each
-// back end (devices/rk200, devices/rk400) defines one; initialisation
-// selects the one it connected, and the selection stays until the next
-// initialisation (exit keeps it, as it keeps ScannerType). Before any
-// selection the table of no scanner answers.
+// back end (devices/rk200, devices/rk400) defines one for every kind of
+// scanner it drives; initialisation selects the one it connected, and the
+// selection stays until the next initialisation (exit keeps it, as it
+// keeps ScannerType). Before any selection the table of no scanner
+// answers. Callers ask the table what the scanner can do, never the
+// scanner's type.
 //
 // An operation left nullptr means the back end has nothing to do for it;
 // the caller then answers as the comment beside it says.
@@ -13,7 +15,7 @@
 struct RawImage;
 
 // ScanJob: the parts of a document a scan call asks for.
-enum ScanJobBits : int {
+enum ScanJob : int {
   kScanFront = 1,
   kScanRear = 2,
   kScanCodeLine = 4,
@@ -68,18 +70,33 @@ struct ScannerBackEnd {
   bool deviceFormsImage;
   // The output formats the file calls' capture writes, bit n for format n
   // (1 black and white; 3 BMP, 4 JPEG and, on some families, the codec's
-  // further formats). A file call with another format is refused before
-  // the document is fed.
+  // further formats): the plain calls' and the gray calls'. A file call
+  // with another format is refused before the document is fed.
   unsigned fileFormats;
+  unsigned grayFileFormats;
+  // The room of a caller's own RawImage record, as the public header
+  // tells the caller to give it: the largest image the family delivers,
+  // and the largest one of a side scanned in colour.
+  std::size_t memoryImageBytes;
+  std::size_t colourMemoryImageBytes;
+  // The device decodes the code line itself: initialisation sets "MICR
+  // Method" to "MRV" once the scanner is found.
+  bool deviceReadsCodeLine;
 
-  // --- The parameter store (RK200 family, ScannerType 200) ---
-  // A row with the RK200 flag, or a text, changed while the RK200
-  // configuration is loaded: regenerate it into cfgFile and reload it.
-  // nullptr: nothing to regenerate (result 0).
-  int (*configChanged)(const char* cfgFile);
+  // --- The parameter store ---
+  // The family keeps its device configuration as one whole, regenerated
+  // into cfgFile and reloaded when a row with the RK200 flag, or a text,
+  // changed while that configuration is loaded. nullptr: the family reads
+  // the keyed configuration file, into which the store writes the changed
+  // row's key, marking a reload before the next scan.
+  int (*regenerateConfiguration)(const char* cfgFile);
   // "SCAN Mode", "MICR Gain" or "MICR AGC" changed: send it to the device
-  // at once and note it in cfgFile. nullptr: result 0.
-  int (*deviceSetting)(const char* cfgFile, int id, int value);
+  // at once and note it in cfgFile. nullptr: the device takes them with
+  // the rest of its configuration.
+  int (*applySettingNow)(const char* cfgFile, int id, int value);
+  // A device-library result code as an ApiStatus (funcConvertStatus).
+  // nullptr: no code is known (-211).
+  int (*convertStatus)(int deviceCode);
 
   // --- The parameter calls ---
   // Parameter 178 above 0: switch scanning off. nullptr: 1.
@@ -87,9 +104,10 @@ struct ScannerBackEnd {
   // Parameter 169: the document status. nullptr: the family has none
   // (-605).
   int (*documentStatus)();
-  // "MICR Method" changed with the font: stop and start the back end so
-  // that it takes the code line the new way. nullptr: nothing to restart.
-  void (*restart)();
+  // "MICR Method" changed with the font: the back end takes the code line
+  // the new way from now on (a connection registers the event of its
+  // method). nullptr: nothing depends on the method.
+  void (*micrMethodChanged)();
 
   // --- Initialisation and exit ---
   // The ini reader's last step: write the device configuration file from
@@ -97,16 +115,18 @@ struct ScannerBackEnd {
   // iniPath) and load it. 0 or a negative ApiStatus. nullptr: nothing.
   int (*loadConfiguration)(const char* iniPath);
   // The scanner's serial number (256 bytes) and two counters: the
-  // identification's result (negative when no serial could be read).
+  // identification's result (negative when no serial could be read, but
+  // -5 for an RK200-family scanner of no known model, whose serial
+  // stands).
   int (*readIdentity)(char* serial, int* counterA, int* counterB);
   // Exit: close the connection (its result is not used). nullptr: none.
   void (*disconnect)();
-  // Exit, next: close an open scan session. 0, or an error QUORExit
-  // returns at once. nullptr: 0.
-  int (*closeScan)();
-  // Exit, last: release the device libraries. Their result (1).
-  // nullptr: 1.
-  int (*release)();
+  // Exit, next: end a scan session kept open between documents. 0, or
+  // an error QUORExit returns at once. nullptr: 0.
+  int (*endSession)();
+  // Exit, last: unload the device libraries loaded at run time. Their
+  // result (1). nullptr: 1.
+  int (*unloadLibraries)();
 
   // --- Status and documents ---
   // QuorStatus: 1 a document is ready, 0 none, a negative status.
@@ -132,11 +152,18 @@ struct ScannerBackEnd {
   int (*serialNumber)(char* serial, int* counterA, int* counterB);
 
   // --- The ink-jet printer and the sorter ---
-  // funcRK400SetPrint after its mode switch (kinds 34, 35 and 60).
+  // funcRK400SetPrint after its mode switch (PrintKind).
   int (*setPrint)(int kind, int position, const char* text, bool modeChanged);
   int (*clearPrint)(int a, int b);
   int (*setLoadFont)(const char* file);
   int (*setSorter)(int algorithm, const char* string1, const char* string2);
+};
+
+// The print data of funcRK400SetPrint.
+enum PrintKind : int {
+  kPrintText = 34,       // the print string
+  kPrintLogo = 35,       // the logo bitmap file
+  kPrintFontText = 60,   // a text in the downloaded printer font
 };
 
 // Selects the back end the entry points reach; nullptr selects no scanner.

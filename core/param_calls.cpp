@@ -12,6 +12,7 @@
 #include "core/scanner_models.h"
 #include "core/state.h"
 #include "core/status_codes.h"
+#include "core/text_copy.h"
 
 namespace {
 
@@ -23,26 +24,28 @@ constexpr int kResolutionFromStored[5] = {0, 3, 1, 3, 4};
 bool IsModel(std::initializer_list<int> models) { return funcIsModel(g_iScannerModel, models); }
 
 void SetMICRMethod(const char* method) {
-  if (ParamStringRow* row = funcFindParamStringRow(kParamMicrMethod)) {
-    std::strncpy(row->value, method, sizeof row->value - 1);
-    row->value[sizeof row->value - 1] = '\0';
-  }
+  if (ParamStringRow* row = funcFindParamStringRow(kParamMicrMethod)) funcCopyText(row->value, method);
+}
+
+bool MICRMethodIsMRV() {
+  const ParamStringRow* row = funcFindParamStringRow(kParamMicrMethod);
+  return row != nullptr && std::strncmp(row->value, kMicrMethodMRV, 3) == 0;
 }
 
 // "MICR Method" follows the font: YD needs an E13B or automatic font, and
 // a model whose device delivers the raw waveform.
 void FollowFont(int value) {
-  const char* method = funcGetParamString(kParamMicrMethod);
   const char* next = nullptr;
-  if (method && std::strncmp(method, "YD", 2) == 0 && value == 0) {
-    next = "MRV";
-  } else if (method && std::strncmp(method, "MRV", 3) == 0 && (value == 1 || value == 2) &&
+  if (funcMICRMethodIsYD() && value == 0) {
+    next = kMicrMethodMRV;
+  } else if (MICRMethodIsMRV() && (value == 1 || value == 2) &&
              IsModel({kModelRK230, kModelRK220, kModelZE30, kModelRK240, kModelRK440})) {
-    next = "YD";
+    next = kMicrMethodYD;
   }
   if (next == nullptr) return;
   SetMICRMethod(next);
-  if (funcBackEnd().restart != nullptr) funcBackEnd().restart();
+  const ScannerBackEnd& backEnd = funcBackEnd();
+  if (backEnd.micrMethodChanged != nullptr) backEnd.micrMethodChanged();
 }
 
 }  // namespace

@@ -137,3 +137,8 @@ constexpr int kParamFirmwareFile = QUOR_PARAM_FIRMWARE_FILE;
 constexpr int kParamScannerTypeText = QUOR_PARAM_SCANNER_TYPE_TEXT; // "SCANNER" "Type"
 constexpr int kParamMicrMethod = QUOR_PARAM_MICR_METHOD; // "YD" own decoding, "MRV" the device's
 constexpr int kParamKivelPath = QUOR_PARAM_KIVEL_PATH;
+
+// The texts of "MICR Method": the library decodes the raw magnetic
+// waveform itself, or the device decodes the code line.
+constexpr const char* kMicrMethodYD = QUOR_MICR_METHOD_YD;
+constexpr const char* kMicrMethodMRV = QUOR_MICR_METHOD_MRV;

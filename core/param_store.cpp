@@ -14,11 +14,10 @@
 #include "core/scanner_models.h"
 #include "core/state.h"
 #include "core/status_codes.h"
+#include "core/text_copy.h"
 #include "platform/profile.h"
 
 namespace {
-
-constexpr std::size_t kTextMax = 255;
 
 constexpr std::size_t kIntRows = 157 + 1;
 constexpr std::size_t kStringRows = 14 + 1;
@@ -30,8 +29,8 @@ struct StringTable {
   ParamStringRow rows[kStringRows];
 };
 
-// The integer rows in table order (id, section, key, saved, value at load,
-// RK200 flag).
+// ParamTable, its integer rows in table order (id, section, key, saved,
+// value at load, RK200 flag).
 constexpr IntTable kIntAtLoad = {{
     {61, "TWO COLOR LIGHT", "Front: RIDO en.", 0, 0, 1},
     {62, "TWO COLOR LIGHT", "Front: out format", 0, 0, 1},
@@ -193,7 +192,8 @@ constexpr IntTable kIntAtLoad = {{
     {-1, nullptr, nullptr, 0, 0, 0},
 }};
 
-// The string rows (id, section, key, saved text, text at load).
+// ParamTable, its string rows (id, section, key, saved text, text at
+// load).
 constexpr StringTable kStringAtLoad = {{
     {135, "", "Ini Path", "", "rivuzada.ini"},
     {136, "", "Cfg Path", "", ".\\"},
@@ -223,14 +223,6 @@ StringTable g_string = kStringAtLoad;
 ParamIntRow* const g_intRows = g_int.rows;
 ParamStringRow* const g_stringRows = g_string.rows;
 
-// The text may come from the table itself (a caller handing back what a
-// getter gave it), so the copy allows overlap.
-void CopyText(char* dst, const char* src) {
-  std::size_t n = src ? strnlen(src, kTextMax) : 0;
-  std::memmove(dst, src ? src : "", n);
-  dst[n] = '\0';
-}
-
 int ReadAlias(int id) {
   switch (id) {
     case kParamMicrFontAlias: return kParamMicrFont;
@@ -241,6 +233,9 @@ int ReadAlias(int id) {
     default: return id;
   }
 }
+
+// The settings the device may take at once, beside its configuration.
+bool TakenAtOnce(int id) { return id == kParamScanMode || id == kParamMicrGain || id == kParamMicrAgc; }
 
 // One key of the RK400 configuration file. Rows without a section or key
 // leave nothing there (a missing key would delete the whole section).
@@ -282,6 +277,11 @@ void funcResetParamStore() {
   g_szInkJetFontFile[0] = '\0';
 }
 
+bool funcMICRMethodIsYD() {
+  const ParamStringRow* row = funcFindParamStringRow(kParamMicrMethod);
+  return row != nullptr && std::strncmp(row->value, kMicrMethodYD, 2) == 0;
+}
+
 int funcSetParam(int id, int value) {
   switch (id) {
     case kParamMicrFontAlias: id = kParamMicrFont; break;
@@ -316,23 +316,23 @@ int funcSetParam(int id, int value) {
   if (!row) return kStatusBadParameter;
   row->value = value;
 
-  // The RK200 family (type 200; the ZE30 takes the keyed file below) keeps
-  // its configuration as one section, regenerated as a whole.
-  if (g_iScannerType == kTypeRK200) {
-    const ScannerBackEnd& backEnd = funcBackEnd();
-    int result = 0;
-    if (g_bRK200ConfigLoaded && row->rk200Flag == 1 && backEnd.configChanged != nullptr)
-      result = backEnd.configChanged(g_szRK400CfgFile);
-    if ((id == kParamScanMode || id == kParamMicrGain || id == kParamMicrAgc) && backEnd.deviceSetting != nullptr)
-      result = backEnd.deviceSetting(g_szRK400CfgFile, id, value);
-    return result;
+  // The change reaches the device's configuration the way the connected
+  // family keeps it: regenerated as a whole (the RK200 section), or as
+  // the row's key of the keyed configuration file, loaded before the next
+  // scan. A few settings the device may also take at once.
+  const ScannerBackEnd& backEnd = funcBackEnd();
+  int result = 0;
+  if (backEnd.regenerateConfiguration == nullptr) {
+    char text[16];
+    std::snprintf(text, sizeof text, "%d", value);
+    WriteRK400Key(row->section, row->key, text);
+    g_bConfigReloadPending = true;
+  } else if (g_bRK200ConfigLoaded && row->rk200Flag == 1) {
+    result = backEnd.regenerateConfiguration(g_szRK400CfgFile);
   }
-
-  char text[16];
-  std::snprintf(text, sizeof text, "%d", value);
-  WriteRK400Key(row->section, row->key, text);
-  g_bConfigReloadPending = true;
-  return 0;
+  if (TakenAtOnce(id) && backEnd.applySettingNow != nullptr)
+    result = backEnd.applySettingNow(g_szRK400CfgFile, id, value);
+  return result;
 }
 
 int funcGetParam(int id) {
@@ -343,26 +343,26 @@ int funcGetParam(int id) {
 int funcSetParamString(int id, const char* text) {
   ParamStringRow* row = funcFindParamStringRow(id);
   if (!row) return kStatusBadParameter;
-  CopyText(row->value, text);
+  funcCopyText(row->value, text);   // the text may be the row's own
 
   int result = 0;
-  if (g_iScannerType == kTypeRK200 && g_bInitialised) {
-    const ScannerBackEnd& backEnd = funcBackEnd();
-    if (g_bRK200ConfigLoaded && backEnd.configChanged != nullptr) result = backEnd.configChanged(g_szRK400CfgFile);
+  const ScannerBackEnd& backEnd = funcBackEnd();
+  if (backEnd.regenerateConfiguration != nullptr && g_bInitialised) {
+    if (g_bRK200ConfigLoaded) result = backEnd.regenerateConfiguration(g_szRK400CfgFile);
   } else if (row->section[0] && id != kParamScannerTypeText && id != kParamMicrMethod && id != kParamKivelPath) {
     WriteRK400Key(row->section, row->key, row->value);
     if (id != kParamLogoFile && id != kParamLogo12File) g_bConfigReloadPending = true;
   }
 
-  if (id == kParamLogoFile || id == kParamLogo12File) CopyText(g_szInkJetLogoFile, row->value);
-  if (id == kParamFontFile || id == kParamFont12File) CopyText(g_szInkJetFontFile, row->value);
+  if (id == kParamLogoFile || id == kParamLogo12File) funcCopyText(g_szInkJetLogoFile, row->value);
+  if (id == kParamFontFile || id == kParamFont12File) funcCopyText(g_szInkJetFontFile, row->value);
   return result;
 }
 
 const char* funcGetParamString(int id) {
-  // The 12-dot printer head of type 314 has a logo and a font of its own.
-  if (funcIdentifiedScannerType() == kTypeRK314 && id == kParamLogoFile) id = kParamLogo12File;
-  if (funcIdentifiedScannerType() == kTypeRK314 && id == kParamFontFile) id = kParamFont12File;
+  // The 12-dot printer head has a logo and a font of its own.
+  if (funcHas12DotPrinterHead(funcIdentifiedScannerType()) && id == kParamLogoFile) id = kParamLogo12File;
+  if (funcHas12DotPrinterHead(funcIdentifiedScannerType()) && id == kParamFontFile) id = kParamFont12File;
   const ParamStringRow* row = funcFindParamStringRow(id);
   return row ? row->value : nullptr;
 }

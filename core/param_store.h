@@ -35,6 +35,11 @@ int funcSetParamString(int id, const char* text);
 // font names of the 12-dot head (112 for 35, 113 for 83).
 const char* funcGetParamString(int id);
 
+// Whether "MICR Method" names the library's own decoding of the raw
+// waveform (its text begins with "YD"); read from the row itself, which
+// logs nothing.
+bool funcMICRMethodIsYD();
+
 // The rows in table order, each table ended by a row with id -1. For the
 // configuration writers and readers, which walk every row.
 ParamIntRow* funcParamIntRows();

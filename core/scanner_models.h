@@ -10,6 +10,7 @@ constexpr int kTypeQ1500 = 3;
 constexpr int kTypeRK10 = 10;        // an old RK400-family type, named by the ini reader's rules only
 constexpr int kTypeZE30 = 30;
 constexpr int kTypeRK200 = 200;
+constexpr int kTypeRK220 = 220;      // named by the printer-font rule only; no identification gives it
 constexpr int kTypeRK230 = 230;      // identified only: an RK230 answering on SCSI
 constexpr int kTypeRK300 = 300;      // RK300/RK410, counted as RK400 family
 constexpr int kTypeRK314 = 314;      // RK300 with the 12-dot printer head
@@ -27,10 +28,12 @@ constexpr int kModelRK230 = 230;
 constexpr int kModelRK240 = 240;
 constexpr int kModelRK440 = 440;
 
-// The RK200 family: 200, and the ZE30.
-inline bool funcIsRK200Type(int type) { return type == kTypeRK200 || type == kTypeZE30; }
 // The RK400 family: 400, 300 and 314.
 inline bool funcIsRK400Type(int type) { return type == kTypeRK400 || type == kTypeRK300 || type == kTypeRK314; }
+
+// The RK300 with the 12-dot printer head, which has a logo and a font of
+// its own (IdentifiedScannerType 314).
+inline bool funcHas12DotPrinterHead(int identifiedType) { return identifiedType == kTypeRK314; }
 
 // Whether model is one of models.
 inline bool funcIsModel(int model, std::initializer_list<int> models) {

@@ -19,13 +19,6 @@ int funcTextContains(const char* text, const char* pattern) {
   return 0;
 }
 
-void funcCopyScannerText(char* out, std::size_t size, const char* text) {
-  if (out == nullptr || size == 0) return;
-  const std::size_t n = ::strnlen(text, size - 1);
-  std::memcpy(out, text, n);
-  out[n] = '\0';
-}
-
 void funcShowScannerInfoBox(int adapter, int target, const char* vendor, const char* product, const char* release) {
   char text[400];
   std::snprintf(text, sizeof text,

@@ -1,5 +1,5 @@
 // The scanner's identification texts, shared by both families'
-// identification: the loose match, a bounded copy, and the information box.
+// identification: their buffers, the loose match and the information box.
 #pragma once
 #include <cstddef>
 
@@ -12,10 +12,6 @@ constexpr std::size_t kScannerTextBuffer = 32;
 // 5 bits, else 0. A pattern longer than the text never matches; NULL
 // matches nothing.
 int funcTextContains(const char* text, const char* pattern);
-
-// Copies at most size-1 characters of text into out and terminates it;
-// nothing for a NULL out or a size of 0.
-void funcCopyScannerText(char* out, std::size_t size, const char* text);
 
 // The "SCSI Information" box with the address and the three texts.
 void funcShowScannerInfoBox(int adapter, int target, const char* vendor, const char* product, const char* release);

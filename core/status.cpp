@@ -6,14 +6,13 @@
 #include <vector>
 
 #include "core/apilog.h"
-#include "core/scanner_models.h"
-#include "core/state.h"
+#include "core/backend.h"
 #include "core/status_codes.h"
 
 namespace {
 
-// The library's own codes in table order, then the closing row and the
-// end row. Several codes share a text.
+// StatusTextTable: the library's own codes in table order, then the
+// closing row and the end row. Several codes share a text.
 const StatusTextRow kStatusText[] = {
     {-1, 10, "General Quor Error"},
     {-2, 10, "No SCSI Scanner Device"},
@@ -117,7 +116,8 @@ struct StatusPair {
   int status;
 };
 
-// RK200 device-library errors; ended by the pair whose status is -1.
+// RK2StatusMap: the RK200 device-library errors; ended by the pair whose
+// status is -1.
 const StatusPair kRK2StatusMap[] = {
     {-1, -615},   {-2, -616},   {-3, -617},   {-4, -618},   {-5, -619},
     {1, -620},    {2, -621},    {5, -622},    {6, -623},    {8, -624},
@@ -129,7 +129,7 @@ const StatusPair kRK2StatusMap[] = {
 };
 static_assert(sizeof(kRK2StatusMap) / sizeof(kRK2StatusMap[0]) == 28 + 1);
 
-// RK400 device-library result codes; ended by {-1, -1}.
+// RK4StatusMap: the RK400 device-library result codes; ended by {-1, -1}.
 const StatusPair kRK4StatusMap[] = {
     {62000, -212}, {62001, -217}, {62002, -216}, {62003, -521}, {62004, -219},
     {62005, -215}, {62006, -522}, {62007, -550}, {62008, -551}, {62009, -521},
@@ -220,9 +220,8 @@ int funcRK2ConvertYDStatus(int deviceError) {
 }
 
 int funcConvertStatus(int deviceCode) {
-  if (funcIsRK400Type(g_iScannerType)) return funcRK4ConvertStatus(deviceCode);
-  if (funcIsRK200Type(g_iScannerType)) return funcRK2ConvertYDStatus(deviceCode);
-  return kRK4NotMapped;
+  const ScannerBackEnd& backEnd = funcBackEnd();
+  return backEnd.convertStatus != nullptr ? backEnd.convertStatus(deviceCode) : kRK4NotMapped;
 }
 
 const StatusTextRow* funcFindStatusRow(int status) {

@@ -17,9 +17,10 @@ int funcRK2ConvertYDStatus(int deviceError);
 // when the code is not in it.
 int funcRK4ConvertStatus(int deviceCode);
 
-// A device code as a status for the connected family: the RK400 map
-// (-211 when missing) for 400, 300 and 314, funcRK2ConvertYDStatus for 200
-// and 30, -211 for any other family.
+// A device code as a status for the connected family, by the converter
+// its back end names (the RK400 map for the scanners the RK400 device
+// library drives, funcRK2ConvertYDStatus for the RK200 family); -211
+// where the back end knows no code (no scanner connected).
 int funcConvertStatus(int deviceCode);
 
 // The row of a status among the 91 codes, or nullptr.

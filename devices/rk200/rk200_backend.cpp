@@ -7,6 +7,7 @@
 #include "core/param_store.h"
 #include "core/scanner_models.h"
 #include "core/state.h"
+#include "core/status.h"
 #include "core/status_codes.h"
 #include "devices/rk200/rk200_callbacks.h"
 #include "devices/rk200/rk200_capture.h"
@@ -19,10 +20,7 @@
 namespace {
 
 // "MICR Method" decides which code-line event the connection registers.
-void Restart() {
-  funcRK200Exit();
-  funcRK200Init(funcGetParamString(kParamIniPath), funcGetParamString(kParamCfgPath));
-}
+void MICRMethodChanged() { funcRK200Restart(); }
 
 void Disconnect() {
   if (funcRK200Connected()) funcRK200Exit();
@@ -76,10 +74,17 @@ int RunInfo(int* runTime, int* documents) {
   return 0;
 }
 
+// The family the information call names: 200, or 30 for the ZE30.
 int ScannerInfo(unsigned char* adapter, unsigned char* target, char* vendor, char* product, char* release,
                 int showBox) {
   RK200GetScannerInfo(adapter, target, vendor, product, release, showBox);
-  return g_iScannerType == kTypeZE30 ? kTypeZE30 : kTypeRK200;
+  return kTypeRK200;
+}
+
+int ZE30ScannerInfo(unsigned char* adapter, unsigned char* target, char* vendor, char* product, char* release,
+                    int showBox) {
+  RK200GetScannerInfo(adapter, target, vendor, product, release, showBox);
+  return kTypeZE30;
 }
 
 // A scanner of no known model has no serial call to answer.
@@ -90,8 +95,8 @@ int SerialNumber(char* serial, int* counterA, int* counterB) {
 
 int SetPrint(int kind, int position, const char* text, bool) {
   switch (kind) {
-    case 34: return funcRK200PrintText(text, position, 0);
-    case 35: return funcRK200PrintLogo(text, position, 0);
+    case kPrintText: return funcRK200PrintText(text, position, 0);
+    case kPrintLogo: return funcRK200PrintLogo(text, position, 0);
     default: return 1;   // no printer font on this family
   }
 }
@@ -100,31 +105,31 @@ int ClearPrint(int a, int) { return funcRK200PrintText(nullptr, a, 0); }
 
 // Type 200 sets its sorter through its pockets; the ZE30 keeps the
 // sorter's settings in the store, as the RK400 family does.
-int SetSorter(int algorithm, const char* string1, const char* string2) {
-  if (g_iScannerType == kTypeRK200) return 0;
-  return funcSetSorterParams(algorithm, string1, string2);
-}
+int SetSorter(int, const char*, const char*) { return 0; }
 
 // The captured bitmap's writers: Group 4 TIFF (0, 1), BMP (3) and the
 // codec's JPEG, GIF, PCX and progressive JPEG (4 to 9).
 constexpr unsigned kRK200FileFormats = 0x3FBu;
 
-}  // namespace
-
-const ScannerBackEnd kRK200BackEnd = {
+constexpr ScannerBackEnd kRK200Table = {
     .name = "RK200",
     .deviceFormsImage = false,
     .fileFormats = kRK200FileFormats,
-    .configChanged = funcMRVWriteIniFileRK200,
-    .deviceSetting = funcRK200SetMICRParam,
+    .grayFileFormats = kRK200FileFormats,
+    .memoryImageBytes = kRK200MemoryImageBytes,
+    .colourMemoryImageBytes = kRK200ColourMemoryImageBytes,
+    .deviceReadsCodeLine = false,
+    .regenerateConfiguration = funcMRVWriteIniFileRK200,
+    .applySettingNow = funcRK200SetMICRParam,
+    .convertStatus = funcRK2ConvertYDStatus,
     .disableScanning = funcRK200Disable,
     .documentStatus = funcRK200StatusCheck,
-    .restart = Restart,
+    .micrMethodChanged = MICRMethodChanged,
     .loadConfiguration = funcRK200LoadIniConfig,
     .readIdentity = RK200GetScannerSerialNumber,
     .disconnect = Disconnect,
-    .closeScan = nullptr,
-    .release = nullptr,
+    .endSession = nullptr,
+    .unloadLibraries = nullptr,
     .status = Status,
     .prepareScan = nullptr,
     .finishScanSetup = FinishScanSetup,
@@ -141,6 +146,32 @@ const ScannerBackEnd kRK200BackEnd = {
     .setLoadFont = funcRK200InstallAsciiFont,
     .setSorter = SetSorter,
 };
+
+// The ZE30 over USB: the RK200 back end, with the keyed configuration
+// file of the RK400 family (written key by key by the store and loaded
+// before the next scan, the MICR settings among them) and the sorter's
+// settings kept in the store.
+constexpr ScannerBackEnd ZE30(ScannerBackEnd b) {
+  b.name = "ZE30";
+  b.regenerateConfiguration = nullptr;
+  b.applySettingNow = nullptr;
+  b.scannerInfo = ZE30ScannerInfo;
+  b.setSorter = funcSetSorterParams;
+  return b;
+}
+
+}  // namespace
+
+const ScannerBackEnd kRK200BackEnd = kRK200Table;
+const ScannerBackEnd kZE30BackEnd = ZE30(kRK200Table);
+
+const ScannerBackEnd* funcRK200BackEndFor(int scannerType) {
+  switch (scannerType) {
+    case kTypeRK200: return &kRK200BackEnd;
+    case kTypeZE30: return &kZE30BackEnd;
+    default: return nullptr;
+  }
+}
 
 void funcResetRK200BackEnd() {
   funcResetRK200Session();

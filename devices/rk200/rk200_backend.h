@@ -2,13 +2,25 @@
 // which initialisation selects once the RK200 device library connected,
 // and the operations its modules share.
 #pragma once
+#include <cstddef>
 #include <cstdint>
 
 #include "core/backend.h"
 #include "core/export.h"
 #include "platform/wintypes.h"
 
+// The tables of the family: type 200, and the ZE30 (type 30) over USB.
 extern const ScannerBackEnd kRK200BackEnd;
+extern const ScannerBackEnd kZE30BackEnd;
+// The table for a ScannerType of the family, or nullptr for a type the
+// family does not answer to.
+const ScannerBackEnd* funcRK200BackEndFor(int scannerType);
+
+// The largest RawImage the family delivers into a caller's record: at 300
+// dpi a document of 4.25 x 11.7 inches at 8 bits, and of 4.25 x 10 inches
+// in 24-bit colour (a side whose colour parameter is on).
+constexpr std::size_t kRK200MemoryImageBytes = 4500000;
+constexpr std::size_t kRK200ColourMemoryImageBytes = 11500000;
 
 // The back end's own state back to its state at load: the session, the
 // configuration table, the application callbacks and batch printing (a
@@ -21,6 +33,11 @@ int funcRK200Init(const char* iniPath, const char* cfgDir);
 // Leaves scanning, removes the events, closes the connection: 0 or a
 // converted device error. Does nothing while no connection is open.
 int funcRK200Exit();
+// Stops the back end and starts it again with the ini path and the
+// configuration directory of the parameters (135 and 136), so that the
+// connection registers the code-line event of the current "MICR Method":
+// funcRK200Init's result.
+int funcRK200Restart();
 // Closes a connection that funcRK200Init left open after failing.
 void funcRK200Disconnect();
 // Switches scanning off: 1, or -622 with a document in the transport.

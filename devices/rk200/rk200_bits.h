@@ -30,3 +30,6 @@ constexpr win::DWORD kRK200ErrTooLong = 0x4;          // -607
 constexpr win::DWORD kRK200ErrDoubleFeed = 0x40;      // -217 unless "Double feed det." is 2
 constexpr win::DWORD kRK200ErrJam = 0x80;             // -220
 constexpr win::DWORD kRK200ErrCondition = 0x100;      // -644, posted
+
+// The option word of RK2GetOptions.
+constexpr win::DWORD kRK200OptionRK215 = 0x1;         // an RK230 fitted as the RK215

@@ -2,6 +2,7 @@
 #include "devices/rk200/rk200_callbacks.h"
 
 #include "core/apilog.h"
+#include "core/scanner_models.h"
 #include "core/state.h"
 #include "core/status_codes.h"
 #include "devices/rk200/rk200_backend.h"
@@ -108,7 +109,7 @@ extern "C" int funcSetUpCallBack(win::DWORD mask, QUORCallBack function) {
     g_bConfigReloadPending = false;
     funcRK200Update(0x102);
   }
-  if ((s.iEnableScan != 0 && (status & kRK200Armed)) || g_iScannerModel == 440) return 1;
+  if ((s.iEnableScan != 0 && (status & kRK200Armed)) || g_iScannerModel == kModelRK440) return 1;
   funcTrace("RK2EnableScan");
   if ((RK2EnableScan(s.dwDeviceID) & 0xFF) == 0) {
     s.iEnableScan = 0;

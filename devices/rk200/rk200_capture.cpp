@@ -45,11 +45,6 @@ constexpr win::DWORD kTransportWait = 5000;
 constexpr win::DWORD kEarlyScanAfter = 650;
 constexpr win::DWORD kUSB1Wait = 5000;
 
-bool MethodIsYD() {
-  const char* method = funcGetParamString(kParamMicrMethod);
-  return method != nullptr && std::strncmp(method, "YD", 2) == 0;
-}
-
 void ResetEarlyScans() {
   RK200Session& s = S();
   s.iEarlyScansIssued = s.iEarlyScansUsed = s.iBatchCheckAvailable = 0;
@@ -105,11 +100,11 @@ int Count(const char* text, char c) {
 int ConfirmDoubleFeed(char* codeLine) {
   RK200Session& s = S();
   funcTrace("RK2ClearErrors 3");
-  if (g_iScannerModel == 440) PocketOneOn440();
+  if (g_iScannerModel == kModelRK440) PocketOneOn440();
   funcRK200SleepBlinkTime(true);
   ClearErrorsTwice();
   int result = kStatusDoubleFeed;
-  if (g_iScannerModel == 440) {
+  if (g_iScannerModel == kModelRK440) {
     win::DWORD status = 0, errors = 0;
     Read(&status, &errors);
     if (status & kRK200PhotoJam) result = kStatusJam;
@@ -231,20 +226,20 @@ int LeaveDevice(int dwReturn) {
     s.iEnableScan = 0;
     s.iEnableOK = 0;
     funcTrace("RK2DisableScan");
-    if (g_iScannerModel == 220) {
+    if (g_iScannerModel == kModelRK220) {
       funcTrace("funcGetImage: iErrorOutStanding = 1");
       s.iErrorOutStanding = 1;
     } else {
       funcTrace("RK2DisableScan");
-      if (g_iScannerModel == 440 && dwReturn == kStatusDoubleFeed) PocketOneOn440();
+      if (g_iScannerModel == kModelRK440 && dwReturn == kStatusDoubleFeed) PocketOneOn440();
       const bool forced = On(kParamForceEject) && (dwReturn == kStatusDocumentTooLong || dwReturn == kStatusJam) &&
-                          IsModel({440, 230, 30, 240});
-      if (!forced && IsModel({215, 230, 440, 30, 240})) {
+                          IsModel({kModelRK440, kModelRK230, kModelZE30, kModelRK240});
+      if (!forced && IsModel({kModelRK215, kModelRK230, kModelRK440, kModelZE30, kModelRK240})) {
         funcRK200SleepBlinkTime(true);
         ClearErrorsTwice();
       }
       if (const int r = Disable(); r != 0) dwReturn = r;
-      if (On(kParamScanBatch) && IsModel({230, 240, 440})) Disable();
+      if (On(kParamScanBatch) && IsModel({kModelRK230, kModelRK240, kModelRK440})) Disable();
       ResetEarlyScans();
     }
     return dwReturn;
@@ -311,66 +306,69 @@ void ClearDocument() {
   s.pDIBPtrBack = nullptr;
 }
 
-}  // namespace
+// One call of funcGetImage: its outputs and what its steps share.
+struct CaptureCall {
+  const char* frontFile;
+  const char* rearFile;
+  ScanImageBuffer* front;
+  ScanImageBuffer* rear;
+  int* frontSize;
+  int* rearSize;
+  char* codeLine;
+  int* codeLineLength;
+  int format;
 
-int funcRK200JobFormat() {
-  const int p42 = On(kParamFrontOnly), p43 = On(kParamFrontRear);
-  return (On(kParamMicrEnable) ? kDocCodeline : 0) | ((p42 || p43) ? kDocFront : 0) | (p43 ? kDocRear : 0);
-}
-
-int funcRK200DeviceFormat(int job) { return S().iLoadedFormat >= 0 ? S().iLoadedFormat : job; }
-
-int funcGetImage(const char* frontFile, const char* rearFile, ScanImageBuffer* front, ScanImageBuffer* rear,
-                 int* frontSize,
-                 int* rearSize, char* codeLine, int* codeLineLength, int format) {
-  RK200Session& s = S();
-  const bool ze30 = g_iScannerModel == 30;
+  bool ze30 = false;
+  // The document handed over parts before the call: it is this call's.
+  bool taken = false;
+  // The job's parts, those the device's loaded settings give, and those
+  // of both.
+  int job = 0, expected = 0, wanted = 0;
+  // The status words last read.
   win::DWORD status = 0, errors = 0;
-  char scratch[kCaptureCodeLineChars + 1] = "";
-  if (codeLine == nullptr) codeLine = scratch;
-  int lengthScratch = 0;
-  if (codeLineLength == nullptr) codeLineLength = &lengthScratch;
+  // The wait's start, and what its deadline adds to "Image Wait".
+  win::DWORD begin = 0, extra = 0;
+  bool earlyMade = false;
+  // The parts collected and the statuses of their retrieval; the
+  // document's own status.
+  int collected = 0;
+  int frontStatus = 0, rearStatus = 0, micrStatus = 0;
+  int dwReturn = 0;
+};
 
-  // A scan started from a message handler while this one waits is refused
-  // before it touches the running scan's state or the device.
-  if (s.iScanInProgress != 0) {
-    funcTrace("funcGetImage#1:");
-    funcTrace("funcGetImage#2:");
-    return kStatusFeederEmpty;
-  }
-
-  if (ze30 && funcGetParam(kParamScanMode) == 1) {
-    Read(&status, &errors);
-    funcTrace("*****START CHECKING STATUS status = %lx, %lx, %d", static_cast<unsigned long>(status),
-              static_cast<unsigned long>(errors), s.iEnableScan);
+// Before anything of the document: the ZE30's status in scan mode 1, the
+// callback slots armed again, the posted status cleared.
+void StartCall(CaptureCall& c) {
+  RK200Session& s = S();
+  if (c.ze30 && funcGetParam(kParamScanMode) == 1) {
+    Read(&c.status, &c.errors);
+    funcTrace("*****START CHECKING STATUS status = %lx, %lx, %d", static_cast<unsigned long>(c.status),
+              static_cast<unsigned long>(c.errors), s.iEnableScan);
   }
   funcCallBackRearm();
   s.iScannerStatus = 0;
   s.iEnableOK = 1;
+}
 
-  if (ze30) {
-    bool goOn = false;
-    const int r = ZE30PreChecks(&goOn);
-    if (!goOn) return r;
-  }
+// The new settings reach the device before it takes the next document:
+// scanning goes off first (a document waiting at the input stays there),
+// then the device gets them once the track is free. A document it took
+// before, with the settings it has, has handed over its parts by then: it
+// is this call's, and the reload waits until it is done.
+void ReloadBeforeTheDocument(CaptureCall& c) {
+  RK200Session& s = S();
+  if (!g_bConfigReloadPending) return;
+  const win::BOOL ok = funcRK200ReadStatusWait(&c.status, &c.errors);
+  funcTrace("UC RK2GetStatus bReturn %d, dwStatusFlag %x, dwErrorFlag %x", ok, c.status, c.errors);
+  if (!Ok(ok)) s.iEnableOK = 0;
+  StopAndEmptyTheTrack();
+  if ((s.iDocumentStatus & kDocParts) == 0) Reload();
+}
 
-  if (g_bConfigReloadPending) {
-    const win::BOOL ok = funcRK200ReadStatusWait(&status, &errors);
-    funcTrace("UC RK2GetStatus bReturn %d, dwStatusFlag %x, dwErrorFlag %x", ok, status, errors);
-    if (!Ok(ok)) s.iEnableOK = 0;
-    // The new settings reach the device before it takes the next document:
-    // scanning goes off first (a document waiting at the input stays
-    // there), then the device gets them once the track is free. A document
-    // it took before, with the settings it has, has handed over its parts
-    // by then: it is this call's, and the reload waits until it is done.
-    StopAndEmptyTheTrack();
-    if ((s.iDocumentStatus & kDocParts) == 0) Reload();
-  }
-  // A document that handed over parts before the call is the one this
-  // call returns: the device is not armed again before it is done (it
-  // would take the next one, and the device's images go with it).
-  const bool taken = (s.iDocumentStatus & kDocParts) != 0;
-
+// The disable model 220 deferred, then the full status check: 0 with the
+// scan marked in progress, or the status that ends the call.
+int CheckDevice() {
+  RK200Session& s = S();
   funcTrace("funcGetImage#1:");
   // A double feed seen for an earlier document that ended early is not
   // this document's.
@@ -388,189 +386,221 @@ int funcGetImage(const char* frontFile, const char* rearFile, ScanImageBuffer* f
   funcTrace("funcGetImage#4:  Before funcGetStatus2");
   if (ready < 0) return ready;
   s.iScanInProgress = 1;
+  return 0;
+}
 
-  if (s.iEnableScan == 0 && !taken) {
-    if (g_iScannerModel == 440) {
-      for (int i = 1; i <= 5; ++i) {
-        const win::BOOL ok = Read(&status, &errors);
-        funcTrace("InterLock(%d) RK2GetStatus bReturn %d, dwStatusFlag %x, dwErrorFlag %x", i, ok, status, errors);
-        if ((status & kRK200Interlock) == 0 || (status & kRK200DocAvailable) == 0) break;
-        if (i == 5) {
-          s.iScanInProgress = 0;
-          return kStatusResetScanner;
-        }
-        win::Sleep(100);
+// Scanning enabled, unless it is or the document is already on its way
+// (the device is not armed again before it is done: it would take the
+// next one, and the device's images go with it). Model 440 first waits
+// for a document held at its input. 0, or the status that ends the call.
+int ArmDevice(CaptureCall& c) {
+  RK200Session& s = S();
+  if (s.iEnableScan != 0 || c.taken) return 0;
+  if (g_iScannerModel == kModelRK440) {
+    for (int i = 1; i <= 5; ++i) {
+      const win::BOOL ok = Read(&c.status, &c.errors);
+      funcTrace("InterLock(%d) RK2GetStatus bReturn %d, dwStatusFlag %x, dwErrorFlag %x", i, ok, c.status,
+                c.errors);
+      if ((c.status & kRK200Interlock) == 0 || (c.status & kRK200DocAvailable) == 0) break;
+      if (i == 5) {
+        s.iScanInProgress = 0;
+        return kStatusResetScanner;
       }
+      win::Sleep(100);
     }
-    funcTrace("RK2EnableScan");
-    s.iEnableOK = 1;
-    s.iDocumentStatus = 0;
-    if (!Ok(RK2EnableScan(s.dwDeviceID))) {
-      s.iEnableScan = 0;
-      s.iScanInProgress = 0;
-      return funcRK200LastError();
-    }
-    s.iEnableScan = 1;
   }
+  funcTrace("RK2EnableScan");
+  s.iEnableOK = 1;
+  s.iDocumentStatus = 0;
+  if (!Ok(RK2EnableScan(s.dwDeviceID))) {
+    s.iEnableScan = 0;
+    s.iScanInProgress = 0;
+    return funcRK200LastError();
+  }
+  s.iEnableScan = 1;
+  return 0;
+}
 
+// The wait for the parts: while the expected bits are not all in the
+// document status, before the deadline, and while no error is posted. The
+// code line is announced once it is there; batch scanning may issue its
+// second early scan. A status event that comes late is taken afterwards.
+void WaitForParts(CaptureCall& c) {
+  RK200Session& s = S();
   funcTrace("funcGetImage#1: Scan Enabled");
-  const int job = funcRK200JobFormat();
+  c.job = funcRK200JobFormat();
   // The device hands over what the settings it has loaded give, and the
   // wait is for those: a document it took before the job's own settings
   // reached it comes whole, and brings the parts of the job it has.
-  const int expected = funcRK200DeviceFormat(job);
-  const int wanted = job & expected;
+  c.expected = funcRK200DeviceFormat(c.job);
+  c.wanted = c.job & c.expected;
 
   // The wait's deadline as an offset from its start (wrap-safe).
-  const win::DWORD begin = win::GetTickCount();
-  win::DWORD extra = ze30 ? kAvailableWait : kAvailableWait * static_cast<win::DWORD>(s.iCheckAvailable != 0);
+  c.begin = win::GetTickCount();
+  c.extra = c.ze30 ? kAvailableWait : kAvailableWait * static_cast<win::DWORD>(s.iCheckAvailable != 0);
   funcTraceDetail("1dwClockBeginTime = %ld, CurrentTime = %ld, iDocumentStatus = %d, iDocumentFormat = %d, "
-               "iScannerStatus = %d",
-               static_cast<long>(begin + extra), static_cast<long>(begin), s.iDocumentStatus, expected,
-               s.iScannerStatus);
+                  "iScannerStatus = %d",
+                  static_cast<long>(c.begin + c.extra), static_cast<long>(c.begin), s.iDocumentStatus, c.expected,
+                  s.iScannerStatus);
   funcTraceDetail("funcGetImage#1: Starting");
-  if (IsModel({230, 440, 240}) && On(kParamScanBatch)) extra += kBatchWait;
+  if (IsModel({kModelRK230, kModelRK440, kModelRK240}) && On(kParamScanBatch)) c.extra += kBatchWait;
 
-  bool firstTransport = true, vbmicrPending = true, earlyMade = false;
-  while ((s.iDocumentStatus & expected) != expected && win::GetTickCount() - begin < extra + funcImageWait() &&
-         s.iScannerStatus >= 0) {
-    if ((s.iDocumentStatus & expected) != expected) funcPumpMessages();
+  bool firstTransport = true, vbmicrPending = true;
+  while ((s.iDocumentStatus & c.expected) != c.expected &&
+         win::GetTickCount() - c.begin < c.extra + funcImageWait() && s.iScannerStatus >= 0) {
+    if ((s.iDocumentStatus & c.expected) != c.expected) funcPumpMessages();
     win::Sleep(1);
     if (firstTransport && (s.iDocumentStatus & kDocInTransport)) {
       firstTransport = false;
-      if (g_iScannerModel != 440) extra += kTransportWait;
+      if (g_iScannerModel != kModelRK440) c.extra += kTransportWait;
     }
     if (vbmicrPending && (s.iDocumentStatus & kDocCodeline)) {
       vbmicrPending = false;
       funcCallBackVBMICR();
     }
-    if (EarlyScanWanted(earlyMade) && win::GetTickCount() - begin > kEarlyScanAfter)
-      earlyMade = TryEarlyScan("RK2EnableEarlyScan 2");
+    if (EarlyScanWanted(c.earlyMade) && win::GetTickCount() - c.begin > kEarlyScanAfter)
+      c.earlyMade = TryEarlyScan("RK2EnableEarlyScan 2");
   }
   // A document that handed over its parts before the call came with no
   // wait at all; its code line is announced all the same.
   if (vbmicrPending && (s.iDocumentStatus & kDocCodeline)) funcCallBackVBMICR();
   // The status event of a double feed or a jam may come after the parts:
   // the error word is taken once more, as that event would take it.
-  if (s.iScannerStatus >= 0 && Ok(Read(&status, &errors)) && errors != 0) funcRK200TakeErrors(status, errors);
-  funcTrace("iDocumentStatus = %d, iDocumentFormat = %d, iScannerStatus = %d", s.iDocumentStatus, expected,
+  if (s.iScannerStatus >= 0 && Ok(Read(&c.status, &c.errors)) && c.errors != 0)
+    funcRK200TakeErrors(c.status, c.errors);
+  funcTrace("iDocumentStatus = %d, iDocumentFormat = %d, iScannerStatus = %d", s.iDocumentStatus, c.expected,
             s.iScannerStatus);
-  funcTrace("dwClockBeginTime = %ld, Wait time = %ld, End Time = %ld", static_cast<long>(begin),
-            static_cast<long>(extra + funcImageWait()), static_cast<long>(win::GetTickCount()));
+  funcTrace("dwClockBeginTime = %ld, Wait time = %ld, End Time = %ld", static_cast<long>(c.begin),
+            static_cast<long>(c.extra + funcImageWait()), static_cast<long>(win::GetTickCount()));
 
   if (On(kParamUsb1)) {
-    Read(&status, &errors);
-    if (status & kRK200InTransport) {
+    Read(&c.status, &c.errors);
+    if (c.status & kRK200InTransport) {
       const win::DWORD start = win::GetTickCount();
-      while ((s.iDocumentStatus & expected) != expected && win::GetTickCount() - start < kUSB1Wait)
+      while ((s.iDocumentStatus & c.expected) != c.expected && win::GetTickCount() - start < kUSB1Wait)
         win::Sleep(1);
     }
   }
 
   funcTrace("2dwClockEndTime   = %ld, CurrentTime = %ld, iDocumentStatus = %d, iDocumentFormat = %d, "
             "iScannerStatus = %d",
-            static_cast<long>(begin + extra + funcImageWait()), static_cast<long>(win::GetTickCount()),
-            s.iDocumentStatus, expected, s.iScannerStatus);
-  *codeLineLength = 0;
+            static_cast<long>(c.begin + c.extra + funcImageWait()), static_cast<long>(win::GetTickCount()),
+            s.iDocumentStatus, c.expected, s.iScannerStatus);
+  *c.codeLineLength = 0;
+}
 
-  if (s.iEnableScan == 0 && !taken) {
-    s.iScanInProgress = 0;
-    funcTrace("NO Cheques -- iEnableScan Zero");
-    ClearDocument();
-    return kStatusFeederEmpty;
-  }
-  if (EarlyScanWanted(earlyMade)) earlyMade = TryEarlyScan("RK2EnableEarlyScan 3");
-
-  int frontStatus = 0, rearStatus = 0, micrStatus = 0, dwReturn = 0, collected = 0;
+// The parts the job asked for that arrived: the code line, the front image
+// (which may correct the code line through the optical check) and the rear
+// image. Missing parts with no error posted: the device's status, else an
+// empty feeder; on model 440 a held or jammed document.
+void CollectParts(CaptureCall& c) {
+  RK200Session& s = S();
   funcTrace("funcGetImage#9: Get MICR");
-  if ((wanted & kDocCodeline) && (s.iDocumentStatus & kDocCodeline)) {
-    micrStatus = funcRK200GetMICR(codeLine, kCaptureCodeLineChars + 1);
-    *codeLineLength = static_cast<int>(std::strlen(codeLine));
-    collected |= kDocCodeline;
+  if ((c.wanted & kDocCodeline) && (s.iDocumentStatus & kDocCodeline)) {
+    c.micrStatus = funcRK200GetMICR(c.codeLine, kCaptureCodeLineChars + 1);
+    *c.codeLineLength = static_cast<int>(std::strlen(c.codeLine));
+    c.collected |= kDocCodeline;
   }
   funcTrace("funcGetImage#A: Get Front");
-  if ((wanted & kDocFront) && (s.iDocumentStatus & kDocFront)) {
-    frontStatus = funcRK200GetFrontImage(frontFile, front, frontSize, format, codeLine);
-    *codeLineLength = static_cast<int>(::strnlen(codeLine, kCaptureCodeLineChars));
-    collected |= kDocFront;
+  if ((c.wanted & kDocFront) && (s.iDocumentStatus & kDocFront)) {
+    c.frontStatus = funcRK200GetFrontImage(c.frontFile, c.front, c.frontSize, c.format, c.codeLine);
+    *c.codeLineLength = static_cast<int>(::strnlen(c.codeLine, kCaptureCodeLineChars));
+    c.collected |= kDocFront;
   }
   funcTrace("funcGetImage#B: Get Back");
-  if ((wanted & kDocRear) && (s.iDocumentStatus & kDocRear)) {
-    rearStatus = funcRK200GetBackImage(rearFile, rear, rearSize, format);
-    collected |= kDocRear;
+  if ((c.wanted & kDocRear) && (s.iDocumentStatus & kDocRear)) {
+    c.rearStatus = funcRK200GetBackImage(c.rearFile, c.rear, c.rearSize, c.format);
+    c.collected |= kDocRear;
   }
 
-  if (collected != wanted && s.iScannerStatus >= 0) {
-    funcTrace("iLocalDocumentFormat %d, iDocumentFormat %d, iScannerStatus %d", collected, wanted,
+  if (c.collected != c.wanted && s.iScannerStatus >= 0) {
+    funcTrace("iLocalDocumentFormat %d, iDocumentFormat %d, iScannerStatus %d", c.collected, c.wanted,
               s.iScannerStatus);
     funcTrace("NO Cheques -- timeout");
     const int r = funcGetStatus(s.dwDeviceID);
-    dwReturn = r < 0 ? r : kStatusFeederEmpty;
-    if (g_iScannerModel == 440) {
-      const win::BOOL ok = Read(&status, &errors);
-      funcTrace("Timeout? Interlock RK2GetStatus bReturn %d, dwStatusFlag %x, dwErrorFlag %x", ok, status, errors);
-      if ((status & kRK200Interlock) && (status & kRK200DocAvailable)) dwReturn = kStatusResetScanner;
-      if (status & kRK200PhotoJam) dwReturn = kStatusJam;
+    c.dwReturn = r < 0 ? r : kStatusFeederEmpty;
+    if (g_iScannerModel == kModelRK440) {
+      const win::BOOL ok = Read(&c.status, &c.errors);
+      funcTrace("Timeout? Interlock RK2GetStatus bReturn %d, dwStatusFlag %x, dwErrorFlag %x", ok, c.status,
+                c.errors);
+      if ((c.status & kRK200Interlock) && (c.status & kRK200DocAvailable)) c.dwReturn = kStatusResetScanner;
+      if (c.status & kRK200PhotoJam) c.dwReturn = kStatusJam;
     }
   }
+}
 
+// Batch scanning keeps the feeder going: the fast early scan, and the
+// early scans' bookkeeping once the document came whole.
+void KeepBatchFlowing(CaptureCall& c) {
+  RK200Session& s = S();
   if (s.iEnableOK != 0 && s.iEnableScan != 0 && On(kParamScanBatch) && s.iFastFeed != 0 && s.DFStatus == 0 &&
       s.iEarlyScansIssued - s.iEarlyScansUsed < 1) {
-    Read(&status, &errors);
+    Read(&c.status, &c.errors);
     funcTrace("IStream iEnableOK %d, iEnableScan %d, SCANBATCH %d, Fast %d, DFStatus %d", s.iEnableOK,
               s.iEnableScan, funcGetParam(kParamScanBatch), s.iFastFeed, s.DFStatus);
-    funcTrace("RDY %x, iScanDif %d, Photo %x", status & kRK200ReadyForNext, s.iEarlyScansIssued - s.iEarlyScansUsed,
-              status & kRK200DocAvailable);
-    if ((status & kRK200ReadyForNext) && (status & kRK200DocAvailable)) EarlyScan("RK2EnableEarlyScan");
+    funcTrace("RDY %x, iScanDif %d, Photo %x", c.status & kRK200ReadyForNext,
+              s.iEarlyScansIssued - s.iEarlyScansUsed, c.status & kRK200DocAvailable);
+    if ((c.status & kRK200ReadyForNext) && (c.status & kRK200DocAvailable)) EarlyScan("RK2EnableEarlyScan");
   }
 
   s.iBatchCheckAvailable = 0;
-  if (collected == wanted) {
+  if (c.collected == c.wanted) {
     if (s.iEarlyScansIssued > s.iEarlyScansUsed) {
       ++s.iEarlyScansUsed;
-      Read(&status, &errors);
-      if ((status & (kRK200DocAvailable | kRK200InTrack)) ||
-          ((status & kRK200InTransport) && IsModel({230, 240})))
+      Read(&c.status, &c.errors);
+      if ((c.status & (kRK200DocAvailable | kRK200InTrack)) ||
+          ((c.status & kRK200InTransport) && IsModel({kModelRK230, kModelRK240})))
         ++s.iBatchCheckAvailable;
-      funcTrace("ScanEarly3 Status %08x, Error %08x, Check Available %d", status, errors, s.iBatchCheckAvailable);
+      funcTrace("ScanEarly3 Status %08x, Error %08x, Check Available %d", c.status, c.errors,
+                s.iBatchCheckAvailable);
     } else {
       ResetEarlyScans();
       funcRK200EarlyScanPrint();
     }
   }
   funcTrace("funcGetImage#C: Done");
+}
 
-  if (IsModel({230, 220, 440, 240}) && s.DFStatus == kStatusDoubleFeed) dwReturn = ConfirmDoubleFeed(codeLine);
-  s.DFStatus = 0;
-
+// After the parts: a reload the job itself still needs, the rest of a
+// document whose call an error ended, the session's marks, the posted
+// status, the code-line tests, and the device left as the settings want.
+void EndDocument(CaptureCall& c) {
+  RK200Session& s = S();
   // A reload the job itself still needs is made on every model, before
   // the device can take the next document.
-  if (g_bConfigReloadPending && ((!On(kParamForceEject) && !ze30) || expected != job)) {
+  if (g_bConfigReloadPending && ((!On(kParamForceEject) && !c.ze30) || c.expected != c.job)) {
     StopAndEmptyTheTrack();
     Reload();
   }
 
   // A device error ended the call while its document goes on through the
   // track: the rest of its events come now, not into the next call.
-  if (s.iScannerStatus < 0 && (s.iDocumentStatus & expected) != expected) WaitForEmptyTransport();
+  if (s.iScannerStatus < 0 && (s.iDocumentStatus & c.expected) != c.expected) WaitForEmptyTransport();
   s.iDocumentStatus = 0;
   s.iScanInProgress = 0;
   s.iErrorOutStanding = 0;
   if (s.iScannerStatus < 0) {
     funcTrace("Setting dwReturn %d with iScannerStatus", s.iScannerStatus);
-    dwReturn = s.iScannerStatus;
+    c.dwReturn = s.iScannerStatus;
   }
   if (g_iSpeedSetting == 35) win::Sleep(300);
 
-  if (dwReturn >= 0 && funcGetParam(kParamMicrParseErrorTest) == 1 &&
-      (Count(codeLine, ':') > 2 || Count(codeLine, ';') > 2))
-    dwReturn = kStatusMicrParse;
+  if (c.dwReturn >= 0 && funcGetParam(kParamMicrParseErrorTest) == 1 &&
+      (Count(c.codeLine, ':') > 2 || Count(c.codeLine, ';') > 2))
+    c.dwReturn = kStatusMicrParse;
 
-  if (ze30 && dwReturn == 0) dwReturn = ZE30LateJam();
+  if (c.ze30 && c.dwReturn == 0) c.dwReturn = ZE30LateJam();
 
-  dwReturn = LeaveDevice(dwReturn);
+  c.dwReturn = LeaveDevice(c.dwReturn);
   ClearDocument();
+}
 
+// The call's result, the first that applies: an event's failed retrieval,
+// a part's retrieval, the document's status, a posted error; else success,
+// where models 240 and 440 in batch scanning arm the next document at
+// once. A job asking parts the device was not set to give answers -235.
+int Result(CaptureCall& c) {
+  RK200Session& s = S();
   if (s.iErrorStatus != 0) {
     const int r = s.iErrorStatus;
     s.iErrorStatus = 0;
@@ -578,44 +608,106 @@ int funcGetImage(const char* frontFile, const char* rearFile, ScanImageBuffer* f
     ResetEarlyScans();
     return r;
   }
-  if (frontStatus != 0 || rearStatus != 0 || micrStatus != 0) {
-    if (frontStatus != 0)
-      funcTrace("1iStatusFront = %d", frontStatus);
-    else if (rearStatus != 0)
-      funcTrace("1iStatusBack = %d", rearStatus);
+  if (c.frontStatus != 0 || c.rearStatus != 0 || c.micrStatus != 0) {
+    if (c.frontStatus != 0)
+      funcTrace("1iStatusFront = %d", c.frontStatus);
+    else if (c.rearStatus != 0)
+      funcTrace("1iStatusBack = %d", c.rearStatus);
     else
-      funcTrace("1iStatusMICR = %d", micrStatus);
+      funcTrace("1iStatusMICR = %d", c.micrStatus);
     ResetEarlyScans();
-    return frontStatus != 0 ? frontStatus : rearStatus != 0 ? rearStatus : micrStatus;
+    return c.frontStatus != 0 ? c.frontStatus : c.rearStatus != 0 ? c.rearStatus : c.micrStatus;
   }
-  if (dwReturn != 0) {
-    funcTrace("19dwReturn = %ld", static_cast<long>(dwReturn));
+  if (c.dwReturn != 0) {
+    funcTrace("19dwReturn = %ld", static_cast<long>(c.dwReturn));
     ResetEarlyScans();
-    if (dwReturn == kStatusDoubleFeed && MethodIsYD()) FillDecodeResult();
-    return dwReturn;
+    if (c.dwReturn == kStatusDoubleFeed && funcMICRMethodIsYD()) FillDecodeResult();
+    return c.dwReturn;
   }
   if (s.iScannerStatus < 0) {
     funcTrace("1.1dwReturn = %ld", static_cast<long>(s.iScannerStatus));
     ResetEarlyScans();
     return s.iScannerStatus;
   }
-  if (MethodIsYD()) FillDecodeResult();
-  if (IsModel({240, 440}) && On(kParamScanBatch) && funcGetParam(kParamFrankerMode) == 0 &&
+  if (funcMICRMethodIsYD()) FillDecodeResult();
+  if (IsModel({kModelRK240, kModelRK440}) && On(kParamScanBatch) && funcGetParam(kParamFrankerMode) == 0 &&
       funcGetParam(kParamSorter) == 0) {
     funcTrace("Enabled RK240/RK440 Early Next Scan");
     s.iEnableOK = 1;
     s.iDocumentStatus = 0;
     s.iEnableScan = 1;
     RK2EnableScan(s.dwDeviceID);
-    if ((status & kRK200ReadyForNext) && (status & kRK200DocAvailable) &&
+    if ((c.status & kRK200ReadyForNext) && (c.status & kRK200DocAvailable) &&
         s.iEarlyScansIssued - s.iEarlyScansUsed < 1)
       EarlyScan("RK2EnableEarlyScan 1");
   }
   funcTrace("funcGetImage#E Returning");
   // Parts the job asked for that the device was not set to give.
-  if (job & ~expected) {
-    funcTrace("iDocumentFormat %d, device format %d", job, expected);
+  if (c.job & ~c.expected) {
+    funcTrace("iDocumentFormat %d, device format %d", c.job, c.expected);
     return kStatusPreviousJob;
   }
   return 0;
+}
+
+}  // namespace
+
+int funcRK200JobFormat() {
+  const int p42 = On(kParamFrontOnly), p43 = On(kParamFrontRear);
+  return (On(kParamMicrEnable) ? kDocCodeline : 0) | ((p42 || p43) ? kDocFront : 0) | (p43 ? kDocRear : 0);
+}
+
+int funcRK200DeviceFormat(int job) { return S().iLoadedFormat >= 0 ? S().iLoadedFormat : job; }
+
+int funcGetImage(const char* frontFile, const char* rearFile, ScanImageBuffer* front, ScanImageBuffer* rear,
+                 int* frontSize, int* rearSize, char* codeLine, int* codeLineLength, int format) {
+  RK200Session& s = S();
+  char scratch[kCaptureCodeLineChars + 1] = "";
+  int lengthScratch = 0;
+  CaptureCall c{frontFile,
+                rearFile,
+                front,
+                rear,
+                frontSize,
+                rearSize,
+                codeLine != nullptr ? codeLine : scratch,
+                codeLineLength != nullptr ? codeLineLength : &lengthScratch,
+                format};
+  c.ze30 = g_iScannerModel == kModelZE30;
+
+  // A scan started from a message handler while this one waits is refused
+  // before it touches the running scan's state or the device.
+  if (s.iScanInProgress != 0) {
+    funcTrace("funcGetImage#1:");
+    funcTrace("funcGetImage#2:");
+    return kStatusFeederEmpty;
+  }
+
+  StartCall(c);
+  if (c.ze30) {
+    bool goOn = false;
+    const int r = ZE30PreChecks(&goOn);
+    if (!goOn) return r;
+  }
+  ReloadBeforeTheDocument(c);
+  c.taken = (s.iDocumentStatus & kDocParts) != 0;
+  if (const int r = CheckDevice(); r < 0) return r;
+  if (const int r = ArmDevice(c); r < 0) return r;
+
+  WaitForParts(c);
+  if (s.iEnableScan == 0 && !c.taken) {
+    s.iScanInProgress = 0;
+    funcTrace("NO Cheques -- iEnableScan Zero");
+    ClearDocument();
+    return kStatusFeederEmpty;
+  }
+  if (EarlyScanWanted(c.earlyMade)) c.earlyMade = TryEarlyScan("RK2EnableEarlyScan 3");
+
+  CollectParts(c);
+  KeepBatchFlowing(c);
+  if (IsModel({kModelRK230, kModelRK220, kModelRK440, kModelRK240}) && s.DFStatus == kStatusDoubleFeed)
+    c.dwReturn = ConfirmDoubleFeed(c.codeLine);
+  s.DFStatus = 0;
+  EndDocument(c);
+  return Result(c);
 }

@@ -9,6 +9,7 @@
 #include "core/param_calls.h"
 #include "core/param_ids.h"
 #include "core/state.h"
+#include "core/text_copy.h"
 #include "devices/rk200/rk200_session.h"
 #include "platform/profile.h"
 
@@ -17,6 +18,8 @@ namespace {
 constexpr const char* kCfg = "RK200 CONFIG";
 constexpr const char* kDriver = "RK220 DRIVER";
 
+// RK200ConfigTable: the integer rows (the device's settings in its units),
+// then the string rows (the firmware names of "RK220 DRIVER").
 RK200ConfigIntRow g_intRows[] = {
     {42, kCfg, "FRONT_IMG Enable", 0, 0},
     {119, kCfg, "FRONT_IMG Color", 0, 0},
@@ -129,12 +132,6 @@ constexpr FirmwareRow kFirmwareRows[] = {
     {"RK240_Firmw", "RK240Firmware.bin", {k220, k230, k440, kZE30, kZE30KF}},
 };
 
-void CopyCut(char* dst, std::size_t size, const char* src, std::size_t n) {
-  if (n > size - 1) n = size - 1;
-  std::memmove(dst, src, n);
-  dst[n] = '\0';
-}
-
 int Convert(const RK200ConfigIntRow& row) {
   int v = funcQUORGetParam(row.id);
   switch (row.id) {
@@ -184,7 +181,7 @@ int funcRK200ConfigDocumentFormat() { return g_writtenFormat; }
 
 void funcFirmwareName(const char* rowKey, const char* name, char* out, std::size_t size) {
   const std::size_t len = std::strlen(name);
-  CopyCut(out, size, name, len);
+  funcCopyText(out, size, name);
   if (len <= 14) return;
   for (const FirmwareRow& row : kFirmwareRows) {
     if (std::strcmp(row.key, rowKey) != 0) continue;
@@ -195,7 +192,7 @@ void funcFirmwareName(const char* rowKey, const char* name, char* out, std::size
       char joined[512];
       std::snprintf(joined, sizeof joined, "%.*s%s", static_cast<int>(len - m.fileLength), name,
                     row.ownFile);
-      CopyCut(out, size, joined, std::strlen(joined));
+      funcCopyText(out, size, joined);
       return;
     }
   }
@@ -208,13 +205,13 @@ int SetConfigData() {
     const char* text = funcQUORGetParamString(row->id);
     if (text == nullptr || text[0] == '\0') continue;  // keeps the last value
     char upper[256];
-    CopyCut(upper, sizeof upper, text, std::strlen(text));
+    funcCopyText(upper, text);
     for (char* c = upper; *c != '\0'; ++c)
       if (*c >= 'a' && *c <= 'z') *c = static_cast<char>(*c - 'a' + 'A');
     if (row->id == kParamFirmwareFile)
       funcFirmwareName(row->key, upper, row->value, sizeof row->value);
     else
-      CopyCut(row->value, sizeof row->value, upper, std::strlen(upper));
+      funcCopyText(row->value, upper);
   }
   funcTrace("SetConfigData");
   return 0;
@@ -222,7 +219,7 @@ int SetConfigData() {
 
 void funcWriteRK200ConfigFile(const char* path) {
   if (path != nullptr && std::strlen(path) < 256)
-    CopyCut(g_szRK200CfgFile, sizeof g_szRK200CfgFile, path, std::strlen(path));
+    funcCopyText(g_szRK200CfgFile, path);
   SetConfigData();
   // Every key into one reading of the file, put in place once.
   plat::ProfileSession session(g_szRK200CfgFile, plat::ProfileSession::kBatch);

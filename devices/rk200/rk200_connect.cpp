@@ -8,6 +8,7 @@
 #include "core/param_store.h"
 #include "core/status.h"
 #include "core/status_codes.h"
+#include "core/text_copy.h"
 #include "core/waits.h"
 #include "devices/rk200/rk200_backend.h"
 #include "devices/rk200/rk200_bits.h"
@@ -34,13 +35,6 @@ constexpr std::size_t kMaxStringRows = 20;
 // The captured images' code lines are checked optically by recognition.
 constexpr CodeLineImageCheck kImageCheck = {funcOCRMICRVerifyBW, funcOCRMICRVerifyGray, funcOCRMICRVerifyDIBBits};
 
-void CopyCut(char* dst, std::size_t size, const char* src) {
-  std::size_t n = std::strlen(src);
-  if (n > size - 1) n = size - 1;
-  std::memmove(dst, src, n);
-  dst[n] = '\0';
-}
-
 bool EndsWithSeparator(const char* s) {
   const std::size_t n = std::strlen(s);
   return n > 0 && (s[n - 1] == '\\' || s[n - 1] == '/');
@@ -52,7 +46,7 @@ void DriverConfigFile(const char* cfgDir, char* out, std::size_t size) {
   if (cfgDir != nullptr && cfgDir[0] != '\0' && std::strlen(cfgDir) + 11 < 256) {
     std::snprintf(out, size, "%s%srk4cfg.tmp", cfgDir, EndsWithSeparator(cfgDir) ? "" : "\\");
   } else {
-    CopyCut(out, size, ".\\rk4cfg.tmp");
+    funcCopyText(out, size, ".\\rk4cfg.tmp");
   }
 }
 
@@ -78,7 +72,7 @@ void ConfigureFirmware(const char* iniPath, const char* cfgDir) {
     char name[256];
     const ParamStringRow* param = funcFindParamStringRow(kParamFirmwareFile);
     if (param != nullptr && param->value[0] != '\0') {
-      CopyCut(name, sizeof name, param->value);
+      funcCopyText(name, param->value);
     } else {
       win::GetPrivateProfileStringA("ACQ. SETUP", "Firmware File", def, name, sizeof name,
                                     iniPath != nullptr ? iniPath : "");
@@ -88,15 +82,10 @@ void ConfigureFirmware(const char* iniPath, const char* cfgDir) {
     if (std::strcmp(name, def) != 0)
       funcFirmwareName(row.key, name, row.value, sizeof row.value);
     else
-      CopyCut(row.value, sizeof row.value, name);
+      funcCopyText(row.value, name);
     win::WritePrivateProfileStringA(kDriverSection, row.key, row.value, driverFile);
   }
   RK2ConfigureDriver(driverFile, kDriverSection);
-}
-
-bool MethodIsYD() {
-  const ParamStringRow* row = funcFindParamStringRow(kParamMicrMethod);
-  return row != nullptr && std::strncmp(row->value, "YD", 2) == 0;
 }
 
 // Registers one event; a failure becomes the pending status.
@@ -138,7 +127,7 @@ int funcRK200Init(const char* iniPath, const char* cfgDir) {
   Register(kRK2EventDeviceReady, cbDeviceReady, &pending);
   Register(kRK2EventDeviceNotReady, cbDeviceNotReady, &pending);
   Register(kRK2EventStatusChange, cbStatusChange, &pending);
-  if (MethodIsYD())
+  if (funcMICRMethodIsYD())
     Register(kRK2EventMICRRaw, cbMICRRaw, &pending);
   else
     Register(kRK2EventCodeline, cbMICR, &pending);
@@ -177,6 +166,11 @@ int funcRK200Init(const char* iniPath, const char* cfgDir) {
     return 0;
   }
   return kStatusScannerMissing;
+}
+
+int funcRK200Restart() {
+  funcRK200Exit();
+  return funcRK200Init(funcGetParamString(kParamIniPath), funcGetParamString(kParamCfgPath));
 }
 
 void funcRK200Disconnect() {

@@ -67,11 +67,12 @@ int Restart() {
 }
 
 // "SCAN Mode" stored and sent to the device. The store sends it itself
-// only on type 200; the ZE30's keyed settings would reach the device with
-// no reload before the eject needs the mode.
+// where the connected table takes MICR settings at once; the ZE30's keyed
+// settings would reach the device with no reload before the eject needs
+// the mode.
 void SetScanMode(int mode) {
   funcSetParam(kParamScanMode, mode);
-  if (g_iScannerType != kTypeRK200) funcRK200SetMICRParam(nullptr, kParamScanMode, mode);
+  if (funcBackEnd().applySettingNow == nullptr) funcRK200SetMICRParam(nullptr, kParamScanMode, mode);
 }
 
 // The ZE30's mode-3 eject: the document runs out through scan mode 3.
@@ -128,8 +129,8 @@ int RunDocumentOut() {
   // The document runs out whole, with what the device's settings give.
   const int expected = funcRK200DeviceFormat(funcRK200JobFormat());
   const win::DWORD begin = win::GetTickCount();
-  win::DWORD wait = g_iScannerModel == 30 ? kAvailableWait : kAvailableWait * (s.iCheckAvailable != 0);
-  if (IsModel({230, 440, 240}) && On(kParamScanBatch)) wait += kBatchWait;
+  win::DWORD wait = g_iScannerModel == kModelZE30 ? kAvailableWait : kAvailableWait * (s.iCheckAvailable != 0);
+  if (IsModel({kModelRK230, kModelRK440, kModelRK240}) && On(kParamScanBatch)) wait += kBatchWait;
   wait += funcImageWait();
   funcTrace("funcClearDocument#1: Starting");
   while ((s.iDocumentStatus & expected) != expected && win::GetTickCount() - begin < wait && s.iScannerStatus >= 0) {
@@ -172,7 +173,7 @@ int RunDocumentOut() {
 extern "C" int ZRNCleanMode(int on) {
   funcTrace("ZRNCleanMode(%d)", on);
   if (on != 0 && on != 1) return kStatusBadParameter;
-  if (!IsModel({230, 440, 240, 215})) return kStatusInvalid;
+  if (!IsModel({kModelRK230, kModelRK440, kModelRK240, kModelRK215})) return kStatusInvalid;
   RK200Session& s = S();
   if (!Ok(RK2SetCleaningMode(s.dwDeviceID, on))) return funcRK200LastError();
   if (on == 0) {
@@ -187,9 +188,9 @@ int funcRK200Eject(int mode) {
   funcTrace("funcRK200Eject(%d)", mode);
   s.iDocumentInTrack = 0;
   ResetEarlyScans();
-  if (mode == 3 && g_iScannerModel == 30) return EjectMode3();
+  if (mode == 3 && g_iScannerModel == kModelZE30) return EjectMode3();
   if (!Ok(RK2EjectDocument(s.dwDeviceID, mode))) return funcRK200LastError();
-  if (IsModel({230, 215, 240, 440, 30})) {
+  if (IsModel({kModelRK230, kModelRK215, kModelRK240, kModelRK440, kModelZE30})) {
     funcTrace("RK2ClearErrors 6");
     ClearErrorsTwice();
     win::Sleep(3000);
@@ -202,7 +203,7 @@ int funcRK200Eject(int mode) {
 
 int funcRK200ClearDocument() {
   RK200Session& s = S();
-  if (!IsModel({230, 215, 240, 440, 30})) {
+  if (!IsModel({kModelRK230, kModelRK215, kModelRK240, kModelRK440, kModelZE30})) {
     ResetEarlyScans();
     return 0;
   }
@@ -237,7 +238,7 @@ int funcRK200ClearDocument() {
   if (result == kStatusDocumentTooLong || result == kStatusJam || result == kStatusDoubleFeed || result == kStatusMisfeed ||
       result == kStatusFeederEmpty) {
     s.iEnableOK = 0;
-    if (IsModel({215, 230, 440, 30, 240}) && result != kStatusFeederEmpty) ClearErrorsTwice();
+    if (IsModel({kModelRK215, kModelRK230, kModelRK440, kModelZE30, kModelRK240}) && result != kStatusFeederEmpty) ClearErrorsTwice();
     if (const int r = Disable(); r != 0) result = r;
     ResetEarlyScans();
     BatchPrintOff();
@@ -274,7 +275,7 @@ int funcRK200ClearDocument() {
 extern "C" int ZRNSetPocket(int pocket) {
   RK200Session& s = S();
   if (funcGetParam(kParamSorter) == 1 && !Ok(RK2SetPocket(s.dwDeviceID, pocket))) return funcRK200LastError();
-  if (g_iScannerModel == 440 && On(kParamLateJamTest)) {
+  if (g_iScannerModel == kModelRK440 && On(kParamLateJamTest)) {
     const win::DWORD since = win::GetTickCount() - s.dwPocketTick;
     if (since < kPocketGap) {
       funcTrace("Pocket Sleeping!!!!!");

@@ -32,8 +32,8 @@ constexpr win::DWORD kBeepAfter = 200;
 
 bool funcRK200TakeErrors(win::DWORD status, win::DWORD errors) {
   RK200Session& s = S();
-  if (IsModel({230, 220, 440, 240}) && errors != 0) {
-    if (funcGetParam(kParamForceEject) != 0 && (errors & kRK200ErrJam) && IsModel({440, 230, 240})) {
+  if (IsModel({kModelRK230, kModelRK220, kModelRK440, kModelRK240}) && errors != 0) {
+    if (funcGetParam(kParamForceEject) != 0 && (errors & kRK200ErrJam) && IsModel({kModelRK440, kModelRK230, kModelRK240})) {
       s.iScannerStatus = kStatusJam;
     } else if (funcRK200DoubleFeedKept(errors)) {
       funcTrace("DF5: bR = %5d, ST = %5d, SF = %x, EF = %x = DF", 1, g_iScannerModel, status, errors);

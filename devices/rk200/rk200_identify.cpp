@@ -13,7 +13,9 @@
 #include "core/scanner_models.h"
 #include "core/scanner_texts.h"
 #include "core/state.h"
+#include "core/text_copy.h"
 #include "devices/rk200/rk200_backend.h"
+#include "devices/rk200/rk200_bits.h"
 #include "devices/rk200/rk200_session.h"
 #include "platform/devices/zo2viv/zo2viv.h"
 #include "platform/profile.h"
@@ -49,14 +51,36 @@ bool ReadIdentification(Identification* id) {
   return (ok & 0xFF) != 0;
 }
 
-void CopyText(char* out, std::size_t size, const char* text) { funcCopyScannerText(out, size, text); }
-
 void Empty(char* s) {
   if (s != nullptr) s[0] = '\0';
 }
 
-bool Pair(const char* vendor, const char* product, const char* v, const char* p) {
-  return funcRK200TextContains(vendor, v) != 0 && funcRK200TextContains(product, p) != 0;
+// The family's models by their identification texts, in the order they
+// are tested: the first text is looked for in the vendor, the second in the
+// product.
+struct ModelTexts {
+  const char* vendor;
+  const char* product;
+  int model;
+};
+constexpr ModelTexts kModelTexts[] = {
+    {"PVN SpA ", "Scanner RK200", kModelRK200},
+    {"ZRN Corp.", "Vantor Scanner LQ 30", kModelZE30},
+    {"MRV srl ", "Scanner Rk200", kModelRK200},
+    {"ZRN", "Vantor Scanner Rk205", kModelRK205},
+    {"MRV srl", "Vantor Scanner Rk220", kModelRK220},
+    {"ZRN", "Vantor Scanner Rk220", kModelRK220},
+    {"ZRN Corporation", "Vantor Scanner Rk230", kModelRK230},
+    {"ZRN Corporation", "Vantor Scanner Rk240", kModelRK240},
+    {"ZRN Corporation", "Vantor Scanner Rk440", kModelRK440},
+};
+
+// The model the texts name, or -5 for none.
+int ModelOf(const char* vendor, const char* product) {
+  for (const ModelTexts& m : kModelTexts)
+    if (funcRK200TextContains(vendor, m.vendor) != 0 && funcRK200TextContains(product, m.product) != 0)
+      return m.model;
+  return kTypeUnknownModel;
 }
 
 int Decimal(const char* text) {
@@ -115,39 +139,21 @@ int funcRK200TextContains(const char* text, const char* pattern) {
 
 int RK200GetScannerType(int* model, int* family) {
   funcTrace("RK200GetScannerType");
-  if (model != nullptr) *model = -5;
-  if (family != nullptr) *family = -5;
+  if (model != nullptr) *model = kTypeUnknownModel;
+  if (family != nullptr) *family = kTypeUnknownModel;
   Identification id;
   if (!ReadIdentification(&id)) return funcRK200LastError();
   const char* v = id.text[kVendor];
   const char* p = id.text[kProduct];
-  int found = -5;
-  if (Pair(v, p, "PVN SpA ", "Scanner RK200")) {
-    found = 200;
-  } else if (Pair(v, p, "ZRN Corp.", "Vantor Scanner LQ 30")) {
-    if (model != nullptr) *model = 30;
-    if (family != nullptr) *family = 30;
-    return 30;
-  } else if (Pair(v, p, "MRV srl ", "Scanner Rk200")) {
-    found = 200;
-  } else if (Pair(v, p, "ZRN", "Vantor Scanner Rk205")) {
-    found = 205;
-  } else if (Pair(v, p, "MRV srl", "Vantor Scanner Rk220") || Pair(v, p, "ZRN", "Vantor Scanner Rk220")) {
-    found = 220;
-  } else if (Pair(v, p, "ZRN Corporation", "Vantor Scanner Rk230")) {
-    found = 230;
-  } else if (Pair(v, p, "ZRN Corporation", "Vantor Scanner Rk240")) {
-    found = 240;
-  } else if (Pair(v, p, "ZRN Corporation", "Vantor Scanner Rk440")) {
-    found = 440;
-  }
+  const int found = ModelOf(v, p);
   if (found < 0) {
     funcTraceDetail("%s", v);
     funcTraceDetail("%s", p);
-    return -5;
+    return kTypeUnknownModel;
   }
+  // The ZE30 is a family of its own.
   if (model != nullptr) *model = found;
-  if (family != nullptr) *family = 200;
+  if (family != nullptr) *family = found == kModelZE30 ? kTypeZE30 : kTypeRK200;
   return found;
 }
 
@@ -158,56 +164,56 @@ int RK200GetScannerSerialNumber(char* serial, int* counterA, int* counterB) {
     Empty(serial);
     return funcRK200LastError();
   }
-  g_iIdentifiedScannerType = -5;
+  g_iIdentifiedScannerType = kTypeUnknownModel;
   const char* v = id.text[kVendor];
   const char* p = id.text[kProduct];
-  const bool first = g_iScannerModel == 200;
-  if (Pair(v, p, "PVN SpA ", "Scanner RK200") || Pair(v, p, "MRV srl ", "Scanner Rk200")) {
-    g_iScannerModel = 200;
-    g_iIdentifiedScannerType = 200;
-  } else if (Pair(v, p, "ZRN", "Vantor Scanner Rk205")) {
-    g_iScannerModel = 205;
-    g_iIdentifiedScannerType = 200;
-  } else if (Pair(v, p, "ZRN Corp.", "Vantor Scanner LQ 30")) {
-    if (first) ClearFirmwareFile();
-    g_iScannerModel = 30;
-    g_iIdentifiedScannerType = 200;
-  } else if (Pair(v, p, "MRV srl", "Vantor Scanner Rk220") || Pair(v, p, "ZRN", "Vantor Scanner Rk220")) {
-    if (first) {
-      ClearFirmwareFile();
-      funcSetParam(kParamDoubleFeed, DoubleFeedSetting());
-    }
-    g_iScannerModel = 220;
-    g_iIdentifiedScannerType = 200;
-  } else if (funcRK200TextContains(v, "ZRN Corporation") &&
-             (funcRK200TextContains(p, "Vantor Scanner Rk230") ||
-              funcRK200TextContains(p, "Vantor Scanner Rk240") ||
-              funcRK200TextContains(p, "Vantor Scanner Rk440"))) {
-    if (first) {
-      ClearFirmwareFile();
-      funcSetParam(kParamScanBatch, static_cast<int>(
-                            win::GetPrivateProfileIntA("ACQ. SETUP", "SCANBATCH Enable", 0, funcGetIniPath())));
-      funcSetParam(kParamDoubleFeed, DoubleFeedSetting());
-    }
-    const bool rk230 = funcRK200TextContains(p, "Vantor Scanner Rk230") != 0;
-    g_iScannerModel = rk230 ? 230 : funcRK200TextContains(p, "Vantor Scanner Rk240") ? 240 : 440;
-    g_iIdentifiedScannerType = 200;
-    if (rk230) {
-      win::DWORD options = 0;
-      if ((RK2GetOptions(funcRK200Session().dwDeviceID, &options) & 0xFF) != 0 && (options & 1)) {
-        g_iScannerModel = 215;
-        funcSetParam(kParamScanBatch, 0);
-        funcTrace("RK215");
+  const int found = ModelOf(v, p);
+  // The settings of the first identification, while the model is still
+  // the one at load.
+  const bool first = g_iScannerModel == kModelRK200;
+  switch (found) {
+    case kModelZE30:
+      if (first) ClearFirmwareFile();
+      break;
+    case kModelRK220:
+      if (first) {
+        ClearFirmwareFile();
+        funcSetParam(kParamDoubleFeed, DoubleFeedSetting());
       }
-    }
-  } else {
+      break;
+    case kModelRK230:
+    case kModelRK240:
+    case kModelRK440:
+      if (first) {
+        ClearFirmwareFile();
+        funcSetParam(kParamScanBatch, static_cast<int>(
+                              win::GetPrivateProfileIntA("ACQ. SETUP", "SCANBATCH Enable", 0, funcGetIniPath())));
+        funcSetParam(kParamDoubleFeed, DoubleFeedSetting());
+      }
+      break;
+    default:
+      break;
+  }
+  if (found < 0) {
     funcTrace("%s", v);
     funcTrace("%s", p);
+  } else {
+    g_iScannerModel = found;
+    g_iIdentifiedScannerType = kTypeRK200;
+  }
+  // An RK230 whose option word has bit 0 is an RK215.
+  if (found == kModelRK230) {
+    win::DWORD options = 0;
+    if ((RK2GetOptions(funcRK200Session().dwDeviceID, &options) & 0xFF) != 0 && (options & kRK200OptionRK215)) {
+      g_iScannerModel = kModelRK215;
+      funcSetParam(kParamScanBatch, 0);
+      funcTrace("RK215");
+    }
   }
 
   const char* sn = id.text[kSerial];
-  CopyText(serial, kSerialBuffer, sn);
-  if (g_iScannerModel == 230 || g_iScannerModel == 440) SpeedFromSerial(sn);
+  funcCopyText(serial, kSerialBuffer, sn);
+  if (g_iScannerModel == kModelRK230 || g_iScannerModel == kModelRK440) SpeedFromSerial(sn);
   funcTrace("%s", sn);
   if (counterA != nullptr) *counterA = Decimal(id.text[kCounterA]);
   if (counterB != nullptr) *counterB = Decimal(id.text[kCounterB]);
@@ -229,15 +235,15 @@ int RK200GetScannerInfo(unsigned char* adapter, unsigned char* target, char* ven
     Empty(release);
     return funcRK200LastError();
   }
-  CopyText(vendor, kScannerTextBuffer, id.text[kVendor]);
-  CopyText(product, kScannerTextBuffer, id.text[kProduct]);
-  CopyText(release, kScannerTextBuffer, id.text[kRelease]);
+  funcCopyText(vendor, kScannerTextBuffer, id.text[kVendor]);
+  funcCopyText(product, kScannerTextBuffer, id.text[kProduct]);
+  funcCopyText(release, kScannerTextBuffer, id.text[kRelease]);
   if (showBox != 0) {
     char v[kScannerTextBuffer], p[kScannerTextBuffer], r[kScannerTextBuffer];
-    CopyText(v, sizeof v, id.text[kVendor]);
-    CopyText(p, sizeof p, id.text[kProduct]);
-    CopyText(r, sizeof r, id.text[kRelease]);
+    funcCopyText(v, sizeof v, id.text[kVendor]);
+    funcCopyText(p, sizeof p, id.text[kProduct]);
+    funcCopyText(r, sizeof r, id.text[kRelease]);
     funcShowScannerInfoBox(a, t, v, p, r);
   }
-  return 200;
+  return kTypeRK200;
 }

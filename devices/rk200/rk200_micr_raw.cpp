@@ -14,6 +14,7 @@
 #include "core/apilog.h"
 #include "core/param_ids.h"
 #include "core/param_store.h"
+#include "core/scanner_models.h"
 #include "core/state.h"
 #include "devices/rk200/rk200_backend.h"
 #include "devices/rk200/rk200_callbacks.h"
@@ -45,7 +46,7 @@ bool Either(char a, char b, const char* set) {
 // The second decoder's rate, scaled alike when the own decoder stretched
 // the waveform.
 int SecondRate() {
-  const int base = g_iScannerModel == 30 ? 74000 : g_iScannerModel == 240 ? 70866 : 63200;
+  const int base = g_iScannerModel == kModelZE30 ? 74000 : g_iScannerModel == kModelRK240 ? 70866 : 63200;
   int num = 1, den = 1;
   funcYDRateFix(&num, &den);
   if (num <= 0 || den <= 0) return base;
@@ -151,7 +152,7 @@ void cbMICRRaw(std::uintptr_t, std::uintptr_t waveform) {
   }
   if (first && second) {
     std::memcpy(second.get(), record->samples, count * 2);
-    if (g_iScannerModel == 440) std::reverse_copy(record->samples, record->samples + count, first.get());
+    if (g_iScannerModel == kModelRK440) std::reverse_copy(record->samples, record->samples + count, first.get());
     else std::memcpy(first.get(), record->samples, count * 2);
 
     funcYDDecodeMICR(second.get(), size, own, ownConf);

@@ -11,6 +11,7 @@
 #include "core/param_store.h"
 #include "core/state.h"
 #include "core/status_codes.h"
+#include "core/text_copy.h"
 #include "devices/rk200/rk200_backend.h"
 #include "devices/rk200/rk200_device.h"
 #include "devices/rk200/rk200_session.h"
@@ -195,8 +196,7 @@ bool BatchStart(const char* format, int position, int flags, int counterStart, i
     *result = ready;
     return false;
   }
-  std::strncpy(g_batch.format, format, sizeof g_batch.format - 1);
-  g_batch.format[sizeof g_batch.format - 1] = '\0';
+  funcCopyText(g_batch.format, format);
   g_batch.mode = 1;
   return true;
 }
@@ -222,8 +222,7 @@ extern "C" int ZRNBatchPrintBMP(const char* format, int position, int flags, int
   g_batch.bold = bold;
   g_batch.italic = italic;
   if (fontName != nullptr && fontName[0] != '\0') {
-    std::strncpy(g_batch.fontName, fontName, sizeof g_batch.fontName - 1);
-    g_batch.fontName[sizeof g_batch.fontName - 1] = '\0';
+    funcCopyText(g_batch.fontName, fontName);
     g_batch.mode = 2;
   }
   return BatchPrintString(1);
@@ -250,8 +249,7 @@ int funcRK200InstallAsciiFont(const char* file) {
   const char* e = len >= 4 ? file + len - 4 : nullptr;
   const bool bin = e != nullptr && e[0] == '.' && (e[1] | 0x20) == 'b' && (e[2] | 0x20) == 'i' && (e[3] | 0x20) == 'n';
   char source[600];
-  std::strncpy(source, file, 255);
-  source[255] = '\0';
+  funcCopyText(source, 256, file);
   if (!bin) std::strcat(source, kAsciiFont);
   const int r = funcCopyFile(source, target);
   return r < 0 ? r : 0;

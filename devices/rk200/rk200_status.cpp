@@ -95,7 +95,7 @@ int DocumentReady(bool check) {
     return funcRK200LastError();
   }
 
-  if (g_iScannerModel == 440 && s.iEnableScan == 0) {
+  if (g_iScannerModel == kModelRK440 && s.iEnableScan == 0) {
     for (int i = 1; i <= 5; ++i) {
       ok = Read(&status, &errors);
       funcTrace("InterLock2(%d) RK2GetStatus bReturn %d, dwRk2Status %x, dwRk2Errs %x", i, ok,
@@ -112,8 +112,8 @@ int DocumentReady(bool check) {
   if (const int r = PowerOn(&status, &errors, true); r < 0)
     return r;
 
-  if (IsModel({230, 215, 440, 30, 240}) && errors != 0) {
-    const bool forced = funcGetParam(kParamForceEject) != 0 && (errors & kRK200ErrJam) && IsModel({440, 230, 30, 240});
+  if (IsModel({kModelRK230, kModelRK215, kModelRK440, kModelZE30, kModelRK240}) && errors != 0) {
+    const bool forced = funcGetParam(kParamForceEject) != 0 && (errors & kRK200ErrJam) && IsModel({kModelRK440, kModelRK230, kModelZE30, kModelRK240});
     if (!forced && !funcRK200DoubleFeedKept(errors)) {
       funcTrace("RK2ClearErrors 5");
       funcRK200SleepBlinkTime(!check);
@@ -138,8 +138,8 @@ int DocumentReady(bool check) {
     const win::DWORD mask = check ? 0x700004u : 0x700014u;
     return (status & mask) ? 1 : 0;
   }
-  if (IsModel({230, 440, 240}) && funcGetParam(kParamScanBatch) != 0) {
-    const bool transport = (status & kRK200InTransport) && IsModel({230, 240});
+  if (IsModel({kModelRK230, kModelRK440, kModelRK240}) && funcGetParam(kParamScanBatch) != 0) {
+    const bool transport = (status & kRK200InTransport) && IsModel({kModelRK230, kModelRK240});
     const bool present = (!check && (status & kRK200DocAvailable)) || (status & kRK200InTrack) ||
                          transport || s.iDocumentInTrack != 0;
     if (s.iBatchCheckAvailable == 0 && present) {
@@ -196,8 +196,8 @@ int funcGetStatus(win::DWORD) {
   }
   if (const int r = PowerOn(&status, &errors, false); r < 0) return r;
 
-  if (IsModel({230, 220, 440, 240}) && errors != 0) {
-    if (funcGetParam(kParamForceEject) != 0 && (errors & kRK200ErrJam) && IsModel({440, 230, 240})) {
+  if (IsModel({kModelRK230, kModelRK220, kModelRK440, kModelRK240}) && errors != 0) {
+    if (funcGetParam(kParamForceEject) != 0 && (errors & kRK200ErrJam) && IsModel({kModelRK440, kModelRK230, kModelRK240})) {
       s.iScannerStatus = kStatusJam;
     } else if (funcRK200DoubleFeedKept(errors)) {
       funcTrace("2:DFStat = DF, dwEF = %lx", static_cast<unsigned long>(errors));

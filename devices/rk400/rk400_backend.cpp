@@ -7,6 +7,7 @@
 #include "core/param_store.h"
 #include "core/scanner_models.h"
 #include "core/state.h"
+#include "core/status.h"
 #include "core/status_codes.h"
 #include "devices/rk400/rk400_config.h"
 #include "devices/rk400/rk400_controls.h"
@@ -28,27 +29,17 @@ int ReadIdentity(char* serial, int* counterA, int* counterB) {
 
 int Release() { return funcUnLoadRK4DLL(3); }
 
-// The RK400 family, and a ZE30 or an RK200-family scanner that answered
-// on SCSI, report their status; the Q1000 and Q1500 know none.
-int Status() {
-  if (!funcRK4DLLLoaded() || g_iScannerType == kTypeQ1000 || g_iScannerType == kTypeQ1500)
-    return kStatusQuorNotInitialised;
-  return funcRK400StatusCheck();
-}
+// The status check, while the device library is bound.
+int Status() { return funcRK4DLLLoaded() ? funcRK400StatusCheck() : kStatusQuorNotInitialised; }
+// A scanner without one: the family is unknown to QuorStatus.
+int NoStatus() { return kStatusQuorNotInitialised; }
 
-// Parameter 169: the status check, where the scanner has one.
-int DocumentStatus() {
-  if (g_iScannerType == kTypeQ1000 || g_iScannerType == kTypeQ1500) return kStatusUnsupported;
-  return Status();
-}
-
-// Types from 300 up scan gray or black and white as the call asks; black
-// and white cannot be had at 100 dpi on the RK400 family.
+// The family scans gray or black and white as the call asks; black and
+// white cannot be had at 100 dpi.
 int PrepareScan(int blackAndWhite, int grayLevels, bool* changed) {
-  if (g_iScannerType < kTypeRK300) return 0;
   int result = 0;
   if (blackAndWhite != 0) {
-    if (funcGetParam(kParamResolution) == 0 && funcIsRK400Type(g_iScannerType)) result = kStatusBadParameter;
+    if (funcGetParam(kParamResolution) == 0) result = kStatusBadParameter;
     if (funcQUORGetParam(kParamBlackWhite) != 0 && result >= 0) *changed |= funcBringParam(kParamBlackWhite, 0, &result);
   } else {
     *changed |= funcBringParam(kParamBlackWhite, 1, &result);
@@ -90,6 +81,11 @@ int Scan(const ScanRequest& q, ScanOutcome& o) {
 
 int ClearDocument() { return 0; }
 
+// The scanners other than the RK400 family select no pocket and take no
+// firmware through the library.
+int NoPocket(int) { return 1; }
+int NoFirmware(const char*) { return 0; }
+
 int SerialNumber(char* serial, int* counterA, int* counterB) {
   if (!funcRK4DLLLoaded()) return kStatusScannerMissing;
   const int r = funcGetScannerSerialNumber(serial);
@@ -98,8 +94,11 @@ int SerialNumber(char* serial, int* counterA, int* counterB) {
 }
 
 // The device's own files (0), and its memory images written as Group 4
-// TIFF (1), BMP (3) or JPEG (4).
+// TIFF (1), BMP (3) or JPEG (4). The RK400 family delivers the gray image
+// a gray call asks for and has no black-and-white image to make a Group 4
+// file of: the gray calls leave that format out.
 constexpr unsigned kRK400FileFormats = 0x1Bu;
+constexpr unsigned kRK400GrayFileFormats = kRK400FileFormats & ~(1u << 1);
 
 }  // namespace
 
@@ -109,20 +108,27 @@ short funcImageFormatCode(int format, int memory, int blackAndWhite, int grayLev
   return static_cast<short>(format == 3 && memory == 0 ? rotate + 1 : rotate + 3);
 }
 
-const ScannerBackEnd kRK400BackEnd = {
+namespace {
+
+constexpr ScannerBackEnd kRK400Table = {
     .name = "RK400",
     .deviceFormsImage = true,
     .fileFormats = kRK400FileFormats,
-    .configChanged = nullptr,
-    .deviceSetting = nullptr,
+    .grayFileFormats = kRK400GrayFileFormats,
+    .memoryImageBytes = kDeviceMemoryImageBytes,
+    .colourMemoryImageBytes = kDeviceMemoryImageBytes,
+    .deviceReadsCodeLine = true,
+    .regenerateConfiguration = nullptr,
+    .applySettingNow = nullptr,
+    .convertStatus = funcRK4ConvertStatus,
     .disableScanning = nullptr,
-    .documentStatus = DocumentStatus,
-    .restart = nullptr,
+    .documentStatus = Status,
+    .micrMethodChanged = nullptr,
     .loadConfiguration = LoadConfiguration,
     .readIdentity = ReadIdentity,
     .disconnect = nullptr,
-    .closeScan = funcRK400CloseScanSession,
-    .release = Release,
+    .endSession = funcRK400CloseScanSession,
+    .unloadLibraries = Release,
     .status = Status,
     .prepareScan = PrepareScan,
     .finishScanSetup = FinishScanSetup,
@@ -139,6 +145,44 @@ const ScannerBackEnd kRK400BackEnd = {
     .setLoadFont = funcRK400SetLoadFont,
     .setSorter = funcSetSorterParams,
 };
+
+// A ZE30 or an RK200-family scanner answering on SCSI: driven through the
+// RK400 device library, which speaks its codes, but scanned as it is set
+// up, with no pocket selection, no firmware download and the code line
+// left to the "MICR Method" the settings give.
+constexpr ScannerBackEnd OtherScannerOnSCSI(ScannerBackEnd b) {
+  b.name = "RK400 library";
+  b.grayFileFormats = b.fileFormats;
+  b.deviceReadsCodeLine = false;
+  b.prepareScan = nullptr;
+  b.setPocket = NoPocket;
+  b.downloadFirmware = NoFirmware;
+  return b;
+}
+
+// The Q1000 and Q1500: as the scanners above, with no status check
+// (QuorStatus -124, parameter 169 -605) and device codes the library does
+// not map (-211).
+constexpr ScannerBackEnd Q1000(ScannerBackEnd b) {
+  b = OtherScannerOnSCSI(b);
+  b.name = "Q1000";
+  b.convertStatus = nullptr;
+  b.documentStatus = nullptr;
+  b.status = NoStatus;
+  return b;
+}
+
+}  // namespace
+
+const ScannerBackEnd kRK400BackEnd = kRK400Table;
+const ScannerBackEnd kSCSIScannerBackEnd = OtherScannerOnSCSI(kRK400Table);
+const ScannerBackEnd kQ1000BackEnd = Q1000(kRK400Table);
+
+const ScannerBackEnd* funcRK400BackEndFor(int scannerType) {
+  if (funcIsRK400Type(scannerType)) return &kRK400BackEnd;
+  if (scannerType == kTypeQ1000 || scannerType == kTypeQ1500) return &kQ1000BackEnd;
+  return &kSCSIScannerBackEnd;
+}
 
 void funcResetRK400BackEnd() {
   funcResetRK400Scan();

@@ -10,7 +10,9 @@
 #include "core/param_ids.h"
 #include "core/param_store.h"
 #include "core/state.h"
+#include "core/status.h"
 #include "core/status_codes.h"
+#include "core/text_copy.h"
 #include "devices/rk400/rk400_identify.h"
 #include "devices/rk400/rk4dll.h"
 #include "platform/profile.h"
@@ -32,19 +34,12 @@ void WriteInt(const char* section, const char* key, int value, const char* file)
   win::WritePrivateProfileStringA(section, key, text, file);
 }
 
-void CopyCut(char* dst, const char* src) {
-  std::size_t n = std::strlen(src);
-  if (n > 255) n = 255;
-  std::memcpy(dst, src, n);
-  dst[n] = '\0';
-}
-
 }  // namespace
 
 int funcWriteRK400Config(const char* path) {
   if (path == nullptr) return kStatusNoConfigFile;
   char file[256];
-  CopyCut(file, path);
+  funcCopyText(file, path);
 
   // Every key into one reading of the file, put in place once: a file
   // that could not be written is reported, not handed to the device.
@@ -62,7 +57,7 @@ int funcWriteRK400Config(const char* path) {
 int funcMRVGetIniFile(const char* path, int* adapter, int* target) {
   char file[256];
   if (path == nullptr) path = funcGetParamString(kParamIniPath);
-  CopyCut(file, path != nullptr ? path : "");
+  funcCopyText(file, path);
 
   if (ParamIntRow* clean = funcFindParamRow(kParamPrinterClean18))
     clean->saved = static_cast<int>(win::GetPrivateProfileIntA("IJ PRINTER", "Clean 18", 25, file));
@@ -88,7 +83,7 @@ int funcMRVGetIniFile(const char* path, int* adapter, int* target) {
     return kStatusDiskWrite;
   }
   const int r = RKSetConfig(1);
-  return r != 0 ? funcRK4Status(r) : 0;
+  return r != 0 ? funcConvertStatus(r) : 0;
 }
 
 int funcRK400LoadIniConfig() {
@@ -103,7 +98,7 @@ int funcRK400LoadIniConfig() {
                  static_cast<std::int16_t>(adapter));
   if (r == 0) r = RKClearErrors();
   if (r == 0) r = RKSetConfig(1);
-  if (r != 0) return funcRK4Status(r);
+  if (r != 0) return funcConvertStatus(r);
   funcGetSCSIInfo(adapter & 0xFF, target & 0xFF);
   return 0;
 }
@@ -116,7 +111,7 @@ int funcRK400LoadConfig(const char* tmpFile, const char* deviceFile) {
     if (deviceFile != nullptr && deviceFile[0] != '\0') dev = deviceFile;
   }
   const int r = RKInit(tmp, dev, static_cast<std::int16_t>(funcGetParam(kParamTargetId)), static_cast<std::int16_t>(funcGetParam(kParamAdapterId)));
-  return r != 0 ? funcRK4Status(r) : 0;
+  return r != 0 ? funcConvertStatus(r) : 0;
 }
 
 int funcRK400LoadConfig() { return funcRK400LoadConfig(nullptr, nullptr); }

@@ -7,8 +7,7 @@
 #include "core/apilog.h"
 #include "core/param_calls.h"
 #include "core/param_ids.h"
-#include "core/scanner_models.h"
-#include "core/state.h"
+#include "core/status.h"
 #include "core/status_codes.h"
 #include "devices/rk400/rk4dll.h"
 
@@ -20,24 +19,22 @@ int funcRK400Eject(int, int mode) {
 }
 
 int funcRK400SetPocket(int pocket) {
-  if (!funcIsRK400Type(g_iScannerType)) return 1;
   const int r = RKSetDestinationPocket(pocket);
-  return r != 0 ? funcRK4Status(r) : 1;
+  return r != 0 ? funcConvertStatus(r) : 1;
 }
 
 int funcRK400DownloadFirmware(const char* file) {
-  if (!funcIsRK400Type(g_iScannerType)) return 0;
   const int r = RKUpdateFirmw(file);
   if (r != 0) return 1;
   // The device library answers 0 when the download failed.
-  funcRK4Status(r);
+  funcConvertStatus(r);
   return kStatusScsiCommunication;
 }
 
 int funcRK400ReadRunInfo(int* runTime, int* documents) {
   int a = 0, b = 0;
   const int r = RKReadCounters(&a, &b);
-  if (r != 0) return funcRK4Status(r);
+  if (r != 0) return funcConvertStatus(r);
   if (runTime != nullptr) *runTime = a;
   if (documents != nullptr) *documents = b;
   return 0;

@@ -7,11 +7,10 @@ int funcRK400ClearErrors();
 // RKEject on pocket 0, with mode 1 or 0 for any other mode: 0, or -542
 // when the device answers a negative result. The pocket is not used.
 int funcRK400Eject(int pocket, int mode);
-// RKSetDestinationPocket on the RK400 family (400, 300, 314): 1 or the
-// converted error; 1 for any other scanner.
+// RKSetDestinationPocket (the RK400 family's table): 1 or the converted
+// error.
 int funcRK400SetPocket(int pocket);
-// RKUpdateFirmw on the RK400 family: 1 done, -211 when it failed; 0 for
-// any other scanner.
+// RKUpdateFirmw (the RK400 family's table): 1 done, -211 when it failed.
 int funcRK400DownloadFirmware(const char* file);
 // RKReadCounters: 0 or the converted error.
 int funcRK400ReadRunInfo(int* runTime, int* documents);

@@ -12,17 +12,11 @@
 #include "core/scanner_texts.h"
 #include "core/state.h"
 #include "core/status_codes.h"
+#include "core/text_copy.h"
 #include "devices/rk400/rk4dll.h"
 #include "platform/system.h"
 
 namespace {
-
-// A 32-byte SCSI text, terminated or not, as a string.
-void Bounded(char (&out)[33], const char (&text)[32]) {
-  const std::size_t n = ::strnlen(text, sizeof text);
-  std::memcpy(out, text, n);
-  out[n] = '\0';
-}
 
 void Empty(char* s) {
   if (s != nullptr) s[0] = '\0';
@@ -48,9 +42,10 @@ void LogInquiry(const char* vendor, const char* product) {
 int funcGetScannerType(const ScsiInquiryRecord* record) {
   if (record == nullptr) return kStatusScannerMissing;
   // Each text is bounded by its 32 bytes, terminated or not.
-  char v[33], p[33];
-  Bounded(v, record->vendor);
-  Bounded(p, record->product);
+  // Each text is bounded by its 32 bytes, terminated or not.
+  char v[sizeof record->vendor + 1], p[sizeof record->product + 1];
+  funcCopyText(v, record->vendor);
+  funcCopyText(p, record->product);
   LogInquiry(v, p);
 
   int result = kStatusScannerMissing, identified = kStatusScannerMissing;
@@ -102,6 +97,43 @@ int funcGetSCSIInfo(int adapter, int target) {
   return type < 0 ? kStatusScannerMissing : type;
 }
 
+int funcQUORSetAdapterTarget(const char*, int adapter, int target) {
+  const int a = funcSetParam(kParamAdapterId, adapter & 0xFF);
+  const int t = funcSetParam(kParamTargetId, target & 0xFF);
+  return (a != 0 || t != 0) ? kStatusInvalid : 0;
+}
+
+int funcRK400FindScanner(const char* iniPath, const char* dllDir, int adapters, int* adapter, int* target) {
+  const int loaded = funcLoadRK4DLL(dllDir);
+  funcTraceDetail("After funcLoadRK4DLL");
+  if (loaded != 1) return kStatusScannerMissing;
+
+  int type = funcGetSCSIInfo(*adapter, *target);
+  funcTraceDetail("After funcGetSCSIInfo %d", type);
+  if (type <= 0) {
+    funcTraceDetail("UnknownScanner Type");
+    bool found = false;
+    for (int a = 0; a < adapters && !found; ++a) {
+      for (int t = 0; t < 8 && !found; ++t) {
+        type = funcGetSCSIInfo(a, t);
+        funcTraceDetail("funcGetSCSIInfo(%d,%d) => %d", a, t, type);
+        // An RK400-family scanner ends the probing; a Q1000 or Q1500
+        // keeps its address while the probing goes on.
+        if (funcIsRK400Type(type)) found = true;
+        if (found || type == kTypeQ1500 || type == kTypeQ1000) {
+          *adapter = a;
+          *target = t;
+        }
+      }
+    }
+  }
+  funcTraceDetail("Before funcQUORSetAdapterTarget");
+  funcQUORSetAdapterTarget(iniPath, *adapter, *target);
+  type = funcGetSCSIInfo(*adapter, *target);
+  funcTraceDetail("After funcGetSCSIInfo");
+  return type;
+}
+
 int funcGetScannerSerialNumber(char* serial) {
   funcTrace("%s", "funcGetScannerSerialNumber");
   char sn[kSerialBuffer + 64] = {};
@@ -111,7 +143,7 @@ int funcGetScannerSerialNumber(char* serial) {
     Empty(serial);
     return kStatusUnsupported;
   }
-  funcCopyScannerText(serial, kSerialBuffer, sn);
+  funcCopyText(serial, kSerialBuffer, sn);
   return 0;
 }
 
@@ -140,16 +172,14 @@ int funcRK400GetScannerInfo(unsigned char* adapter, unsigned char* target, char*
     if (showBox != 0) ShowAddressBox("Unable to find Scanner\n at Adapter = %d, Target = %d", a, t);
     return kStatusScannerMissing;
   }
+  // The vendor's first 8 characters, the product's 16, the release's 6.
   char v[9], p[17], r[7];
-  std::memcpy(v, record.vendor, 8);
-  v[8] = '\0';
-  std::memcpy(p, record.product, 16);
-  p[16] = '\0';
-  std::memcpy(r, record.release, 6);
-  r[6] = '\0';
-  funcCopyScannerText(vendor, sizeof v, v);
-  funcCopyScannerText(product, sizeof p, p);
-  funcCopyScannerText(release, sizeof r, r);
+  funcCopyText(v, record.vendor);
+  funcCopyText(p, record.product);
+  funcCopyText(r, record.release);
+  funcCopyText(vendor, sizeof v, v);
+  funcCopyText(product, sizeof p, p);
+  funcCopyText(release, sizeof r, r);
   if (showBox != 0) funcShowScannerInfoBox(record.adapter, record.target, v, p, r);
   return type;
 }

@@ -6,11 +6,14 @@
 #include <cstring>
 
 #include "core/apilog.h"
+#include "core/backend.h"
 #include "core/param_calls.h"
 #include "core/param_ids.h"
 #include "core/scanner_models.h"
 #include "core/state.h"
+#include "core/status.h"
 #include "core/status_codes.h"
+#include "core/text_copy.h"
 #include "devices/rk400/rk400_config.h"
 #include "devices/rk400/rk4dll.h"
 #include "platform/files.h"
@@ -21,11 +24,6 @@ namespace {
 constexpr int kLogoBytes = 64000;
 
 InkJetPrintData g_ij;
-
-void Cut255(char* out, const char* text) {
-  std::strncpy(out, text, 255);
-  out[255] = '\0';
-}
 
 // Sends the logo file's first 64000 bytes to the device.
 int SendLogo(const char* file) {
@@ -42,7 +40,7 @@ int SendLogo(const char* file) {
   if (n <= 0) {
     result = kStatusBmpOpen;
   } else if (const int r = RKUpdPrtBitmap(0, buffer); r != 0) {
-    result = funcRK4Status(r);
+    result = funcConvertStatus(r);
   }
   std::free(buffer);
   return result;
@@ -75,20 +73,20 @@ int funcRK400PreparePrinter() {
 int funcRK400PrintString(int position, const std::uint16_t* text) {
   if (text == nullptr || text[0] == 0) return 1;
   const int r = RKUpdPrtString(static_cast<std::int16_t>(position), text);
-  return r != 0 ? funcRK4Status(r) : 0;
+  return r != 0 ? funcConvertStatus(r) : 0;
 }
 
 int funcRK400StringIJ(int position, const char* text, int flag) {
   if (!g_ij.printerFontLoaded) return (text == nullptr || text[0] == '\0') ? 1 : kStatusFontRead;
   const int r = RKStringIJ(static_cast<std::int16_t>(position), text ? text : "",
                            static_cast<std::int16_t>(text ? std::strlen(text) : 0), static_cast<std::uint8_t>(flag));
-  return r != 0 ? funcRK4Status(r) : 0;
+  return r != 0 ? funcConvertStatus(r) : 0;
 }
 
 int funcRK400SetPrintData(int kind, int position, const char* text, bool modeChanged) {
   int status = 0;
   switch (kind) {
-    case 34: {
+    case kPrintText: {
       if (text == nullptr) return kStatusBadParameter;
       status = 1;
       g_ij.printPending = 1;
@@ -99,7 +97,7 @@ int funcRK400SetPrintData(int kind, int position, const char* text, bool modeCha
       g_ij.printTextPosition = position;
       break;
     }
-    case 35: {
+    case kPrintLogo: {
       if (text == nullptr) return kStatusBadParameter;
       const bool reload = g_bConfigReloadPending;
       const int wasPending = g_ij.printPending;
@@ -107,19 +105,19 @@ int funcRK400SetPrintData(int kind, int position, const char* text, bool modeCha
       if (int r = funcQUORSetParamString(kParamLogoFile, text); r != 0) return r;
       if (int r = funcQUORSetParamString(kParamLogo12File, text); r != 0) return r;
       g_bConfigReloadPending = reload;
-      Cut255(g_szInkJetLogoFile, text);
+      funcCopyText(g_szInkJetLogoFile, text);
       if (modeChanged || wasPending != 0) g_ij.printPending = 1;
       status = SendLogo(g_szInkJetLogoFile);
       if (status < 0) return status;
       break;
     }
-    case 60:
+    case kPrintFontText:
       if (g_iScannerType == kTypeRK314 || g_iScannerType == kTypeRK300) return 1;
       if (text == nullptr) return kStatusBadParameter;
       status = 1;
       g_ij.fontTextPending = 1;
       g_ij.fontTextPosition = position;
-      Cut255(g_ij.fontText, text);
+      funcCopyText(g_ij.fontText, text);
       break;
     default: return kStatusBadParameter;
   }
@@ -136,14 +134,14 @@ int funcRK400SetLoadFont(const char* file) {
   if (int r = funcQUORSetParamString(kParamFontFile, file); r != 0) return r;
   if (int r = funcQUORSetParamString(kParamFont12File, file); r != 0) return r;
   const int r = RKSetConfig(1);
-  return r != 0 ? funcRK4Status(r) : 0;
+  return r != 0 ? funcConvertStatus(r) : 0;
 }
 
 int funcRK400LoadPrinterFont(const char* file) {
   // The RK200 family's ASCII font is installed by its own back end; the
   // 300 and 314 heads keep the font they have.
   const int type = funcIdentifiedScannerType();
-  if (type == kTypeRK200 || type == 220 || type == kTypeRK300 || type == kTypeRK314) return 1;
+  if (type == kTypeRK200 || type == kTypeRK220 || type == kTypeRK300 || type == kTypeRK314) return 1;
   g_ij.printerFontLoaded = false;
   if (file == nullptr || file[0] == '\0') return 1;
   const int fd = win::_open(file, win::oRdOnly | win::oBinary);
@@ -155,7 +153,7 @@ int funcRK400LoadPrinterFont(const char* file) {
     const int n = win::_read(fd, block, static_cast<unsigned>(length));
     if (n == length) {
       const int r = RKDwlPrinterFont(block);
-      result = r != 0 ? funcRK4Status(r) : 1;
+      result = r != 0 ? funcConvertStatus(r) : 1;
       g_ij.printerFontLoaded = r == 0;
     }
   }

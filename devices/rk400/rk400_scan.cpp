@@ -12,6 +12,7 @@
 #include "core/param_ids.h"
 #include "core/param_store.h"
 #include "core/state.h"
+#include "core/status.h"
 #include "core/status_codes.h"
 #include "core/waits.h"
 #include "devices/rk400/rk400_config.h"
@@ -21,6 +22,7 @@
 #include "imaging/image_files.h"
 #include "micr/micr_format.h"
 #include "platform/clock.h"
+#include "platform/devices/rk4dll/rk4dll_shapes.h"
 #include "platform/files.h"
 #include "platform/memory.h"
 #include "recognition/ocr_verify.h"
@@ -56,9 +58,9 @@ void RecordSettings() {
 int Reopen() {
   g_scan.open = 0;
   int r = RKCloseScan();
-  if (r != 0) return funcRK4Status(r);
+  if (r != 0) return funcConvertStatus(r);
   r = RKOpenScan();
-  if (r != 0) return funcRK4Status(r);
+  if (r != 0) return funcConvertStatus(r);
   g_scan.open = 1;
   return 0;
 }
@@ -103,7 +105,7 @@ int RouteMemory(int* frontSize, int* rearSize, char* codeLine, RawImage* front, 
   if (front == nullptr || (rearOn && rear == nullptr)) return kStatusBadParameter;
   if (room == 0 || room > kDeviceMemoryImageBytes) room = kDeviceMemoryImageBytes;
   int status = RKScanDocToMem(front, rear, static_cast<win::DWORD>(room), codeLine, kCodeLineSize, 0);
-  if (status != 0) return funcRK4Status(status);
+  if (status != 0) return funcConvertStatus(status);
   int hint = 0;
   if (rearOn) {
     status = Convert(rear, rearSize, &hint, room);
@@ -150,7 +152,7 @@ int RouteFiles(int* frontSize, int* rearSize, char* codeLine, const char* frontF
   if (status != 0) {
     freeBlocks();
     *early = true;
-    return funcRK4Status(status);
+    return funcConvertStatus(status);
   }
   int hint = 0;
   if (rearOn) {
@@ -178,7 +180,7 @@ int RouteFiles(int* frontSize, int* rearSize, char* codeLine, const char* frontF
 int RouteDirect(int* frontSize, int* rearSize, char* codeLine, const char* frontFile, const char* rearFile) {
   const bool rearOn = On(kParamFrontRear), frontOn = rearOn || On(kParamFrontOnly);
   int status = RKScanDoc(frontFile, rearFile, codeLine, kCodeLineSize, 0);
-  if (status != 0) return funcRK4Status(status);
+  if (status != 0) return funcConvertStatus(status);
   if (frontOn) {
     if (FileSize(frontFile, frontSize) != 0) status = kStatusFileOpen;
     else if (OpticalCheck()) funcOCRMICRVerifyFile(frontFile, codeLine, kCodeLineSize);
@@ -196,13 +198,13 @@ int funcRK400CloseScanSession() {
   if (g_scan.open == 0) return 0;
   g_scan.open = 0;
   const int r = RKCloseScan();
-  return r != 0 ? funcRK4Status(r) : 0;
+  return r != 0 ? funcConvertStatus(r) : 0;
 }
 
 int funcRK400GetStatus(std::uint32_t* status, std::uint32_t* errors) {
   *status = *errors = 0;
   const int r = RKGetStatus(status, errors);
-  return r != 0 ? funcRK4Status(r) : 0;
+  return r != 0 ? funcConvertStatus(r) : 0;
 }
 
 int funcRK400StatusCheck() {
@@ -211,20 +213,20 @@ int funcRK400StatusCheck() {
   RKGetStatus(&status, &errors);
   const bool doubleFeed = funcGetParam(kParamDoubleFeed) != 0;
   const bool inkJet = funcGetParam(kParamInkJet) != 0;
-  if (status & 0x10) {
-    if (const int r = ReloadAndRead(&status, &errors, 0, 0x10); r != 0) return r;
+  if (status & kRK4StConfigRequest) {
+    if (const int r = ReloadAndRead(&status, &errors, 0, kRK4StConfigRequest); r != 0) return r;
   }
-  if ((status & 0x400) == 0) {
-    if (const int r = ReloadAndRead(&status, &errors, 0x400, 0); r != 0) return r;
+  if ((status & kRK4StOnline) == 0) {
+    if (const int r = ReloadAndRead(&status, &errors, kRK4StOnline, 0); r != 0) return r;
   }
   struct Condition { bool hit; int result; } conditions[] = {
-      {(errors & 0x1) && doubleFeed, kStatusDoubleFeed},
-      {(status & 0x80) && inkJet, kStatusNoInkJetHead},
-      {(errors & 0x2) != 0, kStatusMisfeed},
-      {(errors & 0x4) != 0, kStatusDocumentInTrack},
-      {(errors & 0x8) != 0, kStatusMicrRead},
-      {(errors & 0x40) != 0, kStatusRK400DeviceError},
-      {(errors & 0x80) != 0, kStatusPocketTimeout},
+      {(errors & kRK4ErDoubleFeed) && doubleFeed, kStatusDoubleFeed},
+      {(status & kRK4StNoPrintHead) && inkJet, kStatusNoInkJetHead},
+      {(errors & kRK4ErFeeding) != 0, kStatusMisfeed},
+      {(errors & kRK4ErInTrack) != 0, kStatusDocumentInTrack},
+      {(errors & kRK4ErMicr) != 0, kStatusMicrRead},
+      {(errors & kRK4ErDevice) != 0, kStatusRK400DeviceError},
+      {(errors & kRK4ErPocketTimeout) != 0, kStatusPocketTimeout},
   };
   for (const auto& c : conditions) {
     if (c.hit) {
@@ -232,7 +234,7 @@ int funcRK400StatusCheck() {
       return c.result;
     }
   }
-  return (status & 0x1) ? 1 : 0;
+  return (status & kRK4StDocumentReady) ? 1 : 0;
 }
 
 int funcRK400ScanReadInit() {
@@ -243,7 +245,7 @@ int funcRK400ScanReadInit() {
     if (status < 0) return status;
     funcTraceDetail("funcRK400ScanReadInit - RKOpenScan");
     const int r = RKOpenScan();
-    if (r != 0) return funcRK4Status(r);
+    if (r != 0) return funcConvertStatus(r);
     g_scan.open = 1;
     RecordSettings();
     funcWaitTicks(1000);
@@ -342,7 +344,7 @@ int funcRK400CloseAndEject() {
   g_scan.open = 0;
   RKCloseScan();
   const int r = RKEject(0, static_cast<std::int16_t>(P(kParamEjectPocket)));
-  return r != 0 ? funcRK4Status(r) : 0;
+  return r != 0 ? funcConvertStatus(r) : 0;
 }
 
 int funcCheckCodeLine(const char* text, std::int16_t length) {

@@ -7,9 +7,6 @@
 #include <string>
 
 #include "core/apilog.h"
-#include "core/scanner_models.h"
-#include "core/state.h"
-#include "core/status.h"
 #include "core/status_codes.h"
 #include "platform/devices/rk4dll/rk4dll_shapes.h"
 #include "platform/files.h"
@@ -229,11 +226,6 @@ int funcUnLoadRK4DLL(int flags) {
 }
 
 bool funcRK4DLLLoaded() { return g_dll.hRK4 != nullptr; }
-
-int funcRK4Status(int deviceCode) {
-  if (funcIsRK200Type(g_iScannerType)) return funcRK4ConvertStatus(deviceCode);
-  return funcConvertStatus(deviceCode);
-}
 
 int GetASPI32SupportInfo() {
   if (g_dll.GetASPI32SupportInfo == nullptr) return kStatusNoDeviceLibrary;

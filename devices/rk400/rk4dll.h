@@ -16,12 +16,6 @@ int funcUnLoadRK4DLL(int flags);
 // True while the device library is bound.
 bool funcRK4DLLLoaded();
 
-// A non-zero result of the device library as an ApiStatus. The library
-// speaks the RK400 family's codes whatever scanner answers through it, so
-// a ZE30 or an RK200-family scanner on SCSI is answered by the RK400 map
-// too; other families as funcConvertStatus (core/status.h) gives them.
-int funcRK4Status(int deviceCode);
-
 // The text of an ASPI request status (its low byte counts), copied into
 // buffer (room for 32 characters); answers buffer.
 char* funcASPIStatusText(int status, char* buffer);

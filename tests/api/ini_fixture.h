@@ -30,7 +30,7 @@ class ConfigTest : public ::testing::Test {
  protected:
   void SetUp() override {
     funcResetLibraryState();
-    fakeback::Install();
+    fakeback::InstallKeyed();
     g_iScannerType = 400;
     g_iScannerModel = 205;
     funcSetLogLevel(0);

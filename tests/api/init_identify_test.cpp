@@ -296,5 +296,23 @@ TEST_F(IdentifyTest, SerialNumberCallBeforeAndAfterIdentification) {
   EXPECT_EQ(a, 15000);
 }
 
+// With no back end selected (a failed identification leaves the RK200
+// family configured), the run counters cannot be read: -211, as on every
+// family, and no device-code conversion is logged for it.
+TEST_F(IdentifyTest, RunCountersWithoutABackEnd) {
+  plat::testing::DebugCapture debug;
+  funcSetLogLevel(2);
+  for (int type : {200, 30, 400, -125}) {
+    g_iScannerType = type;
+    funcSelectBackEnd(nullptr);
+    debug.clear();
+    int runTime = -1, documents = -1;
+    EXPECT_EQ(funcRK400GetScannerRunInfo(&runTime, &documents), -211) << type;
+    for (const std::string& line : debug.lines())
+      EXPECT_EQ(line.find("Convert"), std::string::npos) << type << ": " << line;
+  }
+  funcSetLogLevel(0);
+}
+
 }  // namespace
 }  // namespace inittest

@@ -328,7 +328,7 @@ TEST_F(ParamStoreTest, MICRDeviceSettingsGoToTheDeviceAtOnce) {
     EXPECT_EQ(Stored(id), 150);
   }
   // On the RK400 family the setting only goes into the file.
-  fakeback::Install();
+  fakeback::InstallKeyed();
   g_iScannerType = 400;
   EXPECT_EQ(funcQUORSetParam(193, 120), 0);
   EXPECT_EQ(fakeback::Recorded().deviceSettings, 0);
@@ -470,6 +470,7 @@ TEST_F(ParamStoreTest, OtherFamiliesWriteTheChangedKeyIntoTheRK400File) {
     SCOPED_TRACE(type);
     SetUp();
     g_iScannerType = type;
+    fakeback::InstallKeyed();
     g_bRK200ConfigLoaded = true;   // only the RK200 family regenerates
     EXPECT_EQ(funcQUORSetParam(193, 120), 0);
     EXPECT_EQ(CfgKey("ACQ. SETUP", "MICR Gain (x0.01)"), "120");

@@ -4,6 +4,7 @@
 #include <set>
 #include <string>
 
+#include "core/backend.h"
 #include "core/state.h"
 #include "core/status.h"
 #include "core/apilog.h"
@@ -118,9 +119,16 @@ class StatusCodes : public ::testing::Test {
   }
   void TearDown() override {
     g_iScannerType = saved_;
+    funcSelectBackEnd(nullptr);
     funcSetLogLevel(2);
   }
+  // The connected family's table, naming its converter of device codes.
+  void Connect(int (*convert)(int)) {
+    table_.convertStatus = convert;
+    funcSelectBackEnd(&table_);
+  }
   int saved_ = 0;
+  ScannerBackEnd table_{};
 };
 
 TEST_F(StatusCodes, EveryCodeHasItsTextAndSeverity) {
@@ -217,6 +225,7 @@ TEST_F(StatusCodes, RK200ErrorsMapThroughTheirTable) {
   ASSERT_EQ(std::size(kRK2Pairs), 28u);
   for (int family : {200, 30}) {
     g_iScannerType = family;
+    Connect(funcRK2ConvertYDStatus);
     for (const Pair& p : kRK2Pairs) {
       EXPECT_EQ(funcRK2ConvertYDStatus(p.device), p.status) << p.device;
       EXPECT_EQ(funcConvertStatus(p.device), p.status) << family << " " << p.device;
@@ -251,6 +260,7 @@ TEST_F(StatusCodes, RK400CodesMapThroughTheirTable) {
   ASSERT_EQ(std::size(kRK4Pairs), 48u);
   for (int family : {400, 300, 314}) {
     g_iScannerType = family;
+    Connect(funcRK4ConvertStatus);
     for (const Pair& p : kRK4Pairs) EXPECT_EQ(funcConvertStatus(p.device), p.status) << family << " " << p.device;
     // Gaps of the range, its neighbours, the end pair's -1, and RK200 numbers.
     for (int missing : {61999, 62011, 62019, 62032, 62039, 62045, 62099, 62120, -1, 0, 1248})

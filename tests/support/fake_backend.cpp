@@ -175,20 +175,30 @@ void Install() {
   funcSelectBackEnd(&kFakeBackEnd);
 }
 
+void InstallKeyed() {
+  Recorded() = Calls{};
+  funcSelectBackEnd(&kFakeKeyedBackEnd);
+}
+
 const ScannerBackEnd kFakeBackEnd = {
     .name = "fake",
     .deviceFormsImage = true,
     .fileFormats = 0x3FBu,
-    .configChanged = ConfigChanged,
-    .deviceSetting = DeviceSetting,
+    .grayFileFormats = 0x3FBu,
+    .memoryImageBytes = 4500000,
+    .colourMemoryImageBytes = 11500000,
+    .deviceReadsCodeLine = false,
+    .regenerateConfiguration = ConfigChanged,
+    .applySettingNow = DeviceSetting,
+    .convertStatus = nullptr,
     .disableScanning = Disable,
     .documentStatus = DocumentStatus,
-    .restart = Restart,
+    .micrMethodChanged = Restart,
     .loadConfiguration = LoadConfiguration,
     .readIdentity = ReadIdentity,
     .disconnect = Disconnect,
-    .closeScan = CloseScan,
-    .release = nullptr,
+    .endSession = CloseScan,
+    .unloadLibraries = nullptr,
     .status = Status,
     .prepareScan = nullptr,
     .finishScanSetup = nullptr,
@@ -205,5 +215,16 @@ const ScannerBackEnd kFakeBackEnd = {
     .setLoadFont = LoadFont,
     .setSorter = Sorter,
 };
+
+namespace {
+constexpr ScannerBackEnd Keyed(ScannerBackEnd b) {
+  b.name = "fake keyed";
+  b.regenerateConfiguration = nullptr;
+  b.applySettingNow = nullptr;
+  return b;
+}
+}  // namespace
+
+const ScannerBackEnd kFakeKeyedBackEnd = Keyed(kFakeBackEnd);
 
 }  // namespace fakeback

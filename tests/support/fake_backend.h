@@ -59,7 +59,12 @@ struct Calls {
 Calls& Recorded();
 // Puts the calls and answers back to their defaults and selects the fake.
 void Install();
+// The same with the fake as a family that keeps the keyed configuration
+// file (as the RK400 family does): the store writes a changed row's key
+// and regenerates nothing, sends nothing at once.
+void InstallKeyed();
 
 extern const ScannerBackEnd kFakeBackEnd;
+extern const ScannerBackEnd kFakeKeyedBackEnd;
 
 }  // namespace fakeback

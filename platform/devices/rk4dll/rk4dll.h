@@ -23,23 +23,6 @@
 #include "platform/wintypes.h"
 
 
-// Status word (RKGetStatus, first word).
-constexpr win::WORD kRK4StDocumentReady = 0x1;     // a document waits in the feeder
-constexpr win::WORD kRK4StInTrack = 0x2;           // a document stands in the track
-constexpr win::WORD kRK4StSessionOpen = 0x4;       // RKOpenScan session open
-constexpr win::WORD kRK4StConfigRequest = 0x10;    // configuration wanted (power-on until RKInit)
-constexpr win::WORD kRK4StNoPrintHead = 0x80;      // no ink-jet head fitted
-constexpr win::WORD kRK4StOnline = 0x400;          // configured and on line
-
-// Error word (RKGetStatus, second word). Bits stay latched until
-// RKClearErrors; 0x4 also stands while a document is left in the track.
-constexpr win::WORD kRK4ErDoubleFeed = 0x1;
-constexpr win::WORD kRK4ErFeeding = 0x2;
-constexpr win::WORD kRK4ErInTrack = 0x4;
-constexpr win::WORD kRK4ErMicr = 0x8;
-constexpr win::WORD kRK4ErDevice = 0x40;
-constexpr win::WORD kRK4ErPocketTimeout = 0x80;
-
 // Device codes.
 constexpr int kRK4FeederEmpty = 62000;
 constexpr int kRK4DoubleFeed = 62001;

@@ -1,6 +1,7 @@
-// The shapes of RK4DLL.DLL's exports and of the record they fill, apart
-// from the exports themselves: what a program that binds the library by
-// name needs to call each export through exactly its own type.
+// The shapes of RK4DLL.DLL's exports, of the record they fill and of the
+// two status words, apart from the exports themselves: what a program that
+// binds the library by name needs to call each export through exactly its
+// own type and to read what it answers.
 #pragma once
 #include <cstddef>
 
@@ -18,6 +19,23 @@ struct RKScsiInquiry {
 };
 static_assert(offsetof(RKScsiInquiry, vendor) == 2 && offsetof(RKScsiInquiry, product) == 34 &&
               offsetof(RKScsiInquiry, release) == 66 && sizeof(RKScsiInquiry) == 98);
+
+// Status word (RKGetStatus, first word).
+constexpr win::WORD kRK4StDocumentReady = 0x1;     // a document waits in the feeder
+constexpr win::WORD kRK4StInTrack = 0x2;           // a document stands in the track
+constexpr win::WORD kRK4StSessionOpen = 0x4;       // RKOpenScan session open
+constexpr win::WORD kRK4StConfigRequest = 0x10;    // configuration wanted (power-on until RKInit)
+constexpr win::WORD kRK4StNoPrintHead = 0x80;      // no ink-jet head fitted
+constexpr win::WORD kRK4StOnline = 0x400;          // configured and on line
+
+// Error word (RKGetStatus, second word). Bits stay latched until
+// RKClearErrors; 0x4 also stands while a document is left in the track.
+constexpr win::WORD kRK4ErDoubleFeed = 0x1;
+constexpr win::WORD kRK4ErFeeding = 0x2;
+constexpr win::WORD kRK4ErInTrack = 0x4;
+constexpr win::WORD kRK4ErMicr = 0x8;
+constexpr win::WORD kRK4ErDevice = 0x40;
+constexpr win::WORD kRK4ErPocketTimeout = 0x80;
 
 // The shapes the library binds by name.
 using RKScsiTxCmdFn = int (*)(const win::BYTE*, const void*, win::DWORD);

@@ -7,6 +7,7 @@
 #include "api/library_reset.h"
 #include "core/param_ids.h"
 #include "core/state.h"
+#include "devices/rk200/rk200_backend.h"
 #include "devices/rk400/rk4dll.h"
 #include "platform/devices/wnaspi32/wnaspi32_sim.h"
 #include "platform/devices/zo2viv/zo2viv_sim.h"
@@ -88,6 +89,7 @@ void CaptureTest::Start(int model, zo2viv::DeviceSetup setup) {
   Fresh(setup);
   g_iScannerModel = model;
   g_iScannerType = model == 30 ? 30 : 200;
+  funcSelectBackEnd(funcRK200BackEndFor(g_iScannerType));
   // The device's own decoder delivers the code line.
   funcSetParamString(kParamMicrMethod, "MRV");
   ASSERT_EQ(funcRK200Init("rivuzada.ini", nullptr), 0);

@@ -7,6 +7,8 @@
 #include "api/include/quorapi.h"
 #include "core/param_ids.h"
 #include "core/state.h"
+#include "core/status.h"
+#include "platform/profile.h"
 #include "platform/clock.h"
 #include "platform/devices/rk4dll/rk4dll_sim.h"
 #include "tests/api/scan/capture_fixture.h"
@@ -91,6 +93,29 @@ TEST_F(CaptureTest, SorterSettingsAreStoredOnTheZe30) {
   EXPECT_EQ(funcRK400SetSorter(6, "X", "Y"), 0);
   EXPECT_EQ(QUORGetParam(kParamSorterAlgorithm), algorithm);
   EXPECT_STRNE(QUORGetParamString(kParamSorterString1), "X");
+}
+
+// The ZE30 over USB keeps the keyed configuration file of the RK400
+// family: a changed setting is written there as its key and loaded before
+// the next scan, and no MICR setting goes to the device at once. Its device
+// errors are those of the RK200 family's library.
+TEST_F(CaptureTest, Ze30SettingsGoToTheKeyedConfigurationFile) {
+  Start(30);
+  g_bConfigReloadPending = false;
+  const int gainCalls = zo2viv::Micr().gainCalls;
+  EXPECT_EQ(QUORSetParam(kParamMicrGain, 120), 0);
+  char text[32];
+  win::GetPrivateProfileStringA("ACQ. SETUP", "MICR Gain (x0.01)", "", text, sizeof text, g_szRK400CfgFile);
+  EXPECT_STREQ(text, "120");
+  EXPECT_TRUE(g_bConfigReloadPending);
+  EXPECT_EQ(zo2viv::Micr().gainCalls, gainCalls);
+  EXPECT_EQ(funcConvertStatus(1248), -642);
+
+  Start(230);
+  const int before = zo2viv::Micr().gainCalls;
+  EXPECT_GE(QUORSetParam(kParamMicrGain, 130), 0);
+  EXPECT_EQ(zo2viv::Micr().gainCalls, before + 1) << "type 200 sends it at once";
+  EXPECT_EQ(funcConvertStatus(1248), -642);
 }
 
 // The RK400 family ejects on pocket 0, in mode 1 when the second value is 1.

@@ -16,6 +16,7 @@
 #include "devices/rk400/rk4dll.h"
 #include "platform/devices/rk4dll/rk4dll_sim.h"
 #include "platform/devices/zo2viv/zo2viv_sim.h"
+#include "platform/profile.h"
 #include "platform/testing/sandbox.h"
 #include "tests/api/scan/capture_fixture.h"
 
@@ -37,7 +38,7 @@ INSTANTIATE_TEST_SUITE_P(ConfiguredTypes, Ze30OnScsiTest, ::testing::Values(400,
 TEST_P(Ze30OnScsiTest, StatusScanAndEjectGoThroughTheRK400Library) {
   ASSERT_EQ(QUORInit(), 1);
   EXPECT_EQ(g_iScannerType, 30);
-  EXPECT_EQ(&funcBackEnd(), &kRK400BackEnd);
+  EXPECT_EQ(&funcBackEnd(), &kSCSIScannerBackEnd);
   EXPECT_EQ(QUORGetScannerType(), 30);
 
   rk4dll::LoadDeck({rk4dll::PlainDocument(0), rk4dll::PlainDocument(1)});
@@ -92,6 +93,31 @@ TEST_P(Ze30OnScsiTest, RefusedNamesFeedNothingAndFailedScansLeaveNoFiles) {
   EXPECT_GT(std::stoi(frontSize), 0);
   EXPECT_TRUE(sandbox_.exists(".\\images\\f.tif"));
   EXPECT_TRUE(sandbox_.exists(".\\images\\b.tif"));
+}
+
+// A setting changed on a scanner of the RK200 family found on SCSI (an
+// RK230, ScannerType 200) reaches the device's configuration file, which
+// the device loads before the next document, as on the RK400 family.
+class Rk200FamilyOnScsiTest : public ::testing::Test {
+ protected:
+  void SetUp() override { capturetest::SetUpScsiScanner(sandbox_, rk4dll::Model::Rk230, 400); }
+  void TearDown() override { capturetest::TearDownScsiScanner(); }
+  plat::testing::Sandbox sandbox_;
+};
+
+TEST_F(Rk200FamilyOnScsiTest, ChangedSettingsReachTheConfigurationFile) {
+  ASSERT_EQ(QUORInit(), 1);
+  ASSERT_EQ(g_iScannerType, 200);
+  auto key = [](const char* section, const char* name) {
+    char text[64];
+    win::GetPrivateProfileStringA(section, name, "(missing)", text, sizeof text, g_szRK400CfgFile);
+    return std::string(text);
+  };
+  ASSERT_NE(key("IJ PRINTER", "Intensity"), "57");
+  EXPECT_EQ(QUORSetParam(86, 57), 0);
+  EXPECT_EQ(key("IJ PRINTER", "Intensity"), "57");
+
+  EXPECT_TRUE(g_bConfigReloadPending) << "loaded into the device before the next document";
 }
 
 }  // namespace

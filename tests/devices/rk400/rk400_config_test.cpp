@@ -148,13 +148,15 @@ TEST_F(RK400ConfigTest, TheLibrarysCodesUseTheRK400MapForEveryScannerItDrives) {
   // RK400 library's codes; the Q1000 and Q1500 keep -211 for every code.
   for (int type : {400, 300, 314, 30, 200}) {
     g_iScannerType = type;
-    EXPECT_EQ(funcRK4Status(62003), -521) << type;
-    EXPECT_EQ(funcRK4Status(62020), -125) << type;
-    EXPECT_EQ(funcRK4Status(62999), -211) << type;
+    funcSelectBackEnd(funcRK400BackEndFor(type));
+    EXPECT_EQ(funcConvertStatus(62003), -521) << type;
+    EXPECT_EQ(funcConvertStatus(62020), -125) << type;
+    EXPECT_EQ(funcConvertStatus(62999), -211) << type;
   }
   for (int type : {2, 3}) {
     g_iScannerType = type;
-    EXPECT_EQ(funcRK4Status(62003), -211) << type;
+    funcSelectBackEnd(funcRK400BackEndFor(type));
+    EXPECT_EQ(funcConvertStatus(62003), -211) << type;
   }
 }
 
