@@ -9,16 +9,15 @@
 #include "core/status_codes.h"
 #include "imaging/gray_writers.h"
 #include "imaging/image_files.h"
+#include "imaging/malloc_block.h"
+#include "imaging/row_threshold.h"
 #include "imaging/tiff_g4.h"
 #include "platform/files.h"
 #include "platform/memory.h"
 
 namespace {
 
-struct RawDeleter {
-  void operator()(RawImage* p) const { std::free(p); }
-};
-using RawPtr = std::unique_ptr<RawImage, RawDeleter>;
+using RawPtr = MallocBlock<RawImage>;
 
 RawPtr NewRaw(const RawImage* source, int width, int height, int bits, int dpi) {
   std::size_t bytes = kRawImageHeader + RawRowBytes(width, bits) * static_cast<std::size_t>(height);
@@ -43,9 +42,8 @@ int Level(const RawImage* s, int x, int y) {
 // One 1-bit target row from source row sy, every step-th pixel: black
 // where the level is at or below the threshold.
 void PackRow1(const RawImage* s, int sy, int step, int w, int threshold, std::uint8_t* out) {
-  std::memset(out, 0, RawRowBytes(w, 1));
-  for (int x = 0; x < w; ++x)
-    if (Level(s, x * step, sy) <= threshold) out[x / 8] |= static_cast<std::uint8_t>(0x80 >> (x % 8));
+  const std::uint8_t* row = RawRows(s) + static_cast<std::size_t>(sy) * RawRowBytes(s->width, s->bitsPerPixel);
+  funcThresholdRowBW(row, s->bitsPerPixel, w, step, threshold, out);
 }
 
 constexpr int kOwnerOnly = win::sIRead | win::sIWrite | win::sIOwnerOnly;

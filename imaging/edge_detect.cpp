@@ -31,6 +31,7 @@
 #include "imaging/bw_postprocess.h"
 #include "imaging/gray_bw_shared.h"
 #include "imaging/histogram.h"
+#include "imaging/malloc_block.h"
 #include "imaging/tiff_g4.h"
 
 namespace {
@@ -540,10 +541,7 @@ void DecideRow(const RowMarks& m, int threshold, int last, const RowEnds& e, std
   }
 }
 
-struct Free {
-  void operator()(void* p) const { std::free(p); }
-};
-using Block = std::unique_ptr<std::uint8_t, Free>;
+using Block = MallocBlock<std::uint8_t>;
 
 std::uint8_t* Alloc(Block& b, std::size_t bytes, bool zero) {
   b.reset(static_cast<std::uint8_t*>(zero ? std::calloc(bytes, 1) : std::malloc(bytes)));
