@@ -204,7 +204,7 @@ RawImage* funcZRNScanWorkImage(ZRNScanCall& c, const RawImage* source, std::size
 
 int funcZRNScanThresholdToG4(ZRNScanCall& c, const RawImage* image, int threshold, const char* name) {
   if (!plat::IsMemoryName(name))
-    return funcConvImageToFile(image, threshold, 1, 1, kFormatG4Tiff, name);
+    return funcConvImageToFile(image, threshold, kConvFullSize, 1, kFormatG4Tiff, name);
   // The file converter takes file names only: a memory image is made in
   // the work image and written by the memory writer.
   std::size_t room = 0;
