@@ -9,16 +9,15 @@
 #include "core/status_codes.h"
 #include "imaging/gray_writers.h"
 #include "imaging/image_files.h"
+#include "imaging/malloc_block.h"
+#include "imaging/row_threshold.h"
 #include "imaging/tiff_g4.h"
 #include "platform/files.h"
 #include "platform/memory.h"
 
 namespace {
 
-struct RawDeleter {
-  void operator()(RawImage* p) const { std::free(p); }
-};
-using RawPtr = std::unique_ptr<RawImage, RawDeleter>;
+using RawPtr = MallocBlock<RawImage>;
 
 RawPtr NewRaw(const RawImage* source, int width, int height, int bits, int dpi) {
   std::size_t bytes = kRawImageHeader + RawRowBytes(width, bits) * static_cast<std::size_t>(height);
@@ -43,9 +42,8 @@ int Level(const RawImage* s, int x, int y) {
 // One 1-bit target row from source row sy, every step-th pixel: black
 // where the level is at or below the threshold.
 void PackRow1(const RawImage* s, int sy, int step, int w, int threshold, std::uint8_t* out) {
-  std::memset(out, 0, RawRowBytes(w, 1));
-  for (int x = 0; x < w; ++x)
-    if (Level(s, x * step, sy) <= threshold) out[x / 8] |= static_cast<std::uint8_t>(0x80 >> (x % 8));
+  const std::uint8_t* row = RawRows(s) + static_cast<std::size_t>(sy) * RawRowBytes(s->width, s->bitsPerPixel);
+  funcThresholdRowBW(row, s->bitsPerPixel, w, step, threshold, out);
 }
 
 constexpr int kOwnerOnly = win::sIRead | win::sIWrite | win::sIOwnerOnly;
@@ -62,11 +60,10 @@ bool Accepts(int bits, int format) {
   return format == kFormatG4Tiff;
 }
 
-}  // namespace
-
-int funcConvImageToFile(const RawImage* image, int threshold, int size, int bits, int format, const char* file) {
-  funcTrace("funcConvImageToFile(%d,%d,%d,%d,%s)", threshold, size, bits, format, file ? file : "(null)");
-  if (size != 1 && size != 2) return kStatusInvalid;
+// The dispatcher's checks: 0 for a conversion it makes, -552 for one it
+// refuses, 1 for bits 0 (nothing to do).
+int CheckConversion(const RawImage* image, int size, int bits, int format, const char* file) {
+  if (size != kConvFullSize && size != kConvHalfSize) return kStatusInvalid;
   if (bits != 0 && bits != 1 && bits != 4 && bits != 8) return kStatusInvalid;
   if (bits != 0 && (!file || !file[0])) return kStatusInvalid;
   if (!image || (image->bitsPerPixel != 4 && image->bitsPerPixel != 8)) return kStatusInvalid;
@@ -76,58 +73,74 @@ int funcConvImageToFile(const RawImage* image, int threshold, int size, int bits
   // Only the gray JPEG road writes into memory; the BMP and TIFF writers take
   // file names, and a "MD:" name is never made a file.
   if (format != kFormatJPEG && plat::IsMemoryName(file)) return kStatusInvalid;
-  const int srcBits = image->bitsPerPixel;
+  return 0;
+}
+
+// One target row from source row sy at every step-th pixel, for the
+// conversions other than 1 bit: an 8-bit level, or a 4-bit pixel's high
+// nibble; a 4-bit source at half size to 8 bits keeps each source byte as
+// it stands (two pixels).
+void ConvertRow(const RawImage* image, int sy, int step, int w, int bits, std::uint8_t* out) {
+  if (image->bitsPerPixel == 4 && step == 2 && bits == 8) {
+    const std::uint8_t* in = RawRows(image) + static_cast<std::size_t>(sy) * RawRowBytes(image->width, 4);
+    for (int x = 0; x < w; ++x) out[x] = in[x];
+    return;
+  }
+  for (int x = 0; x < w; ++x) {
+    int level = Level(image, x * step, sy);
+    if (bits == 8) {
+      out[x] = static_cast<std::uint8_t>(level);
+    } else {
+      std::uint8_t n = static_cast<std::uint8_t>(level & 0xF0);
+      if (x & 1) out[x / 2] |= static_cast<std::uint8_t>(n >> 4);
+      else out[x / 2] = n;
+    }
+  }
+}
+
+// The target image of the conversion (source depth, size, bits): its
+// header the source's with the target's size, depth and resolution. NULL
+// without memory.
+RawPtr MakeTarget(const RawImage* image, int size, int bits, int threshold) {
+  const bool full = size == kConvFullSize;
+  const int w = full ? image->width : (image->width + 1) / 2;
+  const int h = full ? image->height : (image->height + 1) / 2;
+  const int dpi = full ? image->dpi : image->dpi / 2;
+  const int step = full ? 1 : 2;
+  RawPtr target = NewRaw(image, w, h, bits, dpi);
+  if (!target) return target;
+  std::uint8_t* rows = RawRows(target.get());
+  const std::size_t rowBytes = RawRowBytes(w, bits);
+  for (int y = 0; y < h; ++y) {
+    std::uint8_t* out = rows + static_cast<std::size_t>(y) * rowBytes;
+    if (bits == 1)
+      PackRow1(image, y * step, step, w, threshold, out);
+    else
+      ConvertRow(image, y * step, step, w, bits, out);
+  }
+  return target;
+}
+
+}  // namespace
+
+int funcConvImageToFile(const RawImage* image, int threshold, int size, int bits, int format, const char* file) {
+  funcTrace("funcConvImageToFile(%d,%d,%d,%d,%s)", threshold, size, bits, format, file ? file : "(null)");
+  if (const int r = CheckConversion(image, size, bits, format, file); r != 0) return r;
   // The source itself where nothing changes.
-  if (size == 1 && bits == srcBits) {
+  if (size == kConvFullSize && bits == image->bitsPerPixel) {
     int r = Write(image, format, file);
     return r < 0 ? r : 1;
   }
-  const int w = size == 1 ? image->width : (image->width + 1) / 2;
-  const int h = size == 1 ? image->height : (image->height + 1) / 2;
-  const int dpi = size == 1 ? image->dpi : image->dpi / 2;
-  const int step = size;
-  // The image is made into the target once its file can be written: a
-  // TIFF target's file is made first.
-  auto make = [&]() -> RawPtr {
-    RawPtr target = NewRaw(image, w, h, bits, dpi);
-    if (!target) return target;
-    std::uint8_t* rows = RawRows(target.get());
-    const std::size_t rowBytes = RawRowBytes(w, bits);
-    const std::size_t srcRowBytes = RawRowBytes(image->width, srcBits);
-    for (int y = 0; y < h; ++y) {
-      int sy = y * step;
-      std::uint8_t* out = rows + static_cast<std::size_t>(y) * rowBytes;
-      const std::uint8_t* in = RawRows(image) + static_cast<std::size_t>(sy) * srcRowBytes;
-      if (srcBits == 4 && size == 2 && bits == 8) {
-        // Each target pixel keeps a source byte as it stands (two pixels).
-        for (int x = 0; x < w; ++x) out[x] = in[x];
-        continue;
-      }
-      if (bits == 1) {
-        PackRow1(image, sy, step, w, threshold, out);
-        continue;
-      }
-      for (int x = 0; x < w; ++x) {
-        int level = Level(image, x * step, sy);
-        if (bits == 8) {
-          out[x] = static_cast<std::uint8_t>(level);
-        } else {
-          std::uint8_t n = static_cast<std::uint8_t>(level & 0xF0);
-          if (x & 1) out[x / 2] |= static_cast<std::uint8_t>(n >> 4);
-          else out[x / 2] = n;
-        }
-      }
-    }
-    return target;
-  };
+  // A TIFF target's file is made first, the image made into it once the
+  // file can be written.
   int r;
   if (bits == 1) {
     r = plat::WriteOutputFile(file, kOwnerOnly, false, kStatusFileOpen, kStatusFileOpen, [&](int fd) {
-      RawPtr target = make();
+      RawPtr target = MakeTarget(image, size, bits, threshold);
       return target ? funcCompressImageTIFF(fd, 0, target.get()) : kStatusNoMemory;
     });
   } else {
-    RawPtr target = make();
+    RawPtr target = MakeTarget(image, size, bits, threshold);
     r = target ? Write(target.get(), format, file) : kStatusNoMemory;
   }
   return r < 0 ? r : 1;

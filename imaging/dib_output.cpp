@@ -2,8 +2,6 @@
 #include "imaging/dib_output.h"
 
 #include <algorithm>
-#include <array>
-#include <bit>
 #include <cstdlib>
 #include <memory>
 #include <new>
@@ -11,7 +9,6 @@
 #include <utility>
 
 #include "codecs/multiformat/codec.h"
-#include "codecs/multiformat/codec_cpu.h"
 #include "core/apilog.h"
 #include "core/param_ids.h"
 #include "core/param_store.h"
@@ -19,15 +16,12 @@
 #include "core/status_codes.h"
 #include "imaging/dibutil.h"
 #include "imaging/gray_writers.h"
+#include "imaging/malloc_block.h"
+#include "imaging/row_threshold.h"
 #include "imaging/tiff_g4.h"
 #include "imaging/tiff_page.h"
 #include "platform/files.h"
 #include "platform/memory.h"
-
-#if defined(__SSE2__)
-#include <emmintrin.h>
-#endif
-#include <immintrin.h>
 
 namespace {
 
@@ -122,17 +116,16 @@ void CopyRows(const Dib& d, RawImage* out, std::size_t rowBytes) {
 // The optical check on a top-first copy of a 1-, 4- or 8-bit bitmap.
 int CheckOnCopy(const Dib& d, int dpi, char* codeLine) {
   const std::size_t rb = RawRowBytes(d.width, d.bits);
-  auto* copy = static_cast<RawImage*>(std::malloc(d.stride * static_cast<std::size_t>(d.height) + 2048));
+  MallocBlock<RawImage> copy(static_cast<RawImage*>(std::malloc(d.stride * static_cast<std::size_t>(d.height) + 2048)));
   if (!copy) return kStatusNoMemory;
-  Header(copy, d.width, d.height, d.bits, dpi);
-  CopyRows(d, copy, rb);
+  Header(copy.get(), d.width, d.height, d.bits, dpi);
+  CopyRows(d, copy.get(), rb);
   Detail("Copying Image");
   if (d.bits == 1)
-    CheckBW(copy, codeLine);
+    CheckBW(copy.get(), codeLine);
   else
-    CheckGray(copy, codeLine);
+    CheckGray(copy.get(), codeLine);
   Detail("Done Copying Image");
-  std::free(copy);
   return 0;
 }
 
@@ -146,7 +139,7 @@ int CompressTIFF(const Dib& d, const char* file, int threshold, int dpi, char* c
     if (r < 0) return r;
   }
   const std::size_t bytes = kRawImageHeader + RawRowBytes(d.width, 1) * static_cast<std::size_t>(d.height);
-  std::unique_ptr<RawImage, decltype(&std::free)> bw(static_cast<RawImage*>(std::malloc(bytes)), &std::free);
+  MallocBlock<RawImage> bw(static_cast<RawImage*>(std::malloc(bytes)));
   if (!bw) return kStatusNoMemory;
   if (d.bits == 1) {
     OneBitToRaw(d, bw.get(), dpi, threshold);
@@ -161,64 +154,6 @@ int CompressTIFF(const Dib& d, const char* file, int threshold, int dpi, char* c
   });
 }
 
-// ThresholdRow8's first whole bytes, four at a time (32 levels, each group
-// of eight turned round before the compare, so that the mask's bytes come
-// out leftmost pixel high): the byte it stopped at.
-__attribute__((target("avx2"))) std::size_t ThresholdBytesAvx2(const std::uint8_t* r, std::uint8_t* o,
-                                                               std::size_t full, int t) {
-  const __m256i turn = _mm256_setr_epi8(7, 6, 5, 4, 3, 2, 1, 0, 15, 14, 13, 12, 11, 10, 9, 8, 7, 6, 5, 4, 3, 2, 1, 0,
-                                        15, 14, 13, 12, 11, 10, 9, 8);
-  const __m256i tt = _mm256_set1_epi8(static_cast<char>(t));
-  std::size_t i = 0;
-  for (; i + 4 <= full; i += 4) {
-    const __m256i v = _mm256_shuffle_epi8(_mm256_loadu_si256(reinterpret_cast<const __m256i*>(r + 8 * i)), turn);
-    const std::uint32_t m = static_cast<std::uint32_t>(_mm256_movemask_epi8(_mm256_cmpeq_epi8(_mm256_max_epu8(v, tt), tt)));
-    std::memcpy(o + i, &m, sizeof m);   // the first pixels' byte first
-  }
-  return i;
-}
-
-// One row of 8-bit levels to 1 bit: a level at or below the threshold is
-// black (1), the leftmost pixel in the high bit, the last byte masked.
-void ThresholdRow8(const std::uint8_t* r, std::uint8_t* o, int width, int threshold, bool wide) {
-  const std::size_t full = static_cast<std::size_t>(width) / 8;
-  const std::size_t rb = RawRowBytes(width, 1);
-  if (threshold < 0) {
-    std::memset(o, 0, rb);
-    return;
-  }
-  const int t = std::min(threshold, 255);
-  std::size_t i = wide && std::endian::native == std::endian::little ? ThresholdBytesAvx2(r, o, full, t) : 0;
-#if defined(__SSE2__)
-  // Sixteen levels at a time: v <= t where max(v, t) == t; the mask holds
-  // the leftmost pixel in its low bit, so each byte is turned round.
-  static const auto kTurned = [] {
-    std::array<std::uint8_t, 256> table{};
-    for (int b = 0; b < 256; ++b)
-      for (int k = 0; k < 8; ++k)
-        if (b & (1 << k)) table[static_cast<std::size_t>(b)] |= static_cast<std::uint8_t>(0x80 >> k);
-    return table;
-  }();
-  const __m128i tt = _mm_set1_epi8(static_cast<char>(t));
-  for (; i + 2 <= full; i += 2) {
-    const __m128i v = _mm_loadu_si128(reinterpret_cast<const __m128i*>(r + 8 * i));
-    const unsigned m = static_cast<unsigned>(_mm_movemask_epi8(_mm_cmpeq_epi8(_mm_max_epu8(v, tt), tt)));
-    o[i] = kTurned[m & 0xFF];
-    o[i + 1] = kTurned[m >> 8];
-  }
-#endif
-  for (; i < rb; ++i) {
-    std::uint8_t b = 0;
-    for (int k = 0; k < 8; ++k) {
-      const std::size_t x = 8 * i + static_cast<std::size_t>(k);
-      if (x >= static_cast<std::size_t>(width)) break;
-      if (r[x] <= t) b |= static_cast<std::uint8_t>(0x80 >> k);
-    }
-    o[i] = b;
-  }
-  o[rb - 1] &= kEndMask[width % 8];
-}
-
 }  // namespace
 
 int funcDIBThresholdToRawImage(const std::uint8_t* rows, RawImage* out, int width, int height, int bitsPerPixel,
@@ -231,27 +166,9 @@ int funcDIBThresholdToRawImage(const std::uint8_t* rows, RawImage* out, int widt
   Header(out, width, height, 1, dpi);
   const std::size_t rb = RawRowBytes(width, 1);
   std::uint8_t* o = RawRows(out);
-  if (bitsPerPixel == 8) {
-    const bool wide = funcCodecSimd() >= kCodecSimdAvx2;
-    for (int y = height - 1; y >= 0; --y, o += rb)
-      ThresholdRow8(rows + static_cast<std::size_t>(y) * static_cast<std::size_t>(stride), o, width, threshold, wide);
-    return static_cast<int>(kRawImageHeader + rb * static_cast<std::size_t>(height));
-  }
-  // 4-bit rows: each nibble's level is nibble x 16.
-  for (int y = height - 1; y >= 0; --y, o += rb) {
-    const std::uint8_t* r = rows + static_cast<std::size_t>(y) * static_cast<std::size_t>(stride);
-    for (std::size_t i = 0; i < rb; ++i) {
-      std::uint8_t b = 0;
-      for (int k = 0; k < 8; ++k) {
-        std::size_t x = 8 * i + static_cast<std::size_t>(k);
-        if (x >= static_cast<std::size_t>(width)) break;
-        int v = ((x & 1) ? (r[x / 2] & 0x0F) : (r[x / 2] >> 4)) * 16;
-        if (threshold >= v) b |= static_cast<std::uint8_t>(0x80 >> k);
-      }
-      o[i] = b;
-    }
-    o[rb - 1] &= kEndMask[width % 8];
-  }
+  for (int y = height - 1; y >= 0; --y, o += rb)
+    funcThresholdRowBW(rows + static_cast<std::size_t>(y) * static_cast<std::size_t>(stride), bitsPerPixel, width, 1,
+                       threshold, o);
   return static_cast<int>(kRawImageHeader + rb * static_cast<std::size_t>(height));
 }
 

@@ -1,7 +1,7 @@
-// Captured-bitmap output: a scanner's packed bitmap (40-byte info header,
-// rows bottom-up) written as an image file or turned into a RawImage,
-// after an optional optical check of the code line (parameter 116 on,
-// parameter 2 E13B, a code-line buffer and 200 dpi).
+// Captured-bitmap output: a scanner's packed bitmap (PackedDib: a 40-byte
+// info header, rows bottom-up) written as an image file or turned into a
+// RawImage, after an optional optical check of the code line (parameter
+// 116 on, parameter 2 E13B, a code-line buffer and 200 dpi).
 #pragma once
 #include <cstddef>
 #include <cstdint>

@@ -31,6 +31,7 @@
 #include "imaging/bw_postprocess.h"
 #include "imaging/gray_bw_shared.h"
 #include "imaging/histogram.h"
+#include "imaging/malloc_block.h"
 #include "imaging/tiff_g4.h"
 
 namespace {
@@ -540,10 +541,7 @@ void DecideRow(const RowMarks& m, int threshold, int last, const RowEnds& e, std
   }
 }
 
-struct Free {
-  void operator()(void* p) const { std::free(p); }
-};
-using Block = std::unique_ptr<std::uint8_t, Free>;
+using Block = MallocBlock<std::uint8_t>;
 
 std::uint8_t* Alloc(Block& b, std::size_t bytes, bool zero) {
   b.reset(static_cast<std::uint8_t*>(zero ? std::calloc(bytes, 1) : std::malloc(bytes)));
@@ -680,40 +678,51 @@ void Decide(Prepared& p, const RowMarks& m, int r, int threshold) {
             p.decision.wide);
 }
 
-// The passes over the decided rows and the output: into the raw image, or
-// as a Group 4 image to the target. What the converter answers.
+// The passes of the post-processing over the decided rows, in place:
+// despeckle, the black-level raise (8-bit images), smoothing.
+void PostProcess(Prepared& p, const BWResultRows& rows) {
+  if (p.options & kEdgeDespeckle) funcDespeckleBW(rows);
+  if ((p.options & kEdgeRaiseBlack) && p.work->bitsPerPixel == 8)
+    funcRaiseBlackLevelBW(rows, RawRows(p.work) + p.margins.left, static_cast<std::size_t>(p.w), p.levels.black);
+  if (p.options & kEdgeSmooth) funcSmoothBW(rows);
+}
+
+// The decided rows at the cropped width: into the raw image's rows, or
+// for the encoder (the rows themselves where nothing was cropped off a
+// byte, else a copy that `block` holds). NULL without memory.
+std::uint8_t* PackedRows(Prepared& p, RawImage* result, Block& block) {
+  const std::size_t wb = RawRowBytes(p.w, 1), ob = RawRowBytes(p.outWidth, 1);
+  std::uint8_t* bitsRows = p.bits.data();
+  std::uint8_t* packed =
+      result ? RawRows(result) : ob == wb ? bitsRows : Alloc(block, ob * static_cast<std::size_t>(p.rows), false);
+  if (!packed || packed == bitsRows) return packed;
+  for (int i = 0; i < p.rows; ++i) {
+    std::uint8_t* dst = packed + static_cast<std::size_t>(i) * ob;
+    std::memcpy(dst, bitsRows + static_cast<std::size_t>(i) * wb, ob);
+    if (p.outWidth & 7) dst[ob - 1] &= static_cast<std::uint8_t>(0xFF << (8 - (p.outWidth & 7)));
+  }
+  return packed;
+}
+
+// The post-processing, then the output: the raw image's header, or the
+// rows as a Group 4 image at the target (its CRC over the uncropped rows);
+// the density count last. What the converter answers.
 int Finish(Prepared& p, const char* target, RawImage* result) {
   const std::size_t wb = RawRowBytes(p.w, 1);
-  std::uint8_t* bitsRows = p.bits.data();
-  const int rows = p.rows, outWidth = p.outWidth, options = p.options;
-  const BWResultRows resultRows{bitsRows, rows, static_cast<int>(wb), p.cw};
-  if (options & kEdgeDespeckle) funcDespeckleBW(resultRows);
-  if ((options & kEdgeRaiseBlack) && p.work->bitsPerPixel == 8)
-    funcRaiseBlackLevelBW(resultRows, RawRows(p.work) + p.margins.left, static_cast<std::size_t>(p.w), p.levels.black);
-  if (options & kEdgeSmooth) funcSmoothBW(resultRows);
-
-  // Cropped rows are repacked to the cropped width, into the raw image or
-  // for the encoder.
-  const std::size_t ob = RawRowBytes(outWidth, 1);
+  const BWResultRows resultRows{p.bits.data(), p.rows, static_cast<int>(wb), p.cw};
+  PostProcess(p, resultRows);
   Block packedBlock;
-  std::uint8_t* packed =
-      result ? RawRows(result) : ob == wb ? bitsRows : Alloc(packedBlock, ob * static_cast<std::size_t>(rows), false);
+  std::uint8_t* packed = PackedRows(p, result, packedBlock);
   if (!packed) return kStatusNoMemory;
-  if (packed != bitsRows)
-    for (int i = 0; i < rows; ++i) {
-      std::uint8_t* dst = packed + static_cast<std::size_t>(i) * ob;
-      std::memcpy(dst, bitsRows + static_cast<std::size_t>(i) * wb, ob);
-      if (outWidth & 7) dst[ob - 1] &= static_cast<std::uint8_t>(0xFF << (8 - (outWidth & 7)));
-    }
   int status = 0;
   if (result) {
-    *result = RawImage{static_cast<std::int16_t>(outWidth), static_cast<std::int16_t>(rows), 1,
+    *result = RawImage{static_cast<std::int16_t>(p.outWidth), static_cast<std::int16_t>(p.rows), 1,
                        static_cast<std::int16_t>(p.dpi)};
   } else {
-    const int crc = funcCRC16(bitsRows, static_cast<int>(wb * static_cast<std::size_t>(rows)), 0);
-    status = funcWriteGrayBWTarget(target, G4Rows{packed, outWidth, rows, p.dpi}, crc);
+    const int crc = funcCRC16(p.bits.data(), static_cast<int>(wb * static_cast<std::size_t>(p.rows)), 0);
+    status = funcWriteGrayBWTarget(target, G4Rows{packed, p.outWidth, p.rows, p.dpi}, crc);
   }
-  if (options & kEdgeDensity) funcCountDensityBW(resultRows);
+  if (p.options & kEdgeDensity) funcCountDensityBW(resultRows);
   return status;
 }
 

@@ -28,6 +28,11 @@ enum EdgeDetectOption : int {
   kEdgeSmooth = 0x200,
   kEdgeRaiseBlack = 0x400,       // raise the black level of a too light result (8-bit)
 };
+// The word the library's own callers start from (the best-image scan, the
+// double-feed test): histogram levels, one bin lower, despeckle, and bit
+// 0x1, which the converter ignores.
+constexpr int kEdgeStandardOptions = 0x1 | kEdgeHistogramLevels | kEdgeLowerBlack | kEdgeDespeckle;
+static_assert(kEdgeStandardOptions == 0x53);
 // The top byte, with its sign: a percentage 11 to 94 puts the white level
 // at that share of the histogram counted from the light end.
 constexpr int EdgeWhitePercent(int options) { return options >> 24; }

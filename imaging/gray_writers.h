@@ -4,6 +4,7 @@
 #pragma once
 #include <cstdint>
 
+#include "imaging/image_files.h"
 #include "imaging/raw_image.h"
 
 // BMP of a 4-, 8- or 24-bit image on an open descriptor, from offset 0: 1.
@@ -23,6 +24,13 @@ int funcCompressImageMemGray(const char* memoryPath, const RawImage* image, int 
 // own writers answer it; -232 for any other failure of the codec. (Into
 // memory, a block too small for the codec's output stays -232.)
 int funcCodecWriteStatus(int codecError);
+
+// The sizes funcConvImageToFile makes (ConvSize): half size keeps the
+// pixels of the even rows and columns, at half the resolution.
+enum ConvSize : int { kConvFullSize = 1, kConvHalfSize = 2 };
+// Its formats (ConvFormat) are the writers' own: kFormatG4Tiff (1),
+// kFormatBMP (3) and kFormatJPEG (4), the gray JPEG.
+using ConvFormat = ImageFileFormat;
 
 // A 4- or 8-bit image at full (1) or half (2) size, as 8, 4 or 1 bits (0:
 // nothing), written as TIFF Group 4 (1), BMP (3) or gray JPEG (4): 1.

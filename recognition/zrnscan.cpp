@@ -15,6 +15,7 @@
 #include "core/scanner_models.h"
 #include "core/state.h"
 #include "core/status_codes.h"
+#include "core/text_copy.h"
 #include "imaging/edge_detect.h"
 #include "imaging/gray_area.h"
 #include "imaging/image_files.h"
@@ -86,8 +87,6 @@ constexpr int kRearMinMarks = 8;
 
 // funcCombineMICR's limit for the second pass.
 constexpr int kSecondPassLimit = -1;
-// funcMergeCMC7MICR's (unused) limit.
-constexpr int kCMC7MergeLimit = 4;
 
 // "JPEGEndResolution" values.
 constexpr int kCopyDpi300 = 300;
@@ -160,7 +159,7 @@ void TestReversed(ZRNScanCall& c) {
   std::size_t room = 0;
   RawImage* work = funcZRNScanWorkImage(c, c.frontGray, &room);
   if (work == nullptr) return;
-  if (funcConvGrayImageEdgeDetectBW(c.frontGray, c.frontName, kReversedThreshold, kZRNEdgeOptions, work, room) < 0)
+  if (funcConvGrayImageEdgeDetectBW(c.frontGray, c.frontName, kReversedThreshold, kEdgeStandardOptions, work, room) < 0)
     return;
   if (funcOCRE13BImage180(work, c.text, c.confidences) != kOCRRead) return;
   int weak = 0;
@@ -183,11 +182,11 @@ void CodeLineStep(ZRNScanCall& c) {
   c.text[0] = c.confidences[0] = '\0';
   if (c.cmc7 && !c.colourFront && At300()) {
     funcOCRCMC7(c.frontGray, c.text, c.confidences);
-    if (!funcMergeCMC7MICR(c.magnetic, c.text, c.confidences, c.finalLine, kCMC7MergeLimit))
+    if (!funcMergeCMC7MICR(c.magnetic, c.text, c.confidences, c.finalLine))
       c.weakCMC7 = kStatusWeakCMC7;
     return;
   }
-  funcZRNScanCopyLine(c.finalLine, c.magnetic);
+  funcCopyText(c.finalLine, c.magnetic);
 }
 
 // Option 0x80's caller buffer: a block of the library's memory, given by
@@ -355,14 +354,14 @@ void SetOutputs(const ZRNScanCall& c, const Outputs& o, const OutputTexts& texts
   funcTrace("%s", texts.quality);
   *o.iqaStatus = c.bestScore + c.bestStatus + (c.rearBlack >= kRearDarkPercent ? kStatusRearDark : 0);
   funcTrace("%s", texts.micr);
-  funcZRNScanCopyLine(o.codeLine, c.finalLine, kZRNLine);
+  funcCopyText(o.codeLine, kZRNLine, c.finalLine);
   funcTrace("Setting Final Contrast");
   *o.contrast = c.contrast;
   if (searched) {
     // The magnetic line of a document read backwards is worthless: its
     // optical line, read the right way round, is handed out.
     if (c.reversed) {
-      if (c.text[0] != '\0') funcZRNScanCopyLine(o.codeLine, c.text, kZRNLine);
+      if (c.text[0] != '\0') funcCopyText(o.codeLine, kZRNLine, c.text);
       *o.iqaStatus += kStatusReversed;
     }
     *o.iqaStatus += c.weakCMC7;
@@ -395,10 +394,10 @@ int SecondPass(ZRNScanCall& c, const Outputs& o, const char* mode) {
     return r;
   }
   char second[kZRNLine];
-  funcZRNScanCopyLine(second, c.magnetic);
+  funcCopyText(second, c.magnetic);
   if (!c.reversed && funcGetParam(kParamMicrFont) != kFontCMC7) {
     char magnetic[kZRNLine];
-    funcZRNScanCopyLine(magnetic, c.magnetic);
+    funcCopyText(magnetic, c.magnetic);
     funcCombineMICR(magnetic, c.text, c.confidences, second, kSecondPassLimit);
   }
   if (c.reversed) return 0;
@@ -533,7 +532,7 @@ extern "C" int ZRNScan(char* frontBlackWhite, char* rearBlackWhite, char* frontG
     // No front image is made: nothing is graded (the record holds the
     // rear's run at most, which is not the front's), and the magnetic line
     // is the line handed out.
-    funcZRNScanCopyLine(c.finalLine, c.magnetic);
+    funcCopyText(c.finalLine, c.magnetic);
     c.results = IQAResults{};
     c.bestScore = c.bestStatus = c.contrast = 0;
     if (c.doubleFeed) c.bestStatus += kStatusDoubleFeedCarried;

@@ -4,9 +4,8 @@
 #pragma once
 #include <cstddef>
 #include <cstdint>
-#include <cstring>
-
 #include "core/exception_table.h"
+#include "imaging/edge_detect.h"
 #include "imaging/raw_image.h"
 #include "micr/yd_decoder.h"
 #include "recognition/iqa/iqa_results.h"
@@ -49,10 +48,9 @@ constexpr int kZRNPenaltyBentCorner = 256;
 constexpr int kZRNPenaltySolidLine = 256;
 
 // The edge detector's option word of every front conversion before the
-// call's own bits: histogram levels, lower black, despeckle.
-constexpr int kZRNEdgeOptions = 0x53;
-// The rear's: the same with the gentle black level.
-constexpr int kZRNRearEdgeOptions = 0x57;
+// call's own bits is kEdgeStandardOptions; the rear's adds the gentle
+// black level.
+constexpr int kZRNRearEdgeOptions = kEdgeStandardOptions | kEdgeGentleBlack;
 
 // A black-and-white level 0..15 (parameters 11 and 12 as the caller sets
 // them, an exception row's level) as the gray threshold of the fixed-level
@@ -61,14 +59,6 @@ constexpr int funcZRNScanLevelThreshold(int level) { return (16 - level) * 16; }
 
 // Room of the call's code-line texts: 255 characters and the NUL.
 constexpr std::size_t kZRNLine = 256;
-
-// Copies a text (NULL: an empty one) into a line of `room` bytes, cut to
-// room - 1 characters; the two may overlap.
-inline void funcZRNScanCopyLine(char* out, const char* in, std::size_t room = kZRNLine) {
-  const std::size_t n = in != nullptr ? ::strnlen(in, room - 1) : 0;
-  std::memmove(out, in, n);
-  out[n] = '\0';
-}
 
 struct ZRNScanSettings {
   int options = 0;
@@ -84,7 +74,7 @@ ZRNScanSettings funcZRNScanReadSettings();
 
 struct ZRNScanCall {
   ZRNScanSettings settings;
-  int edgeOptions = kZRNEdgeOptions;  // the front conversions' option word
+  int edgeOptions = kEdgeStandardOptions;  // the front conversions' option word
   bool writeBack = false;             // the quality test's cleaned image is kept
   bool colourFront = false;           // parameter 119: a 24-bit front
   bool cmc7 = false;                  // the code line is CMC7: no optical E13B read

@@ -1,22 +1,14 @@
 // The best-image scan's two endorsement records and their setter.
 #include "recognition/zrnscan_endorse.h"
 
-#include <cstring>
-
 #include "core/param_ids.h"
 #include "core/param_store.h"
+#include "core/text_copy.h"
 
 namespace {
 
 VirtualEndorsementSettings g_front{};
 VirtualEndorsementSettings g_rear{};
-
-template <std::size_t N>
-void CopyCut(char (&field)[N], const char* text) {
-  const std::size_t n = text ? ::strnlen(text, N - 1) : 0;
-  if (n) std::memcpy(field, text, n);
-  field[n] = '\0';
-}
 
 }  // namespace
 
@@ -50,7 +42,7 @@ extern "C" int ZRNScanSetEndorsement(const char* text, int, int side, int counte
   VirtualEndorsementSettings& s = bit == kEndorseFront ? g_front : g_rear;
   s = VirtualEndorsementSettings{{}, {}, now, counter, increment, x, y, fontHeight, rotation, bold, italic, fillMode,
                                  red, green, blue};
-  CopyCut(s.textFormat, text);
-  CopyCut(s.fontFace, fontFace);
+  funcCopyText(s.textFormat, text);
+  funcCopyText(s.fontFace, fontFace);
   return 1;
 }

@@ -7,6 +7,7 @@
 #include "core/apilog.h"
 #include "core/exception_table.h"
 #include "core/status_codes.h"
+#include "core/text_copy.h"
 
 namespace {
 
@@ -46,7 +47,7 @@ bool NearlyBegins(const ZRNScanException& row, const char* line) {
 bool SetText(char (&field)[16], const char* text, std::size_t first, const char* fallback) {
   const std::size_t n = text ? ::strnlen(text, sizeof field) : sizeof field;
   const bool ok = n >= first && n < sizeof field;
-  std::strcpy(field, ok ? text : fallback);
+  funcCopyText(field, ok ? text : fallback);
   return ok;
 }
 
@@ -84,7 +85,7 @@ extern "C" int ZRNScanExpectSet(int count, int row, const char* routing, const c
     table.rows = new (std::nothrow) ZRNScanException[static_cast<std::size_t>(count)]();
     if (table.rows == nullptr) return kStatusNoMemory;
     table.count = count;
-    for (int i = 0; i < count; ++i) std::strcpy(table.rows[i].routing, "==========");
+    for (int i = 0; i < count; ++i) funcCopyText(table.rows[i].routing, "==========");
   }
 
   ZRNScanException& r = table.rows[row - 1];

@@ -11,6 +11,7 @@
 #include "core/param_ids.h"
 #include "core/param_store.h"
 #include "core/status_codes.h"
+#include "core/text_copy.h"
 #include "imaging/edge_detect.h"
 #include "imaging/gray_area.h"
 #include "imaging/gray_threshold.h"
@@ -50,8 +51,8 @@ constexpr int kLightPercent = 3;
 void Combine(ZRNScanCall& c) {
   funcMICRDecodeResult() = c.reads;
   char magnetic[kZRNLine];
-  funcZRNScanCopyLine(magnetic, c.magnetic);
-  funcZRNScanCopyLine(c.finalLine, c.magnetic);   // a refused combination leaves the magnetic line
+  funcCopyText(magnetic, c.magnetic);
+  funcCopyText(c.finalLine, c.magnetic);   // a refused combination leaves the magnetic line
   funcCombineMICR(magnetic, c.text, c.confidences, c.finalLine, kCombineLimit);
 }
 
@@ -68,7 +69,7 @@ bool Read(ZRNScanCall& c, const RawImage* work) {
                                 : funcOCRE13BFile(c.frontName, 1, 0, c.text, c.confidences);
   if (r != kOCRRead) {
     c.score = kZRNScoreNoRead;
-    funcZRNScanCopyLine(c.finalLine, c.magnetic);
+    funcCopyText(c.finalLine, c.magnetic);
     c.text[0] = c.confidences[0] = '\0';
     return false;
   }
@@ -136,9 +137,9 @@ void Keep(const ZRNScanCall& c, bool read, int readScore, int flagsGraded, KeptC
   k.flagsGraded = flagsGraded;
   k.graded = c.frontGraded;
   k.results = c.results;
-  funcZRNScanCopyLine(k.text, c.text);
-  funcZRNScanCopyLine(k.confidences, c.confidences);
-  funcZRNScanCopyLine(k.finalLine, c.finalLine);
+  funcCopyText(k.text, c.text);
+  funcCopyText(k.confidences, c.confidences);
+  funcCopyText(k.finalLine, c.finalLine);
   std::memcpy(k.positions, funcOCRMICRPositions(), sizeof k.positions);
 }
 
@@ -149,13 +150,13 @@ void Keep(const ZRNScanCall& c, bool read, int readScore, int flagsGraded, KeptC
 // read, which gives its line and flags again.
 bool Restore(ZRNScanCall& c, const KeptCandidate& k) {
   if (!k.held || (!k.read && funcMICRVerifyFlags() != k.flagsGraded)) return false;
-  funcZRNScanCopyLine(c.text, k.text);
-  funcZRNScanCopyLine(c.confidences, k.confidences);
+  funcCopyText(c.text, k.text);
+  funcCopyText(c.confidences, k.confidences);
   if (k.read) {
     std::memcpy(funcOCRMICRPositions(), k.positions, sizeof k.positions);
     Combine(c);
   }
-  funcZRNScanCopyLine(c.finalLine, k.finalLine);
+  funcCopyText(c.finalLine, k.finalLine);
   c.score = k.readScore;
   c.results = k.results;
   c.frontGraded = k.graded;
@@ -203,7 +204,7 @@ RawImage* funcZRNScanWorkImage(ZRNScanCall& c, const RawImage* source, std::size
 
 int funcZRNScanThresholdToG4(ZRNScanCall& c, const RawImage* image, int threshold, const char* name) {
   if (!plat::IsMemoryName(name))
-    return funcConvImageToFile(image, threshold, 1, 1, kFormatG4Tiff, name);
+    return funcConvImageToFile(image, threshold, kConvFullSize, 1, kFormatG4Tiff, name);
   // The file converter takes file names only: a memory image is made in
   // the work image and written by the memory writer.
   std::size_t room = 0;

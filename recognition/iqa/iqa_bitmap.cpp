@@ -6,6 +6,7 @@
 #include <cstring>
 
 #include "core/apilog.h"
+#include "core/bit_count.h"
 #include "imaging/cpu_features.h"
 #include "imaging/tiff_g4.h"
 #include "platform/memory.h"
@@ -32,14 +33,6 @@ bool IQAAllocateBitmap(int width, int height) {
 
 namespace {
 
-// Eight bytes' set bits.
-inline int CountWord(std::uint64_t v) {
-  v -= (v >> 1) & 0x5555555555555555ULL;
-  v = (v & 0x3333333333333333ULL) + ((v >> 2) & 0x3333333333333333ULL);
-  v = (v + (v >> 4)) & 0x0F0F0F0F0F0F0F0FULL;
-  return static_cast<int>((v * 0x0101010101010101ULL) >> 56);
-}
-
 template <typename Word>
 std::int64_t CountWith(const std::uint8_t* p, std::size_t n, Word count) {
   std::int64_t black = 0;
@@ -60,7 +53,7 @@ __attribute__((target("popcnt"))) std::int64_t CountPopcnt(const std::uint8_t* p
 }  // namespace
 
 std::int64_t IQACountBlackPortable(const std::uint8_t* bytes, std::size_t count) {
-  return CountWith(bytes, count, CountWord);
+  return CountWith(bytes, count, [](std::uint64_t v) { return funcBitCount(v); });
 }
 
 std::int64_t IQACountBlack(const std::uint8_t* bytes, std::size_t count) {
@@ -102,7 +95,7 @@ int IQAEraseBorder(int sidesOnly) {
     for (int y = 0; y < b.height; ++y) {
       const std::uint8_t* row = b.bits + y * bpr;
       for (int k = 0; k < kBorderBytes; ++k)
-        black += __builtin_popcount(row[k]) + __builtin_popcount(row[bpr - 1 - k]);
+        black += funcBitCount(row[k]) + funcBitCount(row[bpr - 1 - k]);
     }
     // Half the 80 side pixels of every row.
     if (black < static_cast<std::int64_t>(b.height) * 40) return 0;

@@ -13,6 +13,7 @@
 #include "imaging/dib_output.h"
 #include "imaging/dibutil.h"
 #include "imaging/edge_detect.h"
+#include "imaging/malloc_block.h"
 #include "micr/verify.h"
 #include "platform/paths.h"
 #include "recognition/iqa/iqa_driver.h"
@@ -39,11 +40,8 @@ constexpr unsigned kTempPathChars = 256;
 constexpr int kCopyMode = 3;       // a row copy at the bitmap's own depth
 constexpr int kTemporaryDpi = 200;
 constexpr int kEdgeThreshold = 600;
-constexpr int kEdgeOptions = 0x53;
 constexpr int kCombineLimit = -3;
 constexpr std::size_t kOpticalChars = 256;
-
-void FreeBytes(std::uint8_t* p) { std::free(p); }
 
 // The front image at its own depth, 200 dpi, written as the temporary
 // Group 4 TIFF by edge detection. The caller's bitmap is copied first: the
@@ -54,15 +52,13 @@ bool WriteTemporaryImage(const void* dib, const char* name, char* codeLine) {
   const std::size_t rows = static_cast<std::size_t>(height);
   const std::size_t dibBytes = static_cast<std::size_t>(DIBBitsPtr(dib) - base) + DIBStride(width, bits) * rows;
   const std::size_t rawBytes = kRawImageHeader + RawRowBytes(width, bits) * rows;
-  std::unique_ptr<std::uint8_t, decltype(&FreeBytes)> copy(static_cast<std::uint8_t*>(std::malloc(dibBytes)),
-                                                           &FreeBytes);
-  std::unique_ptr<std::uint8_t, decltype(&FreeBytes)> raw(static_cast<std::uint8_t*>(std::malloc(rawBytes)),
-                                                          &FreeBytes);
+  MallocBlock<std::uint8_t> copy(static_cast<std::uint8_t*>(std::malloc(dibBytes)));
+  MallocBlock<std::uint8_t> raw(static_cast<std::uint8_t*>(std::malloc(rawBytes)));
   if (!copy || !raw) return false;
   std::memcpy(copy.get(), base, dibBytes);
   auto* image = reinterpret_cast<RawImage*>(raw.get());
   if (funcDIBToRawImage(copy.get(), image, kCopyMode, 0, 0, 0, kTemporaryDpi, codeLine) < 0) return false;
-  return funcConvGrayImageEdgeDetectBWFile(image, name, kEdgeThreshold, kEdgeOptions) >= 0;
+  return funcConvGrayImageEdgeDetectBWFile(image, name, kEdgeThreshold, kEdgeStandardOptions) >= 0;
 }
 
 }  // namespace

@@ -4,6 +4,7 @@
 #include <cstring>
 
 #include "core/apilog.h"
+#include "core/bit_count.h"
 #include "core/param_store.h"
 #include "recognition/iqa/iqa_bitmap.h"
 #include "recognition/iqa/iqa_geometry.h"
@@ -19,8 +20,8 @@ int RowBlack(int y, int x0, int x1) {
   const std::uint8_t* row = g_IQABitmap.bits + static_cast<std::size_t>(y) * g_IQABitmap.bytesPerRow;
   const int b0 = x0 >> 3, b1 = x1 >> 3;
   const unsigned first = 0xFFu >> (x0 & 7), last = 0xFF00u >> ((x1 & 7) + 1) & 0xFFu;
-  if (b0 == b1) return __builtin_popcount(row[b0] & first & last);
-  return __builtin_popcount(row[b0] & first) + __builtin_popcount(row[b1] & last) +
+  if (b0 == b1) return funcBitCount(row[b0] & first & last);
+  return funcBitCount(row[b0] & first) + funcBitCount(row[b1] & last) +
          static_cast<int>(IQACountBlack(row + b0 + 1, static_cast<std::size_t>(b1 - b0 - 1)));
 }
 

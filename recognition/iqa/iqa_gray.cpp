@@ -11,6 +11,7 @@
 
 #include "codecs/multiformat/codec.h"
 #include "core/apilog.h"
+#include "imaging/malloc_block.h"
 #include "imaging/tiff_page.h"
 #include "platform/files.h"
 #include "recognition/iqa/iqa_bitmap.h"
@@ -33,8 +34,7 @@ constexpr int kGrayLevels = 256;
 // The contrast measure's histogram of gray levels.
 std::int64_t g_GrayHistogram[kGrayLevels];
 
-void FreeBlock(void* p) { std::free(p); }
-using Block = std::unique_ptr<std::uint8_t, decltype(&FreeBlock)>;
+using Block = MallocBlock<std::uint8_t>;
 
 // The decoder's rows into the RawImage userData points at.
 int StoreGrayRows(int firstColumn, int firstRow, int endColumn, int endRow, unsigned char* rows,
@@ -162,7 +162,7 @@ extern "C" int IQAStatusGray(const char* file, RawImage* image, uint32_t mask, i
   IQAResults scratch;
   if (!results) results = &scratch;
   *results = IQAResults{};
-  Block decoded(nullptr, &FreeBlock);
+  Block decoded;
   long fileBytes = 0;
   if (!image) {
     if (!file) return kGrayNotOpened;

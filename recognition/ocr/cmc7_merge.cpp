@@ -21,7 +21,7 @@ bool VerifyLogOn() {
 
 }  // namespace
 
-bool funcMergeCMC7MICR(const char* magnetic, const char* text, const char* confidences, char* merged, int) {
+bool funcMergeCMC7MICR(const char* magnetic, const char* text, const char* confidences, char* merged) {
   const char* M = magnetic ? magnetic : "";
   const char* O = text ? text : "";
   const char* C = confidences ? confidences : "";

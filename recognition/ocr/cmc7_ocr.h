@@ -24,7 +24,6 @@ int funcOCRCMC7(const RawImage* image, char* text, char* confidences);
 // characters of both agree; everything else keeps the magnetic character,
 // blanks follow the magnetic line. merged gets as many characters as the
 // magnetic line and needs room for them and the terminator. Answers true
-// when more than 10 optical characters are confident. The last argument
-// is an error limit the merge takes and does not use.
-bool funcMergeCMC7MICR(const char* magnetic, const char* text, const char* confidences, char* merged,
-                       int unusedLimit = 0);
+// when more than 10 optical characters are confident. (The merge has no
+// error limit: the one its callers used to pass went unused.)
+bool funcMergeCMC7MICR(const char* magnetic, const char* text, const char* confidences, char* merged);

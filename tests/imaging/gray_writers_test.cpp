@@ -13,6 +13,7 @@
 #include "imaging/image_files.h"
 #include "imaging/gray_writers.h"
 #include "imaging_support.h"
+#include "vector_levels.h"
 #include "platform/files.h"
 #include "platform/memory.h"
 #include "platform/testing/sandbox.h"
@@ -43,6 +44,13 @@ std::vector<std::uint8_t> Raw(int w, int h, int bits, int dpi, std::uint8_t (*px
 }
 
 std::uint8_t Pattern(int x, int y, int c) { return static_cast<std::uint8_t>((x * 37 + y * 11 + c * 71) & 0xFF); }
+// Levels with no pattern a row step could follow.
+std::uint8_t Noise(int x, int y, int) {
+  std::uint32_t v = static_cast<std::uint32_t>(x) * 73856093u ^ static_cast<std::uint32_t>(y) * 19349663u;
+  v ^= v >> 13;
+  v *= 0x5bd1e995u;
+  return static_cast<std::uint8_t>(v >> 24 ^ v >> 8);
+}
 std::uint8_t Nibbles(int x, int y, int) { return static_cast<std::uint8_t>((x + 3 * y) & 15); }
 std::uint8_t Checker(int x, int y, int) { return static_cast<std::uint8_t>((x + y) & 1); }
 std::uint8_t Smooth8(int x, int y, int) { return static_cast<std::uint8_t>(60 + 9 * x + 5 * y); }
@@ -346,6 +354,46 @@ TEST_F(GrayWriters, EveryConversionAtOddWidths) {
       }
     }
   }
+}
+
+// Full-size 1-bit rows long enough for the vector steps (and the widths
+// around their ends), with the AVX2 kernel and with its SSE2 twin: into
+// memory against the rule pixel by pixel, and one file read back by
+// libtiff.
+TEST_F(GrayWriters, OneBitRowsOfEveryWidthOnBothVectorLevels) {
+  imaging_test::OnBothVectorLevels([&](bool avx2) {
+    SCOPED_TRACE(avx2 ? "AVX2" : "SSE2");
+    for (int bits : {8, 4}) {
+      for (int width : {1, 7, 8, 15, 16, 17, 31, 32, 33, 63, 64, 65, 70, 130}) {
+        auto src = Raw(width, 3, bits, 200, &Noise);
+        const RawImage* image = AsRaw(src);
+        for (int threshold : {-1, 0, 15, 16, 127, 128, 240, 255, 256}) {
+          SCOPED_TRACE(std::to_string(bits) + " bits, width " + std::to_string(width) + ", threshold " +
+                       std::to_string(threshold));
+          const std::size_t rb = (static_cast<std::size_t>(width) + 7) / 8;
+          std::vector<std::uint8_t> out(kRawImageHeader + 3 * rb, 0xCC), want(3 * rb, 0);
+          const std::size_t srb = RawRowBytes(width, bits);
+          for (int y = 0; y < 3; ++y)
+            for (int x = 0; x < width; ++x) {
+              const std::uint8_t* row = RawRows(image) + y * srb;
+              const int level = bits == 8 ? row[x] : ((row[x / 2] >> (x % 2 ? 0 : 4)) & 15) * 16;
+              if (level <= threshold) want[y * rb + x / 8] |= static_cast<std::uint8_t>(0x80 >> (x % 8));
+            }
+          ASSERT_EQ(funcConvImageToBW(image, threshold, AsRaw(out), out.size()), 0);
+          EXPECT_EQ(std::vector<std::uint8_t>(out.begin() + kRawImageHeader, out.end()), want);
+        }
+      }
+    }
+    auto wide = Raw(77, 4, 8, 200, &Noise);
+    ASSERT_EQ(funcConvImageToFile(AsRaw(wide), 100, 1, 1, 1, "wide.tif"), 1);
+    const imaging_test::TiffInfo t = imaging_test::ReadTiff(box.hostPath("wide.tif"));
+    ASSERT_TRUE(t.ok);
+    ASSERT_EQ(t.width, 77u);
+    for (int y = 0; y < 4; ++y)
+      for (int x = 0; x < 77; ++x)
+        EXPECT_EQ((t.rows[10 * y + x / 8] >> (7 - x % 8)) & 1, RawRows(AsRaw(wide))[77 * y + x] <= 100 ? 1 : 0)
+            << x << "," << y;
+  });
 }
 
 // The conversions' pixel rules, read back from the BMP and TIFF files.
