@@ -404,6 +404,26 @@ TEST(BilevelBand, OrRunsMatchesPixelByPixel) {
   }
 }
 
+// A row in run form turned round: white rows, black rows, rows that start
+// black or white and end either way.
+TEST(BilevelBand, RowsInRunFormTurnRound) {
+  struct Case {
+    std::vector<std::int32_t> list, turned;
+  } cases[] = {
+      {{10, 10, 10, 10, 10}, {0, 10, 10, 10, 10, 10, 10}},         // white row: all black
+      {{0, 10, 10, 10, 10, 10}, {10, 10, 10, 10, 10, 10}},         // black row: all white
+      {{3, 5, 10, 10, 10, 10, 10}, {0, 3, 5, 10, 10, 10, 10, 10}},
+      {{0, 4, 7, 10, 10, 10, 10, 10}, {4, 7, 10, 10, 10, 10, 10}},
+      {{0, 4, 7, 9, 10, 10, 10, 10, 10}, {4, 7, 9, 10, 10, 10, 10, 10}},
+  };
+  for (const Case& c : cases) {
+    std::vector<std::int32_t> out(c.list.size() + 8, -1);
+    BWInvertChanges(c.list.data(), 10, out.data());
+    out.resize(c.turned.size());
+    EXPECT_EQ(out, c.turned);
+  }
+}
+
 TEST(BilevelBand, Rotation) {
   BWView v{};
   v.outWidth = 24;
