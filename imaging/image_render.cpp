@@ -9,7 +9,7 @@
 #include "codecs/multiformat/codec.h"
 #include "codecs/multiformat/pixel_services.h"
 #include "core/apilog.h"
-#include "core/bit_count.h"
+#include "platform/bit_count.h"
 #include "imaging/dibutil.h"
 #include "imaging/image_window.h"
 #include "imaging/tiff_page.h"

@@ -13,6 +13,7 @@
 #include "codecs/multiformat/codec_io.h"
 #include "codecs/multiformat/pixel_services.h"
 #include "codecs/multiformat/reader_maps.h"
+#include "platform/bit_count.h"
 
 namespace {
 
@@ -27,7 +28,7 @@ bool ReadableDepth(int depth) { return DepthOk(depth) || depth == 16 || depth ==
 std::uint8_t Channel(std::uint32_t pixel, std::uint32_t mask) {
   if (mask == 0) return 0;
   const int shift = __builtin_ctz(mask);
-  const int bits = __builtin_popcount(mask >> shift);   // contiguous masks only reach here
+  const int bits = funcBitCount(mask >> shift);   // contiguous masks only reach here
   std::uint32_t v = (pixel & mask) >> shift;
   if (bits >= 8) return static_cast<std::uint8_t>(v >> (bits - 8));
   std::uint32_t out = 0;

@@ -296,7 +296,7 @@ int RgbToGray(DecompStruct* ds, const std::uint8_t* c0, const std::uint8_t* c1, 
   for (std::uint32_t r = 0; r < rows; ++r) {
     const std::size_t base = static_cast<std::size_t>(r) * stride + first;
     for (std::uint32_t x = 0; x < width; ++x, out += 3) {
-      const int l = (77 * c0[base + x] + 150 * c1[base + x] + 29 * c2[base + x] + 128) >> 8;
+      const int l = funcLuminance(c0[base + x], c1[base + x], c2[base + x]);
       out[0] = out[1] = out[2] = Adjusted ? Clamp255(l * m / 2048 + a) : static_cast<std::uint8_t>(l);
     }
   }

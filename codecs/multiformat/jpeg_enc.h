@@ -80,6 +80,9 @@ using JpegConvertFn = void (*)(CompStruct* cs, const std::uint8_t* in, std::uint
                                std::uint8_t* cb, std::uint8_t* cr, int rows, int pixels,
                                int firstColumn, int gap);
 
+// Blocks extracted ahead of the coder at most.
+constexpr std::uint32_t kJpegBatchBlocks = 16;
+
 struct JpegEncoderState {
   JpegComponent comp[3];
   JpegQuantTable quant[4];
@@ -87,8 +90,8 @@ struct JpegEncoderState {
   JpegDivisorTable divisors[4];
   JpegCursor cursor;
   // Blocks of the MCUs in hand between extraction and coding.
-  alignas(16) std::int16_t batch[16][64];
-  JpegComponent* batchComponent[16];
+  alignas(16) std::int16_t batch[kJpegBatchBlocks][64];
+  JpegComponent* batchComponent[kJpegBatchBlocks];
   std::int32_t* rgbTables;          // 8 x 256, plain RGB conversion
   std::uint8_t* indexedTables;      // 3 x 256: Y, Cb, Cr per palette index
   bool identityGray;                // the Y table maps every index to itself
@@ -104,7 +107,6 @@ struct JpegEncoderState {
   const JpegScanRecord* script;
 };
 
-constexpr std::uint32_t kJpegBatchBlocks = 16;
 constexpr std::size_t kJpegOutBufferBytes = 16896;
 constexpr std::uint32_t kJpegFlushBytes = 8192;
 constexpr std::size_t kJpegCorrectionBytes = 1064;

@@ -720,7 +720,7 @@ int funcTIFFDeliverSamples(DecompStruct* ds, int rows) {
     // The luminance of each entry, as for RGB pages read as gray.
     for (int v = 0; v < 256; ++v) {
       const std::uint8_t* c = t.colorMap + 3 * v;
-      table[v] = static_cast<std::uint8_t>((77 * c[0] + 150 * c[1] + 29 * c[2] + 128) >> 8);
+      table[v] = static_cast<std::uint8_t>(funcLuminance(c[0], c[1], c[2]));
     }
   } else {
     mapped = false;
