@@ -166,6 +166,8 @@ int funcJPEGGeometry(DecompStruct* ds, int maxH, int maxV);
 int funcJPEGInitReader(DecompStruct* ds);
 int funcJPEGFreeDecoder(DecompStruct* ds);
 int funcJPEGFreeDecoderEntry(DecompStruct* ds);
+// Releases the decoder's memory and fails with `code`: -1.
+int funcJPEGFailFreeing(DecompStruct* ds, int code);
 // Comments (COM segments) as NUL-terminated texts one after another in
 // buffer; answers the count stored, or -1.
 int funcJPEGReadComments(DecompStruct* ds, char* buffer, std::uint16_t bufferSize,
@@ -231,7 +233,7 @@ int funcJPEGSlowDecode(const JPEGHuffTable* t, JPEGBitReader* r);
 void funcJPEGBuildFastTable(JPEGHuffTable* t);
 
 // One Huffman symbol from the reader, through the scans' own bit steps
-// (jpeg_dec_bits.h); code 34 and -1 when none of up to 16 bits matches.
+// (jpeg_dec_huffman.h); code 34 and -1 when none of up to 16 bits matches.
 int funcJPEGHuffDecode(JPEGBitReader* r, const JPEGHuffTable* t);
 
 inline int funcJPEGExtend(int v, int s) {

@@ -17,10 +17,6 @@ namespace {
 // Segments that are read whole must fit the window.
 constexpr std::uint32_t kLongestSegment = kCodecWindowSize - 2;
 
-int Fail(DecompStruct* ds, int code) {
-  funcJPEGFreeDecoder(ds);
-  return funcCodecFail(code);
-}
 
 std::uint32_t Unread(const DecompStruct* ds) { return ds->windowFill - ds->windowPos; }
 const std::uint8_t* At(const DecompStruct* ds) { return ds->inputWindow + ds->windowPos; }
@@ -267,8 +263,8 @@ int funcJPEGFindMarker(DecompStruct* ds) {
 }
 
 int funcJPEGReadMarker(DecompStruct* ds, int headerOnly) {
-  if (funcWindowEnsure(ds, 2) < 2) return Fail(ds, kCodecUnexpectedEnd);
-  if (At(ds)[0] != 0xFF && funcJPEGFindMarker(ds) != 1) return Fail(ds, kCodecUnexpectedEnd);
+  if (funcWindowEnsure(ds, 2) < 2) return funcJPEGFailFreeing(ds, kCodecUnexpectedEnd);
+  if (At(ds)[0] != 0xFF && funcJPEGFindMarker(ds) != 1) return funcJPEGFailFreeing(ds, kCodecUnexpectedEnd);
   const std::uint8_t m = At(ds)[1];
   switch (m) {
     case 0x00:
@@ -282,11 +278,11 @@ int funcJPEGReadMarker(DecompStruct* ds, int headerOnly) {
       return ReadSOF(ds, headerOnly);
     case 0xC1: case 0xC3: case 0xC5: case 0xC6: case 0xC7: case 0xC8: case 0xC9:
     case 0xCA: case 0xCB: case 0xCD: case 0xCE: case 0xCF: case 0xDE:
-      return Fail(ds, kCodecJpegUnsupported);
+      return funcJPEGFailFreeing(ds, kCodecJpegUnsupported);
     case 0xC4:
       return ReadDHT(ds, headerOnly);
     case 0xD0: case 0xD1: case 0xD2: case 0xD3: case 0xD4: case 0xD5: case 0xD6: case 0xD7:
-      return Fail(ds, kCodecUnexpectedRestart);
+      return funcJPEGFailFreeing(ds, kCodecUnexpectedRestart);
     case 0xD8:
       return MarkSOI(ds);
     case 0xD9:
@@ -350,7 +346,7 @@ int funcJPEGSampling(DecompStruct* ds, int* maxH, int* maxV) {
     JPEGComponent& c = st->components[k];
     c.compBlocks = static_cast<std::uint8_t>(c.hSamp * c.vSamp);
     if (c.quantSel > 3 || !st->quantTables[c.quantSel].defined)
-      return Fail(ds, kCodecQuantUndefined);
+      return funcJPEGFailFreeing(ds, kCodecQuantUndefined);
     c.quantTable = &st->quantTables[c.quantSel];
     if (c.hSamp > hmax) hmax = c.hSamp;
     if (c.vSamp > vmax) vmax = c.vSamp;
@@ -382,7 +378,7 @@ int funcJPEGGeometry(DecompStruct* ds, int maxH, int maxV) {
   const std::uint64_t sy = ds->scaleY ? ds->scaleY : 2048;
   auto up = [](std::uint64_t a) { return (a + 2047) >> 11; };
   if (ds->firstRow > ds->height || ds->firstColumn > ds->width)
-    return Fail(ds, kCodecBadDimensions);
+    return funcJPEGFailFreeing(ds, kCodecBadDimensions);
   const std::uint32_t mcuW = 8u * static_cast<std::uint32_t>(maxH);
   st->mcuHeight = 8u * static_cast<std::uint32_t>(maxV);
   st->mcusPerRow = (ds->width + mcuW - 1) / mcuW;
@@ -402,13 +398,13 @@ int funcJPEGGeometry(DecompStruct* ds, int maxH, int maxV) {
   const std::uint64_t rowsThere = static_cast<std::uint64_t>(st->mcuRows) * st->stripRows;
   if (h > rowsThere - st->scaledFirstRow) h = rowsThere - st->scaledFirstRow;
   // A window with no column or no row left would hand over empty rows.
-  if (w == 0 || h == 0) return Fail(ds, kCodecBadDimensions);
+  if (w == 0 || h == 0) return funcJPEGFailFreeing(ds, kCodecBadDimensions);
   if (ds->outWidth == 0 || ds->outWidth > w) {
-    if (w > 0xFFFF) return Fail(ds, kCodecBadDimensions);
+    if (w > 0xFFFF) return funcJPEGFailFreeing(ds, kCodecBadDimensions);
     ds->outWidth = static_cast<std::uint16_t>(w);
   }
   if (ds->outHeight == 0) {
-    if (h > 0xFFFF) return Fail(ds, kCodecBadDimensions);
+    if (h > 0xFFFF) return funcJPEGFailFreeing(ds, kCodecBadDimensions);
     ds->outHeight = static_cast<std::uint16_t>(h);
   }
   st->rowsToProduce = static_cast<std::uint32_t>(ds->outHeight < h ? ds->outHeight : h);
@@ -461,6 +457,11 @@ int funcJPEGFreeDecoder(DecompStruct* ds) {
 
 int funcJPEGFreeDecoderEntry(DecompStruct* ds) { return funcJPEGFreeDecoder(ds); }
 
+int funcJPEGFailFreeing(DecompStruct* ds, int code) {
+  funcJPEGFreeDecoder(ds);
+  return funcCodecFail(code);
+}
+
 namespace {
 
 // What the window keeps for the stream beside tables kept apart from it.
@@ -491,10 +492,10 @@ int funcJPEGBeginSession(DecompStruct* ds, std::uint32_t capacity) {
   ds->jpeg->useMmx = ds->useMmx != 0;
   ds->markersSeen = 0;
   ds->restartInterval = 0;
-  if (funcDecompSeek(ds, ds->startOffset, SEEK_SET) == -1) return Fail(ds, kCodecSeekFailed);
-  if (!funcWindowAlloc(ds, capacity)) return Fail(ds, kCodecNoMemory);
-  if (ds->jpegTablesBytes > 0 && TakeTables(ds) < 0) return Fail(ds, funcGetCodecError());
-  if (funcWindowEnsure(ds, kCodecWindowSize) <= 2) return Fail(ds, kCodecReadFailed);
+  if (funcDecompSeek(ds, ds->startOffset, SEEK_SET) == -1) return funcJPEGFailFreeing(ds, kCodecSeekFailed);
+  if (!funcWindowAlloc(ds, capacity)) return funcJPEGFailFreeing(ds, kCodecNoMemory);
+  if (ds->jpegTablesBytes > 0 && TakeTables(ds) < 0) return funcJPEGFailFreeing(ds, funcGetCodecError());
+  if (funcWindowEnsure(ds, kCodecWindowSize) <= 2) return funcJPEGFailFreeing(ds, kCodecReadFailed);
   return 0;
 }
 

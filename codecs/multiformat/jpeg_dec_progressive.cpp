@@ -12,7 +12,7 @@
 #include "codecs/multiformat/codec_formats.h"
 #include "codecs/multiformat/codec_io.h"
 #include "codecs/multiformat/jpeg_dec.h"
-#include "codecs/multiformat/jpeg_dec_bits.h"
+#include "codecs/multiformat/jpeg_dec_huffman.h"
 #include "codecs/multiformat/jpeg_dec_loop.h"
 
 namespace {
@@ -415,5 +415,3 @@ int funcJPEGDecodeStored(DecompStruct* ds) {
   if (result < 0) funcSetCodecError(code);
   return result;
 }
-
-int funcJPEGDecodeProgressive(DecompStruct* ds) { return funcJPEGDecodeSequential(ds); }
