@@ -121,11 +121,11 @@ int funcSequentialLine(int firstColumn, int firstRow, int endColumn, int endRow,
                        const unsigned char* rows);
 int funcProgressiveLine(int firstColumn, int firstRow, int endColumn, int endRow,
                         const unsigned char* rows);
-int funcJpegFlush(CompStruct* cs);      // 0, or -1 with code 19
-int funcJpegFlushAll(CompStruct* cs);
 int funcJpegWriteScans(CompStruct* cs);
 
-// Marker writer and parameters (jpeg_enc_markers.cpp).
+// Marker writer, parameters and the output buffer (jpeg_enc_markers.cpp).
+int funcJpegFlush(CompStruct* cs);      // 0, or -1 with code 19
+int funcJpegFlushAll(CompStruct* cs);
 int funcSetJpegDefaults(CompStruct* cs);
 int funcQualityScale(int quality);
 void funcSetQuantTable(JpegQuantTable* table, const std::uint8_t* base, int scale, bool force8);

@@ -1,6 +1,6 @@
 // JPEG writer driver: start (frame, buffers, tables, header), the line
-// functions that gather MCU rows and process them, the end (last partial
-// MCU row, progressive scans, trailer) and the output flushes.
+// functions that gather MCU rows and process them, and the end (last
+// partial MCU row, progressive scans, trailer).
 #include <algorithm>
 #include <cstring>
 
@@ -288,26 +288,6 @@ int VisitScan(CompStruct* cs) {
 }
 
 }  // namespace
-
-int funcJpegFlush(CompStruct* cs) {
-  JpegCursor& c = cs->jpeg->cursor;
-  if (c.pos <= cs->bufferSize) return 0;
-  const std::int64_t wrote = funcCompWrite(cs, c.buffer, cs->bufferSize);
-  std::memmove(c.buffer, c.buffer + cs->bufferSize, c.pos - cs->bufferSize);
-  c.pos -= cs->bufferSize;
-  if (wrote != static_cast<std::int64_t>(cs->bufferSize)) return funcCodecFail(kCodecShortWrite);
-  return 0;
-}
-
-int funcJpegFlushAll(CompStruct* cs) {
-  JpegCursor& c = cs->jpeg->cursor;
-  const std::size_t n = c.pos;
-  c.pos = 0;
-  if (n == 0) return 0;
-  const std::int64_t wrote = funcCompWrite(cs, c.buffer, n);
-  if (wrote != static_cast<std::int64_t>(n)) return funcCodecFail(kCodecShortWrite);
-  return 0;
-}
 
 int funcStartJpeg(CompStruct* cs) { return Start(cs, false); }
 int funcStartProgressive(CompStruct* cs) { return Start(cs, true); }
