@@ -68,7 +68,9 @@ void PackRow(const CompStruct* cs, const std::uint8_t* in, std::uint8_t* out) {
   }
 }
 
-int BmpLine(int, int firstRow, int, int endRow, const unsigned char* rows) {
+// The BMP line function: every depth's row (funcBmpLine1, funcBmpLine4,
+// funcBmpLine8, funcBmpLine24) packed by PackRow.
+int funcBmpLine(int, int firstRow, int, int endRow, const unsigned char* rows) {
   CompStruct* cs = funcCurrentComp();
   if (cs == nullptr || cs->outBuffer == nullptr) return kCodecNullContext;
   if (firstRow < 0 || endRow > cs->height || firstRow >= endRow || rows == nullptr) {
@@ -150,7 +152,7 @@ int funcBmpStart(CompStruct* cs) {
     cs->outBuffer = nullptr;
     return funcCodecFail(failure);
   }
-  cs->lineFunc = BmpLine;
+  cs->lineFunc = funcBmpLine;
   funcSetCurrentComp(cs);
   return 0;
 }
@@ -275,6 +277,8 @@ int funcBmpReadHeader(DecompStruct* ds) {
   return 1;
 }
 
+// The row readers of every depth (funcBmpRows1, funcBmpRows4,
+// funcBmpRows8, funcBmpRows24) in one loop over the stored rows.
 int funcBmpDecode(DecompStruct* ds) {
   const int depth = ds->bitsPerPixel;
   if (ds->outWidth == 0 && ds->firstColumn < ds->width) ds->outWidth = ds->width - ds->firstColumn;

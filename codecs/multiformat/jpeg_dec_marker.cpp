@@ -32,19 +32,19 @@ int NeedSegment(DecompStruct* ds) {
   return static_cast<int>(len);
 }
 
-int MarkSOI(DecompStruct* ds) {
+int funcJPEGMarkSOI(DecompStruct* ds) {
   ds->markersSeen |= 0x01;
   ds->windowPos += 2;
   return 1;
 }
 
-int MarkEOI(DecompStruct* ds) {
+int funcJPEGMarkEOI(DecompStruct* ds) {
   ds->markersSeen |= kJpegMarkerEOI;
   ds->windowPos += 2;
   return 1;
 }
 
-int ReadSOF(DecompStruct* ds, int headerOnly) {
+int funcJPEGReadSOF(DecompStruct* ds, int headerOnly) {
   const int len = NeedSegment(ds);
   if (len < 0) return -1;
   // One frame per image: a second frame header would change the records
@@ -99,7 +99,7 @@ int ReadSOF(DecompStruct* ds, int headerOnly) {
   return 1;
 }
 
-int ReadDHT(DecompStruct* ds, int headerOnly) {
+int funcJPEGReadDHT(DecompStruct* ds, int headerOnly) {
   const int len = NeedSegment(ds);
   if (len < 0) return -1;
   ds->markersSeen |= 0x10;
@@ -131,7 +131,7 @@ int ReadDHT(DecompStruct* ds, int headerOnly) {
   return 1;
 }
 
-int ReadDQT(DecompStruct* ds, int headerOnly) {
+int funcJPEGReadDQT(DecompStruct* ds, int headerOnly) {
   const int len = NeedSegment(ds);
   if (len < 0) return -1;
   ds->markersSeen |= 0x20;
@@ -159,7 +159,7 @@ int ReadDQT(DecompStruct* ds, int headerOnly) {
   return 1;
 }
 
-int ReadDRI(DecompStruct* ds) {
+int funcJPEGReadDRI(DecompStruct* ds) {
   const int len = NeedSegment(ds);
   if (len < 0) return -1;
   ds->markersSeen |= 0x40;
@@ -172,7 +172,7 @@ int ReadDRI(DecompStruct* ds) {
   return 1;
 }
 
-int ReadSOS(DecompStruct* ds, int headerOnly) {
+int funcJPEGReadSOS(DecompStruct* ds, int headerOnly) {
   const int len = NeedSegment(ds);
   if (len < 0) return -1;
   ds->markersSeen |= kJpegMarkerSOS;
@@ -206,7 +206,7 @@ int ReadSOS(DecompStruct* ds, int headerOnly) {
 
 // Length-bearing segment: its length field and the rest, reading fresh
 // windows as needed. A second 0xFF is a fill byte.
-int SkipSegment(DecompStruct* ds) {
+int funcJPEGSkipSegment(DecompStruct* ds) {
   if (At(ds)[1] == 0xFF) {
     ds->windowPos += 1;
     return 1;
@@ -218,7 +218,7 @@ int SkipSegment(DecompStruct* ds) {
   return 1;
 }
 
-int ReadAPP0(DecompStruct* ds) {
+int funcJPEGReadAPP0(DecompStruct* ds) {
   ds->markersSeen |= 0x08;
   if (funcWindowEnsure(ds, 14) >= 14) {
     const std::uint8_t* p = At(ds);
@@ -228,7 +228,7 @@ int ReadAPP0(DecompStruct* ds) {
       if (ds->jpeg) ds->jpeg->sawJfif = true;
     }
   }
-  return SkipSegment(ds);
+  return funcJPEGSkipSegment(ds);
 }
 
 // Adobe's APP14: "Adobe", version, two flag words, then the transform
@@ -241,7 +241,7 @@ int ReadAPP14(DecompStruct* ds) {
       ds->jpeg->adobeTransform = p[15];
     }
   }
-  return SkipSegment(ds);
+  return funcJPEGSkipSegment(ds);
 }
 
 }  // namespace
@@ -272,36 +272,36 @@ int funcJPEGReadMarker(DecompStruct* ds, int headerOnly) {
       return funcJPEGFindMarker(ds);
     case 0xC0:
       ds->progressive = 0;
-      return ReadSOF(ds, headerOnly);
+      return funcJPEGReadSOF(ds, headerOnly);
     case 0xC2:
       ds->progressive = 1;
-      return ReadSOF(ds, headerOnly);
+      return funcJPEGReadSOF(ds, headerOnly);
     case 0xC1: case 0xC3: case 0xC5: case 0xC6: case 0xC7: case 0xC8: case 0xC9:
     case 0xCA: case 0xCB: case 0xCD: case 0xCE: case 0xCF: case 0xDE:
       return funcJPEGFailFreeing(ds, kCodecJpegUnsupported);
     case 0xC4:
-      return ReadDHT(ds, headerOnly);
+      return funcJPEGReadDHT(ds, headerOnly);
     case 0xD0: case 0xD1: case 0xD2: case 0xD3: case 0xD4: case 0xD5: case 0xD6: case 0xD7:
       return funcJPEGFailFreeing(ds, kCodecUnexpectedRestart);
     case 0xD8:
-      return MarkSOI(ds);
+      return funcJPEGMarkSOI(ds);
     case 0xD9:
-      return MarkEOI(ds);
+      return funcJPEGMarkEOI(ds);
     case 0xDA:
-      return ReadSOS(ds, headerOnly);
+      return funcJPEGReadSOS(ds, headerOnly);
     case 0xDB:
-      return ReadDQT(ds, headerOnly);
+      return funcJPEGReadDQT(ds, headerOnly);
     case 0xDC: case 0xDD:
-      return ReadDRI(ds);
+      return funcJPEGReadDRI(ds);
     case 0xE0:
-      return ReadAPP0(ds);
+      return funcJPEGReadAPP0(ds);
     case 0xEE:
       return ReadAPP14(ds);
     case 0x01:   // TEM: no length field
       ds->windowPos += 2;
       return 1;
     default:
-      return SkipSegment(ds);
+      return funcJPEGSkipSegment(ds);
   }
 }
 
@@ -596,7 +596,7 @@ int funcJPEGReadComments(DecompStruct* ds, char* buffer, std::uint16_t bufferSiz
       dropped += n - take;
       if (!funcWindowSkip(ds, n - take)) return finish(funcCodecFail(kCodecUnexpectedEnd));
     } else if (m == 0xD8) {
-      MarkSOI(ds);
+      funcJPEGMarkSOI(ds);
     } else if (m == 0xD9) {
       ds->markersSeen |= kJpegMarkerEOI;
     } else if (m == 0xDA) {
@@ -606,7 +606,7 @@ int funcJPEGReadComments(DecompStruct* ds, char* buffer, std::uint16_t bufferSiz
       if (funcJPEGFindMarker(ds) != 1) return finish(funcCodecFail(kCodecUnexpectedEnd));
     } else if (m == 0x01 || (m >= 0xD0 && m <= 0xD7)) {
       ds->windowPos += 2;
-    } else if (SkipSegment(ds) < 0) {
+    } else if (funcJPEGSkipSegment(ds) < 0) {
       return finish(-1);
     }
   }

@@ -33,7 +33,7 @@ int Fail(CompStruct* cs, int code) {
 }
 
 // Frame geometry from the components' sampling factors.
-int Geometry(CompStruct* cs) {
+int funcJpegGeometry(CompStruct* cs) {
   JpegEncoderState* st = cs->jpeg;
   cs->maxHSamp = cs->maxVSamp = 1;
   cs->blocksPerMcu = 0;
@@ -96,7 +96,7 @@ int Start(CompStruct* cs, bool progressive) {
   if (r != 0) return Fail(cs, 0);
   cs->lineFunc = progressive ? funcProgressiveLine : funcSequentialLine;
 
-  if (int code = Geometry(cs)) return Fail(cs, code);
+  if (int code = funcJpegGeometry(cs)) return Fail(cs, code);
   for (int c = 0; c < cs->componentCount; ++c) {
     st->comp[c].samples = static_cast<std::uint8_t*>(funcCodecAlloc(static_cast<std::size_t>(cs->bufferBytes) + 32));
     if (st->comp[c].samples == nullptr) return Fail(cs, kCodecNoMemory);

@@ -59,7 +59,7 @@ inline void PutBits(JpegCursor& c, std::uint32_t value, int n) {
 inline std::uint32_t Mask(int n) { return n >= 32 ? 0xFFFFFFFFu : ((1u << n) - 1); }
 
 // Emits the code of `symbol` and `extraBits` bits of `extra`.
-inline bool EmitSymbol(JpegCursor& c, const JpegHuffTable* t, int symbol, std::uint32_t extra, int extraBits) {
+inline bool funcEmitSymbol(JpegCursor& c, const JpegHuffTable* t, int symbol, std::uint32_t extra, int extraBits) {
   const int len = t->length[symbol];
   if (len == 0) return false;
   PutBits(c, t->code[symbol], len);
@@ -80,7 +80,7 @@ struct Pass {
       ++t->counts[symbol];
       return true;
     }
-    return EmitSymbol(c, t, symbol, extra, extraBits);
+    return funcEmitSymbol(c, t, symbol, extra, extraBits);
   }
   void Bits(std::uint32_t value, int n) {
     if (!gather && n) PutBits(c, value & Mask(n), n);
