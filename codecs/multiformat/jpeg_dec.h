@@ -94,6 +94,13 @@ struct JPEGBitReader {
   int fakeBits;                       // one-bits appended after the data stopped
 };
 
+// The reader's record of the image (its jpegState): the entropy reader
+// (bitReader) is `reader`; the block in hand (coefBlock) is one of
+// `mcuBlocks`. The method slots of the scan and the output are chosen
+// once and bound here or in the scan loops' templates: the Huffman pass
+// start and block decoder (startPass, decodeBlock) by the scan's kind,
+// the multipliers (buildMultipliers) by funcJPEGMultiplierTable, the
+// colour tables (initColorTables) by funcJPEGColorTables.
 struct JpegDecoderState {
   std::uint32_t mcuHeight;
   std::int16_t blocksPerMcu;
@@ -207,7 +214,7 @@ int funcJPEGStartPass(DecompStruct* ds);
 int funcJPEGStoppedCode(const JPEGBitReader& r, int fallback);
 int funcJPEGRefillWindow(DecompStruct* ds);
 // At a restart point: the expected marker (nextRestart) and its effects.
-int funcJPEGRestart(DecompStruct* ds);
+int funcJPEGReadRestart(DecompStruct* ds);
 // Sets up the pixel path of an interleaved output: per-component scale,
 // IDCT and placers, methods, multipliers, buffers, colour tables.
 int funcJPEGStartOutput(DecompStruct* ds);

@@ -121,7 +121,7 @@ int funcJPEGRefillWindow(DecompStruct* ds) {
   return 0;
 }
 
-int funcJPEGRestart(DecompStruct* ds) {
+int funcJPEGReadRestart(DecompStruct* ds) {
   JpegDecoderState* st = ds->jpeg;
   JPEGBitReader& r = st->reader;
   funcJPEGRefillWindow(ds);

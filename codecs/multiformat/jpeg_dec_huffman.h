@@ -108,7 +108,8 @@ inline int funcJPEGDcDifference(JpegBits& b, const JPEGComponent& c, int& diff) 
   return 0;
 }
 
-// One block of a sequential scan into `block` (cleared first). Answers 1
+// One block of a sequential scan into `block` (cleared first):
+// funcJPEGDecodeBlock. Answers 1
 // when coefficients past the DC may be nonzero, 0 when the block is its
 // DC alone, -1 with the code set.
 inline int funcJPEGDecodeBlockBits(JpegBits& b, JPEGComponent& c, std::int16_t* block) {

@@ -72,6 +72,8 @@ int funcJPEGStartPass(DecompStruct* ds) {
   return 1;
 }
 
+// The output's start of every frame, progressive frames' among them
+// (funcJPEGStartProgressiveOutput).
 int funcJPEGStartOutput(DecompStruct* ds) {
   JpegDecoderState* st = ds->jpeg;
   st->simd = funcCodecSimd();

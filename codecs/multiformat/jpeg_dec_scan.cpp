@@ -92,6 +92,12 @@ int funcJPEGDecodeSequential(DecompStruct* ds) {
   if (ds->progressive || ds->scanComponents != ds->componentCount) {
     result = funcJPEGDecodeStored(ds);
   } else {
+    // funcJPEGStartSequential: the frame's sampling and geometry, the
+    // reader, the pass and the output; a frame whose first scan does not
+    // hold every component takes the stored path above (funcJPEGDecodeScans),
+    // where each scan is started (funcJPEGStartScan, with funcJPEGScanSampling
+    // and funcJPEGScanGeometry over the frame's own) by
+    // funcJPEGStartProgressivePass.
     int maxH, maxV;
     result = -1;
     if (funcJPEGSampling(ds, &maxH, &maxV) == 0 && funcJPEGGeometry(ds, maxH, maxV) == 0 &&
@@ -113,7 +119,7 @@ int funcJPEGDecodeSequential(DecompStruct* ds) {
             if (funcJPEGDecodeMcuInline(ds, mcu, blocks, acMask) < 0) return nullptr;
             if (ds->restartInterval && mcu + 1 < st->mcuCount && ++st->restartCount == ds->restartInterval) {
               st->restartCount = 0;
-              if (funcJPEGRestart(ds) < 0) return nullptr;
+              if (funcJPEGReadRestart(ds) < 0) return nullptr;
             }
             return blocks;
           },

@@ -48,6 +48,7 @@ using JpegTransformFn = void (*)(std::int16_t* block);
 struct JpegDivisorTable;
 using JpegTransformQuantiseFn = void (*)(std::int16_t* block, const JpegDivisorTable* table);
 
+// A component's record (componentRecord).
 struct JpegComponent {
   std::uint8_t id, h, v, quantTable, dcTable, acTable, inScan;
   std::uint8_t hRepeat, vRepeat, blocksInMcu;
@@ -62,7 +63,7 @@ struct JpegComponent {
   std::uint32_t unitOffset;   // blocks of the components before it in the MCU
 };
 
-// Output cursor: bytes complete in buffer[0, pos); `bits` bits still in
+// Output cursor (outputCursor): bytes complete in buffer[0, pos); `bits` bits still in
 // the accumulator (most significant first), fewer than 32 between calls.
 struct JpegCursor {
   std::uint8_t* buffer;
@@ -71,6 +72,7 @@ struct JpegCursor {
   int bits;
 };
 
+// One scan of a progressive script (scanRecord).
 struct JpegScanRecord {
   std::uint8_t component[4];
   std::uint8_t ss, se, ah, al;
@@ -145,6 +147,8 @@ int funcJpegSequentialHeader(CompStruct* cs);
 int funcJpegStartProgressive(CompStruct* cs);
 int funcJpegRestartHeader(CompStruct* cs);
 int funcChooseColorConverter(CompStruct* cs);
+// The scripts of three components and of one (colorScanScript,
+// grayScanScript).
 extern const JpegScanRecord kColorScanScript[];
 extern const JpegScanRecord kGrayScanScript[];
 

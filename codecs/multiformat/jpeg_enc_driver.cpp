@@ -32,7 +32,8 @@ int Fail(CompStruct* cs, int code) {
   return -1;
 }
 
-// Frame geometry from the components' sampling factors.
+// Frame geometry from the components' sampling factors, the MCU layout
+// (funcJpegMcuLayout) with it.
 int funcJpegGeometry(CompStruct* cs) {
   JpegEncoderState* st = cs->jpeg;
   cs->maxHSamp = cs->maxVSamp = 1;
@@ -332,6 +333,7 @@ int funcJpegWriteScans(CompStruct* cs) {
     if (!dcRefine) {
       if (funcHuffmanStartPass(cs, true) < 0 || VisitScan(cs) != 0 || funcFinishPass(cs) != 0) return -1;
     }
+    // The scan's tables and header (funcWriteScanTables).
     for (int n = 0; n < 2; ++n) {
       if (st->dc[n].built && funcWriteDHT(cs, n, 0) != 0) return -1;
       if (st->ac[n].built && funcWriteDHT(cs, n, 1) != 0) return -1;

@@ -58,7 +58,8 @@ inline void PutBits(JpegCursor& c, std::uint32_t value, int n) {
 
 inline std::uint32_t Mask(int n) { return n >= 32 ? 0xFFFFFFFFu : ((1u << n) - 1); }
 
-// Emits the code of `symbol` and `extraBits` bits of `extra`.
+// Emits the code of `symbol` and `extraBits` bits of `extra` (funcEmitBits
+// with the symbol's code looked up).
 inline bool funcEmitSymbol(JpegCursor& c, const JpegHuffTable* t, int symbol, std::uint32_t extra, int extraBits) {
   const int len = t->length[symbol];
   if (len == 0) return false;
@@ -71,6 +72,8 @@ int NoCode() { return funcCodecFail(kJpegNoHuffmanCode); }
 
 // --- progressive symbol handling: counted or emitted by the pass ---
 
+// The pass's symbol handler: funcCountSymbol while it gathers statistics,
+// funcEmitSymbol while it writes.
 struct Pass {
   CompStruct* cs;
   JpegCursor& c;
@@ -339,6 +342,7 @@ int funcEncodeBlocks(CompStruct* cs, JpegComponent* const* comps, const std::int
   return 0;
 }
 
+// funcFlushBits and funcPadByte in one: the byte in hand filled with 1s.
 void funcPadByte(JpegCursor* c) {
   const int partial = c->bits % 8;
   if (partial) PutBits(*c, Mask(8 - partial), 8 - partial);
@@ -396,6 +400,10 @@ int funcHuffmanStartPass(CompStruct* cs, bool statistics) {
   return statistics ? 1 : 0;
 }
 
+// The MCU coders of progressive scans in one, by the scan's kind:
+// funcEncodeDCFirst, funcEncodeDCRefine, funcEncodeACFirst and
+// funcEncodeACRefine, and while the pass gathers statistics
+// funcCountDCFirst, funcCountACFirst and funcCountACRefine.
 int funcEncodeProgressiveBlock(CompStruct* cs, JpegComponent* comp, const JpegStoredCoef* block) {
   JpegEncoderState* st = cs->jpeg;
   Pass p{cs, st->cursor, st->gather};
@@ -559,6 +567,8 @@ void funcOptimalTable(JpegHuffTable* t, const std::uint32_t* counts) {
   t->built = 1;
 }
 
+// The pass finishers in one: funcFinishDCOutput, funcFinishACOutput,
+// funcFinishDCStatistics and funcFinishACStatistics.
 int funcFinishPass(CompStruct* cs) {
   JpegEncoderState* st = cs->jpeg;
   const bool acScan = cs->scanSs > 0;

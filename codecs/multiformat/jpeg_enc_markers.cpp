@@ -1,7 +1,8 @@
 // JPEG writer: compression parameters (quality, tables, components, JFIF
 // defaults), the segment writers, the header sequences, the restart-header
 // form, the progressive scan scripts, the choice of colour converter, and
-// the output buffer's flushes.
+// the output buffer's flushes. The segment writers are called by name,
+// not through method slots filled at the start (funcSetMarkerMethods).
 #include <cstring>
 
 #include "codecs/multiformat/codec_error.h"
