@@ -108,10 +108,9 @@ inline int funcJPEGDcDifference(JpegBits& b, const JPEGComponent& c, int& diff) 
   return 0;
 }
 
-// One block of a sequential scan into `block` (cleared first):
-// funcJPEGDecodeBlock. Answers 1
-// when coefficients past the DC may be nonzero, 0 when the block is its
-// DC alone, -1 with the code set.
+// One block of a sequential scan into `block` (cleared first), the work of
+// funcJPEGDecodeBlock. Answers 1 when coefficients past the DC may be
+// nonzero, 0 when the block is its DC alone, -1 with the code set.
 inline int funcJPEGDecodeBlockBits(JpegBits& b, JPEGComponent& c, std::int16_t* block) {
   const __m128i zero = _mm_setzero_si128();
   for (int i = 0; i < 8; ++i) _mm_storeu_si128(reinterpret_cast<__m128i*>(block + 8 * i), zero);
