@@ -33,7 +33,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
   v.imageHeight = 1 + u16(h + 3) % 600;
   const bool runsOnly = h[5] & 0x20;
   v.rotation = runsOnly ? 0 : h[5] & 3;
-  v.renderFlags = (h[5] >> 2) & 3;
+  v.renderFlags = ((h[5] >> 2) & 3) | (h[5] & 0x40 ? BWRenderBlackIsZero : 0);
   v.fillOrder = (h[5] >> 4) & 1;
   v.zoomX = runsOnly ? 2048 : 1 + static_cast<std::int32_t>(u16(h + 6) % 9000);
   v.zoomY = runsOnly ? 2048 : 1 + static_cast<std::int32_t>(u16(h + 8) % 9000);

@@ -9,7 +9,7 @@
 #include <cstring>
 
 #include "core/apilog.h"
-#include "core/bit_count.h"
+#include "platform/bit_count.h"
 #include "codecs/bilevel/bw_common.h"
 #include "imaging/dark_bits.h"
 

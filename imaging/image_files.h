@@ -6,8 +6,9 @@
 
 #include "imaging/raw_image.h"
 
-// The file formats of the writers and converters: Group 4 TIFF, BMP, JPEG.
-enum ImageFileFormat : int {
+// The file formats of the writers and converters (ConvFormat): Group 4
+// TIFF, BMP, JPEG.
+enum ConvFormat : int {
   kFormatG4Tiff = 1,
   kFormatBMP = 3,
   kFormatJPEG = 4,

@@ -9,11 +9,10 @@
 #include "codecs/multiformat/codec.h"
 #include "codecs/multiformat/pixel_services.h"
 #include "core/apilog.h"
-#include "core/bit_count.h"
+#include "platform/bit_count.h"
 #include "imaging/dibutil.h"
 #include "imaging/image_window.h"
 #include "imaging/tiff_page.h"
-#include "imaging/tiff_page_polarity.h"
 #include "platform/files.h"
 
 namespace {
@@ -138,7 +137,6 @@ void DrawBilevel(ImageWindowSlot* s, win::HDC dc, int fd, int factor) {
     if (r != BWBandReady) continue;
     BWBandRect rect;
     BWGetBandRect(&v, &rect);
-    funcPageBandPolarity(&v, rect);
     std::uint32_t w = rect.width, h = rect.rows;
     if (w == 0 || h == 0) continue;
     if (factor == 1) {

@@ -80,7 +80,7 @@ class PageLines {
     // page's end stays white.
     if (!turned_.empty()) {
       if (r == BWLineOk)
-        funcInvertChanges(v_->curChanges, static_cast<int>(v_->imageWidth), turned_.data() + 2);
+        BWInvertChanges(v_->curChanges, static_cast<int>(v_->imageWidth), turned_.data() + 2);
       else
         BWResetChanges(turned_.data() + 2, static_cast<int>(v_->imageWidth), 5);
     }

@@ -34,7 +34,7 @@ constexpr std::uint32_t kPhotometricPalette = 3;
 // The view's resolutions are dots per unit as the file gives them, and
 // `tags`, when given, tells their unit. A page that stores black as 0
 // (BlackIsZero, or a palette whose first colour is the darker) is marked
-// in the view (tiff_page_polarity.h), whose readers turn it round. T.4
+// in the view (tiff_page_polarity.h); the band decoder turns it round. T.4
 // pages are one- or two-dimensional by their T4Options, fill bits or not.
 int funcReadTIFFPageInfo(int fd, BWView* view, int page, TiffPageTags* tags = nullptr);
 // 0, 2 the reading context could not be prepared, 3 the header is not read.

@@ -105,20 +105,26 @@ bool tolerated(const BWView* v) {
   return (v->compression & 0xFF) == BWCompMH && v->inputPos >= v->chunkSize && v->line < 8;
 }
 
-// ORs the current row, scaled when the view needs it, into `row`.
+// ORs the current row, scaled when the view needs it, into `row`. A page
+// that stores black as 0 is turned round first, on the page's own width:
+// its black runs are then scaled, kept thin and ORed as any page's are,
+// and the output right of the page stays white.
 void drawRow(BWView* v, std::uint8_t* row) {
   const std::int32_t* list = v->curChanges;
+  if (v->turnedChanges) {
+    BWInvertChanges(v->curChanges, static_cast<int>(v->imageWidth), v->turnedChanges);
+    list = v->turnedChanges;
+  }
   int width = static_cast<int>(v->imageWidth);  // the list's terminator
   // At 1:1 from the left edge the column map is the identity for every
   // position of the row (the output is at least as wide), so the list
   // serves as it is.
   if (!(v->originX == 0 && v->zoomX == 2048 && v->outWidth >= v->imageWidth)) {
     if (v->renderFlags & BWRenderKeepThin)
-      BWScaleChangesKeepThin(v->columnMap, v->curChanges, v->refChanges,
-                             static_cast<int>(v->imageWidth), static_cast<int>(v->outWidth),
-                             static_cast<int>(v->originX));
+      BWScaleChangesKeepThin(v->columnMap, list, v->refChanges, static_cast<int>(v->imageWidth),
+                             static_cast<int>(v->outWidth), static_cast<int>(v->originX));
     else
-      BWScaleChanges(v->columnMap, v->curChanges, v->refChanges, static_cast<int>(v->imageWidth),
+      BWScaleChanges(v->columnMap, list, v->refChanges, static_cast<int>(v->imageWidth),
                      static_cast<int>(v->outWidth), static_cast<int>(v->originX));
     list = v->refChanges;
     width = static_cast<int>(v->outWidth);
@@ -440,8 +446,9 @@ void BWDecompFree(BWView* v) {
   std::free(v->refChanges ? v->refChanges - 2 : nullptr);
   std::free(v->columnMap);
   std::free(v->rotateBuffer);
+  std::free(v->turnedChanges ? v->turnedChanges - 2 : nullptr);
   v->band = v->input = v->rotateBuffer = nullptr;
-  v->curChanges = v->refChanges = nullptr;
+  v->curChanges = v->refChanges = v->turnedChanges = nullptr;
   v->columnMap = nullptr;
 }
 
@@ -462,7 +469,7 @@ int BWDecompInit(BWView* v) {
   v->errorLine = static_cast<std::int32_t>(v->imageHeight);
   v->stripFirstLine = 0;
   v->band = v->input = v->rotateBuffer = nullptr;
-  v->curChanges = v->refChanges = nullptr;
+  v->curChanges = v->refChanges = v->turnedChanges = nullptr;
   v->columnMap = nullptr;
 
   const bool strip = isStrip(v);
@@ -514,11 +521,12 @@ int BWDecompInit(BWView* v) {
   v->input = static_cast<std::uint8_t*>(std::calloc(v->inputSize + kInputSlack, 1));
   v->band = static_cast<std::uint8_t*>(std::calloc(v->bandSize + 32, 1));
   if (v->rotation != 0) v->rotateBuffer = static_cast<std::uint8_t*>(std::calloc(v->bandSize + 32, 1));
+  const bool turned = (v->renderFlags & BWRenderBlackIsZero) != 0;
+  auto* turn = turned ? static_cast<std::int32_t*>(std::calloc(entries, sizeof(std::int32_t))) : nullptr;
+  v->turnedChanges = turn ? turn + 2 : nullptr;
   if (!cur || !ref || !v->columnMap || !v->input || !v->band ||
-      (v->rotation != 0 && !v->rotateBuffer)) {
-    if (!cur) std::free(ref);
-    if (!ref) std::free(cur);
-    failInit(v);
+      (v->rotation != 0 && !v->rotateBuffer) || (turned && !turn)) {
+    failInit(v);   // releases whichever of them were had
     return BWBandFailed;
   }
   resetList(v->curChanges, v->imageWidth);

@@ -83,3 +83,14 @@ void BWResetChanges(BWChangeList list, int width, int copies) {
   list[-1] = 0;
   for (int i = 0; i < copies; ++i) list[i] = width;
 }
+
+void BWInvertChanges(const std::int32_t* list, int width, BWChangeList out) {
+  int k = 0, n = 0;
+  // A row that starts black starts white turned round, and the other way.
+  if (list[0] == 0)
+    k = 1;
+  else
+    out[n++] = 0;
+  for (; list[k] < width; ++k) out[n++] = list[k];
+  for (int i = 0; i < 6; ++i) out[n++] = width;
+}

@@ -55,6 +55,11 @@ extern const std::uint8_t kBWBitReverse[256];
 // most width + 5 entries.
 void BWRowToChanges(const std::uint8_t* row, BWChangeList list, int width);
 
+// The row of `list` (`width` pixels) turned round, black for white, into
+// `out`, which needs one entry more than the list (the two leading words
+// not counted). The list itself is left as it is.
+void BWInvertChanges(const std::int32_t* list, int width, BWChangeList out);
+
 // Resets a list to an all-white row: `copies` copies of the width, with
 // the two leading zeros in front.
 void BWResetChanges(BWChangeList list, int width, int copies);

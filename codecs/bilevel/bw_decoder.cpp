@@ -106,8 +106,8 @@ struct ModeTable {
 };
 constexpr ModeTable kModes{};
 
-// One run of the colour's table, make-up codes included: the run, or -1
-// for an invalid code. Stops adding once the run passes `limit`.
+// One run of the colour's table, make-up codes included (BWDecodeWhiteRun
+// and BWDecodeBlackRun, by the table): the run, or -1 for an invalid code. Stops adding once the run passes `limit`.
 inline int decodeRun(Reader& r, const bwcodes::Entry* table, int limit) {
   int total = 0;
   for (;;) {
@@ -396,6 +396,8 @@ done:
   return result;
 }
 
+// BWFindEol's walk, the searches past fill (BWSkipFill) and past damage to
+// the next EOL (BWSkipToEol) through skipZerosAndOne.
 int findEol(Reader& r, int kind) {
   int count = 0;
   int tag = 0;

@@ -162,7 +162,7 @@ void code2D(Writer& w, const std::int32_t* ref, const std::int32_t* cur, int wid
   }
 }
 
-void codePageEnd(Writer& w, int compression) {
+void BWCodePageEnd(Writer& w, int compression) {
   switch (compression) {
     case BWCompMH:
     case BWCompMHAligned:
@@ -433,7 +433,7 @@ int BWCompEnd(BWEncoder* enc) {
     result = -1;
   } else {
     Writer w{enc->outBuffer, enc->outBytes, enc->bitBuffer, enc->bitCount};
-    codePageEnd(w, enc->compression);
+    BWCodePageEnd(w, enc->compression);
     enc->outBytes = w.pos;
     enc->bitBuffer = 0;
     enc->bitCount = 0;

@@ -22,6 +22,11 @@ enum : std::uint32_t {
 enum : std::uint32_t {
   BWRenderOrRows = 1,    // OR every decoded row into the output row
   BWRenderKeepThin = 2,  // keep shrinking black runs one pixel wide
+  // The page stores black as 0 (BlackIsZero, or a 1-bit palette whose
+  // first colour is the darker): its pixels are turned round as they are
+  // drawn, so the band shows 1 = black; what lies beyond the page (right
+  // of it, below it, rows past a coding error) stays white.
+  BWRenderBlackIsZero = 0x100,
 };
 // Results of BWDecompBand.
 enum : int {
@@ -80,6 +85,9 @@ struct BWView {
   std::uintptr_t memCursor;
   // Decoder-owned: the first image row of the strip in the input buffer.
   std::uint32_t stripFirstLine;
+  // Decoder-owned, with BWRenderBlackIsZero only: the row turned round
+  // before it is scaled and drawn.
+  BWChangeList turnedChanges;
 };
 
 // Where the last band goes in the view.

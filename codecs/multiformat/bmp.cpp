@@ -13,6 +13,7 @@
 #include "codecs/multiformat/codec_io.h"
 #include "codecs/multiformat/pixel_services.h"
 #include "codecs/multiformat/reader_maps.h"
+#include "platform/bit_count.h"
 
 namespace {
 
@@ -27,7 +28,7 @@ bool ReadableDepth(int depth) { return DepthOk(depth) || depth == 16 || depth ==
 std::uint8_t Channel(std::uint32_t pixel, std::uint32_t mask) {
   if (mask == 0) return 0;
   const int shift = __builtin_ctz(mask);
-  const int bits = __builtin_popcount(mask >> shift);   // contiguous masks only reach here
+  const int bits = funcBitCount(mask >> shift);   // contiguous masks only reach here
   std::uint32_t v = (pixel & mask) >> shift;
   if (bits >= 8) return static_cast<std::uint8_t>(v >> (bits - 8));
   std::uint32_t out = 0;
@@ -67,7 +68,9 @@ void PackRow(const CompStruct* cs, const std::uint8_t* in, std::uint8_t* out) {
   }
 }
 
-int BmpLine(int, int firstRow, int, int endRow, const unsigned char* rows) {
+// The BMP line function: every depth's row (funcBmpLine1, funcBmpLine4,
+// funcBmpLine8, funcBmpLine24) packed by PackRow.
+int funcBmpLine(int, int firstRow, int, int endRow, const unsigned char* rows) {
   CompStruct* cs = funcCurrentComp();
   if (cs == nullptr || cs->outBuffer == nullptr) return kCodecNullContext;
   if (firstRow < 0 || endRow > cs->height || firstRow >= endRow || rows == nullptr) {
@@ -149,7 +152,7 @@ int funcBmpStart(CompStruct* cs) {
     cs->outBuffer = nullptr;
     return funcCodecFail(failure);
   }
-  cs->lineFunc = BmpLine;
+  cs->lineFunc = funcBmpLine;
   funcSetCurrentComp(cs);
   return 0;
 }
@@ -274,6 +277,8 @@ int funcBmpReadHeader(DecompStruct* ds) {
   return 1;
 }
 
+// The row readers of every depth (funcBmpRows1, funcBmpRows4,
+// funcBmpRows8, funcBmpRows24) in one loop over the stored rows.
 int funcBmpDecode(DecompStruct* ds) {
   const int depth = ds->bitsPerPixel;
   if (ds->outWidth == 0 && ds->firstColumn < ds->width) ds->outWidth = ds->width - ds->firstColumn;

@@ -25,10 +25,10 @@ struct GifWriteState {
 };
 
 struct CompStruct {
-  std::int32_t handle;           // caller: descriptor open for writing, -1 = memory window
+  std::int32_t handle;           // caller: descriptor open for writing, -1 = memory window (CodecMemoryWindow)
   std::uint8_t* memBase;         // caller: memory window
   std::int64_t startOffset;      // caller: where output begins
-  char formatTag[6];             // caller: "BMP", "PCX", "GIF", "JPEG", "JPEGG", "PROG", "PROGG"
+  char formatTag[6];             // CodecFormatTag, caller: "BMP", "PCX", "GIF", "JPEG", "JPEGG", "PROG", "PROGG"
   std::uint8_t paletteInput;     // caller: rows hold indexes into palette
   std::uint16_t width;           // caller
   std::uint16_t height;          // caller
@@ -46,7 +46,7 @@ struct CompStruct {
   std::uint16_t rowsTaken;       // progressive JPEG
   std::uint8_t* rowWork;         // PCX row work buffer
   std::int64_t writePos;         // bytes written; in a memory window the write position
-  GifWriteState gif;
+  GifWriteState gif;             // GIF writer (gifState)
 
   // JPEG: caller fields and frame description (the JPEG writer's own
   // records hang off `jpeg`).
@@ -69,7 +69,7 @@ struct CompStruct {
   std::uint8_t progressive;      // set by the "PROG"/"PROGG" start
   std::uint8_t colorSpace;       // 1 gray; 0, 2..4 colour; set to 1 by "JPEGG"/"PROGG"
   std::uint8_t useMmx;           // caller: 1 asks for the MMX paths; replaced by the detected answer
-  JpegEncoderState* jpeg;        // JPEG writer's records and methods
+  JpegEncoderState* jpeg;        // JPEG writer's records and methods (jpegState)
   std::int16_t restartNumber;
   std::int16_t mcusSinceRestart;
   std::uint32_t bufferRowBytes, bufferRows;
@@ -77,7 +77,9 @@ struct CompStruct {
   std::uint16_t bufferedRows;
   std::uint16_t inputPixelBytes;
   std::uint16_t quality;         // caller: outside 5..95 it becomes 75
-  std::uint16_t eobRun;          // JPEG Huffman encoder
+  // The JPEG Huffman encoder's state (huffmanState): the end-of-band run
+  // (endOfBandRun) and the correction bits pending and their buffer.
+  std::uint16_t eobRun;
   std::uint16_t correctionBits;
   std::uint8_t* correctionBuffer;
   const void* scanScript;

@@ -63,7 +63,7 @@ struct TiffState {
 };
 
 struct DecompStruct {
-  std::int32_t handle;           // caller: descriptor open for reading, -1 = memory source
+  std::int32_t handle;           // caller: descriptor open for reading, -1 = memory source (CodecMemoryWindow)
   const std::uint8_t* memBase;   // caller: memory source
   std::int64_t startOffset;      // caller: where the image begins (TIFF: moved to the strip)
   std::int64_t memSize;          // caller: bytes readable at memBase
@@ -76,7 +76,7 @@ struct DecompStruct {
   std::uint16_t scaleX, scaleY;          // caller: JPEG scale in 1/2048, 0 = 1:1
   CodecRowFunc rowCallback;      // caller
   std::uint8_t* headerCopy;      // caller (optional): copy of the raw header
-  char formatTag[8];             // reader
+  char formatTag[8];             // CodecFormatTag, reader
   std::uint16_t width, height;   // reader
   std::int16_t bitsPerPixel;     // reader
   std::int16_t colours;          // reader or caller
@@ -97,9 +97,11 @@ struct DecompStruct {
   std::int32_t savedError;       // reader: CodecLastError of a reader that failed
   std::uint8_t gifInterlaced;
   std::uint8_t progressive;      // JPEG: SOF2 frame
-  std::int16_t colorAdjust[8];   // caller: four additions, four multipliers (JPEG)
+  std::int16_t colorAdjust[8];   // caller: four additions, four multipliers (JPEG; colorAdd, colorMul)
   std::uint8_t pcxPacked;        // PCX: one plane of 4 bits
-  GifReadState gif;
+  GifReadState gif;              // GIF reader (gifState)
+  // The BMP and PCX row readers of the depths (bmpRowReader, pcxRowReader)
+  // are the depth switches of funcBmpDecode and funcPcxDecode.
   BmpReadState bmp;
   std::uint16_t markersSeen;     // JPEG
   std::uint16_t restartInterval;
@@ -109,7 +111,7 @@ struct DecompStruct {
   std::uint8_t useMmx;           // caller: 1 asks for the MMX paths; replaced by the detected answer
   std::uint16_t channels;        // caller or reader: output palette channels (1 gray, 3 colour; 0 = 3)
   std::uint16_t dpi;             // reader: resolution from the file
-  JpegDecoderState* jpeg;        // JPEG reader's records and methods
+  JpegDecoderState* jpeg;        // JPEG reader's records and methods (jpegState)
   // JPEG: tables kept apart from the stream (a TIFF page's JPEGTables):
   // where they lie in the source and their bytes, 0 for none. The reader
   // takes them in ahead of the stream's own markers.
@@ -120,5 +122,5 @@ struct DecompStruct {
   CodecGetBlocks getBlocks;
   CodecReleaseBlocks releaseBlocks;
   ColorMap* colorMap;            // reader: palette and gray output
-  TiffState tiff;
+  TiffState tiff;                // TIFF reader (tiffState)
 };

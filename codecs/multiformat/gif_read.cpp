@@ -22,10 +22,10 @@ bool SkipSubBlocks(DecompStruct* ds) {
   }
 }
 
-// Walks the blocks from the window position: 1 at an image descriptor
-// (the window at its ','), -1 at the trailer, 0 at anything else or at
-// the end of the source. With `records`, every image met is recorded and
-// skipped until the trailer.
+// funcGifFindImage, and the walk of the image list: the blocks from the
+// window position, 1 at an image descriptor (the window at its ','), -1
+// at the trailer, 0 at anything else or at the end of the source. With
+// `records`, every image met is recorded and skipped until the trailer.
 int Walk(DecompStruct* ds, GifImageRecord* records, int capacity, int* count) {
   for (;;) {
     if (funcWindowEnsure(ds, 13) == 0) return 0;

@@ -66,7 +66,7 @@ void ResetTable(CompStruct* cs) {
 
 // Codes a single code outside the pixel loop (clear and end codes, the
 // last string).
-bool PutCode(CompStruct* cs, std::uint32_t code) {
+bool funcGifPutCode(CompStruct* cs, std::uint32_t code) {
   GifWriteState& g = cs->gif;
   std::uint64_t bits = g.bitBuffer | (static_cast<std::uint64_t>(code) << g.bitCount);
   std::uint32_t count = g.bitCount + g.codeWidth;
@@ -78,9 +78,9 @@ bool PutCode(CompStruct* cs, std::uint32_t code) {
   return PutBytes(cs, bytes, n);
 }
 
-bool Clear(CompStruct* cs) {
+bool funcGifClear(CompStruct* cs) {
   GifWriteState& g = cs->gif;
-  if (!PutCode(cs, 1u << g.codeDepth)) return false;
+  if (!funcGifPutCode(cs, 1u << g.codeDepth)) return false;
   ResetTable(cs);
   g.clearPending = 0;
   return true;
@@ -175,13 +175,13 @@ int Fail(int code) {
   return code;
 }
 
-int GifLine(int, int firstRow, int, int endRow, const unsigned char* rows) {
+int funcGifLine(int, int firstRow, int, int endRow, const unsigned char* rows) {
   CompStruct* cs = funcCurrentComp();
   if (cs == nullptr || cs->outBuffer == nullptr || cs->gif.hashTable == nullptr)
     return Fail(kCodecNullContext);
   if (firstRow < 0 || endRow > cs->height || firstRow > endRow || (endRow > firstRow && !rows))
     return Fail(kCodecBadDimensions);
-  if (cs->gif.clearPending && !Clear(cs)) return Fail(kCodecShortWrite);
+  if (cs->gif.clearPending && !funcGifClear(cs)) return Fail(kCodecShortWrite);
   const std::size_t n = static_cast<std::size_t>(endRow - firstRow) * cs->width;
   if (!Code(cs, rows, n)) return Fail(kCodecShortWrite);
   return 0;
@@ -191,15 +191,15 @@ int GifLine(int, int firstRow, int, int endRow, const unsigned char* rows) {
 // trailer, and writes everything.
 bool Finish(CompStruct* cs) {
   GifWriteState& g = cs->gif;
-  if (g.clearPending && !Clear(cs)) return false;
+  if (g.clearPending && !funcGifClear(cs)) return false;
   if (g.prefix >= 0) {
-    if (!PutCode(cs, static_cast<std::uint32_t>(g.prefix))) return false;
+    if (!funcGifPutCode(cs, static_cast<std::uint32_t>(g.prefix))) return false;
     // The reader enters a string for this code too, and may widen.
     if (g.nextCode < kMaxCodes && g.nextCode >= (1u << g.codeWidth) && g.codeWidth < 12)
       ++g.codeWidth;
     g.prefix = -1;
   }
-  if (!PutCode(cs, (1u << g.codeDepth) + 1)) return false;
+  if (!funcGifPutCode(cs, (1u << g.codeDepth) + 1)) return false;
   if (g.bitCount > 0) {
     const std::uint8_t last = static_cast<std::uint8_t>(g.bitBuffer);
     if (!PutBytes(cs, &last, 1)) return false;
@@ -271,7 +271,7 @@ int funcGifStart(CompStruct* cs) {
   ResetTable(cs);
   g.clearPending = 1;
   g.prefix = -1;
-  cs->lineFunc = GifLine;
+  cs->lineFunc = funcGifLine;
   funcSetCurrentComp(cs);
   return 0;
 }

@@ -94,6 +94,13 @@ struct JPEGBitReader {
   int fakeBits;                       // one-bits appended after the data stopped
 };
 
+// The reader's record of the image (its jpegState): the entropy reader
+// (bitReader) is `reader`; the block in hand (coefBlock) is one of
+// `mcuBlocks`. The method slots of the scan and the output are chosen
+// once and bound here or in the scan loops' templates: the Huffman pass
+// start and block decoder (startPass, decodeBlock) by the scan's kind,
+// the multipliers (buildMultipliers) by funcJPEGMultiplierTable, the
+// colour tables (initColorTables) by funcJPEGColorTables.
 struct JpegDecoderState {
   std::uint32_t mcuHeight;
   std::int16_t blocksPerMcu;
@@ -166,6 +173,8 @@ int funcJPEGGeometry(DecompStruct* ds, int maxH, int maxV);
 int funcJPEGInitReader(DecompStruct* ds);
 int funcJPEGFreeDecoder(DecompStruct* ds);
 int funcJPEGFreeDecoderEntry(DecompStruct* ds);
+// Releases the decoder's memory and fails with `code`: -1.
+int funcJPEGFailFreeing(DecompStruct* ds, int code);
 // Comments (COM segments) as NUL-terminated texts one after another in
 // buffer; answers the count stored, or -1.
 int funcJPEGReadComments(DecompStruct* ds, char* buffer, std::uint16_t bufferSize,
@@ -205,7 +214,7 @@ int funcJPEGStartPass(DecompStruct* ds);
 int funcJPEGStoppedCode(const JPEGBitReader& r, int fallback);
 int funcJPEGRefillWindow(DecompStruct* ds);
 // At a restart point: the expected marker (nextRestart) and its effects.
-int funcJPEGRestart(DecompStruct* ds);
+int funcJPEGReadRestart(DecompStruct* ds);
 // Sets up the pixel path of an interleaved output: per-component scale,
 // IDCT and placers, methods, multipliers, buffers, colour tables.
 int funcJPEGStartOutput(DecompStruct* ds);
@@ -231,7 +240,7 @@ int funcJPEGSlowDecode(const JPEGHuffTable* t, JPEGBitReader* r);
 void funcJPEGBuildFastTable(JPEGHuffTable* t);
 
 // One Huffman symbol from the reader, through the scans' own bit steps
-// (jpeg_dec_bits.h); code 34 and -1 when none of up to 16 bits matches.
+// (jpeg_dec_huffman.h); code 34 and -1 when none of up to 16 bits matches.
 int funcJPEGHuffDecode(JPEGBitReader* r, const JPEGHuffTable* t);
 
 inline int funcJPEGExtend(int v, int s) {

@@ -1,12 +1,13 @@
-// JPEG reader, entropy decoding: the bit reader's byte-wise fill, the
-// look-ahead tables, the search for longer codes, and the block
-// decoder of sequential scans (ISO/IEC 10918-1 F.2.2), one block or a
-// whole MCU at a time.
+// JPEG reader, entropy decoding: the bit reader's byte-wise fill and its
+// window on the input, the look-ahead tables, the search for longer
+// codes, and restart markers. The block decoder of sequential scans
+// (ISO/IEC 10918-1 F.2.2) is inlined from jpeg_dec_huffman.h.
 #include <cstring>
 
 #include "codecs/multiformat/codec_error.h"
+#include "codecs/multiformat/codec_io.h"
 #include "codecs/multiformat/jpeg_dec.h"
-#include "codecs/multiformat/jpeg_dec_bits.h"
+#include "codecs/multiformat/jpeg_dec_huffman.h"
 
 void funcJPEGFillBitsSlow(JPEGBitReader* r) {
   while (r->bitCount <= 56) {
@@ -100,4 +101,50 @@ int funcJPEGStoppedCode(const JPEGBitReader& r, int fallback) {
     if (r.next[1] >= 0xD0 && r.next[1] <= 0xD7) return kCodecUnexpectedRestart;
   }
   return fallback;
+}
+
+int funcJPEGRefillWindow(DecompStruct* ds) {
+  JPEGBitReader& r = ds->jpeg->reader;
+  if (r.end - r.next >= kJpegReaderReserve) return 0;
+  const bool stoppedAtEnd = r.atMarker && r.next >= r.end;
+  ds->windowPos = static_cast<std::uint32_t>(r.next - ds->inputWindow);
+  ds->windowFill = static_cast<std::uint32_t>(r.end - ds->inputWindow);
+  funcWindowEnsure(ds, ds->inputCapacity);
+  r.next = ds->inputWindow + ds->windowPos;
+  r.end = ds->inputWindow + ds->windowFill;
+  if (stoppedAtEnd && r.next < r.end && r.fakeBits <= r.bitCount) {
+    // More data came: drop the one-bits appended at the old end.
+    r.bitCount -= r.fakeBits;
+    r.fakeBits = 0;
+    r.atMarker = false;
+  }
+  return 0;
+}
+
+int funcJPEGReadRestart(DecompStruct* ds) {
+  JpegDecoderState* st = ds->jpeg;
+  JPEGBitReader& r = st->reader;
+  funcJPEGRefillWindow(ds);
+  const std::uint8_t* p = r.next;
+  while (p + 1 < r.end) {
+    if (p[0] == 0xFF && p[1] != 0x00 && p[1] != 0xFF) break;
+    p += (p[0] == 0xFF && p[1] == 0x00) ? 2 : 1;
+  }
+  if (p + 1 >= r.end) return funcCodecFail(kCodecRestartMarker);
+  r.next = p;
+  if (p[1] == 0xD9) {
+    r.atMarker = true;   // the image ends here
+    return 0;
+  }
+  if (p[1] != 0xD0 + st->nextRestart) return funcCodecFail(kCodecRestartMarker);
+  r.next = p + 2;
+  r.bitBuffer = 0;
+  r.bitCount = 0;
+  r.fakeBits = 0;
+  r.atMarker = false;
+  st->nextRestart = static_cast<std::uint16_t>((st->nextRestart + 1) & 7);
+  st->eobRun = 0;
+  for (int k = 0; k < ds->componentCount; ++k)
+    if (st->components[k].inScan) st->components[k].dcPred = 0;
+  return 0;
 }

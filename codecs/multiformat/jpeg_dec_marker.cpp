@@ -17,10 +17,6 @@ namespace {
 // Segments that are read whole must fit the window.
 constexpr std::uint32_t kLongestSegment = kCodecWindowSize - 2;
 
-int Fail(DecompStruct* ds, int code) {
-  funcJPEGFreeDecoder(ds);
-  return funcCodecFail(code);
-}
 
 std::uint32_t Unread(const DecompStruct* ds) { return ds->windowFill - ds->windowPos; }
 const std::uint8_t* At(const DecompStruct* ds) { return ds->inputWindow + ds->windowPos; }
@@ -36,19 +32,19 @@ int NeedSegment(DecompStruct* ds) {
   return static_cast<int>(len);
 }
 
-int MarkSOI(DecompStruct* ds) {
+int funcJPEGMarkSOI(DecompStruct* ds) {
   ds->markersSeen |= 0x01;
   ds->windowPos += 2;
   return 1;
 }
 
-int MarkEOI(DecompStruct* ds) {
+int funcJPEGMarkEOI(DecompStruct* ds) {
   ds->markersSeen |= kJpegMarkerEOI;
   ds->windowPos += 2;
   return 1;
 }
 
-int ReadSOF(DecompStruct* ds, int headerOnly) {
+int funcJPEGReadSOF(DecompStruct* ds, int headerOnly) {
   const int len = NeedSegment(ds);
   if (len < 0) return -1;
   // One frame per image: a second frame header would change the records
@@ -103,7 +99,7 @@ int ReadSOF(DecompStruct* ds, int headerOnly) {
   return 1;
 }
 
-int ReadDHT(DecompStruct* ds, int headerOnly) {
+int funcJPEGReadDHT(DecompStruct* ds, int headerOnly) {
   const int len = NeedSegment(ds);
   if (len < 0) return -1;
   ds->markersSeen |= 0x10;
@@ -135,7 +131,7 @@ int ReadDHT(DecompStruct* ds, int headerOnly) {
   return 1;
 }
 
-int ReadDQT(DecompStruct* ds, int headerOnly) {
+int funcJPEGReadDQT(DecompStruct* ds, int headerOnly) {
   const int len = NeedSegment(ds);
   if (len < 0) return -1;
   ds->markersSeen |= 0x20;
@@ -163,7 +159,7 @@ int ReadDQT(DecompStruct* ds, int headerOnly) {
   return 1;
 }
 
-int ReadDRI(DecompStruct* ds) {
+int funcJPEGReadDRI(DecompStruct* ds) {
   const int len = NeedSegment(ds);
   if (len < 0) return -1;
   ds->markersSeen |= 0x40;
@@ -176,7 +172,7 @@ int ReadDRI(DecompStruct* ds) {
   return 1;
 }
 
-int ReadSOS(DecompStruct* ds, int headerOnly) {
+int funcJPEGReadSOS(DecompStruct* ds, int headerOnly) {
   const int len = NeedSegment(ds);
   if (len < 0) return -1;
   ds->markersSeen |= kJpegMarkerSOS;
@@ -210,7 +206,7 @@ int ReadSOS(DecompStruct* ds, int headerOnly) {
 
 // Length-bearing segment: its length field and the rest, reading fresh
 // windows as needed. A second 0xFF is a fill byte.
-int SkipSegment(DecompStruct* ds) {
+int funcJPEGSkipSegment(DecompStruct* ds) {
   if (At(ds)[1] == 0xFF) {
     ds->windowPos += 1;
     return 1;
@@ -222,7 +218,7 @@ int SkipSegment(DecompStruct* ds) {
   return 1;
 }
 
-int ReadAPP0(DecompStruct* ds) {
+int funcJPEGReadAPP0(DecompStruct* ds) {
   ds->markersSeen |= 0x08;
   if (funcWindowEnsure(ds, 14) >= 14) {
     const std::uint8_t* p = At(ds);
@@ -232,7 +228,7 @@ int ReadAPP0(DecompStruct* ds) {
       if (ds->jpeg) ds->jpeg->sawJfif = true;
     }
   }
-  return SkipSegment(ds);
+  return funcJPEGSkipSegment(ds);
 }
 
 // Adobe's APP14: "Adobe", version, two flag words, then the transform
@@ -245,7 +241,7 @@ int ReadAPP14(DecompStruct* ds) {
       ds->jpeg->adobeTransform = p[15];
     }
   }
-  return SkipSegment(ds);
+  return funcJPEGSkipSegment(ds);
 }
 
 }  // namespace
@@ -267,8 +263,8 @@ int funcJPEGFindMarker(DecompStruct* ds) {
 }
 
 int funcJPEGReadMarker(DecompStruct* ds, int headerOnly) {
-  if (funcWindowEnsure(ds, 2) < 2) return Fail(ds, kCodecUnexpectedEnd);
-  if (At(ds)[0] != 0xFF && funcJPEGFindMarker(ds) != 1) return Fail(ds, kCodecUnexpectedEnd);
+  if (funcWindowEnsure(ds, 2) < 2) return funcJPEGFailFreeing(ds, kCodecUnexpectedEnd);
+  if (At(ds)[0] != 0xFF && funcJPEGFindMarker(ds) != 1) return funcJPEGFailFreeing(ds, kCodecUnexpectedEnd);
   const std::uint8_t m = At(ds)[1];
   switch (m) {
     case 0x00:
@@ -276,36 +272,36 @@ int funcJPEGReadMarker(DecompStruct* ds, int headerOnly) {
       return funcJPEGFindMarker(ds);
     case 0xC0:
       ds->progressive = 0;
-      return ReadSOF(ds, headerOnly);
+      return funcJPEGReadSOF(ds, headerOnly);
     case 0xC2:
       ds->progressive = 1;
-      return ReadSOF(ds, headerOnly);
+      return funcJPEGReadSOF(ds, headerOnly);
     case 0xC1: case 0xC3: case 0xC5: case 0xC6: case 0xC7: case 0xC8: case 0xC9:
     case 0xCA: case 0xCB: case 0xCD: case 0xCE: case 0xCF: case 0xDE:
-      return Fail(ds, kCodecJpegUnsupported);
+      return funcJPEGFailFreeing(ds, kCodecJpegUnsupported);
     case 0xC4:
-      return ReadDHT(ds, headerOnly);
+      return funcJPEGReadDHT(ds, headerOnly);
     case 0xD0: case 0xD1: case 0xD2: case 0xD3: case 0xD4: case 0xD5: case 0xD6: case 0xD7:
-      return Fail(ds, kCodecUnexpectedRestart);
+      return funcJPEGFailFreeing(ds, kCodecUnexpectedRestart);
     case 0xD8:
-      return MarkSOI(ds);
+      return funcJPEGMarkSOI(ds);
     case 0xD9:
-      return MarkEOI(ds);
+      return funcJPEGMarkEOI(ds);
     case 0xDA:
-      return ReadSOS(ds, headerOnly);
+      return funcJPEGReadSOS(ds, headerOnly);
     case 0xDB:
-      return ReadDQT(ds, headerOnly);
+      return funcJPEGReadDQT(ds, headerOnly);
     case 0xDC: case 0xDD:
-      return ReadDRI(ds);
+      return funcJPEGReadDRI(ds);
     case 0xE0:
-      return ReadAPP0(ds);
+      return funcJPEGReadAPP0(ds);
     case 0xEE:
       return ReadAPP14(ds);
     case 0x01:   // TEM: no length field
       ds->windowPos += 2;
       return 1;
     default:
-      return SkipSegment(ds);
+      return funcJPEGSkipSegment(ds);
   }
 }
 
@@ -350,7 +346,7 @@ int funcJPEGSampling(DecompStruct* ds, int* maxH, int* maxV) {
     JPEGComponent& c = st->components[k];
     c.compBlocks = static_cast<std::uint8_t>(c.hSamp * c.vSamp);
     if (c.quantSel > 3 || !st->quantTables[c.quantSel].defined)
-      return Fail(ds, kCodecQuantUndefined);
+      return funcJPEGFailFreeing(ds, kCodecQuantUndefined);
     c.quantTable = &st->quantTables[c.quantSel];
     if (c.hSamp > hmax) hmax = c.hSamp;
     if (c.vSamp > vmax) vmax = c.vSamp;
@@ -382,7 +378,7 @@ int funcJPEGGeometry(DecompStruct* ds, int maxH, int maxV) {
   const std::uint64_t sy = ds->scaleY ? ds->scaleY : 2048;
   auto up = [](std::uint64_t a) { return (a + 2047) >> 11; };
   if (ds->firstRow > ds->height || ds->firstColumn > ds->width)
-    return Fail(ds, kCodecBadDimensions);
+    return funcJPEGFailFreeing(ds, kCodecBadDimensions);
   const std::uint32_t mcuW = 8u * static_cast<std::uint32_t>(maxH);
   st->mcuHeight = 8u * static_cast<std::uint32_t>(maxV);
   st->mcusPerRow = (ds->width + mcuW - 1) / mcuW;
@@ -402,13 +398,13 @@ int funcJPEGGeometry(DecompStruct* ds, int maxH, int maxV) {
   const std::uint64_t rowsThere = static_cast<std::uint64_t>(st->mcuRows) * st->stripRows;
   if (h > rowsThere - st->scaledFirstRow) h = rowsThere - st->scaledFirstRow;
   // A window with no column or no row left would hand over empty rows.
-  if (w == 0 || h == 0) return Fail(ds, kCodecBadDimensions);
+  if (w == 0 || h == 0) return funcJPEGFailFreeing(ds, kCodecBadDimensions);
   if (ds->outWidth == 0 || ds->outWidth > w) {
-    if (w > 0xFFFF) return Fail(ds, kCodecBadDimensions);
+    if (w > 0xFFFF) return funcJPEGFailFreeing(ds, kCodecBadDimensions);
     ds->outWidth = static_cast<std::uint16_t>(w);
   }
   if (ds->outHeight == 0) {
-    if (h > 0xFFFF) return Fail(ds, kCodecBadDimensions);
+    if (h > 0xFFFF) return funcJPEGFailFreeing(ds, kCodecBadDimensions);
     ds->outHeight = static_cast<std::uint16_t>(h);
   }
   st->rowsToProduce = static_cast<std::uint32_t>(ds->outHeight < h ? ds->outHeight : h);
@@ -461,6 +457,11 @@ int funcJPEGFreeDecoder(DecompStruct* ds) {
 
 int funcJPEGFreeDecoderEntry(DecompStruct* ds) { return funcJPEGFreeDecoder(ds); }
 
+int funcJPEGFailFreeing(DecompStruct* ds, int code) {
+  funcJPEGFreeDecoder(ds);
+  return funcCodecFail(code);
+}
+
 namespace {
 
 // What the window keeps for the stream beside tables kept apart from it.
@@ -491,10 +492,10 @@ int funcJPEGBeginSession(DecompStruct* ds, std::uint32_t capacity) {
   ds->jpeg->useMmx = ds->useMmx != 0;
   ds->markersSeen = 0;
   ds->restartInterval = 0;
-  if (funcDecompSeek(ds, ds->startOffset, SEEK_SET) == -1) return Fail(ds, kCodecSeekFailed);
-  if (!funcWindowAlloc(ds, capacity)) return Fail(ds, kCodecNoMemory);
-  if (ds->jpegTablesBytes > 0 && TakeTables(ds) < 0) return Fail(ds, funcGetCodecError());
-  if (funcWindowEnsure(ds, kCodecWindowSize) <= 2) return Fail(ds, kCodecReadFailed);
+  if (funcDecompSeek(ds, ds->startOffset, SEEK_SET) == -1) return funcJPEGFailFreeing(ds, kCodecSeekFailed);
+  if (!funcWindowAlloc(ds, capacity)) return funcJPEGFailFreeing(ds, kCodecNoMemory);
+  if (ds->jpegTablesBytes > 0 && TakeTables(ds) < 0) return funcJPEGFailFreeing(ds, funcGetCodecError());
+  if (funcWindowEnsure(ds, kCodecWindowSize) <= 2) return funcJPEGFailFreeing(ds, kCodecReadFailed);
   return 0;
 }
 
@@ -595,7 +596,7 @@ int funcJPEGReadComments(DecompStruct* ds, char* buffer, std::uint16_t bufferSiz
       dropped += n - take;
       if (!funcWindowSkip(ds, n - take)) return finish(funcCodecFail(kCodecUnexpectedEnd));
     } else if (m == 0xD8) {
-      MarkSOI(ds);
+      funcJPEGMarkSOI(ds);
     } else if (m == 0xD9) {
       ds->markersSeen |= kJpegMarkerEOI;
     } else if (m == 0xDA) {
@@ -605,7 +606,7 @@ int funcJPEGReadComments(DecompStruct* ds, char* buffer, std::uint16_t bufferSiz
       if (funcJPEGFindMarker(ds) != 1) return finish(funcCodecFail(kCodecUnexpectedEnd));
     } else if (m == 0x01 || (m >= 0xD0 && m <= 0xD7)) {
       ds->windowPos += 2;
-    } else if (SkipSegment(ds) < 0) {
+    } else if (funcJPEGSkipSegment(ds) < 0) {
       return finish(-1);
     }
   }

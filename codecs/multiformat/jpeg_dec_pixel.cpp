@@ -45,7 +45,8 @@ inline std::uint8_t Clamp255(int v) {
 }
 
 // Placers. Horizontal and vertical codes: 0 keep every factor-th sample,
-// 1 copy, 2 double, 3 repeat factor times.
+// 1 copy, 2 double, 3 repeat factor times. One template for every placer
+// of the table below.
 template <int HC, int VC>
 void Place(const JpegDecoderState* st, int hf, int vf, std::uint8_t* buffer,
            std::uint32_t column, int row, const std::uint8_t* block) {
@@ -77,7 +78,17 @@ void Place(const JpegDecoderState* st, int hf, int vf, std::uint8_t* buffer,
   }
 }
 
-// Indexed by vertical code x 4 + horizontal code.
+// Indexed by vertical code x 4 + horizontal code. Row by row, the placers
+//   vertical reduce: funcJPEGPlaceReduce, funcJPEGPlaceReduceV,
+//                    funcJPEGPlaceReduceVRepeatH (twice);
+//   vertical copy:   funcJPEGPlaceReduceH, funcJPEGPlaceCopy, funcJPEGPlaceDoubleH,
+//                    funcJPEGPlaceRepeatH;
+//   vertical double: funcJPEGPlaceRepeatVReduceH, funcJPEGPlaceDoubleV, funcJPEGPlaceDouble,
+//                    funcJPEGPlaceRepeat;
+//   vertical repeat: funcJPEGPlaceRepeatVReduceH, funcJPEGPlaceRepeatV,
+//                    funcJPEGPlaceRepeat (twice).
+// funcJPEGPlaceRepeatUnrolled, an unrolled funcJPEGPlaceRepeat, is left to
+// the compiler.
 const JpegPlacer kPlacers[16] = {
     Place<0, 0>, Place<1, 0>, Place<3, 0>, Place<3, 0>,
     Place<0, 1>, Place<1, 1>, Place<2, 1>, Place<3, 1>,
@@ -127,10 +138,12 @@ int Multipliers(const DecompStruct* ds, int m[3]) {
   return 0;
 }
 
+// funcJPEGYCCToRGB, funcJPEGYCCToRGBScaled, funcJPEGYCCToRGBSwapped and
+// funcJPEGYCCToRGBSwappedScaled, by the chroma order and the multipliers.
 template <bool Swapped, bool Scaled>
-int YccToRgb(DecompStruct* ds, const std::uint8_t* y, const std::uint8_t* c1, const std::uint8_t* c2,
-             std::uint8_t* out, std::uint32_t first, std::uint32_t width, std::uint32_t stride,
-             std::uint32_t rows) {
+int funcJPEGYCCToRGB(DecompStruct* ds, const std::uint8_t* y, const std::uint8_t* c1, const std::uint8_t* c2,
+                     std::uint8_t* out, std::uint32_t first, std::uint32_t width, std::uint32_t stride,
+                     std::uint32_t rows) {
   int m[3] = {2048, 2048, 2048};
   if (Scaled && Multipliers(ds, m) < 0) return -1;
   JpegDecoderState* st = ds->jpeg;
@@ -296,14 +309,14 @@ int RgbToGray(DecompStruct* ds, const std::uint8_t* c0, const std::uint8_t* c1, 
   for (std::uint32_t r = 0; r < rows; ++r) {
     const std::size_t base = static_cast<std::size_t>(r) * stride + first;
     for (std::uint32_t x = 0; x < width; ++x, out += 3) {
-      const int l = (77 * c0[base + x] + 150 * c1[base + x] + 29 * c2[base + x] + 128) >> 8;
+      const int l = funcLuminance(c0[base + x], c1[base + x], c2[base + x]);
       out[0] = out[1] = out[2] = Adjusted ? Clamp255(l * m / 2048 + a) : static_cast<std::uint8_t>(l);
     }
   }
   return 0;
 }
 
-int GrayToRgb(DecompStruct*, const std::uint8_t* y, const std::uint8_t*, const std::uint8_t*,
+int funcJPEGGrayToRGB(DecompStruct*, const std::uint8_t* y, const std::uint8_t*, const std::uint8_t*,
               std::uint8_t* out, std::uint32_t first, std::uint32_t width, std::uint32_t stride,
               std::uint32_t rows) {
   for (std::uint32_t r = 0; r < rows; ++r) {
@@ -313,7 +326,7 @@ int GrayToRgb(DecompStruct*, const std::uint8_t* y, const std::uint8_t*, const s
   return 0;
 }
 
-int GrayAdjust(DecompStruct* ds, const std::uint8_t* y, const std::uint8_t*, const std::uint8_t*,
+int funcJPEGGrayAdjust(DecompStruct* ds, const std::uint8_t* y, const std::uint8_t*, const std::uint8_t*,
                std::uint8_t* out, std::uint32_t first, std::uint32_t width, std::uint32_t stride,
                std::uint32_t rows) {
   const int a = Adjust(ds)[0];
@@ -390,11 +403,11 @@ int funcJPEGChooseMethods(DecompStruct* ds, int outputKind, int ditherMethod) {
     else
       st->convertRows = anyMul ? RgbToRgb<true> : RgbToRgb<false>;
   } else if (kind == 1) {
-    st->convertRows = anyMul || add[0] != 0 ? GrayAdjust : GrayToRgb;
+    st->convertRows = anyMul || add[0] != 0 ? funcJPEGGrayAdjust : funcJPEGGrayToRGB;
   } else if (kind == 2 || kind == 4) {
-    st->convertRows = anyMul ? YccToRgb<true, true> : YccToRgb<true, false>;
+    st->convertRows = anyMul ? funcJPEGYCCToRGB<true, true> : funcJPEGYCCToRGB<true, false>;
   } else {
-    st->convertRows = anyMul ? YccToRgb<false, true> : YccToRgb<false, false>;
+    st->convertRows = anyMul ? funcJPEGYCCToRGB<false, true> : funcJPEGYCCToRGB<false, false>;
   }
   // RGB output of a one-component frame still goes out as three bytes.
   if (rgbOut) {
@@ -428,8 +441,8 @@ void funcJPEGUseHalfChroma(DecompStruct* ds) {
   JpegDecoderState* st = ds->jpeg;
   st->halfChroma = false;
   if (ds->componentCount != 3 || st->grayIdentity) return;
-  const bool plain = st->convertRows == YccToRgb<false, false>;
-  const bool swapped = st->convertRows == YccToRgb<true, false>;
+  const bool plain = st->convertRows == funcJPEGYCCToRGB<false, false>;
+  const bool swapped = st->convertRows == funcJPEGYCCToRGB<true, false>;
   if (!plain && !swapped) return;
   for (int k = 1; k < 3; ++k)
     if (st->components[k].placeCode != 0x22) return;
@@ -448,6 +461,7 @@ int funcJPEGMultiplierTable(DecompStruct*, JPEGQuantTable* t) {
   return 0;
 }
 
+// With the caller's additions when there are any (funcJPEGColorTablesAdd).
 int funcJPEGColorTables(DecompStruct* ds) {
   JpegDecoderState* st = ds->jpeg;
   for (auto*& t : st->colorTables) {

@@ -12,7 +12,7 @@
 #include "codecs/multiformat/codec_formats.h"
 #include "codecs/multiformat/codec_io.h"
 #include "codecs/multiformat/jpeg_dec.h"
-#include "codecs/multiformat/jpeg_dec_bits.h"
+#include "codecs/multiformat/jpeg_dec_huffman.h"
 #include "codecs/multiformat/jpeg_dec_loop.h"
 
 namespace {
@@ -56,7 +56,10 @@ inline std::uint64_t Band(int k, int se) {
 }
 
 // The scan decoders on the reader's bits in locals, one block each
-// (ISO/IEC 10918-1 G.2): 0, or -1 with the code set.
+// (ISO/IEC 10918-1 G.2): 0, or -1 with the code set. DcFirst, DcRefine,
+// AcFirst and AcRefine are funcJPEGDecodeDCFirst, funcJPEGDecodeDCRefine,
+// funcJPEGDecodeACFirst and funcJPEGDecodeACRefine; Sequential takes a
+// block of a sequential scan into the store (funcJPEGDecodeBlockBytes).
 struct DcFirst {
   static int Block(JpegBits& b, DecompStruct* ds, JPEGComponent& c, std::int16_t* block) {
     int diff = 0;
@@ -194,7 +197,7 @@ std::int16_t* Unit(DecompStruct* ds, std::uint32_t mcu) {
 enum ScanKind { kScanFailed, kScanSequential, kScanDcFirst, kScanDcRefine, kScanAcFirst, kScanAcRefine };
 
 // Checks the scan parameters and binds its tables; answers its kind.
-ScanKind StartScan(DecompStruct* ds) {
+ScanKind funcJPEGStartProgressivePass(DecompStruct* ds) {
   JpegDecoderState* st = ds->jpeg;
   const int ss = ds->scanSs, se = ds->scanSe, ah = ds->scanAh, al = ds->scanAl;
   ScanKind decoder;
@@ -254,7 +257,7 @@ int AfterCall(DecompStruct* ds, bool last) {
   JpegDecoderState* st = ds->jpeg;
   if (ds->restartInterval && !last && ++st->restartCount == ds->restartInterval) {
     st->restartCount = 0;
-    if (funcJPEGRestart(ds) < 0) return -1;
+    if (funcJPEGReadRestart(ds) < 0) return -1;
   }
   return 0;
 }
@@ -322,9 +325,9 @@ int ScanBlocks(DecompStruct* ds) {
   return 0;
 }
 
-int DecodeScan(DecompStruct* ds) {
+int funcJPEGDecodeProgressiveScan(DecompStruct* ds) {
   JpegDecoderState* st = ds->jpeg;
-  const ScanKind kind = StartScan(ds);
+  const ScanKind kind = funcJPEGStartProgressivePass(ds);
   if (kind == kScanFailed) return -1;
   funcJPEGInitReader(ds);
   st->restartCount = 0;
@@ -340,6 +343,7 @@ int DecodeScan(DecompStruct* ds) {
   ds->windowFill = static_cast<std::uint32_t>(st->reader.end - ds->inputWindow);
   for (int k = 0; k < ds->componentCount; ++k) st->components[k].inScan = 0;
   ++st->scansRead;
+  // The pass's end (funcJPEGEndProgressivePass) has nothing more to do.
   return result;
 }
 
@@ -363,15 +367,17 @@ const std::int16_t* StoredMcu(DecompStruct* ds, std::uint32_t mcu, bool visible,
   return unit;
 }
 
+// Every scan up to the end of the image (funcJPEGReadProgressive), then
+// the output from the store.
 int DecodeAll(DecompStruct* ds) {
   JpegDecoderState* st = ds->jpeg;
-  if (DecodeScan(ds) < 0) return -1;
+  if (funcJPEGDecodeProgressiveScan(ds) < 0) return -1;
   for (;;) {
     ds->markersSeen = 0;
     while (!(ds->markersSeen & (kJpegMarkerSOS | kJpegMarkerEOI)))
       if (funcJPEGReadMarker(ds, 0) < 0) return -1;
     if (ds->markersSeen & kJpegMarkerEOI) break;
-    if (DecodeScan(ds) < 0) return -1;
+    if (funcJPEGDecodeProgressiveScan(ds) < 0) return -1;
   }
   if (funcJPEGStartOutput(ds) < 0) return -1;
   st = ds->jpeg;
@@ -415,5 +421,3 @@ int funcJPEGDecodeStored(DecompStruct* ds) {
   if (result < 0) funcSetCodecError(code);
   return result;
 }
-
-int funcJPEGDecodeProgressive(DecompStruct* ds) { return funcJPEGDecodeSequential(ds); }

@@ -48,6 +48,7 @@ using JpegTransformFn = void (*)(std::int16_t* block);
 struct JpegDivisorTable;
 using JpegTransformQuantiseFn = void (*)(std::int16_t* block, const JpegDivisorTable* table);
 
+// A component's record (componentRecord).
 struct JpegComponent {
   std::uint8_t id, h, v, quantTable, dcTable, acTable, inScan;
   std::uint8_t hRepeat, vRepeat, blocksInMcu;
@@ -62,7 +63,7 @@ struct JpegComponent {
   std::uint32_t unitOffset;   // blocks of the components before it in the MCU
 };
 
-// Output cursor: bytes complete in buffer[0, pos); `bits` bits still in
+// Output cursor (outputCursor): bytes complete in buffer[0, pos); `bits` bits still in
 // the accumulator (most significant first), fewer than 32 between calls.
 struct JpegCursor {
   std::uint8_t* buffer;
@@ -71,6 +72,7 @@ struct JpegCursor {
   int bits;
 };
 
+// One scan of a progressive script (scanRecord).
 struct JpegScanRecord {
   std::uint8_t component[4];
   std::uint8_t ss, se, ah, al;
@@ -80,6 +82,9 @@ using JpegConvertFn = void (*)(CompStruct* cs, const std::uint8_t* in, std::uint
                                std::uint8_t* cb, std::uint8_t* cr, int rows, int pixels,
                                int firstColumn, int gap);
 
+// Blocks extracted ahead of the coder at most.
+constexpr std::uint32_t kJpegBatchBlocks = 16;
+
 struct JpegEncoderState {
   JpegComponent comp[3];
   JpegQuantTable quant[4];
@@ -87,8 +92,8 @@ struct JpegEncoderState {
   JpegDivisorTable divisors[4];
   JpegCursor cursor;
   // Blocks of the MCUs in hand between extraction and coding.
-  alignas(16) std::int16_t batch[16][64];
-  JpegComponent* batchComponent[16];
+  alignas(16) std::int16_t batch[kJpegBatchBlocks][64];
+  JpegComponent* batchComponent[kJpegBatchBlocks];
   std::int32_t* rgbTables;          // 8 x 256, plain RGB conversion
   std::uint8_t* indexedTables;      // 3 x 256: Y, Cb, Cr per palette index
   bool identityGray;                // the Y table maps every index to itself
@@ -104,7 +109,6 @@ struct JpegEncoderState {
   const JpegScanRecord* script;
 };
 
-constexpr std::uint32_t kJpegBatchBlocks = 16;
 constexpr std::size_t kJpegOutBufferBytes = 16896;
 constexpr std::uint32_t kJpegFlushBytes = 8192;
 constexpr std::size_t kJpegCorrectionBytes = 1064;
@@ -119,11 +123,11 @@ int funcSequentialLine(int firstColumn, int firstRow, int endColumn, int endRow,
                        const unsigned char* rows);
 int funcProgressiveLine(int firstColumn, int firstRow, int endColumn, int endRow,
                         const unsigned char* rows);
-int funcJpegFlush(CompStruct* cs);      // 0, or -1 with code 19
-int funcJpegFlushAll(CompStruct* cs);
 int funcJpegWriteScans(CompStruct* cs);
 
-// Marker writer and parameters (jpeg_enc_markers.cpp).
+// Marker writer, parameters and the output buffer (jpeg_enc_markers.cpp).
+int funcJpegFlush(CompStruct* cs);      // 0, or -1 with code 19
+int funcJpegFlushAll(CompStruct* cs);
 int funcSetJpegDefaults(CompStruct* cs);
 int funcQualityScale(int quality);
 void funcSetQuantTable(JpegQuantTable* table, const std::uint8_t* base, int scale, bool force8);
@@ -143,6 +147,8 @@ int funcJpegSequentialHeader(CompStruct* cs);
 int funcJpegStartProgressive(CompStruct* cs);
 int funcJpegRestartHeader(CompStruct* cs);
 int funcChooseColorConverter(CompStruct* cs);
+// The scripts of three components and of one (colorScanScript,
+// grayScanScript).
 extern const JpegScanRecord kColorScanScript[];
 extern const JpegScanRecord kGrayScanScript[];
 

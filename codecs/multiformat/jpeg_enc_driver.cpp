@@ -1,6 +1,6 @@
 // JPEG writer driver: start (frame, buffers, tables, header), the line
-// functions that gather MCU rows and process them, the end (last partial
-// MCU row, progressive scans, trailer) and the output flushes.
+// functions that gather MCU rows and process them, and the end (last
+// partial MCU row, progressive scans, trailer).
 #include <algorithm>
 #include <cstring>
 
@@ -32,8 +32,9 @@ int Fail(CompStruct* cs, int code) {
   return -1;
 }
 
-// Frame geometry from the components' sampling factors.
-int Geometry(CompStruct* cs) {
+// Frame geometry from the components' sampling factors, the MCU layout
+// (funcJpegMcuLayout) with it.
+int funcJpegGeometry(CompStruct* cs) {
   JpegEncoderState* st = cs->jpeg;
   cs->maxHSamp = cs->maxVSamp = 1;
   cs->blocksPerMcu = 0;
@@ -96,7 +97,7 @@ int Start(CompStruct* cs, bool progressive) {
   if (r != 0) return Fail(cs, 0);
   cs->lineFunc = progressive ? funcProgressiveLine : funcSequentialLine;
 
-  if (int code = Geometry(cs)) return Fail(cs, code);
+  if (int code = funcJpegGeometry(cs)) return Fail(cs, code);
   for (int c = 0; c < cs->componentCount; ++c) {
     st->comp[c].samples = static_cast<std::uint8_t*>(funcCodecAlloc(static_cast<std::size_t>(cs->bufferBytes) + 32));
     if (st->comp[c].samples == nullptr) return Fail(cs, kCodecNoMemory);
@@ -289,26 +290,6 @@ int VisitScan(CompStruct* cs) {
 
 }  // namespace
 
-int funcJpegFlush(CompStruct* cs) {
-  JpegCursor& c = cs->jpeg->cursor;
-  if (c.pos <= cs->bufferSize) return 0;
-  const std::int64_t wrote = funcCompWrite(cs, c.buffer, cs->bufferSize);
-  std::memmove(c.buffer, c.buffer + cs->bufferSize, c.pos - cs->bufferSize);
-  c.pos -= cs->bufferSize;
-  if (wrote != static_cast<std::int64_t>(cs->bufferSize)) return funcCodecFail(kCodecShortWrite);
-  return 0;
-}
-
-int funcJpegFlushAll(CompStruct* cs) {
-  JpegCursor& c = cs->jpeg->cursor;
-  const std::size_t n = c.pos;
-  c.pos = 0;
-  if (n == 0) return 0;
-  const std::int64_t wrote = funcCompWrite(cs, c.buffer, n);
-  if (wrote != static_cast<std::int64_t>(n)) return funcCodecFail(kCodecShortWrite);
-  return 0;
-}
-
 int funcStartJpeg(CompStruct* cs) { return Start(cs, false); }
 int funcStartProgressive(CompStruct* cs) { return Start(cs, true); }
 
@@ -352,6 +333,7 @@ int funcJpegWriteScans(CompStruct* cs) {
     if (!dcRefine) {
       if (funcHuffmanStartPass(cs, true) < 0 || VisitScan(cs) != 0 || funcFinishPass(cs) != 0) return -1;
     }
+    // The scan's tables and header (funcWriteScanTables).
     for (int n = 0; n < 2; ++n) {
       if (st->dc[n].built && funcWriteDHT(cs, n, 0) != 0) return -1;
       if (st->ac[n].built && funcWriteDHT(cs, n, 1) != 0) return -1;

@@ -58,8 +58,9 @@ inline void PutBits(JpegCursor& c, std::uint32_t value, int n) {
 
 inline std::uint32_t Mask(int n) { return n >= 32 ? 0xFFFFFFFFu : ((1u << n) - 1); }
 
-// Emits the code of `symbol` and `extraBits` bits of `extra`.
-inline bool EmitSymbol(JpegCursor& c, const JpegHuffTable* t, int symbol, std::uint32_t extra, int extraBits) {
+// Emits the code of `symbol` and `extraBits` bits of `extra` (funcEmitBits
+// with the symbol's code looked up).
+inline bool funcEmitSymbol(JpegCursor& c, const JpegHuffTable* t, int symbol, std::uint32_t extra, int extraBits) {
   const int len = t->length[symbol];
   if (len == 0) return false;
   PutBits(c, t->code[symbol], len);
@@ -71,6 +72,8 @@ int NoCode() { return funcCodecFail(kJpegNoHuffmanCode); }
 
 // --- progressive symbol handling: counted or emitted by the pass ---
 
+// The pass's symbol handler: funcCountSymbol while it gathers statistics,
+// funcEmitSymbol while it writes.
 struct Pass {
   CompStruct* cs;
   JpegCursor& c;
@@ -80,7 +83,7 @@ struct Pass {
       ++t->counts[symbol];
       return true;
     }
-    return EmitSymbol(c, t, symbol, extra, extraBits);
+    return funcEmitSymbol(c, t, symbol, extra, extraBits);
   }
   void Bits(std::uint32_t value, int n) {
     if (!gather && n) PutBits(c, value & Mask(n), n);
@@ -339,6 +342,7 @@ int funcEncodeBlocks(CompStruct* cs, JpegComponent* const* comps, const std::int
   return 0;
 }
 
+// funcFlushBits and funcPadByte in one: the byte in hand filled with 1s.
 void funcPadByte(JpegCursor* c) {
   const int partial = c->bits % 8;
   if (partial) PutBits(*c, Mask(8 - partial), 8 - partial);
@@ -396,6 +400,10 @@ int funcHuffmanStartPass(CompStruct* cs, bool statistics) {
   return statistics ? 1 : 0;
 }
 
+// The MCU coders of progressive scans in one, by the scan's kind:
+// funcEncodeDCFirst, funcEncodeDCRefine, funcEncodeACFirst and
+// funcEncodeACRefine, and while the pass gathers statistics
+// funcCountDCFirst, funcCountACFirst and funcCountACRefine.
 int funcEncodeProgressiveBlock(CompStruct* cs, JpegComponent* comp, const JpegStoredCoef* block) {
   JpegEncoderState* st = cs->jpeg;
   Pass p{cs, st->cursor, st->gather};
@@ -559,6 +567,8 @@ void funcOptimalTable(JpegHuffTable* t, const std::uint32_t* counts) {
   t->built = 1;
 }
 
+// The pass finishers in one: funcFinishDCOutput, funcFinishACOutput,
+// funcFinishDCStatistics and funcFinishACStatistics.
 int funcFinishPass(CompStruct* cs) {
   JpegEncoderState* st = cs->jpeg;
   const bool acScan = cs->scanSs > 0;

@@ -1,6 +1,8 @@
 // JPEG writer: compression parameters (quality, tables, components, JFIF
 // defaults), the segment writers, the header sequences, the restart-header
-// form, the progressive scan scripts and the choice of colour converter.
+// form, the progressive scan scripts, the choice of colour converter, and
+// the output buffer's flushes. The segment writers are called by name,
+// not through method slots filled at the start (funcSetMarkerMethods).
 #include <cstring>
 
 #include "codecs/multiformat/codec_error.h"
@@ -105,6 +107,28 @@ int funcSetJpegDefaults(CompStruct* cs) {
   }
   for (int c = 0; c < cs->componentCount; ++c) st->comp[c].inScan = 1;
   cs->scanComponents = cs->componentCount;
+  return 0;
+}
+
+// The output buffer: what lies beyond its first bufferSize bytes waits
+// while those go out; at the end all of it goes.
+int funcJpegFlush(CompStruct* cs) {
+  JpegCursor& c = cs->jpeg->cursor;
+  if (c.pos <= cs->bufferSize) return 0;
+  const std::int64_t wrote = funcCompWrite(cs, c.buffer, cs->bufferSize);
+  std::memmove(c.buffer, c.buffer + cs->bufferSize, c.pos - cs->bufferSize);
+  c.pos -= cs->bufferSize;
+  if (wrote != static_cast<std::int64_t>(cs->bufferSize)) return funcCodecFail(kCodecShortWrite);
+  return 0;
+}
+
+int funcJpegFlushAll(CompStruct* cs) {
+  JpegCursor& c = cs->jpeg->cursor;
+  const std::size_t n = c.pos;
+  c.pos = 0;
+  if (n == 0) return 0;
+  const std::int64_t wrote = funcCompWrite(cs, c.buffer, n);
+  if (wrote != static_cast<std::int64_t>(n)) return funcCodecFail(kCodecShortWrite);
   return 0;
 }
 

@@ -42,7 +42,9 @@ std::size_t Encode(const std::uint8_t* in, std::size_t n, std::uint8_t* out) {
   return o;
 }
 
-int PcxLine(int, int firstRow, int, int endRow, const unsigned char* rows) {
+// The PCX line function of every depth (funcPcxLine1, funcPcxLine4,
+// funcPcxLine8).
+int funcPcxLine(int, int firstRow, int, int endRow, const unsigned char* rows) {
   CompStruct* cs = funcCurrentComp();
   if (cs == nullptr || cs->outBuffer == nullptr) return kCodecNullContext;
   if (firstRow < 0 || endRow > cs->height || firstRow >= endRow || rows == nullptr) {
@@ -147,7 +149,7 @@ int funcPcxStart(CompStruct* cs) {
     funcPcxEnd(cs);
     return funcCodecFail(kCodecShortWrite);
   }
-  cs->lineFunc = PcxLine;
+  cs->lineFunc = funcPcxLine;
   funcSetCurrentComp(cs);
   return 0;
 }
@@ -229,6 +231,9 @@ int funcPcxReadHeader(DecompStruct* ds) {
   return 1;
 }
 
+// The row readers of every depth (funcPcxRows1, funcPcxRows4Planar,
+// funcPcxRows4Packed, funcPcxRows8) in one loop, each line's pixels
+// placed by LinePixels.
 int funcPcxDecode(DecompStruct* ds) {
   int code = 0;
   if (ds->outWidth == 0 && ds->firstColumn < ds->width) ds->outWidth = ds->width - ds->firstColumn;

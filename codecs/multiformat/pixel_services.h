@@ -39,6 +39,11 @@ struct ColorMap {
   std::uint8_t padded;               // value tables carry the 255-entry padding
 };
 
+// The gray level of an RGB colour: 0.30 R + 0.59 G + 0.11 B in 1/256,
+// rounded. RGB pages and palettes read as gray, and the reader's gray
+// adjustment, all take it.
+constexpr int funcLuminance(int r, int g, int b) { return (77 * r + 150 * g + 29 * b + 128) >> 8; }
+
 // Level arithmetic for L levels: value of level k, upper bound of level k.
 int funcLevelValue(int k, int levels);
 int funcLevelBoundary(int k, int levels);

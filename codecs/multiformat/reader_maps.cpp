@@ -36,8 +36,7 @@ void funcReaderMapRows(const DecompStruct* ds, ReaderMap* m, int rows, const std
       const std::size_t px = static_cast<std::size_t>(n) * m->width;
       const std::uint8_t* in = rgb + static_cast<std::size_t>(done) * m->width * 3;
       for (std::size_t i = 0; i < px; ++i)
-        m->gray[3 * i] = static_cast<std::uint8_t>(
-            (77 * in[3 * i] + 150 * in[3 * i + 1] + 29 * in[3 * i + 2] + 128) >> 8);
+        m->gray[3 * i] = static_cast<std::uint8_t>(funcLuminance(in[3 * i], in[3 * i + 1], in[3 * i + 2]));
       std::uint8_t* dst = out + static_cast<std::size_t>(done) * m->width;
       if (ds->ditherMethod == 1)
         funcGrayMapOrdered(&m->map, n, m->gray, dst);

@@ -69,6 +69,11 @@ void ColorMapTo8Bit(const std::vector<std::uint32_t>& v, std::uint8_t* out) {
     }
 }
 
+// The value readers of a directory entry in the file's byte order: one
+// form for every type (funcTIFFReadByte, funcTIFFReadByteRaw,
+// funcTIFFReadAscii, funcTIFFReadShort, funcTIFFReadSShort,
+// funcTIFFReadLong, funcTIFFReadSLong by the type's size), and the value
+// held in an entry's own field (funcTIFFFieldValue) through Value.
 struct Order {
   bool big;
   std::uint32_t U16(const std::uint8_t* p) const {
@@ -105,7 +110,7 @@ struct Entry {
 
 // The `count` values of an entry (in the field when they fit, else at its
 // offset) as 32-bit numbers.
-bool EntryValues(DecompStruct* ds, std::int64_t base, const Order& o, const Entry& e,
+bool funcTIFFReadValues(DecompStruct* ds, std::int64_t base, const Order& o, const Entry& e,
                  std::vector<std::uint32_t>* out, int* code) {
   const int size = funcTIFFTypeSize(e.type);
   if (size < 0) {
@@ -138,7 +143,7 @@ bool Single(DecompStruct* ds, std::int64_t base, const Order& o, const Entry& e,
   Entry one = e;
   one.count = 1;
   std::vector<std::uint32_t> values;
-  if (!EntryValues(ds, base, o, one, &values, code)) return false;
+  if (!funcTIFFReadValues(ds, base, o, one, &values, code)) return false;
   *v = values[0];
   return true;
 }
@@ -155,7 +160,7 @@ bool Rational(DecompStruct* ds, std::int64_t base, const Order& o, const Entry& 
 
 // Reads the page's directory into the context. Strip arrays and the
 // JPEG interchange offset only when !headerOnly.
-int ReadIFD(DecompStruct* ds, bool headerOnly) {
+int funcTIFFReadIFD(DecompStruct* ds, bool headerOnly) {
   TiffState& t = ds->tiff;
   const std::int64_t base = ds->startOffset;
   int code = 0;
@@ -211,7 +216,7 @@ int ReadIFD(DecompStruct* ds, bool headerOnly) {
         break;
       case kTagBits: {
         if (e.count == 0 || e.count > 16) return funcCodecFail(kCodecTiffUnsupported);
-        if (!EntryValues(ds, base, o, e, &values, &code)) return funcCodecFail(code);
+        if (!funcTIFFReadValues(ds, base, o, e, &values, &code)) return funcCodecFail(code);
         std::uint32_t sum = 0;
         for (std::uint32_t b : values) sum += b;
         if (sum > 0x7FFF) return funcCodecFail(kCodecTiffUnsupported);
@@ -270,7 +275,7 @@ int ReadIFD(DecompStruct* ds, bool headerOnly) {
           t.byteCountSize = static_cast<std::uint16_t>(size);
           if (size != 2 && size != 4) break;
         }
-        if (!EntryValues(ds, base, o, e, &values, &code)) return funcCodecFail(code);
+        if (!funcTIFFReadValues(ds, base, o, e, &values, &code)) return funcCodecFail(code);
         auto* array = static_cast<std::uint32_t*>(funcCodecAlloc(4u * e.count + 32));
         if (array == nullptr) return funcCodecFail(kCodecNoMemory);
         std::memcpy(array, values.data(), 4u * e.count);
@@ -326,7 +331,7 @@ int ReadIFD(DecompStruct* ds, bool headerOnly) {
       if (t.photometric == 0) {
         t.sampleMode = kSamplesWhiteIsZero;
       } else if (t.photometric == 3 && sawColorMap && colorMap.count == 768) {
-        if (!EntryValues(ds, base, o, colorMap, &values, &code)) return funcCodecFail(code);
+        if (!funcTIFFReadValues(ds, base, o, colorMap, &values, &code)) return funcCodecFail(code);
         ColorMapTo8Bit(values, t.colorMap);
         t.sampleMode = kSamplesPalette;
       } else {
@@ -381,7 +386,7 @@ struct Reader {
   std::int64_t stripPos = 0;         // PackBits: source offset of the next coded byte
 };
 
-void FreeReader(Reader* r) {
+void funcTIFFFree(Reader* r) {
   DecompStruct* ds = r->ds;
   funcTIFFFreeSamples(ds);
   funcCodecFree(ds->rowBuffer);
@@ -403,6 +408,8 @@ constexpr std::uint32_t kLeastBatchRows = 8;
 // write past a row's end.
 constexpr std::size_t kRowSlack = 64;
 
+// funcTIFFStartRaw and funcTIFFStartPackBits in one: the strips' rows
+// and buffers, PackBits's coded-byte buffer beside them.
 int Start(Reader* r, bool packBits) {
   DecompStruct* ds = r->ds;
   if (ds->firstColumn + ds->outWidth > ds->width || ds->firstRow + ds->outHeight > ds->height ||
@@ -423,7 +430,7 @@ int Start(Reader* r, bool packBits) {
     r->rgbRows = static_cast<std::uint8_t*>(funcCodecAlloc(rows * 3u * ds->outWidth + kRowSlack));
     if (r->rgbRows == nullptr) return funcCodecFail(kCodecNoMemory);
   }
-  if (ReadIFD(ds, false) < 0) return -1;
+  if (funcTIFFReadIFD(ds, false) < 0) return -1;
   if (ds->tiff.stripOffsetSize != 2 && ds->tiff.stripOffsetSize != 4)
     return funcCodecFail(kCodecTiffStripType);
   const std::uint64_t strips = (static_cast<std::uint64_t>(ds->height) + ds->tiff.rowsPerStrip - 1) /
@@ -460,7 +467,7 @@ std::int64_t RawRowAt(const Reader* r, std::uint32_t row) {
 // Rows that follow one another in the source come in one read: all the
 // rows of a strip, and of the strips after it where each begins where the
 // one before ends.
-int ReadRawRows(Reader* r, int n, std::uint32_t first) {
+int funcTIFFReadRawRows(Reader* r, int n, std::uint32_t first) {
   DecompStruct* ds = r->ds;
   const std::size_t bytes = static_cast<std::size_t>(ds->outWidth) * r->b;
   const bool wholeRows = ds->outWidth == ds->width;
@@ -548,7 +555,7 @@ int NextPackBitsRow(Reader* r, std::uint8_t* out) {
   return 0;
 }
 
-int ReadPackBitsRows(Reader* r, int n) {
+int funcTIFFReadPackBitsRows(Reader* r, int n) {
   DecompStruct* ds = r->ds;
   while (ds->tiff.rowsDone < ds->firstRow)
     if (NextPackBitsRow(r, ds->tiff.packBitsRow) < 0) return -1;
@@ -579,7 +586,7 @@ int funcTIFFByteOrder(const std::uint8_t* h) {
 }
 
 int funcTIFFReadHeader(DecompStruct* ds) {
-  if (ReadIFD(ds, true) < 0) return -1;
+  if (funcTIFFReadIFD(ds, true) < 0) return -1;
   const int depth = ds->bitsPerPixel;
   const int compression = ds->tiff.compression;
   if (ds->paletteOut && depth == 8 && (compression == 1 || compression == 32773)) {
@@ -615,7 +622,7 @@ int funcTIFFReadHeader(DecompStruct* ds) {
     ds->colours = 256;
   }
   std::int64_t at = 0;
-  int result = ReadIFD(ds, false);
+  int result = funcTIFFReadIFD(ds, false);
   if (result == 0) result = SingleStrip(ds, &at);
   FreeStrips(ds);
   if (result < 0) return -1;
@@ -657,7 +664,7 @@ int funcTIFFDecode(DecompStruct* ds) {
   ds->outRow = 0;
   for (int done = 0; result >= 0 && done < ds->outHeight;) {
     const int n = ds->outHeight - done < ds->rowsPerBatch ? ds->outHeight - done : ds->rowsPerBatch;
-    result = compression == 1 ? ReadRawRows(&r, n, ds->rowCounter) : ReadPackBitsRows(&r, n);
+    result = compression == 1 ? funcTIFFReadRawRows(&r, n, ds->rowCounter) : funcTIFFReadPackBitsRows(&r, n);
     if (result < 0) break;
     if (r.mapped) {
       funcReaderMapRows(ds, &r.map, n, r.rgbRows, ds->rowBuffer);
@@ -671,7 +678,7 @@ int funcTIFFDecode(DecompStruct* ds) {
     ds->outRow = static_cast<std::uint16_t>(ds->outRow + n);
     done += n;
   }
-  FreeReader(&r);
+  funcTIFFFree(&r);
   if (result < 0) {
     ds->savedError = funcGetCodecError();
     return -1;
@@ -720,7 +727,7 @@ int funcTIFFDeliverSamples(DecompStruct* ds, int rows) {
     // The luminance of each entry, as for RGB pages read as gray.
     for (int v = 0; v < 256; ++v) {
       const std::uint8_t* c = t.colorMap + 3 * v;
-      table[v] = static_cast<std::uint8_t>((77 * c[0] + 150 * c[1] + 29 * c[2] + 128) >> 8);
+      table[v] = static_cast<std::uint8_t>(funcLuminance(c[0], c[1], c[2]));
     }
   } else {
     mapped = false;

@@ -9,10 +9,10 @@
 #include <algorithm>
 #include <array>
 #include <cmath>
-#include <bit>
 #include <cstring>
 #include <fstream>
 
+#include "platform/bit_count.h"
 #include "platform/synth/print.h"
 #include "platform/synth/random.h"
 #include "platform/synth/scene.h"
@@ -184,7 +184,7 @@ void RasterPolygon(const Polygon& poly, double scale, int w, int h, std::vector<
     }
 }
 
-double Coverage(std::uint16_t bits) { return std::popcount(bits) / double(kSub * kSub); }
+double Coverage(std::uint16_t bits) { return funcBitCount(bits) / double(kSub * kSub); }
 
 
 void GaussianBlur(std::vector<float>& img, int w, int h, double sigma) {

@@ -3,7 +3,6 @@
 #include "codecs/bilevel/bw_view.h"
 #include "imaging/tiff_g4.h"
 #include "imaging/tiff_page.h"
-#include "imaging/tiff_page_polarity.h"
 #include "platform/files.h"
 
 #include <signal.h>
@@ -202,7 +201,6 @@ OurPage ReadPageAsLibraryDoes(const char* winName, int page) {
     BWBandRect rect{};
     rect.rotation = 0;
     BWGetBandRect(&v, &rect);
-    funcPageBandPolarity(&v, rect);
     for (std::uint32_t i = 0; i < rect.rows; ++i) {
       const std::size_t y = static_cast<std::size_t>(rect.y) + i;
       if (y < out.height) std::memcpy(&out.rows[rb * y], v.band + i * (rect.width / 8), rb);

@@ -1,14 +1,23 @@
-// Black-is-zero pages turned round band by band: the band decoder itself,
-// on an all-black page of the same geometry, tells which pixels show the
-// page; a stored-white page marked black-is-zero must come out exactly so.
+// Black-is-zero pages turned round by the band decoder as it draws them:
+// the band decoder itself, on an all-black page of the same geometry,
+// tells which pixels show the page, and a stored-white page marked
+// black-is-zero must come out exactly so; a page that tiffset marks
+// black-is-zero shows, at every zoom, what the same picture stored white
+// as zero shows.
 #include <gtest/gtest.h>
+#include <tiffio.h>
 
 #include <cstring>
+#include <random>
 #include <string>
 #include <vector>
 
 #include "codecs/bilevel/bw_view.h"
+#include "imaging/tiff_page.h"
 #include "imaging/tiff_page_polarity.h"
+#include "platform/files.h"
+#include "platform/testing/sandbox.h"
+#include "tests/imaging/imaging_support.h"
 
 namespace {
 
@@ -18,7 +27,42 @@ struct Geometry {
   std::uint32_t originX, originY, rotation, renderFlags;
 };
 
-// Every band of a memory page, after the polarity step, one after another.
+std::string Describe(const Geometry& g) {
+  return std::to_string(g.imageWidth) + "x" + std::to_string(g.imageHeight) + " zoom " + std::to_string(g.zoomX) +
+         "/" + std::to_string(g.zoomY) + " origin " + std::to_string(g.originX) + "," + std::to_string(g.originY) +
+         " turn " + std::to_string(g.rotation) + " flags " + std::to_string(g.renderFlags);
+}
+
+// The view's window on the page (the page's own fields left as they are).
+void Place(BWView* v, const Geometry& g) {
+  v->viewWidth = g.viewWidth;
+  v->viewHeight = g.viewHeight;
+  v->zoomX = g.zoomX;
+  v->zoomY = g.zoomY;
+  v->originX = g.originX;
+  v->originY = g.originY;
+  v->rotation = g.rotation;
+  v->renderFlags = (v->renderFlags & BWRenderBlackIsZero) | g.renderFlags;
+}
+
+// Every band of the view, one after another.
+std::vector<std::uint8_t> Decode(BWView* v, std::vector<BWBandRect>* rects = nullptr) {
+  std::vector<std::uint8_t> out;
+  int r;
+  while ((r = BWDecompBand(v)) < BWBandFailed) {
+    if (r != BWBandReady) continue;
+    BWBandRect rect{};
+    rect.rotation = v->rotation;
+    BWGetBandRect(v, &rect);
+    if (rects) rects->push_back(rect);
+    out.insert(out.end(), v->band, v->band + static_cast<std::size_t>(rect.width / 8) * rect.rows);
+  }
+  BWDecompFree(v);
+  EXPECT_EQ(r, BWBandPageDone);
+  return out;
+}
+
+// Every band of a memory page.
 std::vector<std::uint8_t> Bands(const Geometry& g, const std::vector<std::uint8_t>& coded, std::uint32_t compression,
                                 bool blackIsZero, std::vector<BWBandRect>* rects = nullptr) {
   BWView v{};
@@ -29,29 +73,9 @@ std::vector<std::uint8_t> Bands(const Geometry& g, const std::vector<std::uint8_
   v.compression = compression;
   v.imageWidth = g.imageWidth;
   v.imageHeight = g.imageHeight;
-  v.viewWidth = g.viewWidth;
-  v.viewHeight = g.viewHeight;
-  v.zoomX = g.zoomX;
-  v.zoomY = g.zoomY;
-  v.originX = g.originX;
-  v.originY = g.originY;
-  v.rotation = g.rotation;
-  v.renderFlags = g.renderFlags;
+  Place(&v, g);
   funcSetPageBlackIsZero(&v, blackIsZero);
-  std::vector<std::uint8_t> out;
-  int r;
-  while ((r = BWDecompBand(&v)) < BWBandFailed) {
-    if (r != BWBandReady) continue;
-    BWBandRect rect{};
-    rect.rotation = v.rotation;
-    BWGetBandRect(&v, &rect);
-    funcPageBandPolarity(&v, rect);
-    if (rects) rects->push_back(rect);
-    out.insert(out.end(), v.band, v.band + static_cast<std::size_t>(rect.width / 8) * rect.rows);
-  }
-  BWDecompFree(&v);
-  EXPECT_EQ(r, BWBandPageDone);
-  return out;
+  return Decode(&v, rects);
 }
 
 TEST(PagePolarity, ABlackIsZeroPageIsTurnedRoundOnThePageOnly) {
@@ -87,9 +111,7 @@ TEST(PagePolarity, ABlackIsZeroPageIsTurnedRoundOnThePageOnly) {
     std::vector<BWBandRect> rects;
     const std::vector<std::uint8_t> want = Bands(g, black, BWCompRaw, false, &rects);
     const std::vector<std::uint8_t> got = Bands(g, white, BWCompRaw, true);
-    const std::string what = std::to_string(g.imageWidth) + "x" + std::to_string(g.imageHeight) + " zoom " +
-                             std::to_string(g.zoomX) + "/" + std::to_string(g.zoomY) + " turn " +
-                             std::to_string(g.rotation) + " flags " + std::to_string(g.renderFlags);
+    const std::string what = Describe(g);
     ASSERT_EQ(got.size(), want.size()) << what;
     EXPECT_TRUE(got == want) << what;
     // Where the view reaches past the page, what the page does not cover
@@ -137,21 +159,109 @@ TEST(PagePolarity, RowsPastACodingErrorStayWhite) {
   }
 }
 
-TEST(PagePolarity, RowsInRunFormTurnRound) {
-  struct Case {
-    std::vector<std::int32_t> list, turned;
-  } cases[] = {
-      {{10, 10, 10, 10, 10}, {0, 10, 10, 10, 10, 10, 10}},         // white row: all black
-      {{0, 10, 10, 10, 10, 10}, {10, 10, 10, 10, 10, 10}},         // black row: all white
-      {{3, 5, 10, 10, 10, 10, 10}, {0, 3, 5, 10, 10, 10, 10, 10}},
-      {{0, 4, 7, 10, 10, 10, 10, 10}, {4, 7, 10, 10, 10, 10, 10}},
-      {{0, 4, 7, 9, 10, 10, 10, 10, 10}, {4, 7, 9, 10, 10, 10, 10, 10}},
+// A page of strokes as text has them: one-pixel lines across and down on
+// odd and even rows and columns, dots, and a solid block; 1 = black, rows
+// of (width + 7) / 8 bytes.
+std::vector<std::uint8_t> Strokes(std::uint32_t width, std::uint32_t height) {
+  const std::size_t rb = (width + 7) / 8;
+  std::vector<std::uint8_t> rows(rb * height, 0);
+  auto set = [&](std::uint32_t x, std::uint32_t y) {
+    if (x < width && y < height) rows[rb * y + x / 8] |= static_cast<std::uint8_t>(0x80u >> (x % 8));
   };
-  for (const Case& c : cases) {
-    std::vector<std::int32_t> out(c.list.size() + 8, -1);
-    funcInvertChanges(c.list.data(), 10, out.data());
-    out.resize(c.turned.size());
-    EXPECT_EQ(out, c.turned);
+  std::mt19937 rng(51);
+  for (int i = 0; i < 40; ++i) {
+    const std::uint32_t x = rng() % width, y = rng() % height, n = 5 + rng() % 60;
+    for (std::uint32_t k = 0; k < n; ++k) i % 2 ? set(x + k, y) : set(x, y + k);
+  }
+  for (int i = 0; i < 300; ++i) set(rng() % width, rng() % height);
+  for (std::uint32_t y = 20; y < 45; ++y)
+    for (std::uint32_t x = 150; x < 190; ++x) set(x, y);
+  return rows;
+}
+
+// The rows as a one-strip uncompressed page, white stored as 0.
+bool WriteWhiteIsZero(const std::string& host, std::uint32_t width, std::uint32_t height,
+                      const std::vector<std::uint8_t>& rows) {
+  TIFF* t = TIFFOpen(host.c_str(), "w");
+  if (!t) return false;
+  TIFFSetField(t, TIFFTAG_IMAGEWIDTH, width);
+  TIFFSetField(t, TIFFTAG_IMAGELENGTH, height);
+  TIFFSetField(t, TIFFTAG_BITSPERSAMPLE, 1);
+  TIFFSetField(t, TIFFTAG_SAMPLESPERPIXEL, 1);
+  TIFFSetField(t, TIFFTAG_PHOTOMETRIC, PHOTOMETRIC_MINISWHITE);
+  TIFFSetField(t, TIFFTAG_COMPRESSION, COMPRESSION_NONE);
+  TIFFSetField(t, TIFFTAG_ROWSPERSTRIP, height);
+  const std::size_t rb = (width + 7) / 8;
+  bool ok = true;
+  for (std::uint32_t y = 0; y < height && ok; ++y)
+    ok = TIFFWriteScanline(t, const_cast<std::uint8_t*>(&rows[rb * y]), y, 0) == 1;
+  TIFFClose(t);
+  return ok;
+}
+
+// Page 1 of the file through the page reader and the band decoder, in the
+// view of `g`: its bands, and whether the reader marked the page.
+std::vector<std::uint8_t> FileBands(const char* winName, const Geometry& g, bool* blackIsZero) {
+  const int fd = win::_open(winName, win::oRdOnly | win::oBinary);
+  EXPECT_GE(fd, 0) << winName;
+  if (fd < 0) return {};
+  BWView v{};
+  std::vector<std::uint8_t> out;
+  if (funcReadTIFFPageInfo(fd, &v, 1) == 0) {
+    v.fd = fd;
+    *blackIsZero = funcPageBlackIsZero(&v);
+    Place(&v, g);
+    v.control = BWViewInit;
+    out = Decode(&v);
+  } else {
+    ADD_FAILURE() << winName << " is refused";
+  }
+  win::_close(fd);
+  return out;
+}
+
+TEST(PagePolarity, ATiffsetBlackIsZeroPageShowsItsPictureAtEveryZoom) {
+  int status = 0;
+  imaging_test::RunTool("command -v tiffcp >/dev/null 2>&1 && command -v tiffset >/dev/null 2>&1", &status);
+  if (status != 0) GTEST_SKIP() << "skipped: tiffcp or tiffset is not installed";
+  plat::testing::Sandbox sb;
+  constexpr std::uint32_t kWidth = 301, kHeight = 203;
+  std::vector<std::uint8_t> picture = Strokes(kWidth, kHeight);
+  // "flipped": the bits of the picture's negative, marked black-is-zero by
+  // tiffset, so that it shows the picture; "plain": the picture itself,
+  // white stored as 0.
+  std::vector<std::uint8_t> negative = picture;
+  for (std::uint8_t& b : negative) b = static_cast<std::uint8_t>(~b);
+  ASSERT_TRUE(WriteWhiteIsZero(sb.hostPath("negative.tif"), kWidth, kHeight, negative));
+  ASSERT_TRUE(WriteWhiteIsZero(sb.hostPath("picture.tif"), kWidth, kHeight, picture));
+  const std::string said = imaging_test::RunTool(
+      "cd '" + sb.cwd() + "' && tiffcp -c g4 negative.tif flipped.tif && tiffset -s 262 1 flipped.tif && "
+      "tiffcp -c g4 picture.tif plain.tif 2>&1", &status);
+  ASSERT_EQ(status, 0) << said;
+  const Geometry cases[] = {
+      {kWidth, kHeight, 304, 208, 2048, 2048, 0, 0, 0, 3},
+      // Reduced, rows ORed and thin runs kept, as the image windows show
+      // pages; sampled; every quarter turn; an origin inside the page.
+      {kWidth, kHeight, 152, 104, 1024, 1024, 0, 0, 0, 3},
+      {kWidth, kHeight, 152, 104, 1024, 1024, 0, 0, 0, 0},
+      {kWidth, kHeight, 104, 80, 683, 683, 0, 0, 0, 1},
+      {kWidth, kHeight, 104, 80, 683, 683, 0, 0, 0, 2},
+      {kWidth, kHeight, 128, 160, 555, 1000, 0, 0, 1, 3},
+      {kWidth, kHeight, 200, 136, 1365, 1365, 0, 0, 2, 3},
+      {kWidth, kHeight, 96, 128, 1024, 1024, 31, 17, 3, 3},
+      {kWidth, kHeight, 64, 48, 700, 700, 120, 90, 0, 3},
+      // Enlarged.
+      {kWidth, kHeight, 256, 256, 3072, 4096, 40, 30, 0, 3},
+  };
+  for (const Geometry& g : cases) {
+    bool flippedMarked = false, plainMarked = true;
+    const std::vector<std::uint8_t> got = FileBands("flipped.tif", g, &flippedMarked);
+    const std::vector<std::uint8_t> want = FileBands("plain.tif", g, &plainMarked);
+    EXPECT_TRUE(flippedMarked);
+    EXPECT_FALSE(plainMarked);
+    ASSERT_EQ(got.size(), want.size()) << Describe(g);
+    EXPECT_TRUE(got == want) << Describe(g);
+    EXPECT_NE(std::string(want.begin(), want.end()).find_first_not_of('\0'), std::string::npos) << Describe(g);
   }
 }
 

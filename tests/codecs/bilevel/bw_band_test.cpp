@@ -2,6 +2,10 @@
 // vertical phase, OR rules and rotation; the band layout; the view
 // geometry.
 #include <gtest/gtest.h>
+#include <malloc.h>
+#include <sys/resource.h>
+#include <sys/wait.h>
+#include <unistd.h>
 
 #include <algorithm>
 #include <cstring>
@@ -350,6 +354,69 @@ TEST(BilevelBand, InitialisationRefusals) {
   BWDecompFree(&v);
 }
 
+#if defined(__SANITIZE_ADDRESS__)
+#define QUOR_TEST_ADDRESS_SANITIZER 1
+#elif defined(__has_feature)
+#if __has_feature(address_sanitizer)
+#define QUOR_TEST_ADDRESS_SANITIZER 1
+#endif
+#endif
+
+// Memory that runs out part way through the view's start: whichever of its
+// buffers could not be had, the start fails with 8 and releases each of
+// the others once. Each budget runs in a child whose address space ends a
+// little further on, large blocks mapped on their own, so that every
+// buffer in turn is the one refused.
+TEST(BilevelBand, MemoryRunningOutAtTheStartReleasesEachBufferOnce) {
+#ifdef QUOR_TEST_ADDRESS_SANITIZER
+  GTEST_SKIP() << "skipped: the address sanitizer reserves the address space a limit would cut";
+#else
+  const std::vector<std::uint8_t> data(64, 0);
+  int refused = 0;
+  for (int step = 0; step < 48; ++step) {
+    const pid_t child = fork();
+    ASSERT_GE(child, 0);
+    if (child == 0) {
+      mallopt(M_MMAP_THRESHOLD, 64 * 1024);
+      long pages = 0;
+      if (FILE* f = std::fopen("/proc/self/statm", "r")) {
+        if (std::fscanf(f, "%ld", &pages) != 1) pages = 0;
+        std::fclose(f);
+      }
+      const rlim_t limit = static_cast<rlim_t>(pages) * static_cast<rlim_t>(sysconf(_SC_PAGESIZE)) +
+                           static_cast<rlim_t>(step) * 128 * 1024;
+      const rlimit r{limit, limit};
+      setrlimit(RLIMIT_AS, &r);
+      BWView v{};
+      v.fd = -1;
+      v.source = reinterpret_cast<std::uintptr_t>(data.data());
+      v.bytesLeft = static_cast<std::int32_t>(data.size());
+      v.control = BWViewInit | BWViewBytesLeftSet | BWViewNoClamp;
+      v.compression = BWCompT6;
+      v.imageWidth = 128000;
+      v.imageHeight = 8;
+      v.viewWidth = 128000;
+      v.viewHeight = 16;
+      v.zoomX = v.zoomY = 2048;
+      v.rotation = 2;
+      v.renderFlags = BWRenderBlackIsZero;
+      const int result = BWDecompInit(&v);
+      const bool clean = result == BWBandFailed ? v.band == nullptr && v.curChanges == nullptr &&
+                                                      v.refChanges == nullptr && v.turnedChanges == nullptr
+                                                : result == 0;
+      if (result == 0) BWDecompFree(&v);
+      _exit(!clean ? 2 : result == BWBandFailed ? 1 : 0);
+    }
+    int status = 0;
+    ASSERT_EQ(waitpid(child, &status, 0), child);
+    ASSERT_TRUE(WIFEXITED(status)) << "budget " << step << ": the child ended on signal " << WTERMSIG(status);
+    ASSERT_NE(WEXITSTATUS(status), 2) << "budget " << step;
+    refused += WEXITSTATUS(status) == 1;
+  }
+  EXPECT_GT(refused, 0);   // the budgets reached into the start
+#endif
+}
+
 TEST(BilevelBand, LastBandStaysInsideTheView) {
   // 35 image rows in a view 40 high: the padding to 16 rows stops at 40.
   const Page p = textPage(96, 35, 57);
@@ -401,6 +468,26 @@ TEST(BilevelBand, OrRunsMatchesPixelByPixel) {
       BWOrRuns(row.data(), list.data(), width);
       ASSERT_EQ(row, expect) << "width " << width << " trial " << trial;
     }
+  }
+}
+
+// A row in run form turned round: white rows, black rows, rows that start
+// black or white and end either way.
+TEST(BilevelBand, RowsInRunFormTurnRound) {
+  struct Case {
+    std::vector<std::int32_t> list, turned;
+  } cases[] = {
+      {{10, 10, 10, 10, 10}, {0, 10, 10, 10, 10, 10, 10}},         // white row: all black
+      {{0, 10, 10, 10, 10, 10}, {10, 10, 10, 10, 10, 10}},         // black row: all white
+      {{3, 5, 10, 10, 10, 10, 10}, {0, 3, 5, 10, 10, 10, 10, 10}},
+      {{0, 4, 7, 10, 10, 10, 10, 10}, {4, 7, 10, 10, 10, 10, 10}},
+      {{0, 4, 7, 9, 10, 10, 10, 10, 10}, {4, 7, 9, 10, 10, 10, 10, 10}},
+  };
+  for (const Case& c : cases) {
+    std::vector<std::int32_t> out(c.list.size() + 8, -1);
+    BWInvertChanges(c.list.data(), 10, out.data());
+    out.resize(c.turned.size());
+    EXPECT_EQ(out, c.turned);
   }
 }
 

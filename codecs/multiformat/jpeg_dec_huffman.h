@@ -108,9 +108,9 @@ inline int funcJPEGDcDifference(JpegBits& b, const JPEGComponent& c, int& diff) 
   return 0;
 }
 
-// One block of a sequential scan into `block` (cleared first). Answers 1
-// when coefficients past the DC may be nonzero, 0 when the block is its
-// DC alone, -1 with the code set.
+// One block of a sequential scan into `block` (cleared first), the work of
+// funcJPEGDecodeBlock. Answers 1 when coefficients past the DC may be
+// nonzero, 0 when the block is its DC alone, -1 with the code set.
 inline int funcJPEGDecodeBlockBits(JpegBits& b, JPEGComponent& c, std::int16_t* block) {
   const __m128i zero = _mm_setzero_si128();
   for (int i = 0; i < 8; ++i) _mm_storeu_si128(reinterpret_cast<__m128i*>(block + 8 * i), zero);
@@ -148,53 +148,4 @@ inline int funcJPEGDecodeBlockBits(JpegBits& b, JPEGComponent& c, std::int16_t* 
     }
   }
   return any;
-}
-
-// The blocks of MCU `mcu` of an interleaved sequential scan into `blocks`
-// (the coefficient store's unit layout); bit b of acMask tells that block
-// b may hold coefficients past its DC. 0, or -1 with the code (a failure
-// that used bits past the data's end is named by what ended the data).
-inline int funcJPEGDecodeMcuInline(DecompStruct* ds, std::uint32_t mcu, std::int16_t* blocks,
-                                   std::uint64_t* acMask) {
-  JpegDecoderState* st = ds->jpeg;
-  JPEGBitReader& r = st->reader;
-  std::uint64_t mask = 0;
-  int b = 0;
-  // The bits stay in registers over the whole MCU; the reader's record
-  // is written back for a refill of the window and at the end.
-  JpegBits bits(r);
-  for (int k = 0; k < ds->componentCount; ++k) {
-    JPEGComponent& c = st->components[k];
-    for (int n = 0; n < c.compBlocks; ++n, ++b) {
-      if (r.end - bits.next < kJpegReaderReserve) {
-        bits.Save();
-        funcJPEGRefillWindow(ds);
-        bits.Load();
-      }
-      std::int16_t* block = blocks + 64 * b;
-      const int any = funcJPEGDecodeBlockBits(bits, c, block);
-      // A failure that used bits from past the data's end is named by
-      // what stopped the data; any other keeps the decoder's code.
-      if (any < 0) {
-        bits.Save();
-        const int code = funcGetCodecError();
-        return funcCodecFail(r.bitCount < r.fakeBits ? funcJPEGStoppedCode(r, code) : code);
-      }
-      if (bits.count < r.fakeBits) {
-        bits.Save();
-        return funcCodecFail(funcJPEGStoppedCode(r, kCodecUnexpectedEnd));
-      }
-      mask |= static_cast<std::uint64_t>(any) << b;
-#ifdef QUOR_CODEC_TEST_HOOKS
-      if (gJpegBlockHook)
-        gJpegBlockHook(k, mcu / st->mcusPerRow * c.vSamp + static_cast<std::uint32_t>(n / c.hSamp),
-                       mcu % st->mcusPerRow * c.hSamp + static_cast<std::uint32_t>(n % c.hSamp), block);
-#else
-      (void)mcu;
-#endif
-    }
-  }
-  bits.Save();
-  *acMask = mask;
-  return 0;
 }
