@@ -28,9 +28,8 @@ int funcCodecWriteStatus(int codecError);
 // The sizes funcConvImageToFile makes (ConvSize): half size keeps the
 // pixels of the even rows and columns, at half the resolution.
 enum ConvSize : int { kConvFullSize = 1, kConvHalfSize = 2 };
-// Its formats (ConvFormat) are the writers' own: kFormatG4Tiff (1),
-// kFormatBMP (3) and kFormatJPEG (4), the gray JPEG.
-using ConvFormat = ImageFileFormat;
+// Its formats are the writers' own ConvFormat (imaging/image_files.h):
+// kFormatG4Tiff (1), kFormatBMP (3) and kFormatJPEG (4), the gray JPEG.
 
 // A 4- or 8-bit image at full (1) or half (2) size, as 8, 4 or 1 bits (0:
 // nothing), written as TIFF Group 4 (1), BMP (3) or gray JPEG (4): 1.

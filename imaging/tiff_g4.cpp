@@ -261,11 +261,20 @@ int CodeRows(BWEncoder* enc, const G4Rows& image) {
   return BWCompEnd(enc);
 }
 
-void PrepareEncoder(BWEncoder* enc, const G4Rows& image) {
+// Starts a fresh encoder for the image's rows coding into the memory of a
+// file whose header room (kG4HeaderBytes) opens `base`, `size` bytes in all.
+// BWCompStart's answer (0 started).
+int StartIntoMemory(BWEncoder* enc, const G4Rows& image, std::uint8_t* base, std::size_t size) {
+  *enc = BWEncoder{};
+  std::strcpy(enc->name, kBWMemoryDirect);
   enc->compression = 1;
   enc->width = image.width;
   enc->xResolution = enc->yResolution = image.resolution;
   enc->kFactor = 4;
+  enc->offset = reinterpret_cast<std::uintptr_t>(base) + kG4HeaderBytes;
+  enc->memoryLimit = size - kG4HeaderBytes;
+  enc->fd = -1;
+  return BWCompStart(enc);
 }
 
 // Room for a coded strip: first the image's own rows (at least 64 KB),
@@ -316,13 +325,7 @@ int CodeOnDescriptor(int fd, const G4Rows& image, int crc, std::size_t* codedByt
   bool coded = false;
   for (const std::size_t room : {FirstStrip(image), WorstStrip(image)}) {
     if (!file.Reserve(kG4HeaderBytes + room)) return kStatusFileOpen;
-    enc = BWEncoder{};
-    std::strcpy(enc.name, kBWMemoryDirect);
-    PrepareEncoder(&enc, image);
-    enc.offset = reinterpret_cast<std::uintptr_t>(file.bytes) + kG4HeaderBytes;
-    enc.memoryLimit = file.size - kG4HeaderBytes;
-    enc.fd = -1;
-    if (BWCompStart(&enc) != 0) return kStatusFileOpen;
+    if (StartIntoMemory(&enc, image, file.bytes, file.size) != 0) return kStatusFileOpen;
     // In memory the only failure is a strip beyond the room.
     if ((coded = CodeRows(&enc, image) == 0)) break;
   }
@@ -373,12 +376,7 @@ int funcCompressRowsMemTIFF(const char* path, const G4Rows& image, int crc, std:
   if (!ValidRows(image)) return kStatusInvalid;
 
   BWEncoder enc{};
-  std::strcpy(enc.name, kBWMemoryDirect);
-  PrepareEncoder(&enc, image);
-  enc.offset = reinterpret_cast<std::uintptr_t>(base) + kG4HeaderBytes;
-  enc.memoryLimit = avail - kG4HeaderBytes;
-  enc.fd = -1;
-  if (BWCompStart(&enc) != 0) return kStatusFileOpen;
+  if (StartIntoMemory(&enc, image, base, avail) != 0) return kStatusFileOpen;
   if (CodeRows(&enc, image) != 0) {
     LogWriteError("funcCompressImageMemTIFF");
     return kStatusDiskWrite;

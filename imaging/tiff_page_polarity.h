@@ -11,8 +11,3 @@ inline bool funcPageBlackIsZero(const BWView* view) { return (view->renderFlags 
 inline void funcSetPageBlackIsZero(BWView* view, bool blackIsZero) {
   view->renderFlags = blackIsZero ? view->renderFlags | BWRenderBlackIsZero : view->renderFlags & ~BWRenderBlackIsZero;
 }
-
-// Nothing left to do after a band: the decoder has turned it round already.
-// Kept only while the optical readers' and the quality loader's calls to it
-// remain; it goes with them.
-inline void funcPageBandPolarity(const BWView*, const BWBandRect&) {}

@@ -6,7 +6,7 @@
 #include <cstring>
 
 #include "core/apilog.h"
-#include "core/bit_count.h"
+#include "platform/bit_count.h"
 #include "imaging/cpu_features.h"
 #include "imaging/tiff_g4.h"
 #include "platform/memory.h"

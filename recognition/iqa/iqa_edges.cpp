@@ -4,14 +4,14 @@
 #include <cstring>
 
 #include "core/apilog.h"
-#include "core/bit_count.h"
+#include "platform/bit_count.h"
+#include "core/param_ids.h"
 #include "core/param_store.h"
 #include "recognition/iqa/iqa_bitmap.h"
 #include "recognition/iqa/iqa_geometry.h"
 
 namespace {
 
-constexpr int kParamVerifyLog = 117;  // "OCR MICR Verify Log"
 constexpr int kVerifyLogQuality = 0x2;
 
 // Black pixels of row y from x0 to x1 (inclusive), a byte at a time.
@@ -92,7 +92,7 @@ int IQADoubleTopEdge() {
   for (int e : edges)
     if (std::abs(mean - e) > 16) ++off;
   if (off < 2) return 0;
-  if (funcGetParam(kParamVerifyLog) & kVerifyLogQuality)
+  if (funcGetParam(kParamOcrMicrVerifyLog) & kVerifyLogQuality)
     funcDebugLogf("IQADoubleTopEdge %d,%d,%d,%d,%d,%d,%d,%d,%d,%d,%d,%d,%d,%d,%d,%d", edges[0], edges[1], edges[2],
                   edges[3], edges[4], edges[5], edges[6], edges[7], edges[8], edges[9], edges[10], edges[11],
                   edges[12], edges[13], edges[14], edges[15]);

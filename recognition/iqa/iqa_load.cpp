@@ -5,6 +5,7 @@
 #include <initializer_list>
 
 #include "core/apilog.h"
+#include "core/param_ids.h"
 #include "core/param_store.h"
 #include "codecs/bilevel/bw_common.h"
 #include "codecs/bilevel/bw_view.h"
@@ -18,7 +19,6 @@
 
 namespace {
 
-constexpr int kParamGrayThreshold = 118;   // "MICR Gray Threshold"
 constexpr int kMinimumRows = 160;
 constexpr int kResolutionTolerance = 10;
 constexpr int kUnitCentimetre = 3;
@@ -76,7 +76,6 @@ bool DecodeInto(BWView* view) {
     BWBandRect rect{};
     rect.rotation = view->rotation;
     BWGetBandRect(view, &rect);
-    funcPageBandPolarity(view, rect);
     if (rect.x < 0 || rect.y < 0) continue;
     const std::size_t bandBytes = rect.width / 8;
     const std::size_t x = static_cast<std::size_t>(rect.x) / 8;
@@ -209,8 +208,8 @@ int LoadIQAMemoryFromMem(const RawImage* image) {
     // Read as the other image calls read it: the ini's value once the
     // library is initialised, its default before (not the 0 the store
     // holds until then, which would leave every gray image white).
-    case 8: Threshold<8>(image, funcRecognitionSetting(kParamGrayThreshold)); break;
-    case 4: Threshold<4>(image, funcRecognitionSetting(kParamGrayThreshold) / 16); break;
+    case 8: Threshold<8>(image, funcRecognitionSetting(kParamMicrGrayThreshold)); break;
+    case 4: Threshold<4>(image, funcRecognitionSetting(kParamMicrGrayThreshold) / 16); break;
     default: break;  // the bitmap stays white
   }
   return IQALoaded;

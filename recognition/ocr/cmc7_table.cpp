@@ -3,7 +3,7 @@
 
 #include <cstring>
 
-#include "core/bit_count.h"
+#include "platform/bit_count.h"
 #include "micr/cmc7_codes.h"
 
 namespace {

@@ -110,7 +110,6 @@ int DecodePage(BWView& view, int rotation) {
     BWBandRect rect{};
     rect.rotation = view.rotation;
     BWGetBandRect(&view, &rect);
-    funcPageBandPolarity(&view, rect);
     CopyBand(view, rect);
   }
   BWDecompFree(&view);

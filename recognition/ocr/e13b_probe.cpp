@@ -6,7 +6,7 @@
 #include <bit>
 #include <cstdlib>
 
-#include "core/bit_count.h"
+#include "platform/bit_count.h"
 #include "recognition/ocr/e13b_image.h"
 
 // Ink slots 0..5, then paper slots 6..9; {0, 0, 0, 0} is unused.

@@ -4,7 +4,7 @@
 #include <bit>
 #include <cstdlib>
 
-#include "core/bit_count.h"
+#include "platform/bit_count.h"
 #include "recognition/ocr/e13b_boxes.h"
 #include "recognition/ocr/e13b_image.h"
 #include "recognition/ocr/e13b_probe.h"
