@@ -8,8 +8,10 @@
 #include <unistd.h>
 
 #include <algorithm>
+#include <cstdlib>
 #include <cstring>
 #include <random>
+#include <string>
 
 #include "codecs/bilevel/bw_encoder.h"
 #include "codecs/bilevel/bw_view.h"
@@ -364,52 +366,77 @@ TEST(BilevelBand, InitialisationRefusals) {
 
 // Memory that runs out part way through the view's start: whichever of its
 // buffers could not be had, the start fails with 8 and releases each of
-// the others once. Each budget runs in a child whose address space ends a
-// little further on, large blocks mapped on their own, so that every
-// buffer in turn is the one refused.
+// the others once. Each budget runs in a fresh process of this program
+// (a forked child would inherit the free memory the tests before it left
+// in the heap, which serves the view's buffers without asking for more)
+// whose address space ends a little further on, large blocks mapped on
+// their own, so that every buffer in turn is the one refused.
+#ifndef QUOR_TEST_ADDRESS_SANITIZER
+namespace {
+
+constexpr const char* kBudgetVariable = "QUOR_TEST_BAND_BUDGET";
+
+// One budget's start: 0 it started, 1 it was refused and left nothing
+// behind, 2 it was refused and left a buffer.
+int StartWithinBudget(int step) {
+  const std::vector<std::uint8_t> data(64, 0);
+  mallopt(M_MMAP_THRESHOLD, 64 * 1024);
+  long pages = 0;
+  if (FILE* f = std::fopen("/proc/self/statm", "r")) {
+    if (std::fscanf(f, "%ld", &pages) != 1) pages = 0;
+    std::fclose(f);
+  }
+  const rlim_t limit = static_cast<rlim_t>(pages) * static_cast<rlim_t>(sysconf(_SC_PAGESIZE)) +
+                       static_cast<rlim_t>(step) * 128 * 1024;
+  const rlimit r{limit, limit};
+  setrlimit(RLIMIT_AS, &r);
+  BWView v{};
+  v.fd = -1;
+  v.source = reinterpret_cast<std::uintptr_t>(data.data());
+  v.bytesLeft = static_cast<std::int32_t>(data.size());
+  v.control = BWViewInit | BWViewBytesLeftSet | BWViewNoClamp;
+  v.compression = BWCompT6;
+  v.imageWidth = 128000;
+  v.imageHeight = 8;
+  v.viewWidth = 128000;
+  v.viewHeight = 16;
+  v.zoomX = v.zoomY = 2048;
+  v.rotation = 2;
+  v.renderFlags = BWRenderBlackIsZero;
+  const int result = BWDecompInit(&v);
+  const bool clean = result == BWBandFailed ? v.band == nullptr && v.curChanges == nullptr &&
+                                                  v.refChanges == nullptr && v.turnedChanges == nullptr
+                                            : result == 0;
+  if (result == 0) BWDecompFree(&v);
+  return !clean ? 2 : result == BWBandFailed ? 1 : 0;
+}
+
+// The program started for one budget does that and nothing else.
+[[maybe_unused]] const bool kBudgetRun = [] {
+  if (const char* step = std::getenv(kBudgetVariable)) _exit(StartWithinBudget(std::atoi(step)));
+  return false;
+}();
+
+}  // namespace
+#endif
+
 TEST(BilevelBand, MemoryRunningOutAtTheStartReleasesEachBufferOnce) {
 #ifdef QUOR_TEST_ADDRESS_SANITIZER
   GTEST_SKIP() << "skipped: the address sanitizer reserves the address space a limit would cut";
 #else
-  const std::vector<std::uint8_t> data(64, 0);
   int refused = 0;
   for (int step = 0; step < 48; ++step) {
     const pid_t child = fork();
     ASSERT_GE(child, 0);
     if (child == 0) {
-      mallopt(M_MMAP_THRESHOLD, 64 * 1024);
-      long pages = 0;
-      if (FILE* f = std::fopen("/proc/self/statm", "r")) {
-        if (std::fscanf(f, "%ld", &pages) != 1) pages = 0;
-        std::fclose(f);
-      }
-      const rlim_t limit = static_cast<rlim_t>(pages) * static_cast<rlim_t>(sysconf(_SC_PAGESIZE)) +
-                           static_cast<rlim_t>(step) * 128 * 1024;
-      const rlimit r{limit, limit};
-      setrlimit(RLIMIT_AS, &r);
-      BWView v{};
-      v.fd = -1;
-      v.source = reinterpret_cast<std::uintptr_t>(data.data());
-      v.bytesLeft = static_cast<std::int32_t>(data.size());
-      v.control = BWViewInit | BWViewBytesLeftSet | BWViewNoClamp;
-      v.compression = BWCompT6;
-      v.imageWidth = 128000;
-      v.imageHeight = 8;
-      v.viewWidth = 128000;
-      v.viewHeight = 16;
-      v.zoomX = v.zoomY = 2048;
-      v.rotation = 2;
-      v.renderFlags = BWRenderBlackIsZero;
-      const int result = BWDecompInit(&v);
-      const bool clean = result == BWBandFailed ? v.band == nullptr && v.curChanges == nullptr &&
-                                                      v.refChanges == nullptr && v.turnedChanges == nullptr
-                                                : result == 0;
-      if (result == 0) BWDecompFree(&v);
-      _exit(!clean ? 2 : result == BWBandFailed ? 1 : 0);
+      setenv(kBudgetVariable, std::to_string(step).c_str(), 1);
+      execl("/proc/self/exe", "bilevel_tests", static_cast<char*>(nullptr));
+      _exit(3);
     }
     int status = 0;
     ASSERT_EQ(waitpid(child, &status, 0), child);
     ASSERT_TRUE(WIFEXITED(status)) << "budget " << step << ": the child ended on signal " << WTERMSIG(status);
+    ASSERT_NE(WEXITSTATUS(status), 3) << "the test program could not be started again";
     ASSERT_NE(WEXITSTATUS(status), 2) << "budget " << step;
     refused += WEXITSTATUS(status) == 1;
   }
