@@ -4,6 +4,7 @@
 
 #include <random>
 
+#include "codecs/multiformat/jpeg_dec.h"
 #include "tests/codecs/multiformat/codec_test_util.h"
 #include "tests/codecs/multiformat/jpeg_dec_test_util.h"
 
@@ -534,7 +535,7 @@ TEST(TiffRead, JpegTablesOfEveryLength) {
     t.tail.insert(t.tail.end(), strip.begin(), strip.end());
     const Decoded d = DecodeMemory(t.Build(), {.outputKind = 3});
     if (tables.size() > 4096) {
-      EXPECT_EQ(d.error, 36) << "the quantisation tables stay unknown";
+      EXPECT_EQ(d.error, kCodecQuantUndefined) << "the quantisation tables stay unknown";
       continue;
     }
     ASSERT_EQ(d.decodeResult, 0) << padding << " " << d.error;
