@@ -474,6 +474,18 @@ TEST(TiffRead, HostileDirectories) {
   EXPECT_EQ(DecodeMemory(cut, {.outputKind = 1}).error, kCodecReadFailed);
 }
 
+// libtiff's tiled pages (tiles in place of strips, uncompressed or in
+// PackBits): refused at the header, as this reader reads strips only.
+TEST(TiffRead, TiledPagesAreRefused) {
+  const Picture gray = Gray(40, 40, 12);
+  const char* options[] = {"-t -w 16 -l 16 -c none", "-t -w 32 -l 16 -c packbits"};
+  for (const char* const& o : options) {
+    const Decoded d = DecodeFile(Tiff(gray, "tiled" + std::to_string(&o - options), o), {.outputKind = 1});
+    EXPECT_LT(d.initResult, 0) << o;
+    EXPECT_EQ(d.error, kCodecTiffUnsupported) << o;
+  }
+}
+
 // libtiff's JPEG strips are abbreviated: their tables stand in JPEGTables.
 // YCbCr and RGB colour, gray; near the picture they were made from (the
 // JPEG oracle tests hold them against libjpeg).
