@@ -283,8 +283,17 @@ TEST(JpegScale, InexactRatiosAreRefused) {
     o.scaleY = c.sy;
     EXPECT_EQ(Decode(jpeg, o).error, c.code) << c.sx << "x" << c.sy;
   }
-  // Three across against one: no whole ratio for the chroma.
-  EXPECT_EQ(Decode(MakeJpeg(Synth(40, 40, 3, 1), "-sample 3x1")).error, 39);
+  // Three across (or down) against one: no whole ratio for the chroma,
+  // which the frame header already tells.
+  struct {
+    const char* sampling;
+    int code;
+  } thirds[] = {{"-sample 3x1", kCodecScaleX}, {"-sample 1x3", kCodecScaleY}};
+  for (const auto& t : thirds) {
+    const Result r = Decode(MakeJpeg(Synth(40, 40, 3, 1), t.sampling));
+    EXPECT_LT(r.init, 0) << t.sampling;
+    EXPECT_EQ(r.error, t.code) << t.sampling;
+  }
 }
 
 TEST(JpegCrop, CropsAreSubRectangles) {

@@ -4,6 +4,7 @@
 
 #include <random>
 
+#include "codecs/multiformat/jpeg_dec.h"
 #include "tests/codecs/multiformat/codec_test_util.h"
 #include "tests/codecs/multiformat/jpeg_dec_test_util.h"
 
@@ -473,6 +474,18 @@ TEST(TiffRead, HostileDirectories) {
   EXPECT_EQ(DecodeMemory(cut, {.outputKind = 1}).error, kCodecReadFailed);
 }
 
+// libtiff's tiled pages (tiles in place of strips, uncompressed or in
+// PackBits): refused at the header, as this reader reads strips only.
+TEST(TiffRead, TiledPagesAreRefused) {
+  const Picture gray = Gray(40, 40, 12);
+  const char* options[] = {"-t -w 16 -l 16 -c none", "-t -w 32 -l 16 -c packbits"};
+  for (const char* const& o : options) {
+    const Decoded d = DecodeFile(Tiff(gray, "tiled" + std::to_string(&o - options), o), {.outputKind = 1});
+    EXPECT_LT(d.initResult, 0) << o;
+    EXPECT_EQ(d.error, kCodecTiffUnsupported) << o;
+  }
+}
+
 // libtiff's JPEG strips are abbreviated: their tables stand in JPEGTables.
 // YCbCr and RGB colour, gray; near the picture they were made from (the
 // JPEG oracle tests hold them against libjpeg).
@@ -492,6 +505,24 @@ TEST(TiffRead, JpegStripsWithTheirTablesApart) {
   }
   // In several strips: not read.
   EXPECT_EQ(DecodeFile(Tiff(rgb, "jpegstrips", "-c jpeg -r 16")).error, kCodecTiffUnsupported);
+}
+
+// A 40 x 24 YCbCr JPEG page of one strip, `strip`, its tables apart in
+// JPEGTables (`tables`, stored behind the bits per sample; the entry
+// points at `tablesAt` instead when that is given).
+Bytes JpegPage(const Bytes& tables, const Bytes& strip, std::uint32_t tablesAt = 0) {
+  HandTiff t;
+  t.entries = {{256, 4, 1, 40}, {257, 4, 1, 24}, {258, 3, 3, 0},   {259, 3, 1, 7},
+               {262, 3, 1, 6},  {273, 4, 1, 0},  {277, 3, 1, 3},   {278, 4, 1, 24},
+               {279, 4, 1, static_cast<std::uint32_t>(strip.size())},
+               {347, 7, static_cast<std::uint32_t>(tables.size()), 0}};
+  t.entries[2].value = t.DataAt();
+  t.entries[9].value = tablesAt ? tablesAt : t.DataAt() + 6;
+  t.entries[5].value = t.DataAt() + 6 + static_cast<std::uint32_t>(tables.size());
+  t.tail = {8, 0, 8, 0, 8, 0};
+  t.tail.insert(t.tail.end(), tables.begin(), tables.end());
+  t.tail.insert(t.tail.end(), strip.begin(), strip.end());
+  return t.Build();
 }
 
 // A JPEG file cut as libtiff keeps a JPEG page: its DQT and DHT segments,
@@ -521,24 +552,34 @@ TEST(TiffRead, JpegTablesOfEveryLength) {
     }
     tables.insert(tables.end(), {0xFF, 0xD9});
     strip.insert(strip.end(), jpeg.begin() + static_cast<std::ptrdiff_t>(at), jpeg.end());
-    HandTiff t;
-    t.entries = {{256, 4, 1, 40}, {257, 4, 1, 24}, {258, 3, 3, 0},   {259, 3, 1, 7},
-                 {262, 3, 1, 6},  {273, 4, 1, 0},  {277, 3, 1, 3},   {278, 4, 1, 24},
-                 {279, 4, 1, static_cast<std::uint32_t>(strip.size())},
-                 {347, 7, static_cast<std::uint32_t>(tables.size()), 0}};
-    t.entries[2].value = t.DataAt();
-    t.entries[9].value = t.DataAt() + 6;
-    t.entries[5].value = t.DataAt() + 6 + static_cast<std::uint32_t>(tables.size());
-    t.tail = {8, 0, 8, 0, 8, 0};
-    t.tail.insert(t.tail.end(), tables.begin(), tables.end());
-    t.tail.insert(t.tail.end(), strip.begin(), strip.end());
-    const Decoded d = DecodeMemory(t.Build(), {.outputKind = 3});
+    const Decoded d = DecodeMemory(JpegPage(tables, strip), {.outputKind = 3});
     if (tables.size() > 4096) {
-      EXPECT_EQ(d.error, 36) << "the quantisation tables stay unknown";
+      EXPECT_EQ(d.error, kCodecQuantUndefined) << "the quantisation tables stay unknown";
       continue;
     }
     ASSERT_EQ(d.decodeResult, 0) << padding << " " << d.error;
     EXPECT_EQ(d.picture.pixels, whole.picture.pixels) << padding;
+  }
+}
+
+// JPEGTables that are not tables, or lie past the end of the source: the
+// page is refused with the reader's code, and nothing of it is handed out.
+TEST(TiffRead, JpegTablesThatCannotBeTaken) {
+  const Bytes jpeg = jpeg_test::MakeJpeg(jpeg_test::Synth(40, 24, 3, 10), "-sample 1x1");
+  ASSERT_FALSE(jpeg.empty());
+  const Bytes notTables = {0x12, 0x34, 0xFF, 0xDB, 0, 0, 0xFF, 0xD9};   // no SOI in front
+  struct {
+    const char* what;
+    Bytes file;
+    int error;
+  } cases[] = {
+      {"no SOI", JpegPage(notTables, jpeg), kCodecBadHeaderId},
+      {"past the end", JpegPage(notTables, jpeg, 0x100000), kCodecSeekFailed},
+  };
+  for (const auto& c : cases) {
+    const Decoded d = DecodeMemory(c.file, {.outputKind = 3});
+    EXPECT_EQ(d.error, c.error) << c.what;
+    EXPECT_TRUE(d.picture.pixels.empty()) << c.what;
   }
 }
 
