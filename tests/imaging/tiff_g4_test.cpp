@@ -25,8 +25,8 @@ std::uint32_t Get32(const std::string& s, std::size_t at) { return Get(s, at, 4)
 std::uint16_t Get16(const std::string& s, std::size_t at) { return static_cast<std::uint16_t>(Get(s, at, 2)); }
 
 // Bit-by-bit reference of the reflected CCITT CRC (no tables, no nibbles).
-int ReferenceCrc(const std::uint8_t* p, std::size_t n) {
-  unsigned crc = 0;
+int ReferenceCrc(const std::uint8_t* p, std::size_t n, int start = 0) {
+  unsigned crc = static_cast<unsigned>(start);
   for (std::size_t i = 0; i < n; ++i) {
     crc ^= p[i];
     for (int k = 0; k < 8; ++k) crc = (crc & 1) ? (crc >> 1) ^ 0x8408 : crc >> 1;
@@ -100,13 +100,9 @@ TEST(Crc16, FoldedAndTabledFormsAgree) {
     for (std::size_t n : lengths)
       for (int start : {0, 0x1234, 0xFFFF}) {
         const std::uint8_t* p = data.data() + offset;
-        unsigned crc = static_cast<unsigned>(start);
-        for (std::size_t i = 0; i < n; ++i) {
-          crc ^= p[i];
-          for (int k = 0; k < 8; ++k) crc = (crc & 1) ? (crc >> 1) ^ 0x8408 : crc >> 1;
-        }
-        ASSERT_EQ(funcCRC16(p, static_cast<int>(n), start), static_cast<int>(crc)) << offset << " " << n;
-        ASSERT_EQ(funcCRC16Tabled(p, static_cast<int>(n), start), static_cast<int>(crc)) << offset << " " << n;
+        const int crc = ReferenceCrc(p, n, start);
+        ASSERT_EQ(funcCRC16(p, static_cast<int>(n), start), crc) << offset << " " << n;
+        ASSERT_EQ(funcCRC16Tabled(p, static_cast<int>(n), start), crc) << offset << " " << n;
       }
 }
 
