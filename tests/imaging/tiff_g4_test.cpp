@@ -275,6 +275,28 @@ TEST_F(TiffWriter, RefusalsAndWriteFailures) {
   EXPECT_EQ(funcCompressImageTIFF(-1, 0, AsRaw(img)), -105);
 }
 
+// A page whose strip codes larger than its own rows (a checkerboard: a
+// change at every pixel) is coded again into more room and written whole;
+// the next, ordinary page is written as before.
+TEST_F(TiffWriter, AStripLargerThanItsRowsIsWrittenWhole) {
+  auto board = MakeBW(2048, 300, 200, [](int x, int y) { return ((x + y) & 1) != 0; });
+  const std::size_t rowBytes = board.size() - 8;
+  ASSERT_GT(rowBytes, 64u * 1024);
+  ASSERT_EQ(WriteFile("board.tif", AsRaw(board)), 1);
+  TiffInfo t = ReadTiff(sb.hostPath("board.tif"));
+  ASSERT_TRUE(t.ok);
+  EXPECT_GT(t.stripBytes, rowBytes) << "the strip outgrows the rows";
+  EXPECT_EQ(sb.readFile("board.tif").size(), 512 + t.stripBytes);
+  EXPECT_TRUE(std::equal(t.rows.begin(), t.rows.end(), board.begin() + 8));
+
+  auto img = RandomBW(300, 40, 200, 5);
+  ASSERT_EQ(WriteFile("after.tif", AsRaw(img)), 1);
+  t = ReadTiff(sb.hostPath("after.tif"));
+  ASSERT_TRUE(t.ok);
+  EXPECT_EQ(sb.readFile("after.tif").size(), 512 + t.stripBytes);
+  EXPECT_TRUE(std::equal(t.rows.begin(), t.rows.end(), img.begin() + 8));
+}
+
 // A memory image in a live block: libtiff decodes it, the CRC digits are
 // always 0000, and names that do not resolve write nothing.
 TEST_F(TiffWriter, MemoryImage) {
