@@ -246,10 +246,6 @@ int funcWriteTIFFHeader(const BWEncoder* enc, int crc) {
 
 namespace {
 
-}  // namespace
-
-namespace {
-
 bool ValidRows(const G4Rows& image) { return image.rows && image.width > 0 && image.height >= 0; }
 
 // Codes every row, in place, with a started encoder and ends it: what

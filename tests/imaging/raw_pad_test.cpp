@@ -11,13 +11,17 @@
 
 #include "core/param_ids.h"
 #include "core/param_store.h"
+#include "platform/testing/sandbox.h"
 
 namespace {
 
+// A setting is also written to ".\RK4CFG.TMP" in the working folder: the
+// sandbox's, not the folder the tests run in.
 class PadImage : public ::testing::Test {
  protected:
   void SetUp() override { funcResetParamStore(); }
   void TearDown() override { funcResetParamStore(); }
+  plat::testing::Sandbox sb;
 };
 
 // A raw image of random rows with room for `spare` more rows behind it.

@@ -25,8 +25,8 @@ std::uint32_t Get32(const std::string& s, std::size_t at) { return Get(s, at, 4)
 std::uint16_t Get16(const std::string& s, std::size_t at) { return static_cast<std::uint16_t>(Get(s, at, 2)); }
 
 // Bit-by-bit reference of the reflected CCITT CRC (no tables, no nibbles).
-int ReferenceCrc(const std::uint8_t* p, std::size_t n) {
-  unsigned crc = 0;
+int ReferenceCrc(const std::uint8_t* p, std::size_t n, int start = 0) {
+  unsigned crc = static_cast<unsigned>(start);
   for (std::size_t i = 0; i < n; ++i) {
     crc ^= p[i];
     for (int k = 0; k < 8; ++k) crc = (crc & 1) ? (crc >> 1) ^ 0x8408 : crc >> 1;
@@ -100,13 +100,9 @@ TEST(Crc16, FoldedAndTabledFormsAgree) {
     for (std::size_t n : lengths)
       for (int start : {0, 0x1234, 0xFFFF}) {
         const std::uint8_t* p = data.data() + offset;
-        unsigned crc = static_cast<unsigned>(start);
-        for (std::size_t i = 0; i < n; ++i) {
-          crc ^= p[i];
-          for (int k = 0; k < 8; ++k) crc = (crc & 1) ? (crc >> 1) ^ 0x8408 : crc >> 1;
-        }
-        ASSERT_EQ(funcCRC16(p, static_cast<int>(n), start), static_cast<int>(crc)) << offset << " " << n;
-        ASSERT_EQ(funcCRC16Tabled(p, static_cast<int>(n), start), static_cast<int>(crc)) << offset << " " << n;
+        const int crc = ReferenceCrc(p, n, start);
+        ASSERT_EQ(funcCRC16(p, static_cast<int>(n), start), crc) << offset << " " << n;
+        ASSERT_EQ(funcCRC16Tabled(p, static_cast<int>(n), start), crc) << offset << " " << n;
       }
 }
 
@@ -277,6 +273,28 @@ TEST_F(TiffWriter, RefusalsAndWriteFailures) {
   win::_close(fd);
   // A descriptor that is not open cannot be positioned.
   EXPECT_EQ(funcCompressImageTIFF(-1, 0, AsRaw(img)), -105);
+}
+
+// A page whose strip codes larger than its own rows (a checkerboard: a
+// change at every pixel) is coded again into more room and written whole;
+// the next, ordinary page is written as before.
+TEST_F(TiffWriter, AStripLargerThanItsRowsIsWrittenWhole) {
+  auto board = MakeBW(2048, 300, 200, [](int x, int y) { return ((x + y) & 1) != 0; });
+  const std::size_t rowBytes = board.size() - 8;
+  ASSERT_GT(rowBytes, 64u * 1024);
+  ASSERT_EQ(WriteFile("board.tif", AsRaw(board)), 1);
+  TiffInfo t = ReadTiff(sb.hostPath("board.tif"));
+  ASSERT_TRUE(t.ok);
+  EXPECT_GT(t.stripBytes, rowBytes) << "the strip outgrows the rows";
+  EXPECT_EQ(sb.readFile("board.tif").size(), 512 + t.stripBytes);
+  EXPECT_TRUE(std::equal(t.rows.begin(), t.rows.end(), board.begin() + 8));
+
+  auto img = RandomBW(300, 40, 200, 5);
+  ASSERT_EQ(WriteFile("after.tif", AsRaw(img)), 1);
+  t = ReadTiff(sb.hostPath("after.tif"));
+  ASSERT_TRUE(t.ok);
+  EXPECT_EQ(sb.readFile("after.tif").size(), 512 + t.stripBytes);
+  EXPECT_TRUE(std::equal(t.rows.begin(), t.rows.end(), img.begin() + 8));
 }
 
 // A memory image in a live block: libtiff decodes it, the CRC digits are
