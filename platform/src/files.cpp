@@ -123,11 +123,6 @@ std::map<std::string, Staged> gStagedNames;
 
 std::string ProcName(int fd) { return "/proc/self/fd/" + std::to_string(fd); }
 
-int UnnamedStagedFd(const std::string& host) {
-  auto it = gStagedNames.find(host);
-  return it == gStagedNames.end() ? -1 : it->second.unnamedFd;
-}
-
 int ModeBits(int mode, const std::string& host) {
   if (plat::detail::InTempDir(host)) return 0600;
   if (!(mode & sIWrite)) return (mode & sIOwnerOnly) ? 0400 : 0444;
@@ -151,7 +146,10 @@ void NoteUnnamedStagedName(const std::string& host, int fd) {
     gStagedNames.erase(it);
   }
 }
-int StagedUnnamedFd(const std::string& host) { return UnnamedStagedFd(host); }
+int StagedUnnamedFd(const std::string& host) {
+  auto it = gStagedNames.find(host);
+  return it == gStagedNames.end() ? -1 : it->second.unnamedFd;
+}
 bool AdoptStagedFile(const std::string& host, int fd) {
   auto it = gStagedNames.find(host);
   if (it == gStagedNames.end() || it->second.unnamedFd < 0) return false;
@@ -192,7 +190,7 @@ int _open(const char* path, int flags, int mode) {
   if (plat::detail::InTempDir(host)) f |= O_NOFOLLOW;
   if (flags & oCreat) plat::detail::MakeOwnParent(host);
   int fd;
-  if (const int unnamed = UnnamedStagedFd(host); unnamed >= 0) {
+  if (const int unnamed = StagedUnnamedFd(host); unnamed >= 0) {
     // The staging name of an unnamed file: that file, opened anew. It
     // exists from the moment the name was made, as a named one would.
     if (flags & oExcl) {

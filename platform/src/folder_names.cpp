@@ -97,12 +97,6 @@ std::string Folded(std::string_view s) {
   return f;
 }
 
-std::string Joined(const std::string& dir, std::string_view name) {
-  std::string path = dir;
-  if (!path.empty() && path.back() != '/') path += '/';
-  return path.append(name);
-}
-
 bool FoldsTo(std::string_view name, std::string_view folded) {
   return name.size() == folded.size() && std::equal(name.begin(), name.end(), folded.begin(),
                                                     [](char a, char b) { return Lower(a) == b; });
@@ -288,7 +282,7 @@ Folder* Keep(const std::string& dir, const struct stat& seen) {
 bool Settle(Folder& f, const std::string& dir) {
   for (const std::string& n : f.doubtful) {
     struct stat st;
-    if (::lstat(Joined(dir, n).c_str(), &st) == 0) {
+    if (::lstat(detail::JoinHost(dir, n).c_str(), &st) == 0) {
       Insert(f, n);
     } else if (errno != ENOENT) {
       f.stale = true;
@@ -342,7 +336,7 @@ namespace detail {
 
 std::string MatchInDir(const std::string& dir, std::string_view name) {
   struct stat st;
-  if (::lstat(Joined(dir, name).c_str(), &st) == 0) return std::string(name);
+  if (::lstat(detail::JoinHost(dir, name).c_str(), &st) == 0) return std::string(name);
   const std::string folder = dir.empty() ? "/" : dir;
   const std::string folded = Folded(name);
   if (gOn) {

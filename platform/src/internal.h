@@ -10,6 +10,8 @@ namespace plat::detail {
 
 // paths: true when hostPath lies in the temporary directory.
 bool InTempDir(const std::string& hostPath);
+// paths: name under the host folder base ("" for none).
+std::string JoinHost(const std::string& base, std::string_view name);
 // paths: mkdir -p with the given mode for each folder created.
 bool MakeDirs(const std::string& hostDir, unsigned mode);
 // paths: the folder of hostPath, made (0700) when it is missing and is one

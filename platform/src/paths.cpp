@@ -71,11 +71,6 @@ std::size_t SplitComponents(std::string_view s, std::vector<std::string>& out, s
   return ups;
 }
 
-std::string JoinHost(const std::string& base, const std::string& name) {
-  if (base.empty() || base.back() == '/') return base + name;
-  return base + "/" + name;
-}
-
 // The directory as it must be used: created (0700) when missing; for the
 // temporary directory also private to this user.
 std::string Ensure(const std::string& dir) {
@@ -95,6 +90,12 @@ std::string TempDirFor(bool create);
 }  // namespace
 
 namespace detail {
+
+std::string JoinHost(const std::string& base, std::string_view name) {
+  std::string path = base;
+  if (!path.empty() && path.back() != '/') path += '/';
+  return path.append(name);
+}
 
 bool MakeDirs(const std::string& hostDir, unsigned mode) {
   if (hostDir.empty()) return false;
@@ -186,12 +187,12 @@ std::string TranslatePath(std::string_view winPath) {
     if (existing) {
       std::string m = detail::MatchInDir(out, c);
       if (!m.empty()) {
-        out = JoinHost(out, m);
+        out = detail::JoinHost(out, m);
         continue;
       }
       existing = false;
     }
-    out = JoinHost(out, c);
+    out = detail::JoinHost(out, c);
   }
   if (s.back() == '/' && out.back() != '/') out += '/';
   return out;
@@ -199,7 +200,7 @@ std::string TranslatePath(std::string_view winPath) {
 
 std::string HostToWinPath(std::string_view hostPath) {
   std::string h(hostPath);
-  if (h.empty() || h[0] != '/') h = JoinHost(HostCwd(), h);
+  if (h.empty() || h[0] != '/') h = detail::JoinHost(HostCwd(), h);
   std::vector<std::string> comps;
   SplitComponents(h, comps, 0);
   std::string norm = "/";

@@ -5,13 +5,13 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
-#include <algorithm>
 #include <cerrno>
 #include <filesystem>
 #include <string>
 #include <vector>
 
 #include "platform/testing/sandbox.h"
+#include "tests/support/folder_names.h"
 
 namespace {
 
@@ -233,14 +233,6 @@ TEST(LowLevelFiles, ChsizeAndStamps) {
 
 namespace {
 
-// The entries of a folder, hidden ones included.
-std::vector<std::string> Entries(const std::string& dir) {
-  std::vector<std::string> out;
-  for (const auto& e : fs::directory_iterator(dir)) out.push_back(e.path().filename().string());
-  std::sort(out.begin(), out.end());
-  return out;
-}
-
 // Both staging roads: unnamed files where the file system has them, and
 // hidden named files where it has not.
 class Staging : public ::testing::TestWithParam<bool> {
@@ -263,16 +255,16 @@ TEST_P(Staging, AnOutputHasNoEntryInItsFolderUntilItIsComplete) {
     EXPECT_EQ(win::_write(f.fd(), "new", 3), 3);
     // The unnamed road shows nothing while the file is written; the named
     // one a hidden file beside it.
-    EXPECT_EQ(Entries(sb_.cwd()).size(), Named() ? 2u : 1u);
+    EXPECT_EQ(testsupport::FolderNames(sb_.cwd()).size(), Named() ? 2u : 1u);
     EXPECT_TRUE(f.Commit());
   }
-  EXPECT_EQ(Entries(sb_.cwd()), std::vector<std::string>{"old.bin"});
+  EXPECT_EQ(testsupport::FolderNames(sb_.cwd()), std::vector<std::string>{"old.bin"});
   EXPECT_EQ(sb_.readFile("old.bin"), "new");
   {
     plat::StagedFile f("gone.bin", plat::StagedFile::kOutput);
     EXPECT_EQ(win::_write(f.fd(), "x", 1), 1);
   }
-  EXPECT_EQ(Entries(sb_.cwd()), std::vector<std::string>{"old.bin"});
+  EXPECT_EQ(testsupport::FolderNames(sb_.cwd()), std::vector<std::string>{"old.bin"});
 }
 
 // A reserved name stands for one file whatever writes it: the writers'
@@ -303,12 +295,12 @@ TEST_P(Staging, AReservedNameIsOneFileUntilItIsPutInPlace) {
     const int rearBack = win::_open(rear.name(), win::oRdOnly | win::oBinary);
     EXPECT_EQ(ReadAll(rearBack, 64), "writer");
     win::_close(rearBack);
-    EXPECT_EQ(Entries(folder).size(), Named() ? 3u : 1u);
+    EXPECT_EQ(testsupport::FolderNames(folder).size(), Named() ? 3u : 1u);
     EXPECT_EQ(sb_.readFile("images\\keep.tif"), "kept");
     EXPECT_TRUE(front.Commit());
     EXPECT_TRUE(rear.Commit());
   }
-  EXPECT_EQ(Entries(folder), (std::vector<std::string>{"keep.tif", "new.tif"}));
+  EXPECT_EQ(testsupport::FolderNames(folder), (std::vector<std::string>{"keep.tif", "new.tif"}));
   EXPECT_EQ(sb_.readFile("images\\keep.tif"), "device");
   EXPECT_EQ(ModeOf(sb_.hostPath("images\\keep.tif")), 0640u);   // an existing file keeps its permissions
   EXPECT_EQ(sb_.readFile("images\\new.tif"), "writer");
@@ -321,7 +313,7 @@ TEST_P(Staging, AReservedNameIsOneFileUntilItIsPutInPlace) {
     win::_close(fd);
     EXPECT_TRUE(empty.Commit());
   }
-  EXPECT_EQ(Entries(folder), (std::vector<std::string>{"keep.tif", "new.tif"}));
+  EXPECT_EQ(testsupport::FolderNames(folder), (std::vector<std::string>{"keep.tif", "new.tif"}));
   EXPECT_EQ(sb_.readFile("images\\keep.tif"), "device");
   // A folder that is missing has no staging name.
   EXPECT_FALSE(plat::StagedName("missing\\x.tif").ok());
