@@ -42,7 +42,6 @@ void LogInquiry(const char* vendor, const char* product) {
 int funcGetScannerType(const ScsiInquiryRecord* record) {
   if (record == nullptr) return kStatusScannerMissing;
   // Each text is bounded by its 32 bytes, terminated or not.
-  // Each text is bounded by its 32 bytes, terminated or not.
   char v[sizeof record->vendor + 1], p[sizeof record->product + 1];
   funcCopyText(v, record->vendor);
   funcCopyText(p, record->product);

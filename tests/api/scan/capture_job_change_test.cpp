@@ -146,12 +146,6 @@ TEST(RK400JobChange, EachCallReturnsItsOwnCheque) {
   }
 }
 
-}  // namespace
-}  // namespace capturetest
-
-namespace capturetest {
-namespace {
-
 // A cheque whose call ended on a device error (a double feed with
 // detection on) still runs through the track and hands over its images
 // after the error: they are not the next call's cheque, whether the
@@ -180,12 +174,6 @@ TEST_F(CaptureTest, ACallAfterAnErrorReturnsTheNextCheque) {
     TearDown();
   }
 }
-
-}  // namespace
-}  // namespace capturetest
-
-namespace capturetest {
-namespace {
 
 // Batch scanning arms the device early for the next cheque once the last
 // one is ready for it; the device then takes that cheque while the

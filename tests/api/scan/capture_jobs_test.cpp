@@ -70,6 +70,32 @@ TEST_F(JobTest, EachChangeOfJobLoadsTheJobsSettingsOnce) {
   EXPECT_TRUE(zo2viv::Violations().empty());
 }
 
+// A reload the device refuses before the document is made again once the
+// document is done: the call has what the settings the device kept gave
+// (-235), and the next call has the job whole with no further reload.
+TEST_F(JobTest, AReloadRefusedBeforeTheDocumentIsMadeAfterIt) {
+  zo2viv::LoadDeck({Doc(":021000089: 550;", 20), Doc(":021000089: 551;", 21)});
+  const std::size_t loads = zo2viv::ConfigLoads().size();
+  const int tries = zo2viv::CountCalls(zo2viv::Call::InitDeviceFromFile);
+  zo2viv::FailCall(zo2viv::Call::InitDeviceFromFile, 1, kRK2ErrFileNotFound);
+  char frontSize[16], rearSize[16], line[128], length[16];
+  EXPECT_EQ(RIVUZada(7, ".\\images\\f0.tif", frontSize, ".\\images\\b0.tif", rearSize, line, length), -235);
+  EXPECT_TRUE(sandbox_.exists(".\\images\\f0.tif"));
+  EXPECT_FALSE(sandbox_.exists(".\\images\\b0.tif"));
+  EXPECT_STREQ(line, "");
+  EXPECT_EQ(zo2viv::CountCalls(zo2viv::Call::InitDeviceFromFile) - tries, 2) << "refused, then made";
+  EXPECT_EQ(zo2viv::ConfigLoads().size() - loads, 1u);
+  EXPECT_TRUE(zo2viv::ActiveConfig().rearEnable);
+  EXPECT_FALSE(g_bConfigReloadPending);
+
+  plat::AdvanceClock(1000);
+  EXPECT_EQ(RIVUZada(7, ".\\images\\f1.tif", frontSize, ".\\images\\b1.tif", rearSize, line, length), 0);
+  EXPECT_TRUE(sandbox_.exists(".\\images\\b1.tif"));
+  EXPECT_STREQ(line, "E:021000089:551;");
+  EXPECT_EQ(zo2viv::ConfigLoads().size() - loads, 1u);
+  EXPECT_TRUE(zo2viv::Violations().empty());
+}
+
 TEST_F(CaptureTest, ArgumentsRefusedBeforeAnythingIsScanned) {
   zo2viv::LoadDeck({Doc(":1:", 1)});
   char size[16] = "x", line[128] = "x", length[16] = "x";

@@ -42,13 +42,14 @@ TEST(RK200Bits, BothSidesAgreeWithTheDeviceTable) {
       {"jam (-220)", 0x80, kRK200ErrJam, kRK2ErJam},
       {"device condition (-644)", 0x100, kRK200ErrCondition, kRK2ErCondition},
   };
-  for (const Bit* table : {static_cast<const Bit*>(status), static_cast<const Bit*>(errors)}) {
-    const std::size_t n = table == status ? std::size(status) : std::size(errors);
-    for (std::size_t i = 0; i < n; ++i) {
-      EXPECT_EQ(table[i].library, table[i].value) << "back end: " << table[i].meaning;
-      EXPECT_EQ(table[i].device, table[i].value) << "device: " << table[i].meaning;
+  auto expectAgree = [](const auto& table) {
+    for (const Bit& b : table) {
+      EXPECT_EQ(b.library, b.value) << "back end: " << b.meaning;
+      EXPECT_EQ(b.device, b.value) << "device: " << b.meaning;
     }
-  }
+  };
+  expectAgree(status);
+  expectAgree(errors);
 }
 
 }  // namespace
