@@ -74,6 +74,27 @@ TEST(CodeLineFile, LinesAreAppended) {
             ".\\images\\f0000000.tif => E:123456789:\r\n.\\images\\f0000001.tif => E;42;\r\n");
 }
 
+// The item number of win.ini or the panel: a negative number is 0, and
+// one beyond the batch printer's int counter is that counter's largest.
+TEST(ItemNumber, KeptWithinTheBatchCountersRange) {
+  struct Case {
+    const char* text;
+    long want;
+  };
+  const Case cases[] = {
+      {"12", 12},
+      {"0", 0},
+      {"-5", 0},
+      {"", 0},
+      {nullptr, 0},
+      {"abc", 0},
+      {"2147483647", 2147483647},
+      {"2147483648", 2147483647},   // one past the counter
+      {"99999999999999999999", 2147483647},
+  };
+  for (const Case& c : cases) EXPECT_EQ(ItemNumberOf(c.text), c.want) << (c.text ? c.text : "(null)");
+}
+
 TEST(StatusTexts, TheApplicationsOwnTable) {
   EXPECT_EQ(AppStatusTextCount(), 90);
   EXPECT_STREQ(AppStatusTextOf(-5), "No SCSI ASPI Manager");

@@ -28,7 +28,6 @@ std::string N(long long v) { return std::to_string(v); }
 
 void Record(const char* call, const std::string& args) { g_lines.push_back(std::string(call) + "(" + args + ")"); }
 
-// Counts a scan call's nesting while it runs.
 // Counts a scan call's nesting while it runs, and where on the stack the
 // wrapper (frame) runs.
 class InScan {
