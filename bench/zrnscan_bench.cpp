@@ -14,7 +14,6 @@
 #include <benchmark/benchmark.h>
 
 #include <cstdio>
-#include <map>
 #include <string>
 #include <vector>
 
@@ -55,7 +54,8 @@ const Front& TheFront() {
     x.gray = synth::RenderRawImage(Spec(), false);
     const auto* g = reinterpret_cast<const RawImage*>(x.gray.data());
     x.bw.resize(funcEdgeDetectResultBytes(g->width, g->height));
-    funcConvGrayImageEdgeDetectBW(g, nullptr, 450, 0x53, reinterpret_cast<RawImage*>(x.bw.data()), x.bw.size());
+    funcConvGrayImageEdgeDetectBW(g, nullptr, 450, kEdgeStandardOptions, reinterpret_cast<RawImage*>(x.bw.data()),
+                                  x.bw.size());
     return x;
   }();
   return f;
@@ -118,7 +118,7 @@ void EdgeConversion(benchmark::State& state) {
   const Front& f = TheFront();
   std::vector<std::uint8_t> out(f.bw.size());
   for (auto _ : state)
-    funcConvGrayImageEdgeDetectBW(reinterpret_cast<const RawImage*>(f.gray.data()), nullptr, 450, 0x53,
+    funcConvGrayImageEdgeDetectBW(reinterpret_cast<const RawImage*>(f.gray.data()), nullptr, 450, kEdgeStandardOptions,
                                   reinterpret_cast<RawImage*>(out.data()), out.size());
   state.SetItemsProcessed(state.iterations());
 }
@@ -128,7 +128,8 @@ BENCHMARK(EdgeConversion)->Unit(benchmark::kMillisecond);
 void EdgePrepare(benchmark::State& state) {
   const Front& f = TheFront();
   EdgeDetectPlan plan;
-  for (auto _ : state) funcPrepareEdgeDetect(reinterpret_cast<const RawImage*>(f.gray.data()), 0x53, &plan);
+  for (auto _ : state)
+    funcPrepareEdgeDetect(reinterpret_cast<const RawImage*>(f.gray.data()), kEdgeStandardOptions, &plan);
   state.SetItemsProcessed(state.iterations());
 }
 BENCHMARK(EdgePrepare)->Unit(benchmark::kMillisecond);
@@ -136,9 +137,10 @@ BENCHMARK(EdgePrepare)->Unit(benchmark::kMillisecond);
 void EdgePrepared(benchmark::State& state) {
   const Front& f = TheFront();
   EdgeDetectPlan plan;
-  funcPrepareEdgeDetect(reinterpret_cast<const RawImage*>(f.gray.data()), 0x53, &plan);
+  funcPrepareEdgeDetect(reinterpret_cast<const RawImage*>(f.gray.data()), kEdgeStandardOptions, &plan);
   std::vector<std::uint8_t> out(f.bw.size());
-  for (auto _ : state) funcConvPreparedEdgeDetectBW(plan, nullptr, 450, reinterpret_cast<RawImage*>(out.data()), out.size());
+  for (auto _ : state)
+    funcConvPreparedEdgeDetectBW(plan, nullptr, 450, reinterpret_cast<RawImage*>(out.data()), out.size());
   state.SetItemsProcessed(state.iterations());
 }
 BENCHMARK(EdgePrepared)->Unit(benchmark::kMillisecond);

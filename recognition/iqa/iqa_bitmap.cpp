@@ -6,9 +6,9 @@
 #include <cstring>
 
 #include "core/apilog.h"
-#include "platform/bit_count.h"
 #include "imaging/cpu_features.h"
 #include "imaging/tiff_g4.h"
+#include "platform/bit_count.h"
 #include "platform/memory.h"
 
 IQABitmap g_IQABitmap = {nullptr, 0, 0, 0, 200, 200, -1};

@@ -87,10 +87,6 @@ IQAArea SearchArea(int skipMargins) {
   return whole;
 }
 
-}  // namespace
-
-namespace {
-
 // The row's pixels from x on, as far as 57 of them, in the high bits of a
 // word (the next row and the slack behind the last one are readable).
 inline std::uint64_t PixelsFrom(const std::uint8_t* row, int x) {

@@ -1,12 +1,11 @@
 // Corners, solid lines, the top edge, dark areas and the black share.
 #include <cstdlib>
 #include <initializer_list>
-#include <cstring>
 
 #include "core/apilog.h"
-#include "platform/bit_count.h"
 #include "core/param_ids.h"
 #include "core/param_store.h"
+#include "platform/bit_count.h"
 #include "recognition/iqa/iqa_bitmap.h"
 #include "recognition/iqa/iqa_geometry.h"
 

@@ -3,8 +3,8 @@
 
 #include <cstring>
 
-#include "platform/bit_count.h"
 #include "micr/cmc7_codes.h"
+#include "platform/bit_count.h"
 
 namespace {
 

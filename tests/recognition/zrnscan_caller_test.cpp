@@ -6,9 +6,7 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
-#include <algorithm>
 #include <cstring>
-#include <filesystem>
 #include <functional>
 #include <string>
 #include <vector>
@@ -20,7 +18,6 @@
 
 namespace zrnscantest {
 namespace {
-
 
 using testsupport::FolderNames;
 

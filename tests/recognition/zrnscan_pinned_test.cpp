@@ -182,12 +182,6 @@ TEST_F(ZRNScanPinned, OutputsStayAsRecorded) {
   }
 }
 
-}  // namespace
-}  // namespace zrnscantest
-
-namespace zrnscantest {
-namespace {
-
 // Every candidate of the full search costs, so all three contrasts are
 // tried and the first stays the best: it is handed on as it was kept, not
 // converted, read and graded a fourth time. The front is prepared once:
@@ -202,15 +196,14 @@ TEST_F(ZRNScanRoad, KeptBestIsNotMadeAgain) {
   ASSERT_EQ(s.result, 0);
   EXPECT_EQ(s.contrast, 450);
   EXPECT_TRUE(Logged("ZRNScan Best Image iBestContrast 450"));
-  int conversions = 0, histograms = 0, grades = 0, reads = 0;
+  int conversions = 0, histograms = 0, grades = 0;
   for (const std::string& l : LogLines()) {
     conversions += l.rfind("funcConvGrayImageEdgeDetectBW(", 0) == 0;
     histograms += l.rfind("funcGetHistogram(", 0) == 0;
     grades += l == "IQAStatusMem";
   }
-  int readCount = 0, failures = 0, unused = 0;
-  funcGetMICRVerifyCounters(&readCount, &failures, &unused, &unused, &unused, &unused, &unused);
-  reads = readCount;
+  int reads = 0, unused = 0;
+  funcGetMICRVerifyCounters(&reads, &unused, &unused, &unused, &unused, &unused, &unused);
   EXPECT_EQ(conversions, 3 + 1);
   EXPECT_EQ(histograms, 1 + 1);
   EXPECT_EQ(grades, 3);
