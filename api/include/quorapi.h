@@ -418,11 +418,14 @@ QUORAPI int QUORCompressImageGray(const char* file, const RawImage* image, int f
 /* Writes one record of a statistics file (<serial>.ZRN in the system
    folder, kept while "Statistics" is on) as text, appended to textFile;
    recordOffset 0 is the newest record. The offset of the next (older)
-   record; -1 the statistics file does not open; -708 a short read. */
+   record; -1 the statistics file does not open; -708 a short read, or a
+   record whose length reaches past the end of the file. */
 QUORAPI int QUORStatisticsText(const char* statisticsFile, int recordOffset, const char* textFile);
 /* Writes the newest record as an XML file, put in place whole: the record
-   length (7987); -1 the statistics file does not open; -708 a short
-   read. */
+   length (7987); -1 the statistics file does not open; -708 a short read,
+   or a record whose length reaches past the end of the file (no file is
+   written then). Bytes of a damaged text field that XML has no character
+   for are written as '?'. */
 QUORAPI int QUORStatisticsXML(const char* statisticsFile, const char* xmlFile);
 
 /* --- RK200-family calls (quordevice(3)) --- */
