@@ -472,8 +472,9 @@ QUORAPI int ZRNBatchPrintCounter(void);
 /* Print data for the ink-jet printer: kind QUOR_PARAM_PRINT_STRING (34) a
    text printed at `position` on every document, QUOR_PARAM_LOGO_FILE (35)
    the name of a BMP logo, 60 a text in the downloaded printer font. 1 or 0;
-   -102 no text or another kind; -106, -120 the logo cannot be read; a
-   device error. */
+   -102 no text (NULL) or another kind, on either family, before anything
+   reaches the device; -106, -120 the logo cannot be read; a device
+   error. */
 QUORAPI int funcRK400SetPrint(int kind, int position, const char* text);
 /* Clears the print area (the device's own two values; the RK200 family
    clears the text at position a): the device's result, 0 done. */
