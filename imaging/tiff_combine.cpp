@@ -97,7 +97,9 @@ extern "C" short QUORCombineTIFFS(const char* target, const char* source) {
   const std::string sourceName = funcCleanFileName(source);
   // A file appended to itself would read the data it appends.
   if (targetName == sourceName || plat::SameFile(targetName.c_str(), sourceName.c_str())) return kStatusBadFileName;
-  plat::ScopedFd tgt(win::_open(targetName.c_str(), win::oRdWr | win::oBinary));
+  // The target is changed in place: a link at its name is refused, never
+  // followed to the file it names.
+  plat::ScopedFd tgt(win::_open(targetName.c_str(), win::oRdWr | win::oBinary | win::oNoFollow));
   if (tgt.get() < 0) return kStatusBadFileName;
   plat::ScopedFd src(win::_open(sourceName.c_str(), win::oRdOnly | win::oBinary));
   if (src.get() < 0) return kStatusBadFileName;

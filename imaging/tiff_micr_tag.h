@@ -29,9 +29,9 @@ QUORAPI short QUORSetMicrTag(const char* file, short page, const char* text, sho
 // it, since readers take values of up to 4 bytes from the entry itself.
 // Bytes of the area past the count keep what they held.
 // 0, also when the header is not the library's or the length lies outside
-// 0 to 69 (the file then stays as it was); -103 the file does not open;
-// -106 no memory; -107 a read or the rewrite failed (the file stays as it
-// was).
+// 0 to 69 (the file then stays as it was); -103 the file does not open, or
+// the name is a symbolic link (never written through); -106 no memory;
+// -107 a read or the rewrite failed (the file stays as it was).
 QUORAPI short QUORPatchMicrTag(const char* file, const char* text, short length);
 
 }

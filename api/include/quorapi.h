@@ -518,10 +518,13 @@ QUORAPI int QUORGetPageCount(const char* name);
 
 /* --- TIFF files and gray levels (quorimage(3)) ---
    The TIFF calls work on bilevel single-strip pages, the form the library
-   writes. */
+   writes. The two that change a file in place (QUORCombineTIFFS's target,
+   QUORPatchMicrTag) refuse a name that is a symbolic link (-103): a link
+   is never written through. */
 
 /* Appends page 1 of `source` to `target` as its new last page. 0; -103 a
-   file does not open, or both names reach one file; -104 a page that is not
+   file does not open, the target's name is a symbolic link, or both names
+   reach one file; -104 a page that is not
    bilevel and single-strip, or a broken target; -106; -107 a file shorter
    than 64 bytes; -233 a write failed (the target is cut back to what it
    was). */
@@ -540,8 +543,8 @@ QUORAPI short QUORSetMicrTag(const char* file, short page, const char* text, sho
 /* Patches the code-line tag in place in a file the library wrote (its
    512-byte header): `length` 0 to 69 characters of `text`. 0, also when the
    file is not one of the library's or the length is out of range (it then
-   stays as it was); -103 the file does not open; -106; -107 the rewrite
-   failed. */
+   stays as it was); -103 the file does not open or its name is a symbolic
+   link; -106; -107 the rewrite failed. */
 QUORAPI short QUORPatchMicrTag(const char* file, const char* text, short length);
 /* Writes `output` as page 1 of `source` cut to its black pixels and framed
    with a white border borderPercent of the box wide (0 to 25; -1 the whole

@@ -148,10 +148,11 @@ TEST_F(MicrTag, PatchRewritesTheLibraryHeaderOnly) {
   EXPECT_EQ(QUORPatchMicrTag("missing.tif", "E1", 2), -103);
   sb.writeFile("short.tif", before.substr(0, 300));
   EXPECT_EQ(QUORPatchMicrTag("short.tif", "E1", 2), -107);
-  // Through a link, the file it names is patched and the link stays.
+  // A link at the name is not written through, even to a file beside it.
   ASSERT_EQ(::symlink(Host("Cheque.tif").c_str(), (sb.cwd() + "/link.tif").c_str()), 0);
-  EXPECT_EQ(QUORPatchMicrTag("link.tif", "E:55", 4), 0);
-  EXPECT_EQ(Get("Cheque.tif"), "E:55");
+  const std::string patched = sb.readFile("Cheque.tif");
+  EXPECT_EQ(QUORPatchMicrTag("link.tif", "E:55", 4), -103);
+  EXPECT_TRUE(sb.readFile("Cheque.tif") == patched);
   EXPECT_TRUE(std::filesystem::is_symlink(sb.cwd() + "/link.tif"));
 }
 
