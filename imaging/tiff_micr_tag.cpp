@@ -48,7 +48,7 @@ extern "C" short QUORGetMicrTag(const char* file, short page, char* buffer, shor
   if (!buffer || length <= 0) return kStatusMicrTagNotFound;
   std::memset(buffer, 0, static_cast<std::size_t>(length));
   const std::string name = Clean(file);
-  if (funcGetTIFFTag(name.c_str(), page, kMicrTag, buffer, static_cast<unsigned>(length)) != 0) {
+  if (funcGetTIFFTag(name.c_str(), page, kMicrTag, buffer, static_cast<unsigned>(length), false) != 0) {
     std::memset(buffer, 0, static_cast<std::size_t>(length));
     return kStatusMicrTagNotFound;
   }

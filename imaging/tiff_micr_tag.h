@@ -11,8 +11,8 @@ extern "C" {
 // Clears `length` bytes of the buffer and reads the tag of the page into
 // it, always NUL-terminated (a text as long as the buffer loses its last
 // character); with a length below 16 only the clearing is done. 0, or -315
-// when the tag is not there, the file cannot be read or the buffer is
-// missing or of a length of 0 or less.
+// when the tag is not there, the file has no such page or cannot be read,
+// or the buffer is missing or of a length of 0 or less.
 QUORAPI short QUORGetMicrTag(const char* file, short page, char* buffer, short length);
 // Writes `output` as a copy of the page with the tag set to the first
 // `length` characters of the text and a NUL (the count is `length` + 1,

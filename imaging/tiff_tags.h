@@ -27,7 +27,9 @@ struct TiffTagEntry {
 // be read in full), 5 tag not present / a directory of fewer than 5 or more
 // than 29 entries, 6 a field type outside 1 to 5, 7 no memory for a value,
 // 8 a value that cannot be read in full, 9 several strips or a tiled page.
-int funcGetTIFFTag(const char* file, int page, int tag, void* buffer, unsigned length);
+// A page beyond the last one is read from the last directory, or, with
+// lastWhenBeyond false, is not found (4).
+int funcGetTIFFTag(const char* file, int page, int tag, void* buffer, unsigned length, bool lastWhenBeyond = true);
 int funcGetTIFFTagType();            // field type of the tag last found, 0 before
 std::uint32_t funcGetTIFFTagCount(); // its count
 int funcListTIFFTags(const char* file, int page, int* entryCount, unsigned short* tags, int bufferBytes);

@@ -530,8 +530,8 @@ QUORAPI int QUORGetPageCount(const char* name);
    was). */
 QUORAPI short QUORCombineTIFFS(const char* target, const char* source);
 /* Reads the private code-line tag (34604) of page `page` into buffer, of
-   `length` bytes (at least 16), always NUL-terminated. 0; -315 no tag, a
-   file that cannot be read, no buffer. */
+   `length` bytes (at least 16), always NUL-terminated. 0; -315 no tag, no
+   such page, a file that cannot be read, no buffer. */
 QUORAPI short QUORGetMicrTag(const char* file, short page, char* buffer, short length);
 /* Writes `output` as a copy of the page with the code-line tag set to the
    first `length` characters of `text`. 1; -318 both names reach one file;

@@ -156,6 +156,31 @@ TEST_F(MicrTag, PatchRewritesTheLibraryHeaderOnly) {
   EXPECT_TRUE(std::filesystem::is_symlink(sb.cwd() + "/link.tif"));
 }
 
+// A page past the last one has no tag, whatever the last page holds; page 2
+// of a two-page file is read from its own directory.
+TEST_F(MicrTag, GetReadsOnlyThePageAskedFor) {
+  ASSERT_EQ(QUORPatchMicrTag("Cheque.tif", "E:111<", 6), 0);
+  ASSERT_EQ(WriteG4("second.tif", AsRaw(image)), 1);
+  ASSERT_EQ(QUORPatchMicrTag("second.tif", "E:222<", 6), 0);
+  ASSERT_EQ(QUORCombineTIFFS("Cheque.tif", "second.tif"), 0);
+  ASSERT_EQ(RunTool("tiffinfo " + Host("Cheque.tif") + " 2>/dev/null | grep -c 'TIFF Directory'"), "2\n");
+  struct Case {
+    short page;
+    const char* text;
+    short status;
+  } cases[] = {{1, "E:111<", 0}, {2, "E:222<", 0}, {3, "", -315}, {0, "", -315}, {-1, "", -315}};
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.page);
+    char buf[40];
+    std::memset(buf, 0x55, sizeof buf);
+    EXPECT_EQ(QUORGetMicrTag("Cheque.tif", c.page, buf, sizeof buf), c.status);
+    EXPECT_STREQ(buf, c.text);
+  }
+  char buf[40];
+  EXPECT_EQ(QUORGetMicrTag("second.tif", 2, buf, sizeof buf), -315);
+  EXPECT_STREQ(buf, "");
+}
+
 // Every length, from a text longer than it: exactly that many characters,
 // out of the entry (its value field keeps offset 328), nothing more of the
 // caller's buffer; over a longer text patched before, and from a fresh file.
