@@ -348,12 +348,12 @@ int funcWriteBorderedTIFF(int, const char* source, const char* output, int left,
 extern "C" short QUORAddTIFFBorder(const char* source, const char* output, short borderPercent) {
   const std::string from = funcCleanFileName(source);
   const std::string to = funcCleanFileName(output);
+  if (borderPercent < -1 || borderPercent > kMaxPercent) return kStatusBadParameter;
   BWView view{};
   if (funcOpenImageFile(nullptr, from.c_str(), &view, 1) != 0 || view.compression > BWCompMHAligned)
     return kStatusBadFileName;
   PrepareFullSize(&view);
-  int p = borderPercent;
-  if (p > kMaxPercent || p < -1) p = 0;
+  const int p = borderPercent;
   int left = 0, top = 0, right = 0, bottom = 0;
   if (p >= 0 && funcFindBlackBox(from.c_str(), &view, &left, &top, &right, &bottom) != 0)
     return kStatusBadFileName;

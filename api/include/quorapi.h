@@ -548,8 +548,9 @@ QUORAPI short QUORSetMicrTag(const char* file, short page, const char* text, sho
 QUORAPI short QUORPatchMicrTag(const char* file, const char* text, short length);
 /* Writes `output` as page 1 of `source` cut to its black pixels and framed
    with a white border borderPercent of the box wide (0 to 25; -1 the whole
-   page without a border). 1; -103 for every failure (the output stays as
-   it was). */
+   page without a border); the new page's width is rounded up to a
+   multiple of 8 pixels with white. 1; -102 a percentage outside -1 to 25;
+   -103 for every other failure (the output stays as it was). */
 QUORAPI short QUORAddTIFFBorder(const char* source, const char* output, short borderPercent);
 /* Stretches or clips the gray levels of a 4- or 8-bit RawImage in place
    between iMin and iMax (0 to 255; with iHist set, offsets to the levels

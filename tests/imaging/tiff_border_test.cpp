@@ -146,11 +146,21 @@ TEST_F(Border, BoxMatchesPnmcrop) {
 TEST_F(Border, PercentagesAndEmptyPages) {
   auto page = BoxPage(320, 160, 40, 20, 280, 140);
   ASSERT_EQ(WriteG4("page.tif", AsRaw(page)), 1);
-  for (short p : {30, -2, 0}) {
-    ASSERT_EQ(QUORAddTIFFBorder("page.tif", "out.tif", p), 1);
-    TiffInfo out = ReadTiff(Host("out.tif"));
-    EXPECT_EQ(out.width, 240u);
-    EXPECT_EQ(out.length, 120u);
+  ASSERT_EQ(QUORAddTIFFBorder("page.tif", "out.tif", 0), 1);
+  TiffInfo box = ReadTiff(Host("out.tif"));
+  EXPECT_EQ(box.width, 240u);
+  EXPECT_EQ(box.length, 120u);
+  // 25 is the widest border; a percentage outside -1 to 25 is a bad
+  // parameter, and the output stays as it was.
+  ASSERT_EQ(QUORAddTIFFBorder("page.tif", "wide.tif", 25), 1);
+  EXPECT_EQ(ReadTiff(Host("wide.tif")).width, 240u + 16 * 4);   // min((25 x 240 / 100 + 7) / 8, 4)
+  const std::string kept = sb.readFile("out.tif");
+  for (short p : {26, 30, 32767, -2, -32768}) {
+    SCOPED_TRACE(p);
+    EXPECT_EQ(QUORAddTIFFBorder("page.tif", "out.tif", p), -102);
+    EXPECT_EQ(QUORAddTIFFBorder("page.tif", "new.tif", p), -102);
+    EXPECT_TRUE(sb.readFile("out.tif") == kept);
+    EXPECT_FALSE(sb.exists("new.tif"));
   }
   // -1: the whole page, no border.
   ASSERT_EQ(QUORAddTIFFBorder("page.tif", "whole.tif", -1), 1);
