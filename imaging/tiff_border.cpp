@@ -217,6 +217,12 @@ int funcWriteTIFFHeader256(const BWView* view, const BWEncoder* enc) {
   // and no colour map.
   SetNumber(kTagPhotometric, 0, false);
   funcDeleteTIFFTag(kTagColorMap);
+  // A value of the source's that readers refuse is left out, its default
+  // standing in its place.
+  for (int i = funcTIFFTagTableCount() - 1; i >= 0; --i) {
+    const TiffTagEntry& e = *funcTIFFTagTableEntry(i);
+    if (!funcTIFFBilevelValueValid(e.tag, e.type, e.count, e.value)) funcDeleteTIFFTag(e.tag);
+  }
   if (SetNumber(kTagFillOrder, 1, true) != 0 || SetLong(kTagStripOffsets, kHeaderBytes) != 0 ||
       SetLong(kTagStripByteCounts, static_cast<std::uint32_t>(enc->totalBytes)) != 0)
     return 1;

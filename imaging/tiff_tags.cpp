@@ -311,6 +311,23 @@ void funcEmptyTIFFTagTable() { Clear(&gTable); }
 
 std::uint64_t funcTIFFTagValueBytes(const TiffTagEntry& entry) { return funcTIFFValueBytes(entry.type, entry.count); }
 
+bool funcTIFFBilevelValueValid(unsigned tag, unsigned type, std::uint32_t count, std::uint32_t value) {
+  std::uint32_t low = 1, high = 0;
+  switch (tag) {
+    case kTagImageWidth:
+    case kTagImageLength: high = INT32_MAX; break;
+    case kTagRowsPerStrip: high = UINT32_MAX; break;
+    case kTagBitsPerSample:
+    case kTagSamplesPerPixel: high = 1; break;
+    case kTagFillOrder:
+    case kTagPlanarConfiguration: high = 2; break;
+    case kTagOrientation: high = 8; break;
+    default: return true;
+  }
+  const bool integer = type == kTiffByte || type == kTiffShort || type == kTiffLong;
+  return integer && count == 1 && value >= low && value <= high;
+}
+
 int funcInsertTIFFTag(int tag, unsigned type, int count, int value, const void* data) {
   if (gTable.count == 0) return 1;
   if (gTable.count >= kTiffTagTableSize) return 2;

@@ -35,6 +35,14 @@ std::uint32_t funcGetTIFFTagCount(); // its count
 int funcListTIFFTags(const char* file, int page, int* entryCount, unsigned short* tags, int bufferBytes);
 int funcLoadTIFFTags(const char* file, int page);
 
+// Whether an entry's value is one a TIFF reader takes on a bilevel
+// single-strip page (libtiff refuses the directory otherwise): ImageWidth
+// and ImageLength from 1 to 2^31 - 1, BitsPerSample and SamplesPerPixel 1,
+// RowsPerStrip from 1, FillOrder and PlanarConfiguration 1 or 2,
+// Orientation 1 to 8, each one number of an integer type. Any value of the
+// other tags passes. `value` is the number itself (count 1).
+bool funcTIFFBilevelValueValid(unsigned tag, unsigned type, std::uint32_t count, std::uint32_t value);
+
 // Table edits. Insert: 0, 1 no table, 2 full, 3 tag present, 4 a field type
 // outside 1 to 5 or a tag outside 0 to 65535, 5 a value of more than 4
 // bytes without data, or a negative count. Delete: 0, 1 no table, 2 absent.

@@ -524,10 +524,11 @@ QUORAPI int QUORGetPageCount(const char* name);
 
 /* Appends page 1 of `source` to `target` as its new last page. 0; -103 a
    file does not open, the target's name is a symbolic link, or both names
-   reach one file; -104 a page that is not
-   bilevel and single-strip, or a broken target; -106; -107 a file shorter
-   than 64 bytes; -233 a write failed (the target is cut back to what it
-   was). */
+   reach one file; -104 a page that is not bilevel and single-strip, a
+   source page with a value readers refuse (a width or length of 0, rows
+   beyond its strip, an Orientation outside 1 to 8, ...), or a broken
+   target; -106; -107 a file shorter than 64 bytes; -233 a write failed
+   (the target is cut back to what it was). */
 QUORAPI short QUORCombineTIFFS(const char* target, const char* source);
 /* Reads the private code-line tag (34604) of page `page` into buffer, of
    `length` bytes (at least 16), always NUL-terminated. 0; -315 no tag, no

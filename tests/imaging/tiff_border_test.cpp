@@ -245,6 +245,31 @@ TEST_F(Border, FailuresLeaveNoOutput) {
   EXPECT_EQ(HiddenFiles(), 0u);
 }
 
+// Values of the source's tags that libtiff and ImageMagick refuse are not
+// carried into the new file: the entry is left out, and its default holds.
+TEST_F(Border, InvalidSourceValuesAreNotCopied) {
+  auto page = BoxPage(256, 128, 16, 16, 240, 112);
+  WriteMagickG4("magick.tif", AsRaw(page));
+  const std::string good = sb.readFile("magick.tif");
+  for (const PageValue& c : kValuesReadersRefuse) {
+    // The tags the new file takes from the source as they stand.
+    if (c.tag != 274 && c.tag != 277 && c.tag != 284) continue;
+    SCOPED_TRACE(c.what);
+    WriteWithValue(good, c, "odd.tif");
+    ASSERT_EQ(QUORAddTIFFBorder("odd.tif", "out.tif", 0), 1);
+    EXPECT_EQ(Tool("tiffinfo -D " + Host("out.tif")), 0);
+    EXPECT_EQ(Tool("identify " + Host("out.tif")), 0);
+    EXPECT_EQ(RunTool("tiffdump " + Host("out.tif")).find(" (" + std::to_string(c.tag) + ") "), std::string::npos);
+    ExpectFramed(AsRaw(page), ReadTiff(Host("out.tif")), 16, 16, 240, 112, 0);
+  }
+  // Valid values stand as the source has them.
+  std::string turned = good;
+  ASSERT_TRUE(SetFirstPageValue(turned, 274, 8));
+  sb.writeFile("turned.tif", turned);
+  ASSERT_EQ(QUORAddTIFFBorder("turned.tif", "out.tif", 0), 1);
+  EXPECT_EQ(PilTag("out.tif", 274), "8");
+}
+
 // The output named by another spelling of the source, or by a link to it:
 // the source is read whole before the new file takes the name.
 TEST_F(Border, OutputOverTheSourceIsSafe) {
