@@ -24,7 +24,10 @@ bool SwitchPrintMode(int kind) {
 extern "C" int funcRK400SetPrint(int kind, int position, const char* text) {
   funcTrace("funcRK400SetPrint(%d,%d,%s)", kind, position, text ? text : "(null)");
   if (!g_bInitialised) return kStatusQuorNotInitialised;
-  if (kind != kPrintText && kind != kPrintLogo && kind != kPrintFontText) return kStatusBadParameter;
+  // The arguments are checked before anything reaches the device or the
+  // print mode: no text is no print data on either family.
+  if ((kind != kPrintText && kind != kPrintLogo && kind != kPrintFontText) || text == nullptr)
+    return kStatusBadParameter;
   const bool modeChanged = kind != kPrintFontText && SwitchPrintMode(kind);
   const ScannerBackEnd& backEnd = funcBackEnd();
   return backEnd.setPrint != nullptr ? backEnd.setPrint(kind, position, text, modeChanged) : kStatusScannerMissing;
@@ -48,6 +51,7 @@ extern "C" int funcRK400SetLoadFont(int a, int b, const char* file) {
 extern "C" int funcRK400SetSorter(int algorithm, const char* string1, const char* string2) {
   funcTrace("funcRK400SetSorter(%d,%s,%s)", algorithm, string1 ? string1 : "(null)", string2 ? string2 : "(null)");
   if (!g_bInitialised) return kStatusQuorNotInitialised;
+  if (algorithm < kSorterAlgorithmFirst || algorithm > kSorterAlgorithmLast) return kStatusBadParameter;
   const ScannerBackEnd& backEnd = funcBackEnd();
   return backEnd.setSorter != nullptr ? backEnd.setSorter(algorithm, string1, string2) : kStatusScannerMissing;
 }

@@ -58,6 +58,12 @@ bool ReadHeader(int fd, long offset, StatisticsHeader& h) {
   return h.StatisticsLength >= static_cast<std::int32_t>(kStatRecordSize);
 }
 
+// Whether the whole record at offset lies in the file: a record that
+// reaches past the end was cut short, however much of it could be read.
+bool RecordInFile(int fd, long offset, const StatisticsHeader& h) {
+  return static_cast<long long>(offset) + h.StatisticsLength <= static_cast<long long>(win::_filelength(fd));
+}
+
 bool ReadBlock(int fd, long offset, StatisticsBlock& b) {
   unsigned char raw[kStatBlockSize];
   if (win::_lseek(fd, offset, SEEK_SET) != offset || !funcReadAll(fd, raw, sizeof raw)) return false;
@@ -109,6 +115,9 @@ void DumpBlock(const char* textFile, std::size_t position, const StatisticsBlock
 
 // XML export -------------------------------------------------------------
 
+// A text field as character data. The control bytes that XML has no
+// character for (a damaged file's) become '?'; line ends are written as
+// references, so that they read back as they stand.
 std::string Escaped(const std::string& s) {
   std::string out;
   for (const char c : s) {
@@ -116,7 +125,10 @@ std::string Escaped(const std::string& s) {
       case '&': out += "&amp;"; break;
       case '<': out += "&lt;"; break;
       case '>': out += "&gt;"; break;
-      default: out += c; break;
+      case '\r': out += "&#13;"; break;
+      case '\n': out += "&#10;"; break;
+      case '\t': out += c; break;
+      default: out += static_cast<unsigned char>(c) < 0x20 ? '?' : c; break;
     }
   }
   return out;
@@ -222,7 +234,7 @@ extern "C" int QUORStatisticsText(const char* statisticsFile, int recordOffset, 
     if (!ReadBlock(in.fd, recordOffset + static_cast<long>(p), b)) return kShortRead;
     if (funcStatBlockUsed(b)) DumpBlock(textFile, p, b);
   }
-  return static_cast<int>(next);
+  return RecordInFile(in.fd, recordOffset, h) ? static_cast<int>(next) : kShortRead;
 }
 
 extern "C" int QUORStatisticsXML(const char* statisticsFile, const char* xmlFile) {
@@ -253,6 +265,7 @@ extern "C" int QUORStatisticsXML(const char* statisticsFile, const char* xmlFile
       if (!ReadBlock(in.fd, static_cast<long>(p), b)) return kShortRead;
       if (funcStatBlockUsed(b)) Write(out, XmlBlock(b));
     }
+    if (!RecordInFile(in.fd, 0, h)) return kShortRead;
     Write(out, "\n</Statistics>");
     return static_cast<int>(h.StatisticsLength);
   };

@@ -154,7 +154,7 @@ bool funcBringParam(int id, int wanted, int* result) {
 }
 
 int funcSetSorterParams(int algorithm, const char* string1, const char* string2) {
-  if (algorithm < 0 || algorithm > 9) return kStatusBadParameter;
+  if (algorithm < kSorterAlgorithmFirst || algorithm > kSorterAlgorithmLast) return kStatusBadParameter;
   int r = funcQUORSetParam(kParamSorterAlgorithm, algorithm);
   if (r < 0) return r;
   if (string1 != nullptr) {

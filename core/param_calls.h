@@ -24,6 +24,8 @@ int funcSetParamChecked(int id, int value);
 // true when it was set, its result then in *result.
 bool funcBringParam(int id, int wanted, int* result);
 
+// The sorter's algorithms (parameter 39).
+constexpr int kSorterAlgorithmFirst = 0, kSorterAlgorithmLast = 9;
 // The sorter's algorithm 0 to 9 (parameter 39) and its two strings (40
 // and 41, when given), for the families that keep them in the store: the
 // last store's result, or -102 for another algorithm.

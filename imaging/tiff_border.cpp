@@ -217,6 +217,12 @@ int funcWriteTIFFHeader256(const BWView* view, const BWEncoder* enc) {
   // and no colour map.
   SetNumber(kTagPhotometric, 0, false);
   funcDeleteTIFFTag(kTagColorMap);
+  // A value of the source's that readers refuse is left out, its default
+  // standing in its place.
+  for (int i = funcTIFFTagTableCount() - 1; i >= 0; --i) {
+    const TiffTagEntry& e = *funcTIFFTagTableEntry(i);
+    if (!funcTIFFBilevelValueValid(e.tag, e.type, e.count, e.value)) funcDeleteTIFFTag(e.tag);
+  }
   if (SetNumber(kTagFillOrder, 1, true) != 0 || SetLong(kTagStripOffsets, kHeaderBytes) != 0 ||
       SetLong(kTagStripByteCounts, static_cast<std::uint32_t>(enc->totalBytes)) != 0)
     return 1;
@@ -348,12 +354,12 @@ int funcWriteBorderedTIFF(int, const char* source, const char* output, int left,
 extern "C" short QUORAddTIFFBorder(const char* source, const char* output, short borderPercent) {
   const std::string from = funcCleanFileName(source);
   const std::string to = funcCleanFileName(output);
+  if (borderPercent < -1 || borderPercent > kMaxPercent) return kStatusBadParameter;
   BWView view{};
   if (funcOpenImageFile(nullptr, from.c_str(), &view, 1) != 0 || view.compression > BWCompMHAligned)
     return kStatusBadFileName;
   PrepareFullSize(&view);
-  int p = borderPercent;
-  if (p > kMaxPercent || p < -1) p = 0;
+  const int p = borderPercent;
   int left = 0, top = 0, right = 0, bottom = 0;
   if (p >= 0 && funcFindBlackBox(from.c_str(), &view, &left, &top, &right, &bottom) != 0)
     return kStatusBadFileName;

@@ -13,9 +13,11 @@
 extern const unsigned short DropTagList[18];
 
 extern "C" {
-// 1, or -103 ("Error Bad File Name") for every failure; the output is
-// then left as it was. A percentage above 25 or below -1 counts as 0; -1
-// copies the whole page without a border.
+// 1; -102 a percentage outside -1 to 25; -103 ("Error Bad File Name") for
+// every other failure. The output is left as it was on a failure. -1
+// copies the whole page without a border. Values of the source's tags that
+// readers refuse (an Orientation of 9, a SamplesPerPixel of 0) are left
+// out of the new file.
 QUORAPI short QUORAddTIFFBorder(const char* source, const char* output, short borderPercent);
 }
 

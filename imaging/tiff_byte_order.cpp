@@ -109,7 +109,8 @@ int PlanChain(int fd, unsigned order, std::uint32_t first, long length, TiffBloc
 }  // namespace
 
 int funcSwapTIFFByteOrder(const char* file) {
-  plat::ScopedFd fd(file ? win::_open(file, win::oRdWr | win::oBinary) : -1);
+  // The file is changed in place: a link at its name is refused.
+  plat::ScopedFd fd(file ? win::_open(file, win::oRdWr | win::oBinary | win::oNoFollow) : -1);
   if (fd.get() < 0) return 1;
   std::unique_ptr<TiffBlock> b(new (std::nothrow) TiffBlock);
   std::unique_ptr<std::uint8_t[]> buf(new (std::nothrow) std::uint8_t[kCopyBytes]);
@@ -131,7 +132,7 @@ int funcSwapTIFFByteOrder(const char* file) {
   if (int r = PlanChain(fd.get(), order, first, length, b.get(), &plan)) return r;
 
   // The file written anew with every planned range in its new order.
-  plat::StagedFile out(file, plat::StagedFile::kRewrite);
+  plat::StagedFile out(file, plat::StagedFile::kOutput);
   if (out.fd() < 0 || win::_lseek(fd.get(), 0, SEEK_SET) != 0) return 5;
   auto patch = plan.patches().begin();
   for (std::uint64_t at = 0; at < static_cast<std::uint64_t>(length);) {

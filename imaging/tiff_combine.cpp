@@ -13,6 +13,7 @@
 #include "imaging/file_names.h"
 #include "imaging/tiff_ifd.h"
 #include "imaging/tiff_page.h"
+#include "imaging/tiff_tags.h"
 #include "platform/files.h"
 
 namespace {
@@ -87,6 +88,21 @@ std::size_t BuildDirectory(int src, const TiffBlock& dir, unsigned n, unsigned s
   return pos;
 }
 
+// Whether the page of a directory is one readers take as a bilevel
+// single-strip page, as the target's new page must be: every layout value
+// valid, a width and a length, and all its rows in the one strip.
+bool SoundBilevelPage(const TiffBlock& dir, unsigned n, unsigned order) {
+  std::uint32_t width = 0, length = 0, rowsPerStrip = UINT32_MAX;
+  for (unsigned i = 0; i < n; ++i) {
+    const TiffEntry x = funcTIFFEntry(dir.bytes, i, order);
+    if (!funcTIFFBilevelValueValid(x.tag, x.type, x.count, x.value)) return false;
+    if (x.tag == kTagImageWidth) width = x.value;
+    if (x.tag == kTagImageLength) length = x.value;
+    if (x.tag == kTagRowsPerStrip) rowsPerStrip = x.value;
+  }
+  return width > 0 && length > 0 && rowsPerStrip >= length;
+}
+
 }  // namespace
 
 void funcResetCombineCache() { gCache = Cache{}; }
@@ -97,7 +113,9 @@ extern "C" short QUORCombineTIFFS(const char* target, const char* source) {
   const std::string sourceName = funcCleanFileName(source);
   // A file appended to itself would read the data it appends.
   if (targetName == sourceName || plat::SameFile(targetName.c_str(), sourceName.c_str())) return kStatusBadFileName;
-  plat::ScopedFd tgt(win::_open(targetName.c_str(), win::oRdWr | win::oBinary));
+  // The target is changed in place: a link at its name is refused, never
+  // followed to the file it names.
+  plat::ScopedFd tgt(win::_open(targetName.c_str(), win::oRdWr | win::oBinary | win::oNoFollow));
   if (tgt.get() < 0) return kStatusBadFileName;
   plat::ScopedFd src(win::_open(sourceName.c_str(), win::oRdOnly | win::oBinary));
   if (src.get() < 0) return kStatusBadFileName;
@@ -144,7 +162,9 @@ extern "C" short QUORCombineTIFFS(const char* target, const char* source) {
 
   // The new directory on a word boundary at the end, the image data behind.
   unsigned srcN = 0;
-  if (!funcReadTIFFDirectory(src.get(), srcOrder, srcDir, kChainRules, sb.get(), &srcN)) return kStatusUnsupportedImage;
+  if (!funcReadTIFFDirectory(src.get(), srcOrder, srcDir, kChainRules, sb.get(), &srcN) ||
+      !SoundBilevelPage(*sb, srcN, srcOrder))
+    return kStatusUnsupportedImage;
   const std::uint32_t at = static_cast<std::uint32_t>(length + (length & 1));
   const std::size_t size = BuildDirectory(src.get(), *sb, srcN, srcOrder, order, at,
                                           static_cast<std::uint32_t>(sourceView.source), srcLength, block.get());

@@ -38,6 +38,7 @@ enum TiffTagNumber : unsigned {
   kTagFillOrder = 266,
   kTagStripOffsets = 273,
   kTagOrientation = 274,
+  kTagSamplesPerPixel = 277,
   kTagRowsPerStrip = 278,
   kTagStripByteCounts = 279,
   kTagXResolution = 282,

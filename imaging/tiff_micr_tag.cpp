@@ -48,7 +48,7 @@ extern "C" short QUORGetMicrTag(const char* file, short page, char* buffer, shor
   if (!buffer || length <= 0) return kStatusMicrTagNotFound;
   std::memset(buffer, 0, static_cast<std::size_t>(length));
   const std::string name = Clean(file);
-  if (funcGetTIFFTag(name.c_str(), page, kMicrTag, buffer, static_cast<unsigned>(length)) != 0) {
+  if (funcGetTIFFTag(name.c_str(), page, kMicrTag, buffer, static_cast<unsigned>(length), false) != 0) {
     std::memset(buffer, 0, static_cast<std::size_t>(length));
     return kStatusMicrTagNotFound;
   }
@@ -86,7 +86,9 @@ extern "C" short QUORSetMicrTag(const char* file, short page, const char* text, 
 
 extern "C" short QUORPatchMicrTag(const char* file, const char* text, short length) {
   const std::string name = Clean(file);
-  const int fd = win::_open(name.c_str(), win::oRdOnly | win::oBinary);
+  // The file is changed in place: a link at the name is refused, never
+  // followed to the file it names.
+  const int fd = win::_open(name.c_str(), win::oRdOnly | win::oBinary | win::oNoFollow);
   if (fd < 0) return kStatusBadFileName;
   std::uint8_t header[kG4HeaderBytes];
   if (win::_read(fd, header, kG4HeaderBytes) != kG4HeaderBytes) {
@@ -107,7 +109,7 @@ extern "C" short QUORPatchMicrTag(const char* file, const char* text, short leng
 
   // The whole file is written anew and put in place only when complete.
   short result = 0;
-  plat::StagedFile staged(name.c_str(), plat::StagedFile::kRewrite);
+  plat::StagedFile staged(name.c_str(), plat::StagedFile::kOutput);
   if (staged.fd() < 0) result = kStatusFileReadWrite;
   else if (win::_write(staged.fd(), header, kG4HeaderBytes) != kG4HeaderBytes) result = kStatusFileReadWrite;
   else {

@@ -11,8 +11,8 @@ extern "C" {
 // Clears `length` bytes of the buffer and reads the tag of the page into
 // it, always NUL-terminated (a text as long as the buffer loses its last
 // character); with a length below 16 only the clearing is done. 0, or -315
-// when the tag is not there, the file cannot be read or the buffer is
-// missing or of a length of 0 or less.
+// when the tag is not there, the file has no such page or cannot be read,
+// or the buffer is missing or of a length of 0 or less.
 QUORAPI short QUORGetMicrTag(const char* file, short page, char* buffer, short length);
 // Writes `output` as a copy of the page with the tag set to the first
 // `length` characters of the text and a NUL (the count is `length` + 1,
@@ -29,9 +29,9 @@ QUORAPI short QUORSetMicrTag(const char* file, short page, const char* text, sho
 // it, since readers take values of up to 4 bytes from the entry itself.
 // Bytes of the area past the count keep what they held.
 // 0, also when the header is not the library's or the length lies outside
-// 0 to 69 (the file then stays as it was); -103 the file does not open;
-// -106 no memory; -107 a read or the rewrite failed (the file stays as it
-// was).
+// 0 to 69 (the file then stays as it was); -103 the file does not open, or
+// the name is a symbolic link (never written through); -106 no memory;
+// -107 a read or the rewrite failed (the file stays as it was).
 QUORAPI short QUORPatchMicrTag(const char* file, const char* text, short length);
 
 }

@@ -88,14 +88,15 @@ int CheckValue(unsigned type, int count, const void* data) {
 
 // Opens a file and reads the directory of a page: 0 with the descriptor
 // open, or the code 1 to 4 with it closed.
-int OpenPage(const char* file, int page, bool littleOnly, TiffBlock* b, unsigned* order, unsigned* n, int* fd) {
+int OpenPage(const char* file, int page, bool littleOnly, bool lastWhenBeyond, TiffBlock* b, unsigned* order,
+             unsigned* n, int* fd) {
   *fd = file ? win::_open(file, win::oRdOnly | win::oBinary) : -1;
   if (*fd < 0) return 1;
   int code = 0;
   std::uint32_t first = 0;
   funcReadTIFFBlock(*fd, b, 0);
   if (!funcReadTIFFHeader(*b, order, &first) || (littleOnly && *order != kTiffII)) code = 3;
-  else if (!funcFindTIFFPage(*fd, *order, first, page, kEditorRules, true, b, n)) code = 4;
+  else if (!funcFindTIFFPage(*fd, *order, first, page, kEditorRules, lastWhenBeyond, b, n)) code = 4;
   if (code != 0) {
     win::_close(*fd);
     *fd = -1;
@@ -120,7 +121,7 @@ std::uint32_t InlineValue(const std::uint8_t* block, const TiffEntry& x, unsigne
 int funcGetTIFFTagType() { return gFoundType; }
 std::uint32_t funcGetTIFFTagCount() { return gFoundCount; }
 
-int funcGetTIFFTag(const char* file, int page, int tag, void* buffer, unsigned length) {
+int funcGetTIFFTag(const char* file, int page, int tag, void* buffer, unsigned length, bool lastWhenBeyond) {
   gFoundType = 0;
   gFoundCount = 0;
   std::unique_ptr<TiffBlock> b(new (std::nothrow) TiffBlock);
@@ -128,7 +129,7 @@ int funcGetTIFFTag(const char* file, int page, int tag, void* buffer, unsigned l
   unsigned order = 0, n = 0;
   if (!file) return 1;
   if (!b) return 2;
-  int code = OpenPage(file, page, false, b.get(), &order, &n, &fd);
+  int code = OpenPage(file, page, false, lastWhenBeyond, b.get(), &order, &n, &fd);
   if (code != 0) return code;
   TiffEntry x{};
   bool found = false;
@@ -197,7 +198,7 @@ int funcListTIFFTags(const char* file, int page, int* entryCount, unsigned short
   if (!b) return 2;
   int fd = -1;
   unsigned order = 0, n = 0;
-  int code = OpenPage(file, page, false, b.get(), &order, &n, &fd);
+  int code = OpenPage(file, page, false, true, b.get(), &order, &n, &fd);
   if (code != 0) return code;
   if (entryCount) *entryCount = static_cast<int>(n);
   for (unsigned i = 0; tags && i < n && bufferBytes >= 2; ++i, bufferBytes -= 2)
@@ -309,6 +310,23 @@ const TiffTagEntry* funcTIFFTagTableEntry(int index) {
 void funcEmptyTIFFTagTable() { Clear(&gTable); }
 
 std::uint64_t funcTIFFTagValueBytes(const TiffTagEntry& entry) { return funcTIFFValueBytes(entry.type, entry.count); }
+
+bool funcTIFFBilevelValueValid(unsigned tag, unsigned type, std::uint32_t count, std::uint32_t value) {
+  std::uint32_t low = 1, high = 0;
+  switch (tag) {
+    case kTagImageWidth:
+    case kTagImageLength: high = INT32_MAX; break;
+    case kTagRowsPerStrip: high = UINT32_MAX; break;
+    case kTagBitsPerSample:
+    case kTagSamplesPerPixel: high = 1; break;
+    case kTagFillOrder:
+    case kTagPlanarConfiguration: high = 2; break;
+    case kTagOrientation: high = 8; break;
+    default: return true;
+  }
+  const bool integer = type == kTiffByte || type == kTiffShort || type == kTiffLong;
+  return integer && count == 1 && value >= low && value <= high;
+}
 
 int funcInsertTIFFTag(int tag, unsigned type, int count, int value, const void* data) {
   if (gTable.count == 0) return 1;

@@ -27,11 +27,21 @@ struct TiffTagEntry {
 // be read in full), 5 tag not present / a directory of fewer than 5 or more
 // than 29 entries, 6 a field type outside 1 to 5, 7 no memory for a value,
 // 8 a value that cannot be read in full, 9 several strips or a tiled page.
-int funcGetTIFFTag(const char* file, int page, int tag, void* buffer, unsigned length);
+// A page beyond the last one is read from the last directory, or, with
+// lastWhenBeyond false, is not found (4).
+int funcGetTIFFTag(const char* file, int page, int tag, void* buffer, unsigned length, bool lastWhenBeyond = true);
 int funcGetTIFFTagType();            // field type of the tag last found, 0 before
 std::uint32_t funcGetTIFFTagCount(); // its count
 int funcListTIFFTags(const char* file, int page, int* entryCount, unsigned short* tags, int bufferBytes);
 int funcLoadTIFFTags(const char* file, int page);
+
+// Whether an entry's value is one a TIFF reader takes on a bilevel
+// single-strip page (libtiff refuses the directory otherwise): ImageWidth
+// and ImageLength from 1 to 2^31 - 1, BitsPerSample and SamplesPerPixel 1,
+// RowsPerStrip from 1, FillOrder and PlanarConfiguration 1 or 2,
+// Orientation 1 to 8, each one number of an integer type. Any value of the
+// other tags passes. `value` is the number itself (count 1).
+bool funcTIFFBilevelValueValid(unsigned tag, unsigned type, std::uint32_t count, std::uint32_t value);
 
 // Table edits. Insert: 0, 1 no table, 2 full, 3 tag present, 4 a field type
 // outside 1 to 5 or a tag outside 0 to 65535, 5 a value of more than 4

@@ -26,6 +26,7 @@ constexpr int oTrunc = 0x0200;
 constexpr int oExcl = 0x0400;
 constexpr int oText = 0x4000;
 constexpr int oBinary = 0x8000;
+constexpr int oNoFollow = 0x100000;   // ours: a symbolic link at the name is not opened (ELOOP)
 
 constexpr int sIRead = 0x0100;
 constexpr int sIWrite = 0x0080;

@@ -418,11 +418,14 @@ QUORAPI int QUORCompressImageGray(const char* file, const RawImage* image, int f
 /* Writes one record of a statistics file (<serial>.ZRN in the system
    folder, kept while "Statistics" is on) as text, appended to textFile;
    recordOffset 0 is the newest record. The offset of the next (older)
-   record; -1 the statistics file does not open; -708 a short read. */
+   record; -1 the statistics file does not open; -708 a short read, or a
+   record whose length reaches past the end of the file. */
 QUORAPI int QUORStatisticsText(const char* statisticsFile, int recordOffset, const char* textFile);
 /* Writes the newest record as an XML file, put in place whole: the record
-   length (7987); -1 the statistics file does not open; -708 a short
-   read. */
+   length (7987); -1 the statistics file does not open; -708 a short read,
+   or a record whose length reaches past the end of the file (no file is
+   written then). Bytes of a damaged text field that XML has no character
+   for are written as '?'. */
 QUORAPI int QUORStatisticsXML(const char* statisticsFile, const char* xmlFile);
 
 /* --- RK200-family calls (quordevice(3)) --- */
@@ -469,8 +472,9 @@ QUORAPI int ZRNBatchPrintCounter(void);
 /* Print data for the ink-jet printer: kind QUOR_PARAM_PRINT_STRING (34) a
    text printed at `position` on every document, QUOR_PARAM_LOGO_FILE (35)
    the name of a BMP logo, 60 a text in the downloaded printer font. 1 or 0;
-   -102 no text or another kind; -106, -120 the logo cannot be read; a
-   device error. */
+   -102 no text (NULL) or another kind, on either family, before anything
+   reaches the device; -106, -120 the logo cannot be read; a device
+   error. */
 QUORAPI int funcRK400SetPrint(int kind, int position, const char* text);
 /* Clears the print area (the device's own two values; the RK200 family
    clears the text at position a): the device's result, 0 done. */
@@ -514,17 +518,21 @@ QUORAPI int QUORGetPageCount(const char* name);
 
 /* --- TIFF files and gray levels (quorimage(3)) ---
    The TIFF calls work on bilevel single-strip pages, the form the library
-   writes. */
+   writes. The two that change a file in place (QUORCombineTIFFS's target,
+   QUORPatchMicrTag) refuse a name that is a symbolic link (-103): a link
+   is never written through. */
 
 /* Appends page 1 of `source` to `target` as its new last page. 0; -103 a
-   file does not open, or both names reach one file; -104 a page that is not
-   bilevel and single-strip, or a broken target; -106; -107 a file shorter
-   than 64 bytes; -233 a write failed (the target is cut back to what it
-   was). */
+   file does not open, the target's name is a symbolic link, or both names
+   reach one file; -104 a page that is not bilevel and single-strip, a
+   source page with a value readers refuse (a width or length of 0, rows
+   beyond its strip, an Orientation outside 1 to 8, ...), or a broken
+   target; -106; -107 a file shorter than 64 bytes; -233 a write failed
+   (the target is cut back to what it was). */
 QUORAPI short QUORCombineTIFFS(const char* target, const char* source);
 /* Reads the private code-line tag (34604) of page `page` into buffer, of
-   `length` bytes (at least 16), always NUL-terminated. 0; -315 no tag, a
-   file that cannot be read, no buffer. */
+   `length` bytes (at least 16), always NUL-terminated. 0; -315 no tag, no
+   such page, a file that cannot be read, no buffer. */
 QUORAPI short QUORGetMicrTag(const char* file, short page, char* buffer, short length);
 /* Writes `output` as a copy of the page with the code-line tag set to the
    first `length` characters of `text`. 1; -318 both names reach one file;
@@ -536,13 +544,14 @@ QUORAPI short QUORSetMicrTag(const char* file, short page, const char* text, sho
 /* Patches the code-line tag in place in a file the library wrote (its
    512-byte header): `length` 0 to 69 characters of `text`. 0, also when the
    file is not one of the library's or the length is out of range (it then
-   stays as it was); -103 the file does not open; -106; -107 the rewrite
-   failed. */
+   stays as it was); -103 the file does not open or its name is a symbolic
+   link; -106; -107 the rewrite failed. */
 QUORAPI short QUORPatchMicrTag(const char* file, const char* text, short length);
 /* Writes `output` as page 1 of `source` cut to its black pixels and framed
    with a white border borderPercent of the box wide (0 to 25; -1 the whole
-   page without a border). 1; -103 for every failure (the output stays as
-   it was). */
+   page without a border); the new page's width is rounded up to a
+   multiple of 8 pixels with white. 1; -102 a percentage outside -1 to 25;
+   -103 for every other failure (the output stays as it was). */
 QUORAPI short QUORAddTIFFBorder(const char* source, const char* output, short borderPercent);
 /* Stretches or clips the gray levels of a 4- or 8-bit RawImage in place
    between iMin and iMax (0 to 255; with iHist set, offsets to the levels

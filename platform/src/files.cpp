@@ -187,7 +187,7 @@ int _open(const char* path, int flags, int mode) {
   if (flags & oCreat) f |= O_CREAT;
   if (flags & oTrunc) f |= O_TRUNC;
   if (flags & oExcl) f |= O_EXCL;
-  if (plat::detail::InTempDir(host)) f |= O_NOFOLLOW;
+  if ((flags & oNoFollow) || plat::detail::InTempDir(host)) f |= O_NOFOLLOW;
   if (flags & oCreat) plat::detail::MakeOwnParent(host);
   int fd;
   if (const int unnamed = StagedUnnamedFd(host); unnamed >= 0) {

@@ -174,16 +174,27 @@ TEST_F(StatisticsExportTest, TextDumpWalksOlderRecordsAndRefusesBadOnes) {
   EXPECT_EQ(QUORStatisticsText(".\\missing.zrn", 0, ".\\c.txt"), -1);
 
   // A record length below the record's own size would never reach the
-  // next record.
-  for (int length : {0, -7987, 7986}) {
+  // next record; one that reaches past the end of the file was cut short,
+  // whatever its blocks hold (their lines are dumped, the XML is not kept).
+  for (int length : {0, -7987, 7986, 7988, 100000, 0x7FFFFFFF}) {
     RecordBytes r = Handcrafted();
     r.I32(0, length);
     Put(r.b);
-    EXPECT_EQ(QUORStatisticsText(".\\stat.zrn", 0, ".\\d.txt"), -708) << length;
+    const std::string text = ".\\d" + std::to_string(length) + ".txt";
+    EXPECT_EQ(QUORStatisticsText(".\\stat.zrn", 0, text.c_str()), -708) << length;
     EXPECT_EQ(QUORStatisticsXML(".\\stat.zrn", ".\\d.xml"), -708) << length;
+    EXPECT_EQ(sb.exists("C:\\cwd" + text.substr(1)), length > 7987) << length;
   }
   EXPECT_FALSE(sb.exists("C:\\cwd\\c.txt"));
-  EXPECT_FALSE(sb.exists("C:\\cwd\\d.txt"));
+  EXPECT_FALSE(sb.exists("C:\\cwd\\d.xml"));
+  // A record length inside the file leads to what follows it.
+  {
+    RecordBytes r = Handcrafted();
+    r.I32(0, 7987 + 10);
+    Put(r.b + std::string(10, '\0') + Handcrafted("OLDER").b);
+    EXPECT_EQ(QUORStatisticsText(".\\stat.zrn", 0, ".\\g.txt"), 7997);
+    EXPECT_EQ(QUORStatisticsXML(".\\stat.zrn", ".\\g.xml"), 7997);
+  }
 
   // Cut inside the last block: the lines so far, then -708.
   Put(Handcrafted().b.substr(0, 6435 + 100));
@@ -259,6 +270,36 @@ TEST_F(StatisticsExportTest, XmlIsByteExactEscapedAndReadByXmllint) {
   EXPECT_EQ(words(density), 256);
   EXPECT_EQ(words(listed), 32);
   EXPECT_EQ(QUORStatisticsXML(".\\missing.zrn", ".\\stat.xml"), -1);
+}
+
+// Text fields of a damaged file with bytes that XML has no character for:
+// the document stays well-formed for xmllint; the white space among them is
+// written as references and read back as it stands.
+TEST_F(StatisticsExportTest, XmlOfControlBytesInTextFieldsIsWellFormed) {
+  RecordBytes r = Handcrafted(std::string("SN\x01\x02X\x1b", 6));
+  r.Text(27, std::string("V\tA\rB\nC\x7f\x0b", 10));   // and a NUL
+  r.Text(59, std::string("\x80\xe9t\xe9", 5));
+  r.Text(91, std::string(32, '\x1f'));
+  r.Text(227 + 24, std::string("\x0c\x00hidden", 8));   // ExitTime of the totals
+  Put(r.b);
+  ASSERT_EQ(QUORStatisticsXML(".\\stat.zrn", ".\\stat.xml"), 7987);
+  EXPECT_EQ(Xmllint("--noout"), "");
+  struct Field {
+    const char* path;
+    std::string value;   // as xmllint reads it, UTF-8
+  } fields[] = {
+      {"/Statistics/ScannerStatistics/SerialNumber", "SN??X?"},
+      {"/Statistics/ScannerStatistics/Vendor", "V\tA\rB\nC\x7f?"},
+      {"/Statistics/ScannerStatistics/Product", "\xc2\x80\xc3\xa9t\xc3\xa9"},
+      {"/Statistics/ScannerStatistics/FirmwareVersion", std::string(32, '?')},
+      {"/Statistics/RunningStatistics[1]/ExitTime", "?"},
+  };
+  for (const Field& f : fields) {
+    SCOPED_TRACE(f.path);
+    // The element's text is its value between a line break and three tabs
+    // before it and a line break and two tabs after it.
+    EXPECT_EQ(Xmllint(std::string("--xpath 'string(") + f.path + ")'"), "\n\t\t\t" + f.value + "\n\t\t\n");
+  }
 }
 
 TEST_F(StatisticsExportTest, ExportDuringASessionLeavesItsCounts) {

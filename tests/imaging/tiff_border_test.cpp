@@ -146,11 +146,21 @@ TEST_F(Border, BoxMatchesPnmcrop) {
 TEST_F(Border, PercentagesAndEmptyPages) {
   auto page = BoxPage(320, 160, 40, 20, 280, 140);
   ASSERT_EQ(WriteG4("page.tif", AsRaw(page)), 1);
-  for (short p : {30, -2, 0}) {
-    ASSERT_EQ(QUORAddTIFFBorder("page.tif", "out.tif", p), 1);
-    TiffInfo out = ReadTiff(Host("out.tif"));
-    EXPECT_EQ(out.width, 240u);
-    EXPECT_EQ(out.length, 120u);
+  ASSERT_EQ(QUORAddTIFFBorder("page.tif", "out.tif", 0), 1);
+  TiffInfo box = ReadTiff(Host("out.tif"));
+  EXPECT_EQ(box.width, 240u);
+  EXPECT_EQ(box.length, 120u);
+  // 25 is the widest border; a percentage outside -1 to 25 is a bad
+  // parameter, and the output stays as it was.
+  ASSERT_EQ(QUORAddTIFFBorder("page.tif", "wide.tif", 25), 1);
+  EXPECT_EQ(ReadTiff(Host("wide.tif")).width, 240u + 16 * 4);   // min((25 x 240 / 100 + 7) / 8, 4)
+  const std::string kept = sb.readFile("out.tif");
+  for (short p : {26, 30, 32767, -2, -32768}) {
+    SCOPED_TRACE(p);
+    EXPECT_EQ(QUORAddTIFFBorder("page.tif", "out.tif", p), -102);
+    EXPECT_EQ(QUORAddTIFFBorder("page.tif", "new.tif", p), -102);
+    EXPECT_TRUE(sb.readFile("out.tif") == kept);
+    EXPECT_FALSE(sb.exists("new.tif"));
   }
   // -1: the whole page, no border.
   ASSERT_EQ(QUORAddTIFFBorder("page.tif", "whole.tif", -1), 1);
@@ -233,6 +243,31 @@ TEST_F(Border, FailuresLeaveNoOutput) {
             -103);
   EXPECT_EQ(sb.readFile("out.tif"), "earlier output");
   EXPECT_EQ(HiddenFiles(), 0u);
+}
+
+// Values of the source's tags that libtiff and ImageMagick refuse are not
+// carried into the new file: the entry is left out, and its default holds.
+TEST_F(Border, InvalidSourceValuesAreNotCopied) {
+  auto page = BoxPage(256, 128, 16, 16, 240, 112);
+  WriteMagickG4("magick.tif", AsRaw(page));
+  const std::string good = sb.readFile("magick.tif");
+  for (const PageValue& c : kValuesReadersRefuse) {
+    // The tags the new file takes from the source as they stand.
+    if (c.tag != 274 && c.tag != 277 && c.tag != 284) continue;
+    SCOPED_TRACE(c.what);
+    WriteWithValue(good, c, "odd.tif");
+    ASSERT_EQ(QUORAddTIFFBorder("odd.tif", "out.tif", 0), 1);
+    EXPECT_EQ(Tool("tiffinfo -D " + Host("out.tif")), 0);
+    EXPECT_EQ(Tool("identify " + Host("out.tif")), 0);
+    EXPECT_EQ(RunTool("tiffdump " + Host("out.tif")).find(" (" + std::to_string(c.tag) + ") "), std::string::npos);
+    ExpectFramed(AsRaw(page), ReadTiff(Host("out.tif")), 16, 16, 240, 112, 0);
+  }
+  // Valid values stand as the source has them.
+  std::string turned = good;
+  ASSERT_TRUE(SetFirstPageValue(turned, 274, 8));
+  sb.writeFile("turned.tif", turned);
+  ASSERT_EQ(QUORAddTIFFBorder("turned.tif", "out.tif", 0), 1);
+  EXPECT_EQ(PilTag("out.tif", 274), "8");
 }
 
 // The output named by another spelling of the source, or by a link to it:

@@ -168,6 +168,23 @@ TEST_F(Combine, HostileDirectories) {
   }
 }
 
+// Source pages whose layout values libtiff refuses (tiffinfo fails on each):
+// -104, and nothing is appended to the target.
+TEST_F(Combine, BrokenSourcePagesAreRefused) {
+  WriteMagickG4("magick.tif", AsRaw(pages[2]));
+  const std::string good = sb.readFile("magick.tif");
+  const std::string before = sb.readFile("target.tif");
+  for (const PageValue& c : kValuesReadersRefuse) {
+    SCOPED_TRACE(c.what);
+    WriteWithValue(good, c, "broken.tif");
+    EXPECT_EQ(QUORCombineTIFFS("target.tif", "broken.tif"), -104);
+    EXPECT_TRUE(sb.readFile("target.tif") == before);
+  }
+  // The page as ImageMagick wrote it is appended.
+  ASSERT_EQ(QUORCombineTIFFS("target.tif", "magick.tif"), 0);
+  ExpectPages("target.tif", {0, 2});
+}
+
 // Appending goes on from the cached last directory while the target stays
 // the file it was, and walks the chain again once another program changed
 // it.

@@ -148,11 +148,37 @@ TEST_F(MicrTag, PatchRewritesTheLibraryHeaderOnly) {
   EXPECT_EQ(QUORPatchMicrTag("missing.tif", "E1", 2), -103);
   sb.writeFile("short.tif", before.substr(0, 300));
   EXPECT_EQ(QUORPatchMicrTag("short.tif", "E1", 2), -107);
-  // Through a link, the file it names is patched and the link stays.
+  // A link at the name is not written through, even to a file beside it.
   ASSERT_EQ(::symlink(Host("Cheque.tif").c_str(), (sb.cwd() + "/link.tif").c_str()), 0);
-  EXPECT_EQ(QUORPatchMicrTag("link.tif", "E:55", 4), 0);
-  EXPECT_EQ(Get("Cheque.tif"), "E:55");
+  const std::string patched = sb.readFile("Cheque.tif");
+  EXPECT_EQ(QUORPatchMicrTag("link.tif", "E:55", 4), -103);
+  EXPECT_TRUE(sb.readFile("Cheque.tif") == patched);
   EXPECT_TRUE(std::filesystem::is_symlink(sb.cwd() + "/link.tif"));
+}
+
+// A page past the last one has no tag, whatever the last page holds; page 2
+// of a two-page file is read from its own directory.
+TEST_F(MicrTag, GetReadsOnlyThePageAskedFor) {
+  ASSERT_EQ(QUORPatchMicrTag("Cheque.tif", "E:111<", 6), 0);
+  ASSERT_EQ(WriteG4("second.tif", AsRaw(image)), 1);
+  ASSERT_EQ(QUORPatchMicrTag("second.tif", "E:222<", 6), 0);
+  ASSERT_EQ(QUORCombineTIFFS("Cheque.tif", "second.tif"), 0);
+  ASSERT_EQ(RunTool("tiffinfo " + Host("Cheque.tif") + " 2>/dev/null | grep -c 'TIFF Directory'"), "2\n");
+  struct Case {
+    short page;
+    const char* text;
+    short status;
+  } cases[] = {{1, "E:111<", 0}, {2, "E:222<", 0}, {3, "", -315}, {0, "", -315}, {-1, "", -315}};
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.page);
+    char buf[40];
+    std::memset(buf, 0x55, sizeof buf);
+    EXPECT_EQ(QUORGetMicrTag("Cheque.tif", c.page, buf, sizeof buf), c.status);
+    EXPECT_STREQ(buf, c.text);
+  }
+  char buf[40];
+  EXPECT_EQ(QUORGetMicrTag("second.tif", 2, buf, sizeof buf), -315);
+  EXPECT_STREQ(buf, "");
 }
 
 // Every length, from a text longer than it: exactly that many characters,

@@ -155,6 +155,12 @@ TEST(LowLevelFiles, NoLinkIsFollowedInTheTemporaryDirectory) {
   fd = win::_open("link.txt", win::oRdOnly | win::oBinary);
   EXPECT_GE(fd, 0);
   win::_close(fd);
+  // Unless the caller asks for the name itself.
+  EXPECT_EQ(win::_open("link.txt", win::oRdWr | win::oBinary | win::oNoFollow), -1);
+  EXPECT_EQ(errno, ELOOP);
+  fd = win::_open("C:\\victim.txt", win::oRdWr | win::oBinary | win::oNoFollow);
+  EXPECT_GE(fd, 0);
+  win::_close(fd);
 }
 
 }  // namespace

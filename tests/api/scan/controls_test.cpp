@@ -1,6 +1,8 @@
 // The device controls through the entry points and the back end that
 // initialisation selected: the eject mode each family's device receives,
 // the ZE30's reverse eject.
+#include <climits>
+#include <functional>
 #include <string>
 #include <vector>
 
@@ -77,6 +79,47 @@ TEST_F(CaptureTest, Ze30ReverseEjectRunsTheHeldDocumentOut) {
   EXPECT_EQ(QUORGetParam(kParamScanMode), 2);
 }
 
+// Print and sorter arguments out of range: -102 on every family, checked
+// before the call reaches the device; nothing is sent, no setting changes.
+struct BadArgument {
+  const char* call;
+  int (*run)();
+};
+const BadArgument kBadArguments[] = {
+    {"funcRK400SetPrint(34, 0, NULL)", [] { return funcRK400SetPrint(34, 0, nullptr); }},
+    {"funcRK400SetPrint(35, 0, NULL)", [] { return funcRK400SetPrint(35, 0, nullptr); }},
+    {"funcRK400SetPrint(60, 0, NULL)", [] { return funcRK400SetPrint(60, 0, nullptr); }},
+    {"funcRK400SetPrint(33, 0, \"x\")", [] { return funcRK400SetPrint(33, 0, "x"); }},
+    {"funcRK400SetSorter(-1)", [] { return funcRK400SetSorter(-1, "A", "B"); }},
+    {"funcRK400SetSorter(10)", [] { return funcRK400SetSorter(10, "A", "B"); }},
+    {"funcRK400SetSorter(INT_MIN)", [] { return funcRK400SetSorter(INT_MIN, nullptr, nullptr); }},
+};
+
+// Runs every row with the print mode off and on; deviceCalls counts the
+// device library's calls so far.
+void ExpectBadArgumentsRefused(const std::function<std::size_t()>& deviceCalls) {
+  for (int printBmp : {0, 1}) {
+    QUORSetParam(kParamPrintBmp, printBmp);
+    for (const BadArgument& c : kBadArguments) {
+      SCOPED_TRACE(c.call);
+      const int algorithm = QUORGetParam(kParamSorterAlgorithm);
+      const std::size_t before = deviceCalls();
+      EXPECT_EQ(c.run(), -102);
+      EXPECT_EQ(deviceCalls(), before);
+      EXPECT_EQ(QUORGetParam(kParamPrintBmp), printBmp);
+      EXPECT_EQ(QUORGetParam(kParamSorterAlgorithm), algorithm);
+    }
+  }
+}
+
+TEST_F(CaptureTest, BadPrintAndSorterArgumentsOnTheRK200Family) {
+  for (int model : {230, 30}) {
+    SCOPED_TRACE(model);
+    Start(model);
+    ExpectBadArgumentsRefused([] { return zo2viv::CallLog().size(); });
+  }
+}
+
 // A ZE30 over USB keeps the sorter's settings in the store, as the RK400
 // family does: the algorithm checked, parameters 39, 40 and 41 stored.
 // Type 200 sets its sorter through the pockets: 0, nothing stored.
@@ -145,6 +188,10 @@ TEST_F(ScsiControlsTest, EachEjectCallSendsItsModeToTheRK400Device) {
     EXPECT_EQ(c.mode < 0 ? QUOREjectDocument() : QUOREjectDocumentEx(c.mode, c.kind), 0) << c.mode << "," << c.kind;
     EXPECT_EQ(Ejects(), std::vector<std::string>{c.sent}) << c.mode << "," << c.kind;
   }
+}
+
+TEST_F(ScsiControlsTest, BadPrintAndSorterArgumentsOnTheRK400Family) {
+  ExpectBadArgumentsRefused([] { return rk4dll::CallLog().size(); });
 }
 
 // Parameter 169 is the RK400 status check: 1 with a document ready, 0
