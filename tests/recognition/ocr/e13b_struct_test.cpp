@@ -111,6 +111,31 @@ TEST_F(E13BStruct, OneNeedsItsStemStandingOnTheFoot) {
   }
 }
 
+TEST_F(E13BStruct, OneIsABlockFootUnderAStemThatStandsAlone) {
+  // Cuts from real code lines that the '1' test took for a '1' with its
+  // stem on the foot. The foot of a '1' is a block: a '3' and a '2' whose
+  // thin strokes the print lost keep their thick right side, with the
+  // stub of the bottom bar as wide as a foot on its lowest rows only, as
+  // does the left half of an '8' broken down its middle (its right half a
+  // column away). A '1' stands apart from its neighbours: the right side
+  // of an '8' with its left piece two columns before it is part of a wider
+  // character. Not one of them is a '1'.
+  struct Case {
+    const char* cut;
+    OCRCharBox box;
+  } cases[] = {
+      {"three_arms_lost", {0, 977, 672, 987, 695, 0}},
+      {"two_arms_lost", {0, 1109, 671, 1119, 694, 0}},
+      {"eight_split_down", {0, 618, 670, 627, 696, 0}},
+      {"eight_left_piece", {0, 979, 671, 988, 696, 0}},
+  };
+  for (const Case& c : cases) {
+    std::vector<std::uint8_t> raw = RealCutPage(c.cut);
+    ASSERT_EQ(funcOCRLoadRawImage(AsRaw(raw)), kOCRLoaded);
+    EXPECT_EQ(funcOCRStructCandidates(c.box) & (1u << 1), 0u) << c.cut;
+  }
+}
+
 TEST_F(E13BStruct, HoleWalksEndAtTheBox) {
   // A '0' whose left side bends right past the middle column, at the
   // image's left edge: from the middle of the hole, nothing stops a walk
