@@ -207,6 +207,12 @@ bool One(const Cell& c) {
   return OneStandsAlone(c, x0, b.y);
 }
 
+// What a '1' that the probe-line classifier reads in a box must show of
+// it as well.
+bool ProbeOneHolds(const Cell& c) {
+  int x0;
+  return OneStem(c, &x0) && OneStandsAlone(c, x0, c.Down({x0, (c.T + c.B) / 2}).y);
+}
 
 bool Two(const Cell& c) {
   Pt a, b;
@@ -370,6 +376,11 @@ int funcOCRStructClassify() {
     const unsigned found = funcOCRStructCandidates(box);
     if (found == 0) {
       funcOCRProbeClassify(&box);
+      // A confident read that does not account for the box is a reject of
+      // the same score.
+      if (box.confidence >= 2 &&
+          (!funcOCRReadFitsBox(box) || (box.ch == '1' && !ProbeOneHolds(Cell(funcOCRWorkImage(), box)))))
+        box.ch = '@';
     } else if (funcBitCount(found) == 1) {
       box.ch = static_cast<char>('0' + std::countr_zero(found));
       box.confidence = 4;

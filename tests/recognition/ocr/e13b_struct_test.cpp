@@ -6,6 +6,7 @@
 #include <bit>
 
 #include "recognition/ocr/e13b_image.h"
+#include "recognition/ocr/e13b_probe.h"
 #include "recognition/ocr/e13b_struct.h"
 #include "tests/recognition/ocr/e13b_support.h"
 
@@ -119,7 +120,8 @@ TEST_F(E13BStruct, OneIsABlockFootUnderAStemThatStandsAlone) {
   // does the left half of an '8' broken down its middle (its right half a
   // column away). A '1' stands apart from its neighbours: the right side
   // of an '8' with its left piece two columns before it is part of a wider
-  // character. Not one of them is a '1'.
+  // character. Not one of them is a '1'; nor does the probe-line
+  // classifier, which reads the box then, make one of it.
   struct Case {
     const char* cut;
     OCRCharBox box;
@@ -133,6 +135,48 @@ TEST_F(E13BStruct, OneIsABlockFootUnderAStemThatStandsAlone) {
     std::vector<std::uint8_t> raw = RealCutPage(c.cut);
     ASSERT_EQ(funcOCRLoadRawImage(AsRaw(raw)), kOCRLoaded);
     EXPECT_EQ(funcOCRStructCandidates(c.box) & (1u << 1), 0u) << c.cut;
+    OCRCharBoxList& list = funcOCRBoxList();
+    list.count = 1;
+    list.boxes[0] = c.box;
+    funcOCRStructClassify();
+    EXPECT_FALSE(list.boxes[0].ch == '1' && list.boxes[0].confidence >= 2) << c.cut;
+  }
+}
+
+TEST_F(E13BStruct, ProbeReadOfABoxMustAccountForIt) {
+  // Cuts from real code lines whose box no digit test reads: the
+  // probe-line classifier's template reads another character in part,
+  // and the box becomes a reject of the score it has. A '3' whose left
+  // side the print lost is read as the on-us symbol, its square on the bar
+  // of the transit symbol after it, seven columns past the box; an amount
+  // symbol printed as one slanting bar, as the on-us symbol placed six
+  // inked rows below the box's top; the thick right side of a '3', and the
+  // right half of an '8' broken down its middle, as a '1' whose foot is no
+  // block, or that stands two columns after the rest of its character.
+  struct Case {
+    const char* cut;
+    OCRCharBox box;
+    char guess;  // what the probe-line classifier alone makes of it, and at what score
+    int score;
+  } cases[] = {
+      {"three_reaching_transit", {0, 1156, 669, 1168, 691, 0}, '<', 2},
+      {"amount_symbol_merged", {0, 1615, 680, 1637, 704, 0}, '<', 2},
+      {"three_thin_strokes_lost", {0, 1430, 668, 1442, 693, 0}, '1', 2},
+      {"eight_right_half", {0, 1265, 671, 1274, 695, 0}, '1', 3},
+  };
+  for (const Case& c : cases) {
+    std::vector<std::uint8_t> raw = RealCutPage(c.cut);
+    ASSERT_EQ(funcOCRLoadRawImage(AsRaw(raw)), kOCRLoaded);
+    ASSERT_EQ(funcOCRStructCandidates(c.box), 0u) << c.cut;
+    OCRCharBox probed = c.box;
+    funcOCRProbeClassify(&probed);
+    EXPECT_EQ(probed.ch, c.guess) << c.cut;
+    OCRCharBoxList& list = funcOCRBoxList();
+    list.count = 1;
+    list.boxes[0] = c.box;
+    funcOCRStructClassify();
+    EXPECT_EQ(list.boxes[0].ch, '@') << c.cut << ": not " << c.guess;
+    EXPECT_EQ(list.boxes[0].confidence, c.score) << c.cut;
   }
 }
 
