@@ -91,12 +91,20 @@ TEST_F(E13BStruct, SymbolsGoToTheProbeLineClassifier) {
   }
 }
 
-TEST_F(E13BStruct, OneNeedsItsStemStandingOnTheFoot) {
-  // Cuts from real code lines whose box holds the stem and foot of a '1',
-  // but the stem at an end of the foot: a '6' printed narrow, with a short
-  // top arm, and the left half of a '0' broken at its top and bottom (the
-  // stem at the foot's left end); the right side of a '0' whose left side
-  // the edge of the scan cut off (at its right end). None is a '1'.
+TEST_F(E13BStruct, OneNeedsABlockFootUnderItsStemAndStandsAlone) {
+  // Cuts from real code lines whose box holds the stem and foot of a '1'.
+  // The stem stands on the foot, not at an end of it: a '6' printed
+  // narrow, with a short top arm, and the left half of a '0' broken at its
+  // top and bottom (the stem at the foot's left end); the right side of a
+  // '0' whose left side the edge of the scan cut off (at its right end).
+  // The foot is a block: a '3' and a '2' whose thin strokes the print lost
+  // keep their thick right side, with the stub of the bottom bar as wide
+  // as a foot on its lowest rows only, as does the left half of an '8'
+  // broken down its middle (its right half a column away). A '1' stands
+  // apart from its neighbours: the right side of an '8' with its left
+  // piece two columns before it is part of a wider character. None is a
+  // '1'; nor does the probe-line classifier, which reads the box then,
+  // make a confident one of it.
   struct Case {
     const char* cut;
     OCRCharBox box;
@@ -104,28 +112,6 @@ TEST_F(E13BStruct, OneNeedsItsStemStandingOnTheFoot) {
       {"six_short_arm", {0, 1214, 674, 1225, 696, 0}},
       {"zero_split", {0, 1256, 671, 1263, 695, 0}},
       {"zero_right_half", {0, 864, 671, 871, 696, 0}},
-  };
-  for (const Case& c : cases) {
-    std::vector<std::uint8_t> raw = RealCutPage(c.cut);
-    ASSERT_EQ(funcOCRLoadRawImage(AsRaw(raw)), kOCRLoaded);
-    EXPECT_EQ(funcOCRStructCandidates(c.box) & (1u << 1), 0u) << c.cut;
-  }
-}
-
-TEST_F(E13BStruct, OneIsABlockFootUnderAStemThatStandsAlone) {
-  // Cuts from real code lines that the '1' test took for a '1' with its
-  // stem on the foot. The foot of a '1' is a block: a '3' and a '2' whose
-  // thin strokes the print lost keep their thick right side, with the
-  // stub of the bottom bar as wide as a foot on its lowest rows only, as
-  // does the left half of an '8' broken down its middle (its right half a
-  // column away). A '1' stands apart from its neighbours: the right side
-  // of an '8' with its left piece two columns before it is part of a wider
-  // character. Not one of them is a '1'; nor does the probe-line
-  // classifier, which reads the box then, make one of it.
-  struct Case {
-    const char* cut;
-    OCRCharBox box;
-  } cases[] = {
       {"three_arms_lost", {0, 977, 672, 987, 695, 0}},
       {"two_arms_lost", {0, 1109, 671, 1119, 694, 0}},
       {"eight_split_down", {0, 618, 670, 627, 696, 0}},
