@@ -41,10 +41,19 @@ WindowInk InkIn(int wx, int cy) {
 int RightWindow(const OCRCharBox& cell) { return cell.right + 5; }
 int MiddleRow(const OCRCharBox& cell) { return (cell.top + cell.bottom) / 2; }
 
-// Reads the window of columns wx .. wx + 23 beside the cell. With
-// leftward, a weak read near the left edge and the cell's own character
-// found again count for nothing.
-int Look(OCRCharBox* cell, int acceptWeak, int wx, bool leftward) {
+// Whether a confident read of the gap between the columns lo and hi (the
+// sides of the boxes around it; kOCRNoBox for none) has its template's ink
+// over one of those boxes.
+bool OverABox(const OCRCharBox& cell, int lo, int hi) {
+  OCRInkExtent ink;
+  if (!funcOCRTemplateInk(cell.ch, &ink)) return false;
+  return (lo != kOCRNoBox && ink.left - 1 <= lo) || (hi != kOCRNoBox && ink.right + 1 >= hi);
+}
+
+// Reads the window of columns wx .. wx + 23 beside the cell, in the gap
+// between columns lo and hi. With leftward, a weak read near the left
+// edge and the cell's own character found again count for nothing.
+int Look(OCRCharBox* cell, int acceptWeak, int wx, bool leftward, int lo, int hi) {
   const int l0 = cell->left;
   const int cy = MiddleRow(*cell);
   const WindowInk ink = InkIn(wx, cy);
@@ -67,6 +76,7 @@ int Look(OCRCharBox* cell, int acceptWeak, int wx, bool leftward) {
     cell->bottom = maxY;
     funcOCRProbeClassify(cell);
     const OCRPoint best = funcOCRBestOrigin();
+    if (cell->confidence > 1 && OverABox(*cell, lo, hi)) cell->confidence = 0;
     if (leftward) {
       if (cell->confidence == 1 && l0 < 30) cell->confidence = 0;
       else if (cell->confidence > 1 && l0 - best.x < 10) cell->confidence = 0;  // the same character again
@@ -89,15 +99,16 @@ int Look(OCRCharBox* cell, int acceptWeak, int wx, bool leftward) {
 
 }  // namespace
 
-int funcOCRLookLeft(OCRCharBox* cell, int acceptWeak) {
+int funcOCRLookLeft(OCRCharBox* cell, int acceptWeak, int boxBefore) {
   if (cell->left < 20) return 0;
   const int wx = std::max((cell->left + cell->right) / 2 - 39, 2);
-  return Look(cell, acceptWeak, wx, true);
+  // The cell's own character found again has its rule above.
+  return Look(cell, acceptWeak, wx, true, boxBefore, kOCRNoBox);
 }
 
-int funcOCRLookRight(OCRCharBox* cell, int acceptWeak) {
+int funcOCRLookRight(OCRCharBox* cell, int acceptWeak, int boxAfter) {
   if (funcOCRWorkImage().width - cell->right < 30) return 0;
-  return Look(cell, acceptWeak, RightWindow(*cell), false);
+  return Look(cell, acceptWeak, RightWindow(*cell), false, cell->right, boxAfter);
 }
 
 bool funcOCRInkRightOf(const OCRCharBox& box) { return InkIn(RightWindow(box), MiddleRow(box)).n > kFewInk; }
@@ -109,14 +120,16 @@ int funcOCRSearchGaps(int acceptWeak) {
   // they find goes behind them while the list has room.
   for (int i = 0; i < start; ++i) {
     OCRCharBox cell = list.boxes[i];
-    while (!(i > 0 && cell.left - kGapPixels <= list.boxes[i - 1].right) &&
-           funcOCRLookLeft(&cell, acceptWeak) && funcOCRAppendBox(cell)) {
+    const int before = i > 0 ? list.boxes[i - 1].right : kOCRNoBox;
+    while (!(i > 0 && cell.left - kGapPixels <= before) && funcOCRLookLeft(&cell, acceptWeak, before) &&
+           funcOCRAppendBox(cell)) {
     }
   }
   for (int i = 0; i < start; ++i) {
     OCRCharBox cell = list.boxes[i];
-    while (!(i + 1 < start && cell.right + kGapPixels >= list.boxes[i + 1].left) &&
-           funcOCRLookRight(&cell, acceptWeak) && funcOCRAppendBox(cell)) {
+    const int after = i + 1 < start ? list.boxes[i + 1].left : kOCRNoBox;
+    while (!(i + 1 < start && cell.right + kGapPixels >= after) && funcOCRLookRight(&cell, acceptWeak, after) &&
+           funcOCRAppendBox(cell)) {
     }
   }
   return list.count;

@@ -214,9 +214,15 @@ constexpr std::array<InkExtent, kE13BClasses> kInkExtents = MakeInkExtents();
 static_assert(kInkExtents[0].right == 14 && kInkExtents[0].bottom == 20 && kInkExtents[11].top == 2);
 
 // A template whose last ink row lies this far below the cell, or below
-// this many rows of the cell's ink, reads only part of the character.
+// this many rows of the cell's ink, reads only part of the character. Of
+// a box of the box search, which holds its character whole, fewer rows
+// tell it (the cell of the gap search is the extent of the ink in its
+// window, with rows added over short ink, and may reach a neighbour's).
 constexpr int kInkBelowCell = 2;
 constexpr int kInkedRowsAbove = 7;
+constexpr int kInkedRowsAboveBox = 6;
+// How far a template's ink may reach past the right side of a box.
+constexpr int kReachPastBox = 2;
 // The hole of a '0': white across at least this many columns through the
 // middle of its template (column 7, rows 9 to 11) on one of its rows.
 constexpr int kZeroHoleColumn = 7;
@@ -229,6 +235,26 @@ bool InkInRow(const OCRWorkImage& image, int y, int x0, int x1) {
   for (int x = x0; x <= x1; ++x)
     if (OCRIsBlack(image, x, y)) return true;
   return false;
+}
+
+// Class m's ink probes with its template at the origin.
+OCRInkExtent InkAt(int m, OCRPoint origin) {
+  const InkExtent e = kInkExtents[static_cast<std::size_t>(m)];
+  return {origin.x + e.left, origin.y + e.top, origin.x + e.right, origin.y + e.bottom};
+}
+
+// The rows of the cell above the template that hold ink in its columns.
+int InkedRowsAbove(const OCRWorkImage& image, const OCRCharBox& cell, const OCRInkExtent& ink) {
+  int inked = 0;
+  for (int y = cell.top; y < ink.top; ++y) inked += InkInRow(image, y, ink.left, ink.right) ? 1 : 0;
+  return inked;
+}
+
+// The class of a CodeLine character, or -1.
+int ClassOf(char ch) {
+  for (int m = 0; m < kE13BClasses; ++m)
+    if (kE13BClassChars[m] == ch) return m;
+  return -1;
 }
 
 // A row of the '0''s hole: white from column 7 of the template across at
@@ -250,17 +276,12 @@ bool HoleOpen(const OCRWorkImage& image, OCRPoint origin, int y) {
 // on-us symbol the same way. A broken '8' whose middle bar is gone
 // matches the '0', though it has no hole.
 bool LeavesInkUnread(const OCRWorkImage& image, const OCRCharBox& cell, int m, OCRPoint origin) {
-  const InkExtent ink = kInkExtents[static_cast<std::size_t>(m)];
-  if (origin.y + ink.bottom - cell.bottom >= kInkBelowCell) return true;
+  const OCRInkExtent ink = InkAt(m, origin);
+  if (ink.bottom - cell.bottom >= kInkBelowCell) return true;
   // Rows above the template that hold ink in its columns (a speck above
   // the character, or the rows the gap search adds over short ink, are
   // fewer). The dash's probes lie across the middle of its cell.
-  if (m != kClassDash) {
-    int inked = 0;
-    for (int y = cell.top; y < origin.y + ink.top; ++y)
-      inked += InkInRow(image, y, origin.x + ink.left, origin.x + ink.right) ? 1 : 0;
-    if (inked >= kInkedRowsAbove) return true;
-  }
+  if (m != kClassDash && InkedRowsAbove(image, cell, ink) >= kInkedRowsAbove) return true;
   if (m == kClass0) {
     bool open = false;
     for (int d = -kZeroHoleRows; d <= kZeroHoleRows && !open; ++d)
@@ -309,6 +330,20 @@ void DashTest(const OCRWorkImage& image, OCRCharBox* cell, OCRPoint* best) {
 }  // namespace
 
 OCRPoint& funcOCRBestOrigin() { return g_bestOrigin; }
+
+bool funcOCRTemplateInk(char ch, OCRInkExtent* ink) {
+  const int m = ClassOf(ch);
+  if (m < 0) return false;
+  *ink = InkAt(m, g_bestOrigin);
+  return true;
+}
+
+bool funcOCRReadFitsBox(const OCRCharBox& box) {
+  OCRInkExtent ink;
+  if (!funcOCRTemplateInk(box.ch, &ink)) return true;
+  if (ink.right - box.right > kReachPastBox) return false;
+  return ClassOf(box.ch) == kClassDash || InkedRowsAbove(funcOCRWorkImage(), box, ink) < kInkedRowsAboveBox;
+}
 
 int funcOCRProbeClassify(OCRCharBox* cell) {
   const OCRWorkImage& image = funcOCRWorkImage();

@@ -33,3 +33,20 @@ OCRPoint& funcOCRBestOrigin();
 // four sides bound the dash test. Sets the cell's ch and confidence and
 // the best origin; 0.
 int funcOCRProbeClassify(OCRCharBox* cell);
+
+// Where the ink probes of the class of character ch lie with its template
+// at the best origin of the last read: the first and last column and row
+// they reach, in working-image pixels. False when ch is not one of the 14
+// classes (a reject or a blank).
+struct OCRInkExtent {
+  std::int32_t left, top, right, bottom;
+};
+bool funcOCRTemplateInk(char ch, OCRInkExtent* ink);
+
+// Whether the last read of a box that the box search grew accounts for the
+// box: its template's ink reaches at most 2 columns past the box's right
+// side, and fewer than 6 rows of the box above the template hold ink in
+// the template's columns. A box holds its character's ink whole; a
+// template that reaches out of it reads ink of the next character, and one
+// placed that far down reads the lower part of a character as another.
+bool funcOCRReadFitsBox(const OCRCharBox& box);

@@ -15,9 +15,22 @@ constexpr int kHeightTolerance = 4;
 constexpr int kWidthTolerance = 4;
 constexpr int kTopEntryRows = 5;
 // How far the foot of a '1' reaches past the column the stem is traced
-// from (its second column when it is two wide).
+// from (its second column when it is two wide), at its bottom and through
+// its height: rows 4 and 6 above the stem's lowest point, across voids of
+// up to two pixels.
 constexpr int kFootLeftOfStem = 2;
 constexpr int kFootRightOfStem = 4;
+constexpr int kFootBlockLeft = 1;
+constexpr int kFootBlockRows[] = {4, 6};
+constexpr int kFootVoid = 2;
+// The character before a '1' ends at least this many columns left of its
+// box (the pitch is 25 columns from right side to right side, a '1' 9 to
+// 10 wide), the one after it begins at least this far right of it: ink
+// nearer, standing this many rows of the box high, is another part of the
+// same, wider character.
+constexpr int kOneClearLeft = 7;
+constexpr int kOneClearRight = 2;
+constexpr int kPieceRows = 10;
 
 struct Pt {
   int x, y;
@@ -75,6 +88,17 @@ struct Cell {
     return n;
   }
 
+  // From black pixel x of row y in direction dx, across white gaps of up
+  // to `gap` pixels, within the box: the last black pixel reached.
+  int Across(int x, int y, int dx, int gap) const {
+    for (;;) {
+      int k = 1;
+      while (k <= gap + 1 && !BlackIn(x + k * dx, y)) ++k;
+      if (k > gap + 1) return x;
+      x += k * dx;
+    }
+  }
+
  private:
   // Straight on, else diagonally up, else diagonally down.
   Pt Horizontal(Pt p, int dx) const {
@@ -120,11 +144,53 @@ bool Zero(const Cell& c) {
   return d - u >= 16;
 }
 
+// The column of a '1''s stem on the middle row: the first black pixel,
+// or the next one when the stem is two wide there. False when the row
+// holds no black pixel before R.
+bool OneStem(const Cell& c, int* x0) {
+  const int ym = (c.T + c.B) / 2;
+  *x0 = c.FirstBlack(ym, c.L, c.R);
+  if (*x0 >= c.R) return false;
+  if (c.Black(*x0 + 1, ym)) ++*x0;
+  return true;
+}
+
+// The foot of a '1' is a block under the stem: through its height the ink
+// reaches past the stem column x0 on both sides. A '3' or '2' whose thin
+// strokes the print lost keeps its thick right side with a stub of a bar
+// below it, which is as wide as a foot at its bottom row only.
+bool FootIsBlock(const Cell& c, int x0, int bottom) {
+  for (int dy : kFootBlockRows) {
+    const int y = bottom - dy;
+    int x = x0;
+    if (!c.BlackIn(x, y)) x = c.BlackIn(x0 - 1, y) ? x0 - 1 : x0 + 1;
+    if (!c.BlackIn(x, y)) return false;
+    if (c.Across(x, y, -1, kFootVoid) > x0 - kFootBlockLeft || c.Across(x, y, 1, kFootVoid) < x0 + kFootRightOfStem)
+      return false;
+  }
+  return true;
+}
+
+// Ink beside the box nearer than a neighbouring character stands, at
+// least kPieceRows rows of it: the box is part of a wider character.
+bool PartOfWider(const Cell& c) {
+  int left = 0, right = 0;
+  for (int y = c.T; y <= c.B; ++y) {
+    left += c.FirstBlack(y, c.L - kOneClearLeft, c.L - 2) <= c.L - 2 ? 1 : 0;
+    right += c.Black(c.R + kOneClearRight, y) ? 1 : 0;
+  }
+  return left >= kPieceRows || right >= kPieceRows;
+}
+
+// The foot under the stem a block, and the box clear of its neighbours.
+bool OneStandsAlone(const Cell& c, int x0, int stemBottom) {
+  return FootIsBlock(c, x0, stemBottom) && !PartOfWider(c);
+}
+
 bool One(const Cell& c) {
   const int ym = (c.T + c.B) / 2;
-  int x0 = c.FirstBlack(ym, c.L, c.R);
-  if (x0 >= c.R) return false;
-  if (c.Black(x0 + 1, ym)) ++x0;
+  int x0;
+  if (!OneStem(c, &x0)) return false;
   const Pt t = c.Up({x0, ym}), b = c.Down({x0, ym});
   if (!Within(b.x - t.x, 3) || !Within(b.y - t.y - 24, 4)) return false;
   // No top bar.
@@ -137,7 +203,15 @@ bool One(const Cell& c) {
   const Pt f = c.Left({b.x, b.y - 2}), g = c.Right({b.x, b.y - 2});
   if (!Within(g.x - f.x - 9, 4)) return false;
   if (x0 - f.x < kFootLeftOfStem || g.x - x0 < kFootRightOfStem) return false;
-  return std::abs(c.Down(f).y - c.Up(f).y) >= 8;
+  if (std::abs(c.Down(f).y - c.Up(f).y) < 8) return false;
+  return OneStandsAlone(c, x0, b.y);
+}
+
+// What a '1' that the probe-line classifier reads in a box must show of
+// it as well.
+bool ProbeOneHolds(const Cell& c) {
+  int x0;
+  return OneStem(c, &x0) && OneStandsAlone(c, x0, c.Down({x0, (c.T + c.B) / 2}).y);
 }
 
 bool Two(const Cell& c) {
@@ -302,6 +376,11 @@ int funcOCRStructClassify() {
     const unsigned found = funcOCRStructCandidates(box);
     if (found == 0) {
       funcOCRProbeClassify(&box);
+      // A confident read that does not account for the box is a reject of
+      // the same score.
+      if (box.confidence >= 2 &&
+          (!funcOCRReadFitsBox(box) || (box.ch == '1' && !ProbeOneHolds(Cell(funcOCRWorkImage(), box)))))
+        box.ch = '@';
     } else if (funcBitCount(found) == 1) {
       box.ch = static_cast<char>('0' + std::countr_zero(found));
       box.confidence = 4;

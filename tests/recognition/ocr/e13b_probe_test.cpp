@@ -204,6 +204,28 @@ TEST_F(E13BGaps, AppendsNoMoreThanTheListHolds) {
   EXPECT_EQ(funcOCRBoxList().boxes[kOCRMaxBoxes - 1].ch, ' ');
 }
 
+TEST_F(E13BGaps, CharacterInAGapIsNoneOfTheBoxesBesideIt) {
+  // A cut from a real code line: a '3' and a '0' that the box search found
+  // and read, the dash between them printed as one block. Looking right
+  // of the '3', the window's ink (the dash and the '3''s last column)
+  // matches the on-us symbol with its bars on the '3' and its square on
+  // the dash: a read of the box it looked from, not of the gap.
+  std::vector<std::uint8_t> raw = RealCutPage("dash_after_three");
+  ASSERT_EQ(funcOCRLoadRawImage(AsRaw(raw)), kOCRLoaded);
+  OCRCharBoxList& list = funcOCRBoxList();
+  list.count = 2;
+  list.boxes[0] = {'3', 1445, 670, 1460, 695, 4};
+  list.boxes[1] = {'0', 1490, 670, 1509, 695, 4};
+  OCRCharBox cell = list.boxes[0];
+  funcOCRLookRight(&cell, 0);
+  EXPECT_FALSE(cell.ch == '<' && cell.confidence >= 2);
+  funcOCRSearchGaps(0);
+  for (int k = 2; k < list.count; ++k) {
+    const OCRCharBox& b = list.boxes[k];
+    EXPECT_FALSE(b.ch == '<' && b.confidence >= 2) << "at " << b.left;
+  }
+}
+
 TEST_F(E13BGaps, CharacterInAGapIsReadAndPlaced) {
   // A printed line with one digit's box missing: the gap search finds it
   // beside its neighbours.

@@ -1,10 +1,11 @@
 // The optical E13B reader on real print: 710 code lines printed in
 // magnetic ink on real cheques and scanned (cases/e13b-real in the shared
 // folder: Group 4 pages at 200 dpi, the line in the clear band where a
-// scanner delivers it, and the text as printed in manifest.tsv). Each page
-// is read as the library reads a front image, page 1, rotation 0. The
-// rates were measured once and are frozen as floors; the sanitizer build
-// reads every tenth line, with floors of its own.
+// scanner delivers it, and the text as printed in manifest.tsv, ten of the
+// lines corrected to their pages below). Each page is read as the library
+// reads a front image, page 1, rotation 0. The rates were measured once
+// and are frozen as floors; the sanitizer build reads every tenth line,
+// with floors of its own.
 #include <gtest/gtest.h>
 
 #include <cstdio>
@@ -35,6 +36,32 @@ std::string RealLinesDir() {
   return std::filesystem::exists(path + "/manifest.tsv") ? path : std::string();
 }
 
+// Lines whose text in the manifest lacks a character the page shows
+// printed, seen on the pages: the text as the manifest has it, and as
+// printed. The test reads the printed text while the manifest still has
+// the other.
+struct Correction {
+  const char* file;
+  const char* manifest;
+  const char* printed;
+};
+constexpr Correction kCorrections[] = {
+    // the third '2' of "000=222=22<" (and of ":1222=")
+    {"reallife_cgi_1212995577-0.tif", ":123456789:000=22=22<", ":123456789:000=222=22<"},
+    {"reallife_cgi_1212995582-0.tif", ":123456789:000=22=22<", ":123456789:000=222=22<"},
+    {"reallife_cgi_1212995618-0.tif", ":123456789:000=22=22<1001", ":123456789:000=222=22<1001"},
+    {"reallife_cgi_1212995628-0.tif", ":123456789:000=22=22<", ":123456789:000=222=22<"},
+    {"reallife_cgi_1212995644-0.tif", ":123456789:000=22=22<", ":123456789:000=222=22<"},
+    {"reallife_cgi_1212995654-0.tif", ":123456789:000=22=22<", ":123456789:000=222=22<"},
+    {"reallife_gi_1200254542-0.tif", ":122=1606:001=252328<", ":1222=1606:001=252328<"},
+    // the on-us symbol that ends the line, whole on the page
+    {"reallife_cgi_1212993084-0.tif", "<002374<:122016066:001464124", "<002374<:122016066:001464124<"},
+    // the '0' after the first on-us symbol
+    {"reallife_gi_1200254373-0.tif", "<70890<:022000868:28008295990552<", "<070890<:022000868:28008295990552<"},
+    // two transit symbols between the fields
+    {"reallife_gi_1200254771-0.tif", ":001002:123456789:222291231231<", ":001002::123456789:222291231231<"},
+};
+
 std::vector<RealLine> Manifest(const std::string& dir) {
   std::vector<RealLine> lines;
   std::ifstream in(dir + "/manifest.tsv");
@@ -44,7 +71,10 @@ std::vector<RealLine> Manifest(const std::string& dir) {
     if (!row.empty() && row.back() == '\r') row.pop_back();
     const std::size_t tab = row.find('\t');
     if (tab == std::string::npos) continue;
-    lines.push_back({row.substr(0, tab), row.substr(tab + 1)});
+    RealLine line{row.substr(0, tab), row.substr(tab + 1)};
+    for (const Correction& c : kCorrections)
+      if (line.file == c.file && line.truth == c.manifest) line.truth = c.printed;
+    lines.push_back(line);
   }
   return lines;
 }
@@ -58,10 +88,10 @@ struct Floors {
 
 #if defined(__SANITIZE_ADDRESS__)
 constexpr int kEvery = 10;
-constexpr Floors kFloors{54.9, 24.0, 9.0, 0.16, 0.06};
+constexpr Floors kFloors{57.6, 24.0, 8.9, 0.06, 0.06};
 #else
 constexpr int kEvery = 1;
-constexpr Floors kFloors{44.3, 34.6, 12.3, 0.18, 0.10};
+constexpr Floors kFloors{45.1, 34.6, 12.3, 0.05, 0.03};
 #endif
 
 class E13BRealLines : public E13BFixture {};

@@ -6,6 +6,7 @@
 #include <bit>
 
 #include "recognition/ocr/e13b_image.h"
+#include "recognition/ocr/e13b_probe.h"
 #include "recognition/ocr/e13b_struct.h"
 #include "tests/recognition/ocr/e13b_support.h"
 
@@ -90,12 +91,20 @@ TEST_F(E13BStruct, SymbolsGoToTheProbeLineClassifier) {
   }
 }
 
-TEST_F(E13BStruct, OneNeedsItsStemStandingOnTheFoot) {
-  // Cuts from real code lines whose box holds the stem and foot of a '1',
-  // but the stem at an end of the foot: a '6' printed narrow, with a short
-  // top arm, and the left half of a '0' broken at its top and bottom (the
-  // stem at the foot's left end); the right side of a '0' whose left side
-  // the edge of the scan cut off (at its right end). None is a '1'.
+TEST_F(E13BStruct, OneNeedsABlockFootUnderItsStemAndStandsAlone) {
+  // Cuts from real code lines whose box holds the stem and foot of a '1'.
+  // The stem stands on the foot, not at an end of it: a '6' printed
+  // narrow, with a short top arm, and the left half of a '0' broken at its
+  // top and bottom (the stem at the foot's left end); the right side of a
+  // '0' whose left side the edge of the scan cut off (at its right end).
+  // The foot is a block: a '3' and a '2' whose thin strokes the print lost
+  // keep their thick right side, with the stub of the bottom bar as wide
+  // as a foot on its lowest rows only, as does the left half of an '8'
+  // broken down its middle (its right half a column away). A '1' stands
+  // apart from its neighbours: the right side of an '8' with its left
+  // piece two columns before it is part of a wider character. None is a
+  // '1'; nor does the probe-line classifier, which reads the box then,
+  // make a confident one of it.
   struct Case {
     const char* cut;
     OCRCharBox box;
@@ -103,11 +112,57 @@ TEST_F(E13BStruct, OneNeedsItsStemStandingOnTheFoot) {
       {"six_short_arm", {0, 1214, 674, 1225, 696, 0}},
       {"zero_split", {0, 1256, 671, 1263, 695, 0}},
       {"zero_right_half", {0, 864, 671, 871, 696, 0}},
+      {"three_arms_lost", {0, 977, 672, 987, 695, 0}},
+      {"two_arms_lost", {0, 1109, 671, 1119, 694, 0}},
+      {"eight_split_down", {0, 618, 670, 627, 696, 0}},
+      {"eight_left_piece", {0, 979, 671, 988, 696, 0}},
   };
   for (const Case& c : cases) {
     std::vector<std::uint8_t> raw = RealCutPage(c.cut);
     ASSERT_EQ(funcOCRLoadRawImage(AsRaw(raw)), kOCRLoaded);
     EXPECT_EQ(funcOCRStructCandidates(c.box) & (1u << 1), 0u) << c.cut;
+    OCRCharBoxList& list = funcOCRBoxList();
+    list.count = 1;
+    list.boxes[0] = c.box;
+    funcOCRStructClassify();
+    EXPECT_FALSE(list.boxes[0].ch == '1' && list.boxes[0].confidence >= 2) << c.cut;
+  }
+}
+
+TEST_F(E13BStruct, ProbeReadOfABoxMustAccountForIt) {
+  // Cuts from real code lines whose box no digit test reads: the
+  // probe-line classifier's template reads another character in part,
+  // and the box becomes a reject of the score it has. A '3' whose left
+  // side the print lost is read as the on-us symbol, its square on the bar
+  // of the transit symbol after it, seven columns past the box; an amount
+  // symbol printed as one slanting bar, as the on-us symbol placed six
+  // inked rows below the box's top; the thick right side of a '3', and the
+  // right half of an '8' broken down its middle, as a '1' whose foot is no
+  // block, or that stands two columns after the rest of its character.
+  struct Case {
+    const char* cut;
+    OCRCharBox box;
+    char guess;  // what the probe-line classifier alone makes of it, and at what score
+    int score;
+  } cases[] = {
+      {"three_reaching_transit", {0, 1156, 669, 1168, 691, 0}, '<', 2},
+      {"amount_symbol_merged", {0, 1615, 680, 1637, 704, 0}, '<', 2},
+      {"three_thin_strokes_lost", {0, 1430, 668, 1442, 693, 0}, '1', 2},
+      {"eight_right_half", {0, 1265, 671, 1274, 695, 0}, '1', 3},
+  };
+  for (const Case& c : cases) {
+    std::vector<std::uint8_t> raw = RealCutPage(c.cut);
+    ASSERT_EQ(funcOCRLoadRawImage(AsRaw(raw)), kOCRLoaded);
+    ASSERT_EQ(funcOCRStructCandidates(c.box), 0u) << c.cut;
+    OCRCharBox probed = c.box;
+    funcOCRProbeClassify(&probed);
+    EXPECT_EQ(probed.ch, c.guess) << c.cut;
+    OCRCharBoxList& list = funcOCRBoxList();
+    list.count = 1;
+    list.boxes[0] = c.box;
+    funcOCRStructClassify();
+    EXPECT_EQ(list.boxes[0].ch, '@') << c.cut << ": not " << c.guess;
+    EXPECT_EQ(list.boxes[0].confidence, c.score) << c.cut;
   }
 }
 
