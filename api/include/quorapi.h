@@ -37,7 +37,8 @@
      then written to or read from there, never past that block. Any other
      address, a malformed name, or caller memory answers -552 and touches
      nothing. A caller gets such a block from ZRNScanAllocBuffer and gives
-     it back with ZRNScanFreeBuffer.
+     it back with ZRNScanFreeBuffer. The prefix is "MD:" in capitals: a
+     name beginning with "md:" is a file name like any other.
    - Output files (TIFF, JPEG, BMP, the XML export) are written whole
      beside their name and put in place only when complete: a call that
      fails leaves what stood under the name before, and a process killed
@@ -282,12 +283,14 @@ QUORAPI int QUORWriteConfig(const char* file);
    0 and above, the code's own text (quor_status.h), "Unknown Error" for a
    code the library never answers. */
 QUORAPI const char* QUORGetStatusText(int status);
-/* The weight a failure report gives the code: QUOR_SEVERITY_* (1, 3, 5 or
-   10; 10 for every code without a text of the report's table, 0 and 1
-   included). */
+/* The weight a failure report gives the code: QUOR_SEVERITY_* (1 for
+   -212, 3 for -216, 5 for -217, -220, -227 and -235, 10 for every other
+   code of the report's table and for every code without a text there, 0
+   and 1 included). */
 QUORAPI int QUORGetStatusSeverity(int status);
-/* 1 when the failure report's table has the code (the 90 codes of
-   quor_status.h with a quoted text of the original table), else 0. */
+/* 1 when the failure report's table has the code, else 0: 91 codes, the
+   90 of quor_status.h with a quoted text of the original table and
+   QUOR_STATUS_PREVIOUS_JOB (-235). */
 QUORAPI int QUORIsKnownStatus(int status);
 /* 0 for QUOR_STATUS_FEEDER_EMPTY, which the failure reports leave out;
    1 for every other code. */
@@ -697,7 +700,10 @@ QUORAPI int ZRNVirtualEndorsement(RawImage* image, const char* text, int fontHei
      adaptive conversion.
    - documentStatus: an IQAResults record (128 bytes, quor_iqa.h), the
      quality results of the kept front with the rear's endorsement marks,
-     the reversed flag and the rear's black percentage.
+     the reversed flag and the rear's black percentage. Without a
+     black-and-white front output no front is made or graded: its slots
+     are all 0 (slot 9, 1 to 10 otherwise, too) and only slots 27, 30 and
+     31 may be set.
    Every output is checked before the document is fed, so that a mistake
    leaves the cheque in the feeder: -103 a name longer than 255 characters,
    or two outputs naming one file; -105 a folder as the name, or a folder

@@ -195,7 +195,7 @@
 /* QUORGetStatusSeverity: the weight a failure report gives a code. */
 #define QUOR_SEVERITY_NOTICE 1     /* -212, the empty feeder */
 #define QUOR_SEVERITY_MINOR 3      /* -216, a misfeed */
-#define QUOR_SEVERITY_DOCUMENT 5   /* -217, -220, -227: the document, not the scanner */
+#define QUOR_SEVERITY_DOCUMENT 5   /* -217, -220, -227, -235: the document, not the scanner */
 #define QUOR_SEVERITY_ERROR 10     /* every other code */
 
 #endif /* QUOR_STATUS_H */
