@@ -12,6 +12,7 @@
 #include "api/statistics.h"
 #include "core/apilog.h"
 #include "core/backend.h"
+#include "core/file_names.h"
 #include "core/param_calls.h"
 #include "core/param_ids.h"
 #include "core/param_store.h"
@@ -57,8 +58,6 @@ bool Readable(const char* path) {
   return true;
 }
 
-bool BareName(const char* path) { return std::strpbrk(path, "\\/:") == nullptr; }
-
 // The ini file: the given path, the Windows directory, the current
 // directory (where the last candidate, the bare name, opens too). Leaves
 // the path found in g_szIniPath. A bare name opens in the current
@@ -67,12 +66,8 @@ bool BareName(const char* path) { return std::strpbrk(path, "\\/:") == nullptr; 
 // file read is the file found.
 bool FindIni() {
   if (g_szIniPath[0] != '\0' && Readable(g_szIniPath)) {
-    const std::size_t n = std::strlen(g_szIniPath);
-    if (BareName(g_szIniPath) && n + 2 < sizeof g_szIniPath) {
-      std::memmove(g_szIniPath + 2, g_szIniPath, n + 1);
-      g_szIniPath[0] = '.';
-      g_szIniPath[1] = '\\';
-    }
+    char here[sizeof g_szIniPath];
+    if (funcInCurrentFolder(g_szIniPath, here) != nullptr) std::memcpy(g_szIniPath, here, sizeof here);
     return true;
   }
   char dir[256];

@@ -267,14 +267,24 @@ QUORAPI int QUORSetParamString(int id, const char* text);
    (QUOR_PARAM_LOGO_12_FILE, QUOR_PARAM_FONT_12_FILE). */
 QUORAPI const char* QUORGetParamString(int id);
 
+/* The file of QUORReadConfig and QUORWriteConfig is named as every file of
+   the interface: a bare name ("settings.ini") is a file of the current
+   folder, never of the Windows folder. An empty name and the name of a
+   folder (".", "sub", "sub\") name no file: -103. */
 /* Reads a rivuzada.ini file into the parameters and loads the device
    configuration again; NULL is the file QUORInit read. 1 when the file set
    "Acq: Front + Rear" or "Acq: Resolution", else 2; -103 NULL before
-   QUORInit or a bad name; -125 no scanner; -558, or a device error. */
+   QUORInit, an empty name, a folder or a bad name; -105 no such file
+   (every setting stays as it was); -125 no scanner; -558 the device
+   configuration file cannot be opened or written whole, or a device
+   error. */
 QUORAPI int QUORReadConfig(const char* file);
-/* Writes the parameters under rivuzada.ini's keys into `file`, replacing
-   it whole: 1; -103 NULL or a bad name; -125 no scanner; -233 the file
-   could not be written (it stays as it was). */
+/* Writes the parameters under rivuzada.ini's keys into `file`: the keys it
+   writes take the current values, the file's other keys and sections stay
+   (a rivuzada.ini written back keeps its [SCANNER] type and expected
+   documents), and the file is put in place whole, never half-written. 1;
+   -103 NULL, an empty name, a folder or a bad name; -125 no scanner; -233
+   the file could not be written (it stays as it was). */
 QUORAPI int QUORWriteConfig(const char* file);
 
 /* --- Status texts (quorapi(3)) --- */
