@@ -244,6 +244,13 @@ void WriteRK400Key(const char* section, const char* key, const char* text) {
   win::WritePrivateProfileStringA(section, key, text, g_szRK400CfgFile);
 }
 
+// The keyed file changed: the device loads it before the next scan, and
+// takes no document by itself with the settings it has until then.
+void ConfigurationPending(const ScannerBackEnd& backEnd) {
+  g_bConfigReloadPending = true;
+  if (backEnd.configurationPending != nullptr) backEnd.configurationPending();
+}
+
 }  // namespace
 
 ParamIntRow* funcParamIntRows() { return g_intRows; }
@@ -326,7 +333,7 @@ int funcSetParam(int id, int value) {
     char text[16];
     std::snprintf(text, sizeof text, "%d", value);
     WriteRK400Key(row->section, row->key, text);
-    g_bConfigReloadPending = true;
+    ConfigurationPending(backEnd);
   } else if (g_bRK200ConfigLoaded && row->rk200Flag == 1) {
     result = backEnd.regenerateConfiguration(g_szRK400CfgFile);
   }
@@ -351,7 +358,7 @@ int funcSetParamString(int id, const char* text) {
     if (g_bRK200ConfigLoaded) result = backEnd.regenerateConfiguration(g_szRK400CfgFile);
   } else if (row->section[0] && id != kParamScannerTypeText && id != kParamMicrMethod && id != kParamKivelPath) {
     WriteRK400Key(row->section, row->key, row->value);
-    if (id != kParamLogoFile && id != kParamLogo12File) g_bConfigReloadPending = true;
+    if (id != kParamLogoFile && id != kParamLogo12File) ConfigurationPending(backEnd);
   }
 
   if (id == kParamLogoFile || id == kParamLogo12File) funcCopyText(g_szInkJetLogoFile, row->value);

@@ -247,11 +247,20 @@ QUORAPI int QUORGetScannerSupportedMask(void);
 /* Sets integer parameter `id` (QUOR_PARAM_*). Some ids follow the model's
    rules before they are stored (a value the model does not have becomes
    the one it has), some act at once (QUOR_PARAM_LOG_LEVEL, QUOR_PARAM_
-   DISABLE_SCANNING), and the change reaches the device's configuration at
-   once. 0 or the store's result; the value itself when it equals the
-   current one (nothing is done); -102 an unknown id; -125 before a
-   scanner was found (before QUORInit); a device error on the RK200
-   family. */
+   DISABLE_SCANNING: scanning off even while a document is on its way,
+   which goes on to its pocket), and the change reaches the device before
+   its next document. The RK200 family loads its configuration at once,
+   or, while a document is on its way or one it took by itself waits for
+   the next call, switches scanning off and loads it before the next
+   document (the document it had taken comes with the settings it was
+   scanned with, and -235); the ZE30 and the RK400 family reload before
+   their next document. Every image's resolution tag (TIFF, JPEG density,
+   RawImage dpi) states the resolution its pixels were scanned at. 0 or
+   the store's result (the RK200 family's 1); the value itself when it
+   equals the current one (nothing is done); -102 an unknown id; -125
+   before a scanner was found (before QUORInit); a device error on the
+   RK200 family (the value stays stored, and the next scan loads it
+   again). */
 QUORAPI int QUORSetParam(int id, int value);
 /* The value of integer parameter `id` in the caller's terms (as
    QUORSetParam takes it): -102 an unknown id, -125 before a scanner was
@@ -350,7 +359,13 @@ QUORAPI int QUORGetScannerSerialNumber(char* serial, int* counterA, int* counter
    another job then hands that document out as far as it was captured
    (the parts the previous job asked for) with -235
    (QUOR_STATUS_PREVIOUS_JOB), and the call after it scans with the new
-   job. A document that was fed is never answered with -212.
+   job. The same holds for a document taken before a setting of its
+   images changed (QUORSetParam: resolution, colour, gray levels): it
+   comes as it was scanned, its resolution tag its own, with -235. A
+   document that was fed is never answered with -212: one whose parts
+   stop coming (the scanner given another configuration behind the
+   library's back) is handed out as far as it came, with -235, and the
+   configuration is loaded again before the next document.
 
    Every scan call answers -100 before QUORInit, -101 for a job outside 1
    to 7, -102 for a job of 2, 4 or 6, -125 without a scanner, and then what

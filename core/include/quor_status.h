@@ -80,8 +80,9 @@
 #define QUOR_STATUS_DISK_WRITE (-233)            /* "Error Disk Read/Write": a short write, a file not put in place */
 #define QUOR_STATUS_ROTATE_234 (-234)            /* "Error Rotating Image" */
 #define QUOR_STATUS_PREVIOUS_JOB (-235)          /* "Error Document Scanned With The Previous Job": a cheque the
-                                                    scanner took before the job changed, handed out as far as
-                                                    it was captured; the next call scans with the new job */
+                                                    scanner took before the job or a setting of its images
+                                                    changed, or whose parts stopped coming, handed out as far
+                                                    as it was captured; the next call scans with the new job */
 
 /* --- The TIFF code-line tag --- */
 #define QUOR_STATUS_MICR_TAG_NOT_FOUND (-315)    /* "Error MICR Tag Not Found" */
