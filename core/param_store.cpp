@@ -322,6 +322,7 @@ int funcSetParam(int id, int value) {
   ParamIntRow* row = funcFindParamRow(id);
   if (!row) return kStatusBadParameter;
   row->value = value;
+  if (!funcHoldsConfigFile()) return 0;
 
   // The change reaches the device's configuration the way the connected
   // family keeps it: regenerated as a whole (the RK200 section), or as
@@ -356,7 +357,8 @@ int funcSetParamString(int id, const char* text) {
   const ScannerBackEnd& backEnd = funcBackEnd();
   if (backEnd.regenerateConfiguration != nullptr && g_bInitialised) {
     if (g_bRK200ConfigLoaded) result = backEnd.regenerateConfiguration(g_szRK400CfgFile);
-  } else if (row->section[0] && id != kParamScannerTypeText && id != kParamMicrMethod && id != kParamKivelPath) {
+  } else if (row->section[0] && id != kParamScannerTypeText && id != kParamMicrMethod && id != kParamKivelPath &&
+             funcHoldsConfigFile()) {
     WriteRK400Key(row->section, row->key, row->value);
     if (id != kParamLogoFile && id != kParamLogo12File) ConfigurationPending(backEnd);
   }

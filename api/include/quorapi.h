@@ -15,7 +15,7 @@
      QUOR_STATUS_* codes; QUORGetStatusText names every code. No call
      throws, and a failure leaves the caller's data as the call says.
    - Single-threaded: the library keeps its state in the process, takes no
-     lock and starts no thread. Make every call from one thread. The scan
+     lock between threads and starts no thread. Make every call from one thread. The scan
      calls, the waits for the scanner and QUORInit run the thread's pending
      window messages of the platform layer while they wait (the simulated
      scanners deliver their events there), so a message handler must not
@@ -167,15 +167,22 @@ extern "C" {
 
 /* --- Initialisation, exit and status (quorinit(3)) --- */
 
-/* Starts the library: finds rivuzada.ini (string parameter
-   QUOR_PARAM_INI_PATH when set, else "rivuzada.ini" in the Windows folder
-   QUOR_WINDIR, else in the current folder), connects the scanner family it
-   names ([SCANNER] Type=200 the RK200 family, 400 the RK400 family; when
-   that family does not answer, the other is tried), reads every setting of
-   the file into the parameters and writes the device configuration file
-   rk4cfg.tmp in the folder of QUOR_PARAM_CFG_PATH (the current folder by
-   default): it is created there when missing, read and write for everybody
-   less the umask (0644 under the usual umask). With "Statistics" on it
+/* Starts the library: finds rivuzada.ini (the file string parameter
+   QUOR_PARAM_INI_PATH names, a bare name in the current folder; a named
+   file that is not there is -557, never replaced by another; while the
+   parameter holds its value at load, "rivuzada.ini", that name is looked
+   for in the current folder, then in the Windows folder QUOR_WINDIR),
+   connects the scanner family it names ([SCANNER] Type=200 the RK200
+   family, 400 the RK400 family; when that family does not answer, the
+   other is tried), reads every setting of the file into the parameters and
+   writes the device configuration file rk4cfg.tmp in the folder of
+   QUOR_PARAM_CFG_PATH (the current folder by default), whole: it is
+   created there when missing, read and write for everybody less the umask
+   (0644 under the usual umask). From its start to QUORExit the program
+   holds that folder's configuration for itself (an advisory lock on the
+   folder, gone with the process): a second program's QUORInit on the same
+   folder answers -559 and touches nothing, and no parameter call writes
+   the file while the library is not initialised. With "Statistics" on it
    opens the statistics file <serial>.ZRN in the system folder QUOR_SYSDIR,
    with "Log Messages" on the API log quorapi.log in the temporary folder
    QUOR_TEMP, with "Remote Monitor Log" on the report quorapi.txt there.
@@ -184,22 +191,30 @@ extern "C" {
    asked to), leaves the library not initialised and may be called again.
    It can take long: up to 15 s per start of an RK200-family scanner that
    does not become ready, and one inquiry per SCSI address probed.
-   1; -114 initialised already; -557 no rivuzada.ini; -125 no scanner
-   found; -558 the device configuration file cannot be opened; -552 the
-   SCSI address cannot be stored; a device or statistics error. */
+   1; -114 initialised already; -557 no rivuzada.ini (or none where
+   QUOR_PARAM_INI_PATH names one); -559 another program holds the device
+   configuration file's folder; -125 no scanner found; -558 the device
+   configuration file cannot be opened or written whole (nothing of it
+   reaches the device); -552 the SCSI address cannot be stored; a device
+   or statistics error. */
 QUORAPI int QUORInit(void);
 
 /* QUORInit after storing the three folders: iniPath as
    QUOR_PARAM_INI_PATH (a rivuzada.ini file), cfgPath as QUOR_PARAM_CFG_PATH
    (the folder of rk4cfg.tmp) and dllPath as QUOR_PARAM_DLL_PATH (the folder
    of the RK400 device library). A NULL or empty path, or one of more than
-   256 characters, leaves that parameter as it is. QUORInit's result. */
+   256 characters, leaves that parameter as it is. QUORInit's result: -557
+   for an iniPath that names no file. */
 QUORAPI int QUORInitPath(const char* dllPath, const char* iniPath, const char* cfgPath);
 
 /* Stops the library: writes the statistics, closes the reports, the scan
-   session and the device connection, frees the best-image scan's buffers
-   and writes "EXIT" as the API log's last line. The parameters, the
-   scanner type and model stay for a later QUORInit. 1; -100 not
+   session and the device connection, frees the best-image scan's buffers,
+   lets go of the device configuration file's folder and writes "EXIT" as
+   the API log's last line. The parameters keep their values (QUORGetParam
+   reads them; a change now is stored and written nowhere), and so do the
+   scanner type and model; a later QUORInit reads rivuzada.ini again, which
+   gives every setting the file can hold the file's value, or its default
+   where the file has none, and leaves the others as they are. 1; -100 not
    initialised; a statistics or RK400 close error, after which the library
    stays initialised and QUORExit may be called again. */
 QUORAPI int QUORExit(void);
@@ -268,7 +283,9 @@ QUORAPI int QUORSetParam(int id, int value);
    SETTING -1) cannot be told from these. */
 QUORAPI int QUORGetParam(int id);
 /* Sets string parameter `id`: its first 255 characters are kept, NULL is
-   the empty text. Works before QUORInit. 0; -102 an unknown id. */
+   the empty text. Works before QUORInit, where it only stores the text
+   (QUORInit writes the device configuration file). 0; -102 an unknown
+   id. */
 QUORAPI int QUORSetParamString(int id, const char* text);
 /* The text of string parameter `id`, inside the library (do not free or
    change it): valid until the parameter is set again. NULL for an unknown

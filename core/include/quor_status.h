@@ -109,7 +109,10 @@
 #define QUOR_STATUS_BAD_BITS_PER_PIXEL (-555)    /* "Error Bits per pixel Invalid" */
 #define QUOR_STATUS_TOO_MANY_LINES (-556)        /* "Error Lines exceeds 3600" */
 #define QUOR_STATUS_NO_INI_FILE (-557)           /* "Error Rivuzada.ini Not Found" */
-#define QUOR_STATUS_NO_CONFIG_FILE (-558)        /* "Error Device Configuration File Cannot Be Opened" */
+#define QUOR_STATUS_NO_CONFIG_FILE (-558)        /* "Error Device Configuration File Cannot Be Opened": missing,
+                                                    or it cannot be written whole */
+#define QUOR_STATUS_CONFIG_FILE_IN_USE (-559)    /* "Error Device Configuration File In Use By Another Program":
+                                                    another initialised program holds rk4cfg.tmp's folder */
 
 /* --- Printer, device library and transport --- */
 #define QUOR_STATUS_FONT_OPEN (-600)             /* "Error Opening Font File" */

@@ -730,6 +730,8 @@ int funcGetImage(const char* frontFile, const char* rearFile, ScanImageBuffer* f
     c.dwReturn = ConfirmDoubleFeed(c.codeLine);
   s.DFStatus = 0;
   EndDocument(c);
-  if (c.reloadNext) g_bConfigReloadPending = true;
+  // Scanning goes off as well: an armed scanner would take the next cheque
+  // with the configuration that came short.
+  if (c.reloadNext) funcRK200HoldForReload();
   return Result(c);
 }

@@ -280,3 +280,70 @@ TEST_P(SettingAfterAScan, NextChequeHasItAndEveryImageSaysItsResolution) {
 
 }  // namespace
 }  // namespace capturetest
+
+namespace capturetest {
+namespace {
+
+// A second program (or anything else) gives the scanner a configuration
+// behind the library's back, with the rear image off: the cheque fed for a
+// job that asks for the rear comes as far as it came, front and code line,
+// with -235, never as an empty feeder; the library loads its own
+// configuration again, and the next cheque comes whole.
+TEST(ForeignConfiguration, AFedChequeIsHandedOutWith235AndTheNextIsWhole) {
+  for (int enableScan : {0, 1}) {
+    SCOPED_TRACE("Enable Scan " + std::to_string(enableScan));
+    plat::testing::Sandbox sandbox;
+    funcResetLibraryState();
+    zo2viv::Reset({});
+    sandbox.writeFile(".\\rk4cfg.tmp", "");
+    sandbox.writeFile("C:\\WINDOWS\\rivuzada.ini", "[SCANNER]\r\nType=200\r\n[ACQ. SETUP]\r\nEnable Scan=" +
+                                                        std::to_string(enableScan) + "\r\n");
+    win::CreateDirectoryA(".\\images", nullptr);
+    QUORSetParamString(QUOR_PARAM_MICR_METHOD, "MRV");
+    std::vector<zo2viv::Document> deck;
+    for (int n = 0; n < 5; ++n) {
+      zo2viv::Document d;
+      d.codeline = CodeLine(n);
+      deck.push_back(d);
+    }
+    zo2viv::LoadDeck(deck);
+    ASSERT_EQ(QUORInit(), QUOR_STATUS_DONE);
+    auto scan = [&](int n, int result, bool rear) {
+      SCOPED_TRACE("cheque " + std::to_string(n));
+      const std::string f = ".\\images\\f" + std::to_string(n) + ".tif", b = ".\\images\\b" + std::to_string(n) + ".tif";
+      char frontSize[16] = "", rearSize[16] = "", line[128] = "", length[16] = "";
+      EXPECT_EQ(RIVUZada(QUOR_JOB_ALL, f.c_str(), frontSize, b.c_str(), rearSize, line, length), result);
+      EXPECT_EQ(std::string(line), Formatted(n));
+      EXPECT_TRUE(imaging_test::ReadTiff(sandbox.hostPath(f)).ok);
+      EXPECT_NE(std::string(frontSize), "0");
+      EXPECT_EQ(sandbox.exists(b), rear);
+      EXPECT_EQ(std::string(rearSize) != "0", rear);
+      plat::AdvanceClock(1000);
+    };
+    scan(0, 0, true);
+
+    std::string other = sandbox.readFile(".\\rk4cfg.tmp");
+    const std::string on = "REAR_IMG Enable=1";
+    ASSERT_NE(other.find(on), std::string::npos);
+    other.replace(other.find(on), on.size(), "REAR_IMG Enable=0");
+    sandbox.writeFile("C:\\other\\rk4cfg.tmp", other);
+    ASSERT_NE(RK2InitDeviceFromFile(funcRK200Session().dwDeviceID, "C:\\other\\rk4cfg.tmp", "RK200 CONFIG") & 0xFF,
+              0);
+    ASSERT_FALSE(zo2viv::ActiveConfig().rearEnable);
+
+    // An armed scanner took cheque 1 with the library's configuration
+    // before the other one reached it.
+    int n = 1;
+    if (enableScan == 1) scan(n++, 0, true);
+    scan(n++, QUOR_STATUS_PREVIOUS_JOB, false);
+    scan(n, 0, true);
+    EXPECT_TRUE(zo2viv::ActiveConfig().rearEnable) << "the library's own configuration is loaded again";
+    EXPECT_TRUE(zo2viv::Violations().empty());
+    QUORExit();
+    zo2viv::Reset({});
+    funcResetLibraryState();
+  }
+}
+
+}  // namespace
+}  // namespace capturetest
