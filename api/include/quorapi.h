@@ -355,9 +355,13 @@ QUORAPI int QUORGetScannerSerialNumber(char* serial, int* counterA, int* counter
    Four calls scan one document each, front image, rear image and code line
    as the job asks (QUOR_JOB_*): RIVUZada and RIVUZadaGray into files,
    RIVUZadaMemory and RIVUZadaMemoryGray into the caller's RawImage
-   buffers. Each waits for a document up to "Image Wait"
-   (QUOR_PARAM_IMAGE_WAIT, 10 s) and more while one is on its way: -212 when
-   none came. The job's settings (parameters 1, 42, 43 and, on the RK400
+   buffers. On the RK200 family each waits for a document up to "Image
+   Wait" (QUOR_PARAM_IMAGE_WAIT, 10 s; 2 s more on the ZE30 and when the
+   scanner reported a document at its input, 0.5 s more in batch scanning
+   on models 230, 240 and 440, 5 s more once a document is in the
+   transport): -212 when none came. The RK400 family asks its feeder once
+   and answers -212 at once when it is empty (after the 2 s its scan
+   session takes to open on the first scan after QUORInit). The job's settings (parameters 1, 42, 43 and, on the RK400
    family, 23, 45, 92) are brought to the job first, so a repeated job
    changes nothing.
 
@@ -426,7 +430,11 @@ QUORAPI int RIVUZadaGray(int job, const char* frontFile, char* frontSizeText, co
    for either family, QUOR_MEMORY_IMAGE_BYTES_RK200 at least; see
    quorscan(3) for what each resolution needs). An image that would need
    more is not delivered: -106, the buffer as it was. A NULL buffer skips
-   its side. frontSize and rearSize get each image's byte size (8 + rows),
+   its side on the RK200 family (the side is scanned, its size is 0); the
+   RK400 family, whose scanner writes each side into its buffer, needs one
+   for each side the job asks for (the front always, the rear with
+   QUOR_JOB_REAR) and answers -102 for a NULL one before the document is
+   fed. frontSize and rearSize get each image's byte size (8 + rows),
    codeLineLength the code line's length. The bits-per-pixel field of each
    given buffer is 1 afterwards, whatever the result. 0 done, or a status
    above. */
