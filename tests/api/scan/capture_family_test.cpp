@@ -12,13 +12,9 @@
 #include <vector>
 
 #include "api/include/quorapi.h"
-#include "api/library_reset.h"
-#include "core/state.h"
-#include "devices/rk200/rk200_backend.h"
 #include "platform/clock.h"
 #include "platform/devices/rk4dll/rk4dll_sim.h"
 #include "platform/devices/zo2viv/zo2viv_sim.h"
-#include "platform/paths.h"
 #include "platform/testing/sandbox.h"
 #include "tests/api/scan/capture_fixture.h"
 
@@ -50,15 +46,7 @@ const Row kRows[] = {
     {"RK400EmptyFeeder", 400, 0, QUOR_JOB_ALL, Buffers::kBoth, -212, 0, 2000, 0},
 };
 
-class FamilyDifferences : public ::testing::TestWithParam<Row> {
- protected:
-  void TearDown() override {
-    if (g_bInitialised) QUORExit();
-    funcRK200Disconnect();
-    TearDownScsiScanner();
-  }
-  plat::testing::Sandbox sandbox_;
-};
+class FamilyDifferences : public StartedScannerTest, public ::testing::WithParamInterface<Row> {};
 
 INSTANTIATE_TEST_SUITE_P(Table, FamilyDifferences, ::testing::ValuesIn(kRows),
                          [](const auto& info) { return std::string(info.param.name); });
@@ -72,14 +60,10 @@ TEST_P(FamilyDifferences, AsEachFamilysCommentSays) {
     for (int n = 0; n < r.cheques; ++n) deck.push_back(rk4dll::PlainDocument(n));
     rk4dll::LoadDeck(deck);
   } else {
-    funcResetLibraryState();
     zo2viv::DeviceSetup setup;
     if (r.family == 30) setup.model = zo2viv::Model::Ze30;
-    zo2viv::Reset(setup);
-    sandbox_.writeFile(".\\rk4cfg.tmp", "");
     // Each call arms the scanner for its own cheque.
-    sandbox_.writeFile("C:\\WINDOWS\\rivuzada.ini",
-                       "[SCANNER]\r\nType=" + std::to_string(r.family) + "\r\n[ACQ. SETUP]\r\nEnable Scan=0\r\n");
+    SetUpUsbScanner(sandbox_, setup, r.family, "[ACQ. SETUP]\r\nEnable Scan=0\r\n");
     std::vector<zo2viv::Document> deck;
     for (int n = 0; n < r.cheques; ++n) deck.push_back(zo2viv::PlainDocument(n));
     zo2viv::LoadDeck(deck);

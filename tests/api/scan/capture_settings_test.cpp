@@ -13,21 +13,16 @@
 
 #include <cmath>
 #include <cstdint>
-#include <cstring>
 #include <ostream>
 #include <string>
 #include <vector>
 
 #include "api/include/quorapi.h"
-#include "api/library_reset.h"
-#include "core/state.h"
 #include "devices/rk200/rk200_backend.h"
 #include "platform/clock.h"
 #include "platform/devices/rk4dll/rk4dll_sim.h"
 #include "platform/devices/zo2viv/zo2viv.h"
 #include "platform/devices/zo2viv/zo2viv_sim.h"
-#include "platform/files.h"
-#include "platform/paths.h"
 #include "platform/testing/sandbox.h"
 #include "tests/api/scan/capture_fixture.h"
 #include "tests/imaging/imaging_support.h"
@@ -180,15 +175,21 @@ zo2viv::Model SimModel(int model) {
   }
 }
 
-class SettingAfterAScan : public ::testing::TestWithParam<Case> {
- protected:
-  void TearDown() override {
-    if (g_bInitialised) QUORExit();
-    funcRK200Disconnect();
-    TearDownScsiScanner();
+// The deck of either stand-in: cheque n with its code line and width.
+template <typename Document>
+std::vector<Document> Deck(int count) {
+  std::vector<Document> deck;
+  for (int n = 0; n < count; ++n) {
+    Document d;
+    d.codeline = CodeLine(n);
+    d.widthMm = WidthMm(n);
+    d.heightMm = kHeightMm;
+    deck.push_back(d);
   }
-  plat::testing::Sandbox sandbox_;
-};
+  return deck;
+}
+
+class SettingAfterAScan : public StartedScannerTest, public ::testing::WithParamInterface<Case> {};
 
 INSTANTIATE_TEST_SUITE_P(Table, SettingAfterAScan, ::testing::ValuesIn(Cases()),
                          [](const auto& info) { return Name(info.param); });
@@ -200,35 +201,14 @@ TEST_P(SettingAfterAScan, NextChequeHasItAndEveryImageSaysItsResolution) {
   const bool rk400 = c.family == 400;
   if (rk400) {
     SetUpScsiScanner(sandbox_, rk4dll::Model::Rk400Pvn, 400, ini);
-    std::vector<rk4dll::Document> deck;
-    for (int n = 0; n < kDeck; ++n) {
-      rk4dll::Document d;
-      d.codeline = CodeLine(n);
-      d.widthMm = WidthMm(n);
-      d.heightMm = kHeightMm;
-      deck.push_back(d);
-    }
-    rk4dll::LoadDeck(deck);
+    rk4dll::LoadDeck(Deck<rk4dll::Document>(kDeck));
   } else {
-    funcResetLibraryState();
     zo2viv::DeviceSetup setup;
     setup.model = SimModel(c.model);
-    zo2viv::Reset(setup);
-    sandbox_.writeFile(".\\rk4cfg.tmp", "");
-    sandbox_.writeFile("C:\\WINDOWS\\rivuzada.ini",
-                       "[SCANNER]\r\nType=" + std::to_string(c.model == 30 ? 30 : 200) + "\r\n" + ini);
-    win::CreateDirectoryA(".\\images", nullptr);
+    SetUpUsbScanner(sandbox_, setup, c.model == 30 ? 30 : 200, ini);
     // The device reads the code line (the plain pages carry no E13B signal).
     QUORSetParamString(QUOR_PARAM_MICR_METHOD, "MRV");
-    std::vector<zo2viv::Document> deck;
-    for (int n = 0; n < kDeck; ++n) {
-      zo2viv::Document d;
-      d.codeline = CodeLine(n);
-      d.widthMm = WidthMm(n);
-      d.heightMm = kHeightMm;
-      deck.push_back(d);
-    }
-    zo2viv::LoadDeck(deck);
+    zo2viv::LoadDeck(Deck<zo2viv::Document>(kDeck));
   }
   ASSERT_EQ(QUORInit(), QUOR_STATUS_DONE);
   auto fed = [&] { return rk400 ? rk4dll::FedDocuments().size() : zo2viv::FedDocuments().size(); };
@@ -293,20 +273,9 @@ TEST(ForeignConfiguration, AFedChequeIsHandedOutWith235AndTheNextIsWhole) {
   for (int enableScan : {0, 1}) {
     SCOPED_TRACE("Enable Scan " + std::to_string(enableScan));
     plat::testing::Sandbox sandbox;
-    funcResetLibraryState();
-    zo2viv::Reset({});
-    sandbox.writeFile(".\\rk4cfg.tmp", "");
-    sandbox.writeFile("C:\\WINDOWS\\rivuzada.ini", "[SCANNER]\r\nType=200\r\n[ACQ. SETUP]\r\nEnable Scan=" +
-                                                        std::to_string(enableScan) + "\r\n");
-    win::CreateDirectoryA(".\\images", nullptr);
+    SetUpUsbScanner(sandbox, {}, 200, "[ACQ. SETUP]\r\nEnable Scan=" + std::to_string(enableScan) + "\r\n");
     QUORSetParamString(QUOR_PARAM_MICR_METHOD, "MRV");
-    std::vector<zo2viv::Document> deck;
-    for (int n = 0; n < 5; ++n) {
-      zo2viv::Document d;
-      d.codeline = CodeLine(n);
-      deck.push_back(d);
-    }
-    zo2viv::LoadDeck(deck);
+    zo2viv::LoadDeck(Deck<zo2viv::Document>(5));
     ASSERT_EQ(QUORInit(), QUOR_STATUS_DONE);
     auto scan = [&](int n, int result, bool rear) {
       SCOPED_TRACE("cheque " + std::to_string(n));
@@ -340,8 +309,7 @@ TEST(ForeignConfiguration, AFedChequeIsHandedOutWith235AndTheNextIsWhole) {
     EXPECT_TRUE(zo2viv::ActiveConfig().rearEnable) << "the library's own configuration is loaded again";
     EXPECT_TRUE(zo2viv::Violations().empty());
     QUORExit();
-    zo2viv::Reset({});
-    funcResetLibraryState();
+    TearDownScsiScanner();
   }
 }
 
