@@ -271,7 +271,8 @@ QUORAPI int QUORGetScannerSupportedMask(void);
    scanned with, and -235); the ZE30 and the RK400 family reload before
    their next document. Every image's resolution tag (TIFF, JPEG density,
    RawImage dpi) states the resolution its pixels were scanned at. 0 or
-   the store's result (the RK200 family's 1); the value itself when it
+   the store's result (1 on the RK200 family but the ZE30, whose keyed
+   file answers 0); the value itself when it
    equals the current one (nothing is done); -102 an unknown id; -125
    before a scanner was found (before QUORInit); a device error on the
    RK200 family (the value stays stored, and the next scan loads it
