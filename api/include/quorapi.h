@@ -179,10 +179,10 @@ extern "C" {
    QUOR_PARAM_CFG_PATH (the current folder by default), whole: it is
    created there when missing, read and write for everybody less the umask
    (0644 under the usual umask). From its start to QUORExit the program
-   holds that folder's configuration for itself (an advisory lock on the
-   folder, gone with the process): a second program's QUORInit on the same
-   folder answers -559 and touches nothing, and no parameter call writes
-   the file while the library is not initialised. With "Statistics" on it
+   holds that file for itself (an advisory lock on its folder, gone with
+   the process): a second program's QUORInit on the same folder answers
+   -559 and touches nothing, and no parameter call writes the file while
+   the library is not initialised. With "Statistics" on it
    opens the statistics file <serial>.ZRN in the system folder QUOR_SYSDIR,
    with "Log Messages" on the API log quorapi.log in the temporary folder
    QUOR_TEMP, with "Remote Monitor Log" on the report quorapi.txt there.
