@@ -18,6 +18,7 @@
 #include "core/status_codes.h"
 #include "core/text_copy.h"
 #include "platform/files.h"
+#include "platform/paths.h"
 #include "platform/profile.h"
 
 bool g_bInkJetLogoPending = false;
@@ -254,19 +255,39 @@ int funcRK400GetIniFile(const char* iniPath, const char* cfgDir, int* adapter, i
   return st.presence ? 1 : 2;
 }
 
+namespace {
+
+bool EndsInSeparator(const char* name) {
+  const std::size_t n = std::strlen(name);
+  return n > 0 && (name[n - 1] == '\\' || name[n - 1] == '/');
+}
+
+// The file a name given to QUORReadConfig or QUORWriteConfig stands for:
+// the name as the file-name rule takes it, a bare name in the current
+// folder as every file name of the interface (the profile calls alone
+// would take it from the Windows folder, and an empty one as win.ini).
+// nullptr for a name that names no file: empty, a folder, or too long.
+const char* ConfigFileName(const char* file, char (&out)[256]) {
+  if (funcCleanFileName(file, out) == nullptr || out[0] == '\0' || EndsInSeparator(out) ||
+      funcInCurrentFolder(out, out) == nullptr)
+    return nullptr;
+  const win::DWORD attributes = win::GetFileAttributesA(out);
+  if (attributes != win::INVALID_FILE_ATTRIBUTES && (attributes & win::FILE_ATTRIBUTE_DIRECTORY) != 0) return nullptr;
+  return out;
+}
+
+}  // namespace
+
 extern "C" int QUORReadConfig(const char* file) {
   funcTrace("QUORReadConfig(%s)", file != nullptr ? file : "(null)");
   if (file == nullptr && !g_bInitialised) return kStatusBadFileName;
   char name[256];
   const char* path = nullptr;
-  if (file != nullptr) {
-    if (funcCleanFileName(file, name) == nullptr) return kStatusBadFileName;
-    path = name;
-  }
+  if (file != nullptr && (path = ConfigFileName(file, name)) == nullptr) return kStatusBadFileName;
   if (g_iScannerType <= 0) return kStatusScannerMissing;
-  // A file that is not there (or is a folder) is refused: reading it would
-  // put every setting back to its default.
-  if (path != nullptr && path[0] != '\0' && !plat::ProfileFileExists(path)) return kStatusFileOpen;
+  // A file that is not there is refused: reading it would put every
+  // setting back to its default.
+  if (path != nullptr && !plat::ProfileFileExists(path)) return kStatusFileOpen;
   int adapter = 0, target = 0;
   return funcRK400GetIniFile(path, g_bHaveCfgDir ? g_szCfgDir : nullptr, &adapter, &target);
 }
@@ -275,7 +296,7 @@ extern "C" int QUORWriteConfig(const char* file) {
   funcTrace("QUORWriteConfig(%s)", file != nullptr ? file : "(null)");
   if (file == nullptr) return kStatusBadFileName;
   char name[256];
-  if (funcCleanFileName(file, name) == nullptr) return kStatusBadFileName;
+  if (ConfigFileName(file, name) == nullptr) return kStatusBadFileName;
   if (g_iScannerType <= 0) return kStatusScannerMissing;
   return funcWriteIniFile(name);
 }

@@ -1,6 +1,8 @@
 // Initialisation and exit: the ini file, the device family connected, its
 // back end, the settings, statistics and reporting; the status, eject and
 // clear dispatch; the scanner information box.
+#include <strings.h>
+
 #include <cstdio>
 #include <cstring>
 
@@ -12,6 +14,7 @@
 #include "api/statistics.h"
 #include "core/apilog.h"
 #include "core/backend.h"
+#include "core/file_names.h"
 #include "core/param_calls.h"
 #include "core/param_ids.h"
 #include "core/param_store.h"
@@ -27,6 +30,7 @@
 #include "devices/rk400/rk4dll.h"
 #include "platform/clock.h"
 #include "platform/files.h"
+#include "platform/folder_lock.h"
 #include "platform/paths.h"
 #include "platform/profile.h"
 #include "recognition/zrnscan_buffers.h"
@@ -45,6 +49,11 @@ char g_szIniPath[256] = "";
 char g_szCfgDir[256] = "";
 char g_szDllDir[256] = "";
 
+// The device configuration file's folder, held from the start of a
+// QUORInit to QUORExit: two programs of one folder would otherwise write
+// one file with each other's settings.
+plat::FolderLock g_cfgFolder;
+
 void CopyParam(char (&out)[256], int id) {
   const char* text = funcGetParamString(id);
   std::snprintf(out, sizeof out, "%s", text != nullptr ? text : "");
@@ -57,24 +66,21 @@ bool Readable(const char* path) {
   return true;
 }
 
-bool BareName(const char* path) { return std::strpbrk(path, "\\/:") == nullptr; }
-
-// The ini file: the given path, the Windows directory, the current
-// directory (where the last candidate, the bare name, opens too). Leaves
-// the path found in g_szIniPath. A bare name opens in the current
-// directory, where the profile calls would not look (they take a bare
-// name from the Windows directory): it is kept as ".\name", so that the
-// file read is the file found.
+// The ini file. A path the caller named is that file or none: reading
+// another in its place would scan with settings nobody chose. The name at
+// load, "rivuzada.ini" (or an empty path), is looked for in the current
+// directory, then in the Windows directory. Leaves the path found in
+// g_szIniPath. A bare name opens in the current directory, where the
+// profile calls would not look (they take a bare name from the Windows
+// directory): it is kept as ".\name", so that the file read is the file
+// found.
 bool FindIni() {
   if (g_szIniPath[0] != '\0' && Readable(g_szIniPath)) {
-    const std::size_t n = std::strlen(g_szIniPath);
-    if (BareName(g_szIniPath) && n + 2 < sizeof g_szIniPath) {
-      std::memmove(g_szIniPath + 2, g_szIniPath, n + 1);
-      g_szIniPath[0] = '.';
-      g_szIniPath[1] = '\\';
-    }
+    char here[sizeof g_szIniPath];
+    if (funcInCurrentFolder(g_szIniPath, here) != nullptr) std::memcpy(g_szIniPath, here, sizeof here);
     return true;
   }
+  if (g_szIniPath[0] != '\0' && ::strcasecmp(g_szIniPath, kIniName) != 0) return false;
   char dir[256];
   const win::UINT n = win::GetWindowsDirectoryA(dir, sizeof dir);
   if (n > 0 && n < sizeof dir) {
@@ -275,9 +281,18 @@ extern "C" int QUORInit() {
   funcSetRK400CfgNames(g_szCfgDir);
   char cfgFile[sizeof g_szRK400CfgFile];
   std::memcpy(cfgFile, g_szRK400CfgFile, sizeof cfgFile);
+  if (g_cfgFolder.Take(cfgFile) == plat::FolderLock::kHeldElsewhere) {
+    funcTrace("Configuration file %s in use", cfgFile);
+    return kStatusConfigFileInUse;
+  }
   const bool cfgExisted = win::_access(cfgFile, 0) == 0;
+  g_bInitialising = true;
   const int r = Initialise();
-  if (r < 0 && !cfgExisted) win::remove(cfgFile);
+  g_bInitialising = false;
+  if (r < 0) {
+    if (!cfgExisted) win::remove(cfgFile);
+    g_cfgFolder.Release();
+  }
   return r;
 }
 
@@ -320,9 +335,15 @@ extern "C" int QUORExit() {
   funcTrace("before funcUnLoadRK4DLL");
   const int result = backEnd.unloadLibraries != nullptr ? backEnd.unloadLibraries() : 1;
   g_bInitialised = false;
+  g_cfgFolder.Release();
   funcTrace("QUORExit -- done");
   funcWriteApiLog("EXIT");
   return result;
+}
+
+void funcResetInitState() {
+  g_szIniPath[0] = g_szCfgDir[0] = g_szDllDir[0] = '\0';
+  g_cfgFolder.Release();
 }
 
 int funcQuorStatus() {

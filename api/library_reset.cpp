@@ -2,6 +2,7 @@
 #include "api/library_reset.h"
 
 #include "api/ini.h"
+#include "api/init.h"
 #include "core/state.h"
 #include "devices/rk200/rk200_backend.h"
 #include "devices/rk400/rk400_backend.h"
@@ -16,5 +17,6 @@ void funcResetLibraryState() {
   funcResetRK200BackEnd();
   funcResetRK400BackEnd();
   funcResetIniState();
+  funcResetInitState();
   funcResetImageWindows();
 }

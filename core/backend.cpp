@@ -35,6 +35,7 @@ const ScannerBackEnd kNoScanner = {
     .deviceReadsCodeLine = false,
     .regenerateConfiguration = nullptr,
     .applySettingNow = nullptr,
+    .configurationPending = nullptr,
     .convertStatus = nullptr,
     .disableScanning = nullptr,
     .documentStatus = nullptr,

@@ -94,6 +94,11 @@ struct ScannerBackEnd {
   // at once and note it in cfgFile. nullptr: the device takes them with
   // the rest of its configuration.
   int (*applySettingNow)(const char* cfgFile, int id, int value);
+  // The keyed configuration file changed and ConfigReloadPending is set:
+  // a device that takes documents by itself stops taking them with the
+  // settings it has until the scan loads the file. nullptr: the device
+  // scans only when a call asks it to.
+  void (*configurationPending)();
   // A device-library result code as an ApiStatus (funcConvertStatus).
   // nullptr: no code is known (-211).
   int (*convertStatus)(int deviceCode);

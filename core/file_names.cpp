@@ -19,3 +19,15 @@ const char* funcCleanFileName(const char* name, char (&out)[256]) {
   out[n] = '\0';
   return out;
 }
+
+const char* funcInCurrentFolder(const char* name, char (&out)[256]) {
+  const std::size_t n = std::strlen(name);
+  const std::size_t prefix = std::strpbrk(name, "\\/:") == nullptr ? 2 : 0;
+  if (n + prefix > sizeof out - 1) return nullptr;
+  std::memmove(out + prefix, name, n + 1);
+  if (prefix != 0) {
+    out[0] = '.';
+    out[1] = '\\';
+  }
+  return out;
+}

@@ -244,6 +244,13 @@ void WriteRK400Key(const char* section, const char* key, const char* text) {
   win::WritePrivateProfileStringA(section, key, text, g_szRK400CfgFile);
 }
 
+// The keyed file changed: the device loads it before the next scan, and
+// takes no document by itself with the settings it has until then.
+void ConfigurationPending(const ScannerBackEnd& backEnd) {
+  g_bConfigReloadPending = true;
+  if (backEnd.configurationPending != nullptr) backEnd.configurationPending();
+}
+
 }  // namespace
 
 ParamIntRow* funcParamIntRows() { return g_intRows; }
@@ -315,6 +322,7 @@ int funcSetParam(int id, int value) {
   ParamIntRow* row = funcFindParamRow(id);
   if (!row) return kStatusBadParameter;
   row->value = value;
+  if (!funcHoldsConfigFile()) return 0;
 
   // The change reaches the device's configuration the way the connected
   // family keeps it: regenerated as a whole (the RK200 section), or as
@@ -326,7 +334,7 @@ int funcSetParam(int id, int value) {
     char text[16];
     std::snprintf(text, sizeof text, "%d", value);
     WriteRK400Key(row->section, row->key, text);
-    g_bConfigReloadPending = true;
+    ConfigurationPending(backEnd);
   } else if (g_bRK200ConfigLoaded && row->rk200Flag == 1) {
     result = backEnd.regenerateConfiguration(g_szRK400CfgFile);
   }
@@ -349,9 +357,10 @@ int funcSetParamString(int id, const char* text) {
   const ScannerBackEnd& backEnd = funcBackEnd();
   if (backEnd.regenerateConfiguration != nullptr && g_bInitialised) {
     if (g_bRK200ConfigLoaded) result = backEnd.regenerateConfiguration(g_szRK400CfgFile);
-  } else if (row->section[0] && id != kParamScannerTypeText && id != kParamMicrMethod && id != kParamKivelPath) {
+  } else if (row->section[0] && id != kParamScannerTypeText && id != kParamMicrMethod && id != kParamKivelPath &&
+             funcHoldsConfigFile()) {
     WriteRK400Key(row->section, row->key, row->value);
-    if (id != kParamLogoFile && id != kParamLogo12File) g_bConfigReloadPending = true;
+    if (id != kParamLogoFile && id != kParamLogo12File) ConfigurationPending(backEnd);
   }
 
   if (id == kParamLogoFile || id == kParamLogo12File) funcCopyText(g_szInkJetLogoFile, row->value);

@@ -23,13 +23,15 @@ struct ParamStringRow {
 };
 
 // Stores a value after the aliases and range rules, and carries the change
-// to the device's configuration: 0, -102 for an unknown id, the selected
-// back end's result on the RK200 family, or the speed that stays in force
-// for a refused speed change.
+// to the device's configuration while the library holds its file
+// (funcHoldsConfigFile): 0, -102 for an unknown id, the selected back
+// end's result on the RK200 family, or the speed that stays in force for a
+// refused speed change.
 int funcSetParam(int id, int value);
 int funcGetParam(int id);                  // stored value, or -102
 // Stores a text (at most 255 characters; NULL is empty): 0, -102, or the
-// RK200 regeneration's result.
+// RK200 regeneration's result. Its key reaches the device configuration
+// file only while the library holds that file.
 int funcSetParamString(int id, const char* text);
 // The text in the table, or NULL; on an identified type 314 the logo and
 // font names of the 12-dot head (112 for 35, 113 for 83).

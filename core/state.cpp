@@ -9,6 +9,7 @@
 int g_iScannerType = -1;
 int g_iIdentifiedScannerType = -1;
 bool g_bInitialised = false;
+bool g_bInitialising = false;
 
 int g_iScannerModel = 200;
 bool g_bConfigReloadPending = false;
@@ -34,10 +35,13 @@ void funcResetStateValues() {
   g_iScannerType = -1;
   g_iIdentifiedScannerType = -1;
   g_bInitialised = false;
+  g_bInitialising = false;
   std::snprintf(g_szRK400CfgFile, sizeof g_szRK400CfgFile, "%s", ".\\RK4CFG.TMP");
   std::snprintf(g_szRK400CfgCompanion, sizeof g_szRK400CfgCompanion, "%s", ".\\RK4CFG.CFG");
   g_szIniPath[0] = '\0';
 }
+
+bool funcHoldsConfigFile() { return g_bInitialised || g_bInitialising; }
 
 const char* funcGetIniPath() { return g_szIniPath; }
 

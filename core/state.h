@@ -14,6 +14,13 @@ extern int g_iScannerType;
 extern int g_iIdentifiedScannerType;
 // Set once QUORInit has succeeded, cleared by QUORExit. (initialisation)
 extern bool g_bInitialised;
+// Set while QUORInit runs. (initialisation)
+extern bool g_bInitialising;
+// Whether the library holds its device configuration file: while QUORInit
+// runs and while the library is initialised. Outside, a parameter call
+// only stores its value; the file is written, whole, by the next QUORInit
+// (another program may hold it meanwhile).
+bool funcHoldsConfigFile();
 
 // ScannerModel: the exact model (200 at load), mirrored into parameter
 // 167. (identification)
@@ -53,7 +60,7 @@ void funcSetIniPath(const char* path);
 // and up.
 int funcIdentifiedScannerType();
 
-// The family, the initialised mark, the configuration file names and the
+// The family, the initialised marks, the configuration file names and the
 // ini path back to their values at load (the store's globals are reset
 // with the store: funcResetParamStore).
 void funcResetStateValues();

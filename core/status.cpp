@@ -164,6 +164,7 @@ const OwnText kOwnText[] = {
     {kStatusClearErrorsFailed, "Error Clearing Scanner Errors"},
     {kStatusNoIniFile, "Error Rivuzada.ini Not Found"},
     {kStatusNoConfigFile, "Error Device Configuration File Cannot Be Opened"},
+    {kStatusConfigFileInUse, "Error Device Configuration File In Use By Another Program"},
     {kStatusTooManyCallBacks, "Error All Ten Application Callbacks In Use"},
     {kStatusDocumentInTransport, "Error Document In Transport"},
     {kStatusNoDeviceLibrary, "Error RK400 Device Library Not Loaded"},

@@ -67,6 +67,7 @@ constexpr int kStatusNoInkJetHead = QUOR_STATUS_NO_INK_JET_HEAD;
 constexpr int kStatusBadBitsPerPixel = QUOR_STATUS_BAD_BITS_PER_PIXEL;
 constexpr int kStatusNoIniFile = QUOR_STATUS_NO_INI_FILE;
 constexpr int kStatusNoConfigFile = QUOR_STATUS_NO_CONFIG_FILE;
+constexpr int kStatusConfigFileInUse = QUOR_STATUS_CONFIG_FILE_IN_USE;
 
 // Printer, device library and transport.
 constexpr int kStatusFontOpen = QUOR_STATUS_FONT_OPEN;

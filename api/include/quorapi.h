@@ -15,7 +15,7 @@
      QUOR_STATUS_* codes; QUORGetStatusText names every code. No call
      throws, and a failure leaves the caller's data as the call says.
    - Single-threaded: the library keeps its state in the process, takes no
-     lock and starts no thread. Make every call from one thread. The scan
+     lock between threads and starts no thread. Make every call from one thread. The scan
      calls, the waits for the scanner and QUORInit run the thread's pending
      window messages of the platform layer while they wait (the simulated
      scanners deliver their events there), so a message handler must not
@@ -37,7 +37,8 @@
      then written to or read from there, never past that block. Any other
      address, a malformed name, or caller memory answers -552 and touches
      nothing. A caller gets such a block from ZRNScanAllocBuffer and gives
-     it back with ZRNScanFreeBuffer.
+     it back with ZRNScanFreeBuffer. The prefix is "MD:" in capitals: a
+     name beginning with "md:" is a file name like any other.
    - Output files (TIFF, JPEG, BMP, the XML export) are written whole
      beside their name and put in place only when complete: a call that
      fails leaves what stood under the name before, and a process killed
@@ -166,15 +167,22 @@ extern "C" {
 
 /* --- Initialisation, exit and status (quorinit(3)) --- */
 
-/* Starts the library: finds rivuzada.ini (string parameter
-   QUOR_PARAM_INI_PATH when set, else "rivuzada.ini" in the Windows folder
-   QUOR_WINDIR, else in the current folder), connects the scanner family it
-   names ([SCANNER] Type=200 the RK200 family, 400 the RK400 family; when
-   that family does not answer, the other is tried), reads every setting of
-   the file into the parameters and writes the device configuration file
-   rk4cfg.tmp in the folder of QUOR_PARAM_CFG_PATH (the current folder by
-   default): it is created there when missing, read and write for everybody
-   less the umask (0644 under the usual umask). With "Statistics" on it
+/* Starts the library: finds rivuzada.ini (the file string parameter
+   QUOR_PARAM_INI_PATH names, a bare name in the current folder; a named
+   file that is not there is -557, never replaced by another; while the
+   parameter holds its value at load, "rivuzada.ini", that name is looked
+   for in the current folder, then in the Windows folder QUOR_WINDIR),
+   connects the scanner family it names ([SCANNER] Type=200 the RK200
+   family, 400 the RK400 family; when that family does not answer, the
+   other is tried), reads every setting of the file into the parameters and
+   writes the device configuration file rk4cfg.tmp in the folder of
+   QUOR_PARAM_CFG_PATH (the current folder by default), whole: it is
+   created there when missing, read and write for everybody less the umask
+   (0644 under the usual umask). From its start to QUORExit the program
+   holds that file for itself (an advisory lock on its folder, gone with
+   the process): a second program's QUORInit on the same folder answers
+   -559 and touches nothing, and no parameter call writes the file while
+   the library is not initialised. With "Statistics" on it
    opens the statistics file <serial>.ZRN in the system folder QUOR_SYSDIR,
    with "Log Messages" on the API log quorapi.log in the temporary folder
    QUOR_TEMP, with "Remote Monitor Log" on the report quorapi.txt there.
@@ -183,22 +191,30 @@ extern "C" {
    asked to), leaves the library not initialised and may be called again.
    It can take long: up to 15 s per start of an RK200-family scanner that
    does not become ready, and one inquiry per SCSI address probed.
-   1; -114 initialised already; -557 no rivuzada.ini; -125 no scanner
-   found; -558 the device configuration file cannot be opened; -552 the
-   SCSI address cannot be stored; a device or statistics error. */
+   1; -114 initialised already; -557 no rivuzada.ini (or none where
+   QUOR_PARAM_INI_PATH names one); -559 another program holds the device
+   configuration file's folder; -125 no scanner found; -558 the device
+   configuration file cannot be opened or written whole (nothing of it
+   reaches the device); -552 the SCSI address cannot be stored; a device
+   or statistics error. */
 QUORAPI int QUORInit(void);
 
 /* QUORInit after storing the three folders: iniPath as
    QUOR_PARAM_INI_PATH (a rivuzada.ini file), cfgPath as QUOR_PARAM_CFG_PATH
    (the folder of rk4cfg.tmp) and dllPath as QUOR_PARAM_DLL_PATH (the folder
    of the RK400 device library). A NULL or empty path, or one of more than
-   256 characters, leaves that parameter as it is. QUORInit's result. */
+   256 characters, leaves that parameter as it is. QUORInit's result: -557
+   for an iniPath that names no file. */
 QUORAPI int QUORInitPath(const char* dllPath, const char* iniPath, const char* cfgPath);
 
 /* Stops the library: writes the statistics, closes the reports, the scan
-   session and the device connection, frees the best-image scan's buffers
-   and writes "EXIT" as the API log's last line. The parameters, the
-   scanner type and model stay for a later QUORInit. 1; -100 not
+   session and the device connection, frees the best-image scan's buffers,
+   lets go of the device configuration file's folder and writes "EXIT" as
+   the API log's last line. The parameters keep their values (QUORGetParam
+   reads them; a change now is stored and written nowhere), and so do the
+   scanner type and model; a later QUORInit reads rivuzada.ini again, which
+   gives every setting the file can hold the file's value, or its default
+   where the file has none, and leaves the others as they are. 1; -100 not
    initialised; a statistics or RK400 close error, after which the library
    stays initialised and QUORExit may be called again. */
 QUORAPI int QUORExit(void);
@@ -246,11 +262,21 @@ QUORAPI int QUORGetScannerSupportedMask(void);
 /* Sets integer parameter `id` (QUOR_PARAM_*). Some ids follow the model's
    rules before they are stored (a value the model does not have becomes
    the one it has), some act at once (QUOR_PARAM_LOG_LEVEL, QUOR_PARAM_
-   DISABLE_SCANNING), and the change reaches the device's configuration at
-   once. 0 or the store's result; the value itself when it equals the
-   current one (nothing is done); -102 an unknown id; -125 before a
-   scanner was found (before QUORInit); a device error on the RK200
-   family. */
+   DISABLE_SCANNING: scanning off even while a document is on its way,
+   which goes on to its pocket), and the change reaches the device before
+   its next document. The RK200 family loads its configuration at once,
+   or, while a document is on its way or one it took by itself waits for
+   the next call, switches scanning off and loads it before the next
+   document (the document it had taken comes with the settings it was
+   scanned with, and -235); the ZE30 and the RK400 family reload before
+   their next document. Every image's resolution tag (TIFF, JPEG density,
+   RawImage dpi) states the resolution its pixels were scanned at. 0 or
+   the store's result (1 on the RK200 family but the ZE30, whose keyed
+   file answers 0); the value itself when it
+   equals the current one (nothing is done); -102 an unknown id; -125
+   before a scanner was found (before QUORInit); a device error on the
+   RK200 family (the value stays stored, and the next scan loads it
+   again). */
 QUORAPI int QUORSetParam(int id, int value);
 /* The value of integer parameter `id` in the caller's terms (as
    QUORSetParam takes it): -102 an unknown id, -125 before a scanner was
@@ -258,7 +284,9 @@ QUORAPI int QUORSetParam(int id, int value);
    SETTING -1) cannot be told from these. */
 QUORAPI int QUORGetParam(int id);
 /* Sets string parameter `id`: its first 255 characters are kept, NULL is
-   the empty text. Works before QUORInit. 0; -102 an unknown id. */
+   the empty text. Works before QUORInit, where it only stores the text
+   (QUORInit writes the device configuration file). 0; -102 an unknown
+   id. */
 QUORAPI int QUORSetParamString(int id, const char* text);
 /* The text of string parameter `id`, inside the library (do not free or
    change it): valid until the parameter is set again. NULL for an unknown
@@ -266,14 +294,24 @@ QUORAPI int QUORSetParamString(int id, const char* text);
    (QUOR_PARAM_LOGO_12_FILE, QUOR_PARAM_FONT_12_FILE). */
 QUORAPI const char* QUORGetParamString(int id);
 
+/* The file of QUORReadConfig and QUORWriteConfig is named as every file of
+   the interface: a bare name ("settings.ini") is a file of the current
+   folder, never of the Windows folder. An empty name and the name of a
+   folder (".", "sub", "sub\") name no file: -103. */
 /* Reads a rivuzada.ini file into the parameters and loads the device
    configuration again; NULL is the file QUORInit read. 1 when the file set
    "Acq: Front + Rear" or "Acq: Resolution", else 2; -103 NULL before
-   QUORInit or a bad name; -125 no scanner; -558, or a device error. */
+   QUORInit, an empty name, a folder or a bad name; -105 no such file
+   (every setting stays as it was); -125 no scanner; -558 the device
+   configuration file cannot be opened or written whole, or a device
+   error. */
 QUORAPI int QUORReadConfig(const char* file);
-/* Writes the parameters under rivuzada.ini's keys into `file`, replacing
-   it whole: 1; -103 NULL or a bad name; -125 no scanner; -233 the file
-   could not be written (it stays as it was). */
+/* Writes the parameters under rivuzada.ini's keys into `file`: the keys it
+   writes take the current values, the file's other keys and sections stay
+   (a rivuzada.ini written back keeps its [SCANNER] type and expected
+   documents), and the file is put in place whole, never half-written. 1;
+   -103 NULL, an empty name, a folder or a bad name; -125 no scanner; -233
+   the file could not be written (it stays as it was). */
 QUORAPI int QUORWriteConfig(const char* file);
 
 /* --- Status texts (quorapi(3)) --- */
@@ -282,12 +320,14 @@ QUORAPI int QUORWriteConfig(const char* file);
    0 and above, the code's own text (quor_status.h), "Unknown Error" for a
    code the library never answers. */
 QUORAPI const char* QUORGetStatusText(int status);
-/* The weight a failure report gives the code: QUOR_SEVERITY_* (1, 3, 5 or
-   10; 10 for every code without a text of the report's table, 0 and 1
-   included). */
+/* The weight a failure report gives the code: QUOR_SEVERITY_* (1 for
+   -212, 3 for -216, 5 for -217, -220, -227 and -235, 10 for every other
+   code of the report's table and for every code without a text there, 0
+   and 1 included). */
 QUORAPI int QUORGetStatusSeverity(int status);
-/* 1 when the failure report's table has the code (the 90 codes of
-   quor_status.h with a quoted text of the original table), else 0. */
+/* 1 when the failure report's table has the code, else 0: 91 codes, the
+   90 of quor_status.h with a quoted text of the original table and
+   QUOR_STATUS_PREVIOUS_JOB (-235). */
 QUORAPI int QUORIsKnownStatus(int status);
 /* 0 for QUOR_STATUS_FEEDER_EMPTY, which the failure reports leave out;
    1 for every other code. */
@@ -316,9 +356,13 @@ QUORAPI int QUORGetScannerSerialNumber(char* serial, int* counterA, int* counter
    Four calls scan one document each, front image, rear image and code line
    as the job asks (QUOR_JOB_*): RIVUZada and RIVUZadaGray into files,
    RIVUZadaMemory and RIVUZadaMemoryGray into the caller's RawImage
-   buffers. Each waits for a document up to "Image Wait"
-   (QUOR_PARAM_IMAGE_WAIT, 10 s) and more while one is on its way: -212 when
-   none came. The job's settings (parameters 1, 42, 43 and, on the RK400
+   buffers. On the RK200 family each waits for a document up to "Image
+   Wait" (QUOR_PARAM_IMAGE_WAIT, 10 s; 2 s more on the ZE30 and when the
+   scanner reported a document at its input, 0.5 s more in batch scanning
+   on models 230, 240 and 440, 5 s more once a document is in the
+   transport): -212 when none came. The RK400 family asks its feeder once
+   and answers -212 at once when it is empty (after the 2 s its scan
+   session takes to open on the first scan after QUORInit). The job's settings (parameters 1, 42, 43 and, on the RK400
    family, 23, 45, 92) are brought to the job first, so a repeated job
    changes nothing.
 
@@ -337,7 +381,13 @@ QUORAPI int QUORGetScannerSerialNumber(char* serial, int* counterA, int* counter
    another job then hands that document out as far as it was captured
    (the parts the previous job asked for) with -235
    (QUOR_STATUS_PREVIOUS_JOB), and the call after it scans with the new
-   job. A document that was fed is never answered with -212.
+   job. The same holds for a document taken before a setting of its
+   images changed (QUORSetParam: resolution, colour, gray levels): it
+   comes as it was scanned, its resolution tag its own, with -235. A
+   document that was fed is never answered with -212: one whose parts
+   stop coming (the scanner given another configuration behind the
+   library's back) is handed out as far as it came, with -235, and the
+   configuration is loaded again before the next document.
 
    Every scan call answers -100 before QUORInit, -101 for a job outside 1
    to 7, -102 for a job of 2, 4 or 6, -125 without a scanner, and then what
@@ -381,7 +431,11 @@ QUORAPI int RIVUZadaGray(int job, const char* frontFile, char* frontSizeText, co
    for either family, QUOR_MEMORY_IMAGE_BYTES_RK200 at least; see
    quorscan(3) for what each resolution needs). An image that would need
    more is not delivered: -106, the buffer as it was. A NULL buffer skips
-   its side. frontSize and rearSize get each image's byte size (8 + rows),
+   its side on the RK200 family (the side is scanned, its size is 0); the
+   RK400 family, whose scanner writes each side into its buffer, needs one
+   for each side the job asks for (the front always, the rear with
+   QUOR_JOB_REAR) and answers -102 for a NULL one before the document is
+   fed. frontSize and rearSize get each image's byte size (8 + rows),
    codeLineLength the code line's length. The bits-per-pixel field of each
    given buffer is 1 afterwards, whatever the result. 0 done, or a status
    above. */
@@ -706,7 +760,10 @@ QUORAPI int ZRNVirtualEndorsement(RawImage* image, const char* text, int fontHei
      adaptive conversion.
    - documentStatus: an IQAResults record (128 bytes, quor_iqa.h), the
      quality results of the kept front with the rear's endorsement marks,
-     the reversed flag and the rear's black percentage.
+     the reversed flag and the rear's black percentage. Without a
+     black-and-white front output no front is made or graded: its slots
+     are all 0 (slot 9, 1 to 10 otherwise, too) and only slots 27, 30 and
+     31 may be set.
    Every output is checked before the document is fed, so that a mistake
    leaves the cheque in the feeder: -103 a name longer than 255 characters,
    or two outputs naming one file; -105 a folder as the name, or a folder

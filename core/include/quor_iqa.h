@@ -19,7 +19,7 @@ enum QUORIQASlot {
   QUOR_IQA_CORNER_BOTTOM_LEFT = 6,
   QUOR_IQA_CORNER_BOTTOM_RIGHT = 7,
   QUOR_IQA_SOLID_LINE = 8,          /* row of a solid black line, 0 none */
-  QUOR_IQA_CODE_LINE_GRADE = 9,     /* code-line quality, 1 (unusable) to 10 */
+  QUOR_IQA_CODE_LINE_GRADE = 9,     /* code-line quality, 1 (unusable) to 10; 0 when no front was graded */
   QUOR_IQA_BLACK_PERCENT = 10,      /* black pixels in percent, -1 for an empty bitmap */
   QUOR_IQA_COMPRESSED_SIZE = 11,    /* compressed size in bytes (ZRNScan: of the kept front) */
   QUOR_IQA_AMOUNT_BOX = 12,         /* amount box: 0 empty, 1 box lines, 2 writing, -1 not found */

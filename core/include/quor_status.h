@@ -80,8 +80,9 @@
 #define QUOR_STATUS_DISK_WRITE (-233)            /* "Error Disk Read/Write": a short write, a file not put in place */
 #define QUOR_STATUS_ROTATE_234 (-234)            /* "Error Rotating Image" */
 #define QUOR_STATUS_PREVIOUS_JOB (-235)          /* "Error Document Scanned With The Previous Job": a cheque the
-                                                    scanner took before the job changed, handed out as far as
-                                                    it was captured; the next call scans with the new job */
+                                                    scanner took before the job or a setting of its images
+                                                    changed, or whose parts stopped coming, handed out as far
+                                                    as it was captured; the next call scans with the new job */
 
 /* --- The TIFF code-line tag --- */
 #define QUOR_STATUS_MICR_TAG_NOT_FOUND (-315)    /* "Error MICR Tag Not Found" */
@@ -108,7 +109,10 @@
 #define QUOR_STATUS_BAD_BITS_PER_PIXEL (-555)    /* "Error Bits per pixel Invalid" */
 #define QUOR_STATUS_TOO_MANY_LINES (-556)        /* "Error Lines exceeds 3600" */
 #define QUOR_STATUS_NO_INI_FILE (-557)           /* "Error Rivuzada.ini Not Found" */
-#define QUOR_STATUS_NO_CONFIG_FILE (-558)        /* "Error Device Configuration File Cannot Be Opened" */
+#define QUOR_STATUS_NO_CONFIG_FILE (-558)        /* "Error Device Configuration File Cannot Be Opened": missing,
+                                                    or it cannot be written whole */
+#define QUOR_STATUS_CONFIG_FILE_IN_USE (-559)    /* "Error Device Configuration File In Use By Another Program":
+                                                    another initialised program holds rk4cfg.tmp's folder */
 
 /* --- Printer, device library and transport --- */
 #define QUOR_STATUS_FONT_OPEN (-600)             /* "Error Opening Font File" */
@@ -195,7 +199,7 @@
 /* QUORGetStatusSeverity: the weight a failure report gives a code. */
 #define QUOR_SEVERITY_NOTICE 1     /* -212, the empty feeder */
 #define QUOR_SEVERITY_MINOR 3      /* -216, a misfeed */
-#define QUOR_SEVERITY_DOCUMENT 5   /* -217, -220, -227: the document, not the scanner */
+#define QUOR_SEVERITY_DOCUMENT 5   /* -217, -220, -227, -235: the document, not the scanner */
 #define QUOR_SEVERITY_ERROR 10     /* every other code */
 
 #endif /* QUOR_STATUS_H */

@@ -121,6 +121,7 @@ constexpr ScannerBackEnd kRK200Table = {
     .deviceReadsCodeLine = false,
     .regenerateConfiguration = funcMRVWriteIniFileRK200,
     .applySettingNow = funcRK200SetMICRParam,
+    .configurationPending = nullptr,
     .convertStatus = funcRK2ConvertYDStatus,
     .disableScanning = funcRK200Disable,
     .documentStatus = funcRK200StatusCheck,
@@ -155,6 +156,7 @@ constexpr ScannerBackEnd ZE30(ScannerBackEnd b) {
   b.name = "ZE30";
   b.regenerateConfiguration = nullptr;
   b.applySettingNow = nullptr;
+  b.configurationPending = funcRK200HoldForReload;
   b.scannerInfo = ZE30ScannerInfo;
   b.setSorter = funcSetSorterParams;
   return b;

@@ -40,12 +40,24 @@ int funcRK200Exit();
 int funcRK200Restart();
 // Closes a connection that funcRK200Init left open after failing.
 void funcRK200Disconnect();
-// Switches scanning off: 1, or -622 with a document in the transport.
+// Switches scanning off: 1. A document already on its way goes on to its
+// pocket; the device takes no further one.
 int funcRK200Disable();
-// Flags 0x2 reload the configuration file into the device, 0x1 enable
-// scanning afterwards, 0x100 enable it when it had to be disabled.
-// Answers 1 or a negative ApiStatus.
+// Flags 0x2 reload the configuration file into the device (written from
+// the parameters first once a caller named it; -233 when it cannot be
+// written whole), 0x1 enable scanning afterwards, 0x100 enable it when it
+// had to be disabled. Answers 1 or a negative ApiStatus: -622 while a
+// document is in the transport.
 int funcRK200Update(int flags);
+// A changed configuration to be loaded before the next document:
+// ConfigReloadPending is set and, outside a scan, scanning is switched
+// off, so that the device takes no further document with the settings it
+// has.
+void funcRK200HoldForReload();
+// The same for a changed configuration the device cannot take now, while a
+// scan runs, a document is on its way, or one it took by itself waits to
+// be handed over. True then; false when the device can take it now.
+bool funcRK200DeferReload();
 
 // The full status check every RK200 operation runs first: 0 or a negative
 // ApiStatus.

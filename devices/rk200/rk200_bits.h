@@ -33,3 +33,10 @@ constexpr win::DWORD kRK200ErrCondition = 0x100;      // -644, posted
 
 // The option word of RK2GetOptions.
 constexpr win::DWORD kRK200OptionRK215 = 0x1;         // an RK230 fitted as the RK215
+
+// A document on its way through the device: in the transport, or in the
+// track or at the pocket before the device is ready for the next one.
+inline bool RK200DocumentOnItsWay(win::DWORD status) {
+  return (status & kRK200InTransport) != 0 ||
+         ((status & (kRK200InTrack | kRK200InPocket)) != 0 && (status & kRK200ReadyForNext) == 0);
+}

@@ -18,6 +18,7 @@
 #include "devices/rk200/rk200_bits.h"
 #include "devices/rk200/rk200_callbacks.h"
 #include "devices/rk200/rk200_capture.h"
+#include "devices/rk200/rk200_config.h"
 #include "devices/rk200/rk200_controls.h"
 #include "devices/rk200/rk200_device.h"
 #include "devices/rk200/rk200_micr_raw.h"
@@ -273,12 +274,9 @@ int LeaveDevice(int dwReturn) {
 void WaitForEmptyTransport() {
   win::DWORD status = 0, errors = 0;
   const win::DWORD start = win::GetTickCount();
-  auto moving = [&] {
-    return (status & kRK200InTransport) ||
-           ((status & (kRK200InTrack | kRK200InPocket)) && !(status & kRK200ReadyForNext));
-  };
   auto stopped = [&] { return (status & kRK200Halted) || (errors & (kRK200ErrJam | kRK200ErrMisfeed)); };
-  while (Ok(Read(&status, &errors)) && !stopped() && moving() && win::GetTickCount() - start < funcImageWait())
+  while (Ok(Read(&status, &errors)) && !stopped() && RK200DocumentOnItsWay(status) &&
+         win::GetTickCount() - start < funcImageWait())
     win::Sleep(1);
 }
 
@@ -321,6 +319,12 @@ struct CaptureCall {
   bool ze30 = false;
   // The document handed over parts before the call: it is this call's.
   bool taken = false;
+  // The device scans the document with image settings a change made since
+  // has not reached (it took the document before, or refused the reload).
+  bool previousSettings = false;
+  // The device's configuration is to be loaded again before the next
+  // document.
+  bool reloadNext = false;
   // The job's parts, those the device's loaded settings give, and those
   // of both.
   int job = 0, expected = 0, wanted = 0;
@@ -518,7 +522,18 @@ void CollectParts(CaptureCall& c) {
               s.iScannerStatus);
     funcTrace("NO Cheques -- timeout");
     const int r = funcGetStatus(s.dwDeviceID);
-    c.dwReturn = r < 0 ? r : kStatusFeederEmpty;
+    // A document that handed over parts was fed: it is handed out as far
+    // as it came, never as an empty feeder. The device gave less than the
+    // configuration it was given asks (it may have taken another one):
+    // that is loaded again before the next document.
+    if (r < 0) {
+      c.dwReturn = r;
+    } else if (c.collected != 0) {
+      c.dwReturn = kStatusPreviousJob;
+      c.reloadNext = true;
+    } else {
+      c.dwReturn = kStatusFeederEmpty;
+    }
     if (g_iScannerModel == kModelRK440) {
       const win::BOOL ok = Read(&c.status, &c.errors);
       funcTrace("Timeout? Interlock RK2GetStatus bReturn %d, dwStatusFlag %x, dwErrorFlag %x", ok, c.status,
@@ -598,7 +613,8 @@ void EndDocument(CaptureCall& c) {
 // The call's result, the first that applies: an event's failed retrieval,
 // a part's retrieval, the document's status, a posted error; else success,
 // where models 240 and 440 in batch scanning arm the next document at
-// once. A job asking parts the device was not set to give answers -235.
+// once. A job asking parts the device was not set to give, or a document
+// scanned with image settings changed since, answers -235.
 int Result(CaptureCall& c) {
   RK200Session& s = S();
   if (s.iErrorStatus != 0) {
@@ -642,8 +658,9 @@ int Result(CaptureCall& c) {
       EarlyScan("RK2EnableEarlyScan 1");
   }
   funcTrace("funcGetImage#E Returning");
-  // Parts the job asked for that the device was not set to give.
-  if (c.job & ~c.expected) {
+  // Parts the job asked for that the device was not set to give, or
+  // images made with settings the caller has changed since.
+  if ((c.job & ~c.expected) || c.previousSettings) {
     funcTrace("iDocumentFormat %d, device format %d", c.job, c.expected);
     return kStatusPreviousJob;
   }
@@ -657,7 +674,10 @@ int funcRK200JobFormat() {
   return (On(kParamMicrEnable) ? kDocCodeline : 0) | ((p42 || p43) ? kDocFront : 0) | (p43 ? kDocRear : 0);
 }
 
-int funcRK200DeviceFormat(int job) { return S().iLoadedFormat >= 0 ? S().iLoadedFormat : job; }
+int funcRK200DeviceFormat(int job) {
+  const int loaded = funcRK200LoadedFormat();
+  return loaded >= 0 ? loaded : job;
+}
 
 int funcGetImage(const char* frontFile, const char* rearFile, ScanImageBuffer* front, ScanImageBuffer* rear,
                  int* frontSize, int* rearSize, char* codeLine, int* codeLineLength, int format) {
@@ -691,6 +711,7 @@ int funcGetImage(const char* frontFile, const char* rearFile, ScanImageBuffer* f
   }
   ReloadBeforeTheDocument(c);
   c.taken = (s.iDocumentStatus & kDocParts) != 0;
+  c.previousSettings = !funcRK200LoadedImageSettingsCurrent();
   if (const int r = CheckDevice(); r < 0) return r;
   if (const int r = ArmDevice(c); r < 0) return r;
 
@@ -709,5 +730,8 @@ int funcGetImage(const char* frontFile, const char* rearFile, ScanImageBuffer* f
     c.dwReturn = ConfirmDoubleFeed(c.codeLine);
   s.DFStatus = 0;
   EndDocument(c);
+  // Scanning goes off as well: an armed scanner would take the next cheque
+  // with the configuration that came short.
+  if (c.reloadNext) funcRK200HoldForReload();
   return Result(c);
 }

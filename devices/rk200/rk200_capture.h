@@ -17,7 +17,10 @@ constexpr int kCaptureCodeLineChars = 69;
 // codeLine needs room for kCaptureCodeLineChars + 1 bytes. format: 1 black
 // and white (0 too); 3 BMP and 4 JPEG are the gray outputs. A document the
 // device took with settings that give less than the job asks (taken
-// before the job's own reached it) hands over what it has, with -235.
+// before the job's own reached it, or with a configuration it was given
+// behind the library's back), or with image settings changed since (a
+// resolution, a colour), hands over what it has, with -235; so does one
+// whose parts stopped coming: a fed cheque is never -212.
 int funcGetImage(const char* frontFile, const char* rearFile, ScanImageBuffer* front, ScanImageBuffer* rear,
                  int* frontSize,
                  int* rearSize, char* codeLine, int* codeLineLength, int format);

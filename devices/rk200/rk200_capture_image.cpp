@@ -7,6 +7,7 @@
 #include "core/param_store.h"
 #include "core/status_codes.h"
 #include "devices/rk200/rk200_capture.h"
+#include "devices/rk200/rk200_config.h"
 #include "devices/rk200/rk200_session.h"
 #include "imaging/dib_crop.h"
 #include "imaging/dib_output.h"
@@ -17,7 +18,11 @@ namespace {
 constexpr int kMinWidth = 200;
 constexpr int kMinHeight = 132;
 
-int Dpi() {
+// The resolution a side's pixels have: the one of the configuration the
+// device took (a setting changed since reaches it only before a later
+// document), else the one parameter 6 names.
+int Dpi(bool rear) {
+  if (const int loaded = funcRK200LoadedDpi(rear); loaded > 0) return loaded;
   switch (funcGetParam(kParamResolution)) {
     case 0: return 100;
     case 4: return 300;
@@ -44,14 +49,16 @@ void MarkHeader(win::BYTE* dib) {
 
 // Compression into the file, or conversion into the RawImage; the size or
 // a negative status.
-int Deliver(win::BYTE* dib, const char* file, ScanImageBuffer* buffer, int format, int threshold, char* codeLine) {
+int Deliver(win::BYTE* dib, bool rear, const char* file, ScanImageBuffer* buffer, int format, int threshold,
+            char* codeLine) {
   const int crop = funcGetParam(kParamCropEnable);
   const int cropThreshold = funcGetParam(kParamCropThreshold);
-  if (file != nullptr) return KZ_CompressDIB(dib, file, format, crop, cropThreshold, threshold, Dpi(), codeLine);
+  const int dpi = Dpi(rear);
+  if (file != nullptr) return KZ_CompressDIB(dib, file, format, crop, cropThreshold, threshold, dpi, codeLine);
   // Without a buffer for the side the image is only taken and counted.
   if (buffer == nullptr || buffer->image == nullptr) return 0;
   if (!funcScanBufferRoom(buffer, funcDIBToRawImageBytes(dib, format))) return kStatusNoMemory;
-  return funcDIBToRawImage(dib, buffer->image, format, crop, cropThreshold, threshold, Dpi(), codeLine);
+  return funcDIBToRawImage(dib, buffer->image, format, crop, cropThreshold, threshold, dpi, codeLine);
 }
 
 }  // namespace
@@ -86,7 +93,7 @@ int funcRK200GetFrontImage(const char* frontFile, ScanImageBuffer* front, int* s
     status = kStatusDocumentTooLong;
   } else {
     DIBCrop(funcGetParam(kParamCropEnable), funcGetParam(kParamCropThreshold), dib, 1);
-    int n = Deliver(dib, frontFile, front, format, threshold, codeLine);
+    int n = Deliver(dib, false, frontFile, front, format, threshold, codeLine);
     if (n < 0) {
       status = n;
       n = 0;
@@ -113,7 +120,7 @@ int funcRK200GetBackImage(const char* rearFile, ScanImageBuffer* rear, int* size
   funcTrace("BACK: Starting compression");
   funcTrace("BACK: Start compression");
   int status = 0;
-  int n = Deliver(dib, rearFile, rear, format, threshold, nullptr);
+  int n = Deliver(dib, true, rearFile, rear, format, threshold, nullptr);
   funcTrace("BACK:  Done compression");
   if (n < 0) {
     status = n;

@@ -88,8 +88,31 @@ RK200ConfigStringRow g_stringRows[] = {
     {-1, nullptr, nullptr, nullptr, ""},
 };
 
+constexpr std::size_t kIntRows = sizeof g_intRows / sizeof g_intRows[0] - 1;
+
 char g_szRK200CfgFile[256] = ".\\rk2cfg.tmp";
-int g_writtenFormat = -1;   // funcRK200ConfigDocumentFormat
+bool g_bCfgFileNamed = false;   // a caller gave the file its name
+
+// A configuration as the file holds it: the integer rows' values, in row
+// order. The one last written, and the one the device took at its last
+// load.
+struct Snapshot {
+  bool known = false;
+  int values[kIntRows] = {};
+};
+Snapshot g_written, g_loaded;
+
+// The rows that shape the pixels the device hands over (its resolution,
+// colour, gray levels, intensities, frame and contrast): a document taken
+// with other values than these rows hold now was scanned with settings
+// the caller has changed since.
+constexpr int kImageRows[] = {6, 45, 119, 120, 121, 122, 123, 124, 125, 126, 127, 128, 129, 130, 131, 132, 200};
+
+bool ImageRow(int id) {
+  for (int r : kImageRows)
+    if (r == id) return true;
+  return false;
+}
 
 // The family's own settings in rivuzada.ini, read from "RK200 CONFIG"
 // without fallback: parameter, key, default.
@@ -174,10 +197,48 @@ void funcResetRK200Config() {
   for (RK200ConfigIntRow* row = g_intRows; row->id != -1; ++row) row->value = 0;
   for (RK200ConfigStringRow* row = g_stringRows; row->id != -1; ++row) row->value[0] = '\0';
   std::snprintf(g_szRK200CfgFile, sizeof g_szRK200CfgFile, "%s", ".\\rk2cfg.tmp");
-  g_writtenFormat = -1;
+  g_bCfgFileNamed = false;
+  g_written = Snapshot{};
+  g_loaded = Snapshot{};
 }
 
-int funcRK200ConfigDocumentFormat() { return g_writtenFormat; }
+void funcRK200ConfigLoaded() { g_loaded = g_written; }
+void funcRK200ForgetLoaded() { g_loaded = Snapshot{}; }
+
+int funcRK200LoadedFormat() {
+  if (!g_loaded.known) return -1;
+  int format = 0;
+  for (std::size_t i = 0; i < kIntRows; ++i) {
+    if (g_loaded.values[i] == 0) continue;
+    if (g_intRows[i].id == kParamFrontOnly) format |= kDocFront;     // "FRONT_IMG Enable"
+    if (g_intRows[i].id == kParamFrontRear) format |= kDocRear;      // "REAR_IMG Enable"
+    if (g_intRows[i].id == kParamMicrEnable) format |= kDocCodeline; // "MICR Enable"
+  }
+  return format;
+}
+
+int funcRK200LoadedDpi(bool rear) {
+  if (!g_loaded.known) return 0;
+  const char* key = rear ? "REAR_IMG Resolution" : "FRONT_IMG Resolution";
+  for (std::size_t i = 0; i < kIntRows; ++i)
+    if (std::strcmp(g_intRows[i].key, key) == 0) return g_loaded.values[i];
+  return 0;
+}
+
+bool funcRK200LoadedImageSettingsCurrent() {
+  if (!g_loaded.known) return true;
+  for (std::size_t i = 0; i < kIntRows; ++i)
+    if (ImageRow(g_intRows[i].id) && g_loaded.values[i] != Convert(g_intRows[i])) return false;
+  return true;
+}
+
+bool funcRK200ConfigFileNamed() { return g_bCfgFileNamed; }
+
+void funcSetRK200ConfigFile(const char* path) {
+  if (path == nullptr || std::strlen(path) >= 256) return;
+  funcCopyText(g_szRK200CfgFile, path);
+  g_bCfgFileNamed = true;
+}
 
 void funcFirmwareName(const char* rowKey, const char* name, char* out, std::size_t size) {
   const std::size_t len = std::strlen(name);
@@ -217,25 +278,21 @@ int SetConfigData() {
   return 0;
 }
 
-void funcWriteRK200ConfigFile(const char* path) {
-  if (path != nullptr && std::strlen(path) < 256)
-    funcCopyText(g_szRK200CfgFile, path);
+bool funcWriteRK200ConfigFile(const char* path) {
+  funcSetRK200ConfigFile(path);
   SetConfigData();
-  // Every key into one reading of the file, put in place once.
+  // Every key into one reading of the file, put in place once, whole or
+  // not at all.
   plat::ProfileSession session(g_szRK200CfgFile, plat::ProfileSession::kBatch);
   for (const RK200ConfigIntRow* row = g_intRows; row->id != -1; ++row)
     WriteInt(kCfg, row->key, row->value, g_szRK200CfgFile);
   for (const RK200ConfigStringRow* row = g_stringRows; row->id != -1; ++row)
     if (row->value[0] != '\0')
       win::WritePrivateProfileStringA(row->section, row->key, row->value, g_szRK200CfgFile);
-  session.Commit();
-  g_writtenFormat = 0;
-  for (const RK200ConfigIntRow* row = g_intRows; row->id != -1; ++row) {
-    if (row->value == 0) continue;
-    if (row->id == kParamFrontOnly) g_writtenFormat |= kDocFront;     // "FRONT_IMG Enable"
-    if (row->id == kParamFrontRear) g_writtenFormat |= kDocRear;      // "REAR_IMG Enable"
-    if (row->id == kParamMicrEnable) g_writtenFormat |= kDocCodeline; // "MICR Enable"
-  }
+  if (!session.Commit()) return false;
+  g_written.known = true;
+  for (std::size_t i = 0; i < kIntRows; ++i) g_written.values[i] = g_intRows[i].value;
+  return true;
 }
 
 void funcReadRK200IniSettings(const char* iniPath) {

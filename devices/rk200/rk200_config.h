@@ -26,18 +26,35 @@ RK200ConfigStringRow* funcRK200ConfigStringRows();
 
 // Fills the value columns from the parameters; answers 0.
 int SetConfigData();
-// The RK200 configuration file (".\rk2cfg.tmp" until the first write).
+// The RK200 configuration file (".\\rk2cfg.tmp" until a caller names one).
 const char* funcGetRK200ConfigFile();
+// Names the file (NULL, or a name of 256 characters or more, keeps the one
+// named before), and whether a caller has named it since load.
+void funcSetRK200ConfigFile(const char* path);
+bool funcRK200ConfigFileNamed();
 
 // Fills the table from the parameters (SetConfigData) and writes the
-// "RK200 CONFIG" and "RK220 DRIVER" rows into path (NULL, or a name of
-// 256 characters or more: the file named before). Rows of an empty text
-// are not written.
-void funcWriteRK200ConfigFile(const char* path);
-// The document-status bits (1 code line, 2 front, 4 rear) of the
-// configuration last written: what the device delivers once it has loaded
-// that file. -1 before any write.
-int funcRK200ConfigDocumentFormat();
+// "RK200 CONFIG" and "RK220 DRIVER" rows into path (as funcSetRK200-
+// ConfigFile names it), the file put in place whole. Rows of an empty text
+// are not written. False when the file could not be written: it stays as
+// it was.
+bool funcWriteRK200ConfigFile(const char* path);
+
+// What the device took at its last load, a copy of the configuration last
+// written (funcRK200ConfigLoaded, after each load the device accepted;
+// funcRK200ForgetLoaded for a new connection, which knows none):
+// - the document-status bits it delivers (1 code line, 2 front, 4 rear),
+//   -1 while none is known;
+// - the resolution of each side's images in dpi, 0 while none is known;
+// - whether its image settings (resolution, colour, gray levels,
+//   intensities, frame, contrast) are still those the parameters give
+//   (true while none is known): false once a change made since has not
+//   reached the device.
+void funcRK200ConfigLoaded();
+void funcRK200ForgetLoaded();
+int funcRK200LoadedFormat();
+int funcRK200LoadedDpi(bool rear);
+bool funcRK200LoadedImageSettingsCurrent();
 // The family's own settings, read from the "RK200 CONFIG" section of
 // iniPath without fallback into their parameters.
 void funcReadRK200IniSettings(const char* iniPath);

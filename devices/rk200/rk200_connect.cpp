@@ -122,7 +122,7 @@ int funcRK200Init(const char* iniPath, const char* cfgDir) {
   funcSetCodeLineImageCheck(&kImageCheck);
   S().iInitStatus = 0;
   S().iEnableScan = 0;
-  S().iLoadedFormat = -1;
+  funcRK200ForgetLoaded();
 
   Register(kRK2EventDeviceReady, cbDeviceReady, &pending);
   Register(kRK2EventDeviceNotReady, cbDeviceNotReady, &pending);

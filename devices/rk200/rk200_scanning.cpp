@@ -2,6 +2,7 @@
 // into the device, with the checks that a document in the transport
 // refuses both.
 #include "core/apilog.h"
+#include "core/state.h"
 #include "core/status_codes.h"
 #include "devices/rk200/rk200_backend.h"
 #include "devices/rk200/rk200_bits.h"
@@ -26,15 +27,40 @@ bool DisableWhenOn(win::DWORD status) {
 
 }  // namespace
 
+// A document on its way does not keep scanning on: it goes on to its
+// pocket, and the device takes no further one.
 int funcRK200Disable() {
   funcTrace("funcRK200Disable");
   win::DWORD status = 0, errors = 0;
   const win::BOOL ok = RK2GetStatus(S().dwDeviceID, &status, &errors);
   funcTraceDetail("RK2GetStatus bReturn %d, dwStatusFlag %x, dwErrorFlag %x", ok, status, errors);
   if ((ok & 0xFF) == 0) status = errors = 0;
-  if (status & kRK200InTransport) return kStatusDocumentInTransport;
   DisableWhenOn(status);
   return 1;
+}
+
+void funcRK200HoldForReload() {
+  RK200Session& s = S();
+  g_bConfigReloadPending = true;
+  if (s.iScanInProgress != 0 || s.iEnableScan == 0) return;
+  funcTraceDetail("RK2DisableScan");
+  s.iEnableOK = 0;
+  RK2DisableScan(s.dwDeviceID);
+  s.iEnableScan = 0;
+}
+
+bool funcRK200DeferReload() {
+  RK200Session& s = S();
+  // A document the device took by itself and whose parts wait for the next
+  // call: a reload now would arm the device again, and the next document
+  // would take the place of this one.
+  bool later = s.iScanInProgress != 0 || (s.iDocumentStatus & kDocParts) != 0;
+  if (!later) {
+    win::DWORD status = 0, errors = 0;
+    later = (RK2GetStatus(s.dwDeviceID, &status, &errors) & 0xFF) != 0 && RK200DocumentOnItsWay(status);
+  }
+  if (later) funcRK200HoldForReload();
+  return later;
 }
 
 int funcRK200Update(int flags) {
@@ -51,11 +77,17 @@ int funcRK200Update(int flags) {
   if (DisableWhenOn(status) && (flags & 0x100)) flags |= 0x1;
   if (flags & 0x2) {
     funcTrace("RK2InitDeviceFromFile");
-    SetConfigData();
+    // The file is written from the parameters first, once a caller has
+    // named it: the device takes the settings in force, and what it took is
+    // known (a file it was not given whole is not loaded).
+    if (!funcRK200ConfigFileNamed())
+      SetConfigData();
+    else if (!funcWriteRK200ConfigFile(nullptr))
+      return kStatusDiskWrite;
     if ((RK2InitDeviceFromFile(S().dwDeviceID, funcGetRK200ConfigFile(), "RK200 CONFIG") &
          0xFF) == 0)
       return funcRK200LastError();
-    S().iLoadedFormat = funcRK200ConfigDocumentFormat();
+    funcRK200ConfigLoaded();
   }
   if (flags & 0x1) {
     funcTrace("RK2EnableScan");

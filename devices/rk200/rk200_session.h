@@ -22,10 +22,6 @@ struct RK200Session {
   int iEarlyScansUsed = 0;
   int iBatchCheckAvailable = 0;
   int iFastFeed = 0;
-  // The document-status bits the configuration loaded into the device
-  // delivers for each document (code line, front, rear); -1 while no load
-  // of this connection is known.
-  int iLoadedFormat = -1;
   char RK200CodeLine[256] = "";
   const win::BYTE* pDIBPtrFront = nullptr;   // owned by the device library
   const win::BYTE* pDIBPtrBack = nullptr;

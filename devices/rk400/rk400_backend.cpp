@@ -120,6 +120,7 @@ constexpr ScannerBackEnd kRK400Table = {
     .deviceReadsCodeLine = true,
     .regenerateConfiguration = nullptr,
     .applySettingNow = nullptr,
+    .configurationPending = nullptr,
     .convertStatus = funcRK4ConvertStatus,
     .disableScanning = nullptr,
     .documentStatus = Status,

@@ -86,10 +86,12 @@ int funcMRVGetIniFile(const char* path, int* adapter, int* target) {
   return r != 0 ? funcConvertStatus(r) : 0;
 }
 
+// A file that could not be written whole is not handed to the device:
+// the read fails as for a device configuration file that cannot be opened.
 int funcRK400LoadIniConfig() {
   if (funcWriteRK400Config(g_szRK400CfgFile) != 1) {
     funcTrace("Disk Write Error 2 in funcRK400GetIniFile");
-    return kStatusDiskWrite;
+    return kStatusNoConfigFile;
   }
   g_bConfigReloadPending = false;
   const int target = funcGetParam(kParamTargetId);

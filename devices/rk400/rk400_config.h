@@ -14,8 +14,8 @@ int funcMRVGetIniFile(const char* path, int* adapter, int* target);
 // The ini reader's last step on the RK400 family: writes the RK400
 // configuration file, clears ConfigReloadPending, loads the file into the
 // device (RKInit, RKClearErrors, RKSetConfig) and asks the scanner at its
-// address again. 0, -233 when the file cannot be written, or the
-// converted error of the device.
+// address again. 0, -558 when the file cannot be written whole (it is not
+// handed to the device), or the converted error of the device.
 int funcRK400LoadIniConfig();
 // Loads the RK400 configuration files into the device (RKInit with the
 // target and adapter of parameters 102 and 103): 0 or the converted error.

@@ -35,4 +35,17 @@ TEST(StatusCalls, TextsSeveritiesAndTheOneCodeNeverReported) {
   for (int code : {-217, -220, -125, -608, 0, 1}) EXPECT_EQ(QUORIsReportedStatus(code), 1) << code;
 }
 
+// The weights and the count of known codes the header gives: 5 for the
+// document's own failures, -235 among them; 91 codes in the table.
+TEST(StatusCalls, SeveritiesAndTheKnownCodesAsDocumented) {
+  const struct {
+    int code, severity;
+  } weights[] = {{-212, 1}, {-216, 3}, {-217, 5}, {-220, 5}, {-227, 5}, {-235, 5}, {-233, 10}, {-557, 10}, {0, 10}};
+  for (const auto& w : weights) EXPECT_EQ(QUORGetStatusSeverity(w.code), w.severity) << w.code;
+  int known = 0;
+  for (int code = -1000; code <= 1; ++code) known += QUORIsKnownStatus(code);
+  EXPECT_EQ(known, 91);
+  EXPECT_EQ(QUORIsKnownStatus(QUOR_STATUS_PREVIOUS_JOB), 1);
+}
+
 }  // namespace

@@ -1,7 +1,8 @@
 // Common ground of the ini-file tests: a fresh folder as the current,
 // Windows and temporary directory; the library at its state at load; an
 // RK400-family scanner (model 205, which no per-model rule touches)
-// behind the recording back end.
+// behind the recording back end; the device configuration file held, as
+// while QUORInit runs.
 #pragma once
 #include <gtest/gtest.h>
 
@@ -33,6 +34,7 @@ class ConfigTest : public ::testing::Test {
     fakeback::InstallKeyed();
     g_iScannerType = 400;
     g_iScannerModel = 205;
+    g_bInitialising = true;
     funcSetLogLevel(0);
   }
   void TearDown() override { funcResetLibraryState(); }

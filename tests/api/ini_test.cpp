@@ -328,7 +328,7 @@ TEST_F(ReadConfigTest, NamedFileMustBeThereToBeRead) {
   struct {
     const char* name;
     int result;
-  } refused[] = {{".\\missing.ini", -105}, {".\\folder.ini", -105}, {tooLong.c_str(), -103}};
+  } refused[] = {{".\\missing.ini", -105}, {".\\folder.ini", -103}, {tooLong.c_str(), -103}};
   for (const auto& c : refused) {
     EXPECT_EQ(QUORReadConfig(c.name), c.result) << c.name;
     EXPECT_EQ(QUORGetParam(51), 1) << c.name;

@@ -314,9 +314,12 @@ TEST_F(InitTest, DeviceNeverReadyIsClosedBeforeTheFallBack) {
 TEST_F(InitTest, IniFileSearchAndPaths) {
   // No ini file anywhere.
   EXPECT_EQ(QUORInit(), -557);
-  // A path that does not exist gives way to the Windows directory.
+  // A path that does not exist is no ini file, whatever else there is;
+  // the name at load is looked for in the Windows directory.
   WriteIni(200);
-  EXPECT_EQ(QUORInitPath("", "C:\\nowhere\\my.ini", nullptr), 1);
+  EXPECT_EQ(QUORInitPath("", "C:\\nowhere\\my.ini", nullptr), -557);
+  QUORSetParamString(135, "rivuzada.ini");
+  EXPECT_EQ(QUORInit(), 1);
   EXPECT_STREQ(funcGetParamString(135), "C:\\WINDOWS\\rivuzada.ini");
   EXPECT_EQ(QUORExit(), 1);
   // A given path that exists is used; "NOINI" searches nothing.

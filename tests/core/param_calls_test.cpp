@@ -20,12 +20,14 @@ namespace {
 
 // The store with an RK200-family scanner connected, model 200, the RK200
 // configuration not loaded yet: a change touches no file and no device.
+// The library holds its device configuration file, as while QUORInit runs.
 class ParamStoreTest : public ::testing::Test {
  protected:
   void SetUp() override {
     funcResetCoreState();
     fakeback::Install();
     g_iScannerType = 200;
+    g_bInitialising = true;
     funcSetLogLevel(0);
   }
   void TearDown() override { funcResetCoreState(); }
@@ -532,11 +534,36 @@ TEST_F(ParamStoreTest, StringRowsOutsideTheRK200FamilyWriteTheirKey) {
   EXPECT_FALSE(g_bConfigReloadPending);
 }
 
-TEST_F(ParamStoreTest, RK200StringChangesBeforeInitialisationGoToTheRK400File) {
+TEST_F(ParamStoreTest, RK200StringChangesWhileInitialisingGoToTheRK400File) {
   g_bRK200ConfigLoaded = true;
   EXPECT_EQ(funcQUORSetParamString(41, "S2"), 0);
   EXPECT_EQ(fakeback::Recorded().configChanged, 0);
   EXPECT_EQ(CfgKey("SORTER", "String2"), "S2");
+}
+
+// Before QUORInit and after QUORExit the library does not hold its device
+// configuration file (another program may): a change is stored, nothing
+// is written, nothing reaches the device, no reload is marked.
+TEST_F(ParamStoreTest, OutsideInitialisationAChangeIsOnlyStored) {
+  for (bool keyed : {true, false}) {
+    SCOPED_TRACE(keyed ? "keyed file" : "RK200 family");
+    SetUp();
+    g_bInitialising = false;
+    if (keyed) {
+      fakeback::InstallKeyed();
+      g_iScannerType = 400;
+    }
+    g_bRK200ConfigLoaded = true;
+    EXPECT_EQ(funcQUORSetParamString(41, "S2"), 0);
+    EXPECT_STREQ(funcQUORGetParamString(41), "S2");
+    EXPECT_EQ(funcQUORSetParam(193, 120), 0);
+    EXPECT_EQ(funcQUORGetParam(193), 120);
+    EXPECT_EQ(funcQUORSetParam(6, 4), 0);
+    EXPECT_FALSE(CfgExists());
+    EXPECT_FALSE(g_bConfigReloadPending);
+    EXPECT_EQ(fakeback::Recorded().configChanged, 0);
+    EXPECT_EQ(fakeback::Recorded().trace, "");
+  }
 }
 
 TEST_F(ParamStoreTest, CallsAreLoggedWhenTheLevelIsNotZero) {

@@ -30,8 +30,9 @@ header_version=$(macro MAJOR).$(macro MINOR).$(macro PATCH)
   { echo "pkg-config says $(pkg-config --modversion quor), the header $header_version" >&2; exit 1; }
 [ -e "$prefix/lib/libquorapi.so.$(macro MAJOR)" ] || { echo "no libquorapi.so.$(macro MAJOR)" >&2; exit 1; }
 # shellcheck disable=SC2046
+# The build line of quorapi(3): the run path from pkg-config itself.
 "$cc" -std=c11 -Wall -Wextra -Werror -pedantic -o "$work/scan_one_pc" "$here/consumer/scan_one.c" \
-  $(pkg-config --cflags --libs quor libtiff-4) -Wl,-rpath,"$prefix/lib"
+  $(pkg-config --cflags --libs quor libtiff-4) -Wl,-rpath,"$(pkg-config --variable=libdir quor)"
 
 echo "-- find_package"
 cmake -S "$here/consumer" -B "$work/consumer" -G Ninja -DCMAKE_C_COMPILER="$cc" \

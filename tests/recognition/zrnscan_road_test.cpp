@@ -319,12 +319,20 @@ TEST_F(ZRNScanRoad, WithoutImagesTheMagneticLineIsHandedOut) {
   Start(zo2viv::Model::Rk205);
   zo2viv::Document d = zo2viv::FromSpec(Cheque(31));
   d.codeline = ":091000019: 87654@2109<  0123";
-  zo2viv::LoadDeck({d});
+  zo2viv::LoadDeck({d, d});
   const Scan s = Run("");
   ASSERT_EQ(s.result, 0);
   EXPECT_EQ(s.codeLine, Formatted(d.codeline));
   EXPECT_EQ(s.quality, 0);
   EXPECT_EQ(s.contrast, 0);
+  // No front was graded: the record is empty, the code-line grade (1 to 10
+  // for a graded front) among its slots, whatever it held before.
+  IQAResults status;
+  std::memset(&status, 0x5A, sizeof status);
+  char line[256];
+  int quality = -1, contrast = -1;
+  ASSERT_EQ(ZRNScan(nullptr, nullptr, nullptr, nullptr, line, &quality, &contrast, &status), 0);
+  for (int slot = 0; slot < 27; ++slot) EXPECT_EQ(status.slot[slot], 0) << slot;
   bool reported = false;
   for (const std::string& l : InfoLines()) reported |= !l.empty() && l[0] == 'D';
   EXPECT_TRUE(reported);

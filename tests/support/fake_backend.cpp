@@ -190,6 +190,7 @@ const ScannerBackEnd kFakeBackEnd = {
     .deviceReadsCodeLine = false,
     .regenerateConfiguration = ConfigChanged,
     .applySettingNow = DeviceSetting,
+    .configurationPending = nullptr,
     .convertStatus = nullptr,
     .disableScanning = Disable,
     .documentStatus = DocumentStatus,

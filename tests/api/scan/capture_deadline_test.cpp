@@ -1,7 +1,9 @@
-// The wait for a document's events: when -212 comes, to the virtual
+// The wait for a document's events: when the call gives up, to the virtual
 // millisecond, by model, a document at the input, batch scanning, the
-// transport event, "Image Wait", and a rear image that never arrives. The
-// sandbox's clock starts 4096 ms before the tick count wraps.
+// transport event, "Image Wait", and a rear image that never arrives. An
+// empty feeder answers -212; a cheque that was fed and whose rear never
+// came is handed out as far as it came, with -235, never as an empty
+// feeder. The sandbox's clock starts 4096 ms before the tick count wraps.
 #include <climits>
 #include <string>
 
@@ -42,9 +44,18 @@ TEST_P(DeadlineTest, NoDocumentAnswersAtTheDeadline) {
   if (c.document) zo2viv::LoadDeck({Doc(":021000089:  1234;", 3)});
   char size[16], line[128], length[16];
   const win::DWORD start = win::GetTickCount();
-  EXPECT_EQ(RIVUZada(7, ".\\images\\f.tif", size, ".\\images\\b.tif", size, line, length), -212);
+  char rearSize[16];
+  EXPECT_EQ(RIVUZada(7, ".\\images\\f.tif", size, ".\\images\\b.tif", rearSize, line, length),
+            c.document ? -235 : -212);
   EXPECT_EQ(win::GetTickCount() - start, c.elapsed);
-  EXPECT_STREQ(length, "0");
+  if (c.document) {
+    EXPECT_STREQ(line, "E:021000089:1234;");
+    EXPECT_TRUE(sandbox_.exists(".\\images\\f.tif"));
+    EXPECT_STREQ(rearSize, "0");
+    EXPECT_FALSE(sandbox_.exists(".\\images\\b.tif"));
+  } else {
+    EXPECT_STREQ(length, "0");
+  }
   EXPECT_EQ(funcRK200Session().iScanInProgress, 0);
   EXPECT_TRUE(zo2viv::Violations().empty());
 }

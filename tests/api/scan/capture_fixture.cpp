@@ -66,6 +66,21 @@ void SetUpScsiScanner(const plat::testing::Sandbox& sandbox, rk4dll::Model model
   win::CreateDirectoryA(".\\images", nullptr);
 }
 
+void SetUpUsbScanner(const plat::testing::Sandbox& sandbox, const zo2viv::DeviceSetup& setup, int type,
+                     const std::string& moreIni) {
+  funcResetLibraryState();
+  zo2viv::Reset(setup);
+  sandbox.writeFile(".\\rk4cfg.tmp", "");
+  sandbox.writeFile("C:\\WINDOWS\\rivuzada.ini", "[SCANNER]\r\nType=" + std::to_string(type) + "\r\n" + moreIni);
+  win::CreateDirectoryA(".\\images", nullptr);
+}
+
+void StartedScannerTest::TearDown() {
+  if (g_bInitialised) QUORExit();
+  funcRK200Disconnect();
+  TearDownScsiScanner();
+}
+
 void TearDownScsiScanner() {
   if (g_bInitialised) QUORExit();
   funcUnLoadRK4DLL(3);

@@ -44,6 +44,20 @@ void SetUpScsiScanner(const plat::testing::Sandbox& sandbox, rk4dll::Model model
 // Exits the library when initialised and puts the stand-ins back.
 void TearDownScsiScanner();
 
+// An RK200-family scanner on USB as the setup has it, rivuzada.ini naming
+// the scanner type (200, or 30 for the ZE30), then moreIni; the library at
+// its state at load, the device configuration file and ".\images" there.
+void SetUpUsbScanner(const plat::testing::Sandbox& sandbox, const zo2viv::DeviceSetup& setup, int type,
+                     const std::string& moreIni = "");
+
+// A test that starts the library itself, on a scanner of either family:
+// afterwards the library is exited and the stand-ins are put back.
+class StartedScannerTest : public ::testing::Test {
+ protected:
+  void TearDown() override;
+  plat::testing::Sandbox sandbox_;
+};
+
 class CaptureTest : public rk200test::BackEndTest {
  protected:
   void SetUp() override { Start(230); }

@@ -222,6 +222,10 @@ TEST_F(CaptureTest, CompressImageIntoMemoryAndIntoFiles) {
   EXPECT_EQ(ReadTiff(Host(".\\images\\c.tif")).rows, rows);
   EXPECT_EQ(QUORCompressImage("MD", image), 1);
   EXPECT_TRUE(sandbox_.exists("MD"));
+  // The prefix is "MD:" in capitals: a lower-case one names a file.
+  const std::string lower = "md:" + std::to_string(reinterpret_cast<std::uintptr_t>(at));
+  EXPECT_EQ(QUORCompressImage(lower.c_str(), image), 1);
+  EXPECT_EQ(ReadTiff(sandbox_.hostPath(lower)).rows, rows);
   // Refused: no name, a memory name outside live memory, a folder that
   // is not there.
   EXPECT_EQ(QUORCompressImage(nullptr, image), -103);

@@ -129,16 +129,24 @@ TEST_F(BackEndTest, FirmwareDefaultsAndTheDriverFileFallback) {
   EXPECT_STREQ(text, "FW\\RK240FW.BIN");
 }
 
-TEST_F(BackEndTest, DisableAndReloadRefuseWhileADocumentIsInTheTransport) {
+// A reload waits for the transport; switching scanning off does not: the
+// document on its way goes on to its pocket, and no further one is taken.
+TEST_F(BackEndTest, ReloadRefusesWhileADocumentIsInTheTransportDisableStopsTheNext) {
   Connect();
-  zo2viv::LoadDeck({zo2viv::PlainDocument(0)});
+  zo2viv::LoadDeck({zo2viv::PlainDocument(0), zo2viv::PlainDocument(1)});
   ASSERT_EQ(funcRK200Update(0x1), 1);
   EXPECT_EQ(funcRK200Session().iEnableScan, 1);
   const zo2viv::Timing t = zo2viv::Setup().timing;
   plat::AdvanceClock(t.pick + t.transport + 20);
-  EXPECT_EQ(funcRK200Disable(), -622);
   EXPECT_EQ(funcRK200Update(0x102), -622);
   EXPECT_EQ(zo2viv::CountCalls(Call::InitDeviceFromFile), 0);
+  EXPECT_EQ(funcRK200Session().iEnableScan, 1);
+  EXPECT_EQ(funcRK200Disable(), 1);
+  EXPECT_EQ(funcRK200Session().iEnableScan, 0);
+  plat::AdvanceClock(5000);
+  ASSERT_EQ(zo2viv::FedDocuments().size(), 1u);
+  EXPECT_EQ(zo2viv::FedDocuments()[0].pocket, 0);
+  EXPECT_EQ(zo2viv::FeederCount(), 1u);
 }
 
 TEST_F(BackEndTest, ReloadDisablesAndReenables) {
