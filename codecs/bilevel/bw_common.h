@@ -32,9 +32,11 @@ enum BWCompression : int {
 };
 
 // BWChangeList: a row in run form. Entry 0 is the first black pixel, entry
-// 1 the first white pixel after it, and so on; a row starts white. After
-// the last real change come at least five copies of the width, and no
-// position beyond the width is stored. Two words holding 0 stand in front
+// 1 the first white pixel after it, and so on; a row starts white. The
+// entries never go down: two equal ones are a run of 0, which draws
+// nothing (a two-dimensional row keeps them for the row below, which
+// refers to them). After the last real change come at least five copies
+// of the width, and no position beyond the width is stored. Two words holding 0 stand in front
 // of entry 0 (list[-2], list[-1]), so a coder may look one pair back.
 // Pointers of this type point at entry 0.
 using BWChangeList = std::int32_t*;

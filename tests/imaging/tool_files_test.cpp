@@ -6,8 +6,9 @@
 // code the row names. A row whose tool is missing is skipped, saying so.
 //
 // Not among the rows: a Group 4 page whose rows begin with horizontal runs
-// of 0 and 0 (libtiff's testfax4.tiff): the Group 4 decoder refuses them
-// today, and its row belongs with the change that makes it take them.
+// of 0 and 0 (libtiff's testfax4.tiff): none of the tools writes one, so
+// the 1-bit decoder's tests code such pages by hand and hold them against
+// libtiff.
 #include <gtest/gtest.h>
 #include <tiffio.h>
 
