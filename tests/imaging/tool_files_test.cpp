@@ -20,6 +20,11 @@
 
 #include "codecs/multiformat/codec.h"
 #include "codecs/multiformat/codec_error.h"
+#include "core/status_codes.h"
+#include "imaging/image_window.h"
+#include "imaging/tiff_border.h"
+#include "imaging/tiff_combine.h"
+#include "imaging/tiff_micr_tag.h"
 #include "imaging/tiff_page.h"
 #include "platform/files.h"
 #include "platform/testing/sandbox.h"
@@ -37,7 +42,7 @@ using codec_test::Picture;
 // How the row's file is read and what it is held against.
 enum class Check {
   kPage,        // the page reader and the band decoder, against libtiff's bits as the page means them
-  kPageRefused, // the page reader refuses the page
+  kPageRefused, // the page reader refuses the page, and so the file is not opened
   kTiff,        // the multi-format reader, exactly as libtiff's RGBA reader
   kTiffJpeg,    // the multi-format reader on a JPEG page, against libjpeg on its tables and strip
   kJpeg,        // the multi-format reader on a JPEG file, against libjpeg
@@ -79,6 +84,9 @@ const Row kRows[] = {
     {"MagickGroup4MinIsBlack", "convert",
      "convert bw.pbm -compress Group4 -define quantum:polarity=min-is-black tiff:out", Check::kPage},
     {"TiffcpG4SeveralStrips", "tiffcp", "tiffcp -c g4 -r 16 bw.tif out", Check::kPageRefused},
+    // Tiles (no strip for the band decoder): several, or one over the page.
+    {"TiffcpG4Tiled", "tiffcp", "tiffcp -c g4 -t -w 256 -l 256 bw.tif out", Check::kPageRefused},
+    {"TiffcpBilevelOneTile", "tiffcp", "tiffcp -c none -t -w 304 -l 160 bw.tif out", Check::kPageRefused},
     // Gray, colour and palette pages.
     {"TiffcpGrayNone", "tiffcp", "tiffcp -c none -r 9 gray.tif out", Check::kTiff},
     {"TiffcpGrayPackBitsBigEndian", "tiffcp", "tiffcp -B -c packbits -r 7 gray.tif out", Check::kTiff},
@@ -347,6 +355,7 @@ TEST_P(ToolFiles, ReadAsTheToolsLibrariesReadThem) {
       BWView v{};
       EXPECT_EQ(funcReadTIFFPageInfo(fd, &v, 1), 1);
       win::_close(fd);
+      EXPECT_EQ(funcOpenImageFile(nullptr, "out", &v, 1), 1);
       break;
     }
     case Check::kTiff: {
@@ -391,5 +400,42 @@ TEST_P(ToolFiles, ReadAsTheToolsLibrariesReadThem) {
 
 INSTANTIATE_TEST_SUITE_P(Rows, ToolFiles, ::testing::ValuesIn(kRows),
                          [](const ::testing::TestParamInfo<Row>& info) { return std::string(info.param.name); });
+
+win::LRESULT ParentProc(win::HWND h, win::UINT m, win::WPARAM w, win::LPARAM l) { return win::DefWindowProcA(h, m, w, l); }
+
+// A tiled 1-bit page, which libtiff reads whole, on every road of the
+// library that opens a 1-bit page: each refuses it, none shows, copies or
+// frames the file's header read as coded rows.
+TEST_F(ToolFiles, ATiledBilevelPageIsRefusedOnEveryRoad) {
+  if (!MissingTool("tiffcp").empty()) GTEST_SKIP() << "skipped: tiffcp is not installed";
+  int status = 0;
+  imaging_test::RunTool("cd '" + sb.cwd() + "' && tiffcp -c g4 -t -w 256 -l 256 bw.tif tiled.tif && "
+                        "tiffcp -c g4 bw.tif strip.tif 2>&1", &status);
+  ASSERT_EQ(status, 0);
+  TIFF* t = TIFFOpen(Host("tiled.tif").c_str(), "r");
+  ASSERT_NE(t, nullptr);
+  EXPECT_TRUE(TIFFIsTiled(t));
+  TIFFClose(t);
+  int w = 0, h = 0;
+  ASSERT_FALSE(LibtiffRgb(Host("tiled.tif"), &w, &h).empty()) << "libtiff reads the page";
+
+  BWView v{};
+  EXPECT_EQ(funcOpenImageFile(nullptr, "tiled.tif", &v, 1), 1);
+  win::WNDCLASSA wc{};
+  wc.lpfnWndProc = &ParentProc;
+  wc.lpszClassName = "TiledPageParent";
+  win::RegisterClassA(&wc);
+  win::HWND parent = win::CreateWindowExA(0, "TiledPageParent", "parent", win::WS_OVERLAPPED | win::WS_VISIBLE, 0,
+                                          0, 208, 104, nullptr, nullptr, nullptr, nullptr);
+  ASSERT_NE(parent, nullptr);
+  ASSERT_EQ(QUORStartImageWindow(parent, 1), 0);
+  EXPECT_EQ(QUORSetImageMultPage("tiled.tif", 1, 1), -112);
+  QUORlose(1);
+  win::DestroyWindow(parent);
+  EXPECT_EQ(QUORSetMicrTag("tiled.tif", 1, "T123456789T", 11, "tagged.tif"), kStatusNotTiff);
+  EXPECT_EQ(QUORAddTIFFBorder("tiled.tif", "framed.tif", 10), kStatusBadFileName);
+  EXPECT_EQ(QUORCombineTIFFS("strip.tif", "tiled.tif"), kStatusUnsupportedImage);
+  EXPECT_FALSE(sb.exists("tagged.tif") || sb.exists("framed.tif"));
+}
 
 }  // namespace
