@@ -4,6 +4,8 @@
 #include <cstddef>
 #include <cstdint>
 
+#include "codecs/bit_reverse.h"
+
 // Compression codes of the 1-bit records (BWEncoder, BWView). A decoder
 // uses only the low 8 bits for the line format; BWCompStripTable added to
 // a code selects input through a BWStripTable.
@@ -50,7 +52,7 @@ void BWInvertBytes(void* buffer, std::size_t count);
 // Reverses the bit order of every byte in place.
 void BWReverseBits(void* buffer, std::size_t count);
 // The 256-entry bit-reversal table.
-extern const std::uint8_t kBWBitReverse[256];
+inline constexpr const std::uint8_t* kBWBitReverse = kBitReverse.t;
 
 // A bitmap row ((width+7)/8 bytes, leftmost pixel in the high bit,
 // 1 = black) to a change list. Reads exactly (width+7)/8 bytes; writes at

@@ -99,6 +99,7 @@ int funcInitDecomp(DecompStruct* ds) {
   if (ds == nullptr) return funcCodecFail(kCodecNullContext);
   if (ds->handle == -1 && ds->memBase == nullptr) return funcCodecFail(kCodecBadHandle);
   ds->readPos = ds->startOffset;
+  ds->bitsReversed = 0;   // headers are read as they stand
   ds->jpegTablesAt = 0;   // a TIFF page's header reader sets them
   ds->jpegTablesBytes = 0;
   if (funcDecompSeek(ds, ds->startOffset, SEEK_SET) == -1) return funcCodecFail(kCodecSeekFailed);

@@ -3,7 +3,9 @@
 // goes to the LZW stream decoder and a single JPEG strip to the JPEG
 // reader. 8-bit samples reach the caller as the page's photometric
 // interpretation says: gray with black at 0, gray with white at 0
-// (inverted on the way out) or indexes into the page's colour map.
+// (inverted on the way out) or indexes into the page's colour map. Strips
+// stored least significant bit first (FillOrder 2) are turned round as
+// they are read.
 #include "codecs/multiformat/tiff_read.h"
 
 #include <cstdio>
@@ -27,6 +29,7 @@ enum : std::uint16_t {
   kTagBits = 258,
   kTagCompression = 259,
   kTagPhotometric = 262,
+  kTagFillOrder = 266,
   kTagStripOffsets = 273,
   kTagSamples = 277,
   kTagRowsPerStrip = 278,
@@ -164,6 +167,7 @@ int funcTIFFReadIFD(DecompStruct* ds, bool headerOnly) {
   TiffState& t = ds->tiff;
   const std::int64_t base = ds->startOffset;
   int code = 0;
+  ds->bitsReversed = 0;   // the directory is read as it stands
   std::uint8_t header[8];
   std::strcpy(ds->formatTag, "TIFF");
   if (!ReadAt(ds, base, 0, header, 8, &code)) return funcCodecFail(code);
@@ -190,6 +194,7 @@ int funcTIFFReadIFD(DecompStruct* ds, bool headerOnly) {
   t.photometric = 0;
   t.resolutionUnit = 2;
   t.predictor = 1;
+  t.fillOrder = 1;
   t.planarConfig = 1;
   t.samplesPerPixel = 1;
   t.rowsPerStrip = 0xFFFFFFFFu;
@@ -231,6 +236,10 @@ int funcTIFFReadIFD(DecompStruct* ds, bool headerOnly) {
         if (!Single(ds, base, o, e, &v, &code)) return funcCodecFail(code);
         t.photometric = static_cast<std::uint16_t>(v);
         t.photometricSet = 1;
+        break;
+      case kTagFillOrder:
+        if (!Single(ds, base, o, e, &v, &code)) return funcCodecFail(code);
+        t.fillOrder = static_cast<std::uint16_t>(v);
         break;
       case kTagColorMap:
         colorMap = e;
@@ -373,6 +382,14 @@ int SingleStrip(DecompStruct* ds, std::int64_t* at) {
 
 int PixelBytes(const DecompStruct* ds) { return ds->bitsPerPixel == 24 ? 3 : 1; }
 
+// FillOrder 2: the strips' bytes are read with their bits turned round, as
+// libtiff reads them, whatever the depth; JPEG strips, which libtiff takes
+// as they stand, excepted.
+std::uint8_t StripsBitReversed(const DecompStruct* ds) {
+  const TiffState& t = ds->tiff;
+  return t.fillOrder == 2 && t.compression != 6 && t.compression != 7;
+}
+
 bool Mapped(const DecompStruct* ds) {
   return ds->bitsPerPixel == 24 && ds->outputKind <= 2;   // palette or gray output
 }
@@ -388,6 +405,7 @@ struct Reader {
 
 void funcTIFFFree(Reader* r) {
   DecompStruct* ds = r->ds;
+  ds->bitsReversed = 0;
   funcTIFFFreeSamples(ds);
   funcCodecFree(ds->rowBuffer);
   ds->rowBuffer = nullptr;
@@ -433,6 +451,7 @@ int Start(Reader* r, bool packBits) {
   if (funcTIFFReadIFD(ds, false) < 0) return -1;
   if (ds->tiff.stripOffsetSize != 2 && ds->tiff.stripOffsetSize != 4)
     return funcCodecFail(kCodecTiffStripType);
+  ds->bitsReversed = StripsBitReversed(ds);
   const std::uint64_t strips = (static_cast<std::uint64_t>(ds->height) + ds->tiff.rowsPerStrip - 1) /
                                ds->tiff.rowsPerStrip;
   if (ds->tiff.stripOffsets == nullptr || ds->tiff.stripCount < strips)
@@ -643,6 +662,7 @@ int funcTIFFReadHeader(DecompStruct* ds) {
   std::memset(ds->formatTag, 0, sizeof ds->formatTag);
   std::strcpy(ds->formatTag, "LZW");
   if (funcDecompSeek(ds, at, SEEK_SET) == -1) return funcCodecFail(kCodecSeekFailed);
+  ds->bitsReversed = StripsBitReversed(ds);   // for the LZW stream decoder
   return 0;
 }
 

@@ -101,6 +101,15 @@ const Row kRows[] = {
      "convert rgb.ppm -colors 200 -type Palette -compress lzw -define tiff:rows-per-strip=100000 tiff:out",
      Check::kTiff},
     {"MagickGrayPackBits", "convert", "convert gray.pgm -compress RLE tiff:out", Check::kTiff},
+    // Bytes stored least significant bit first, which libtiff turns round.
+    {"TiffcpGrayLsbFirst", "tiffcp", "tiffcp -f lsb2msb -c none gray.tif out", Check::kTiff},
+    {"TiffcpRgbPackBitsLsbFirst", "tiffcp", "tiffcp -f lsb2msb -c packbits rgb.tif out", Check::kTiff},
+    {"TiffcpPaletteLsbFirst", "tiffcp", "tiffcp -f lsb2msb -c none palette.tif out", Check::kTiff},
+    {"TiffcpGrayLzwLsbFirst", "tiffcp", "tiffcp -f lsb2msb -c lzw -r 100000 gray.tif out", Check::kTiff},
+    {"MagickGrayLsbFirst", "convert", "convert gray.pgm -define tiff:fill-order=lsb -compress none tiff:out",
+     Check::kTiff},
+    {"MagickRgbLsbFirst", "convert", "convert rgb.ppm -define tiff:fill-order=lsb -compress RLE tiff:out",
+     Check::kTiff},
     // JPEG pages: the tables in JPEGTables, one strip.
     {"TiffcpJpegYCbCr", "tiffcp", "tiffcp -c jpeg -r 100000 rgb.tif out", Check::kTiffJpeg},
     {"TiffcpJpegRgb", "tiffcp", "tiffcp -c jpeg:r -r 100000 rgb.tif out", Check::kTiffJpeg},
@@ -108,6 +117,8 @@ const Row kRows[] = {
     {"TiffcpJpegQuality95", "tiffcp", "tiffcp -c jpeg:95 -r 100000 rgb.tif out", Check::kTiffJpeg},
     {"MagickJpeg", "convert", "convert rgb.ppm -compress jpeg -define tiff:rows-per-strip=100000 tiff:out",
      Check::kTiffJpeg},
+    // A JPEG strip is read as it stands whatever FillOrder says, as libtiff reads it.
+    {"TiffcpJpegLsbFirst", "tiffcp", "tiffcp -f lsb2msb -c jpeg -r 100000 rgb.tif out", Check::kTiffJpeg},
     // Pages refused at their header.
     {"TiffcpRgbLzw", "tiffcp", "tiffcp -c lzw -r 100000 rgb.tif out", Check::kRefused, kCodecUnsupportedDepth},
     {"TiffcpBilevelLzw", "tiffcp", "tiffcp -c lzw -r 100000 bw.tif out", Check::kRefused, kCodecUnsupportedDepth},
