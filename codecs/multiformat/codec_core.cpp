@@ -6,6 +6,7 @@
 #include "codecs/multiformat/codec.h"
 #include "codecs/multiformat/codec_formats.h"
 #include "codecs/multiformat/codec_io.h"
+#include "codecs/multiformat/tiff_read.h"
 
 namespace {
 
@@ -100,6 +101,7 @@ int funcInitDecomp(DecompStruct* ds) {
   if (ds->handle == -1 && ds->memBase == nullptr) return funcCodecFail(kCodecBadHandle);
   ds->readPos = ds->startOffset;
   ds->bitsReversed = 0;   // headers are read as they stand
+  ds->tiff.orientation = 0;   // the TIFF header reader sets it
   ds->jpegTablesAt = 0;   // a TIFF page's header reader sets them
   ds->jpegTablesBytes = 0;
   if (funcDecompSeek(ds, ds->startOffset, SEEK_SET) == -1) return funcCodecFail(kCodecSeekFailed);
@@ -137,6 +139,8 @@ int funcDecomp(DecompStruct* ds) {
   if (ds == nullptr || ds->rowCallback == nullptr) return funcCodecFail(kCodecNullContext);
   const CodecReaderMethods* m = FindReader(ds);
   if (m == nullptr) return funcCodecFail(kCodecBadHeaderId);
-  if (ds->progressive && m->decodeProgressive) return m->decodeProgressive(ds);
-  return m->decode(ds);
+  int (*decode)(DecompStruct*) = ds->progressive && m->decodeProgressive ? m->decodeProgressive : m->decode;
+  // A TIFF page stored turned or mirrored, whatever its strips hold.
+  if (ds->tiff.orientation > 1) return funcTIFFDecodeOriented(ds, decode);
+  return decode(ds);
 }

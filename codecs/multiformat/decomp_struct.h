@@ -46,6 +46,7 @@ struct TiffState {
   std::uint16_t resolutionUnit;
   std::uint16_t predictor;
   std::uint16_t fillOrder;       // tag 266: 2 = the strips' bytes hold their first pixel in the low bit
+  std::uint16_t orientation;     // tag 274 (1 when absent); 0 for a source that is no TIFF
   std::uint16_t planarConfig;
   std::uint16_t samplesPerPixel;
   std::uint16_t stripOffsetSize, byteCountSize;

@@ -31,6 +31,7 @@ enum : std::uint16_t {
   kTagPhotometric = 262,
   kTagFillOrder = 266,
   kTagStripOffsets = 273,
+  kTagOrientation = 274,
   kTagSamples = 277,
   kTagRowsPerStrip = 278,
   kTagStripByteCounts = 279,
@@ -195,6 +196,7 @@ int funcTIFFReadIFD(DecompStruct* ds, bool headerOnly) {
   t.resolutionUnit = 2;
   t.predictor = 1;
   t.fillOrder = 1;
+  t.orientation = 1;
   t.planarConfig = 1;
   t.samplesPerPixel = 1;
   t.rowsPerStrip = 0xFFFFFFFFu;
@@ -240,6 +242,11 @@ int funcTIFFReadIFD(DecompStruct* ds, bool headerOnly) {
       case kTagFillOrder:
         if (!Single(ds, base, o, e, &v, &code)) return funcCodecFail(code);
         t.fillOrder = static_cast<std::uint16_t>(v);
+        break;
+      case kTagOrientation:
+        if (!Single(ds, base, o, e, &v, &code)) return funcCodecFail(code);
+        // Values outside 1 to 8 are taken as 1, as libtiff takes them.
+        t.orientation = static_cast<std::uint16_t>(v >= 1 && v <= 8 ? v : 1);
         break;
       case kTagColorMap:
         colorMap = e;
@@ -604,7 +611,9 @@ int funcTIFFByteOrder(const std::uint8_t* h) {
   return 0;
 }
 
-int funcTIFFReadHeader(DecompStruct* ds) {
+namespace {
+
+int ReadHeader(DecompStruct* ds) {
   if (funcTIFFReadIFD(ds, true) < 0) return -1;
   const int depth = ds->bitsPerPixel;
   const int compression = ds->tiff.compression;
@@ -665,6 +674,20 @@ int funcTIFFReadHeader(DecompStruct* ds) {
   ds->bitsReversed = StripsBitReversed(ds);   // for the LZW stream decoder
   return 0;
 }
+
+}  // namespace
+
+int funcTIFFReadHeader(DecompStruct* ds) {
+  const int result = ReadHeader(ds);
+  if (result >= 0 && funcTIFFTransposed(ds)) {
+    const std::uint16_t w = ds->width;
+    ds->width = ds->height;
+    ds->height = w;
+  }
+  return result;
+}
+
+bool funcTIFFSamplesArePalette(const DecompStruct* ds) { return ds->tiff.sampleMode == kSamplesPalette; }
 
 int funcTIFFDecode(DecompStruct* ds) {
   if (ds->outWidth == 0 && ds->firstColumn < ds->width) ds->outWidth = ds->width - ds->firstColumn;

@@ -44,6 +44,7 @@ enum class Check {
   kPage,        // the page reader and the band decoder, against libtiff's bits as the page means them
   kPageRefused, // the page reader refuses the page, and so the file is not opened
   kTiff,        // the multi-format reader, exactly as libtiff's RGBA reader
+  kTiffSeen,    // the multi-format reader, exactly as ImageMagick shows the page turned upright (-auto-orient)
   kTiffJpeg,    // the multi-format reader on a JPEG page, against libjpeg on its tables and strip
   kJpeg,        // the multi-format reader on a JPEG file, against libjpeg
   kRefused,     // the multi-format reader refuses the file at its header
@@ -110,6 +111,22 @@ const Row kRows[] = {
      Check::kTiff},
     {"MagickRgbLsbFirst", "convert", "convert rgb.ppm -define tiff:fill-order=lsb -compress RLE tiff:out",
      Check::kTiff},
+    // Pages stored mirrored or turned (Orientation): libtiff's RGBA reader
+    // flips them (2 to 4); it takes 5 to 8 as 1 to 4, so those are held
+    // against ImageMagick, which turns them as the tag means.
+    {"TiffsetRgbMirrored", "tiffcp tiffset", "tiffcp -c none rgb.tif out && tiffset -s 274 2 out", Check::kTiff},
+    {"TiffsetGrayUpsideDown", "tiffcp tiffset", "tiffcp -c packbits -r 7 gray.tif out && tiffset -s 274 3 out",
+     Check::kTiff},
+    {"TiffsetPaletteFlipped", "tiffcp tiffset", "tiffcp -c none palette.tif out && tiffset -s 274 4 out",
+     Check::kTiff},
+    {"TiffsetRgbPackBitsTransposed", "tiffcp tiffset convert",
+     "tiffcp -c packbits rgb.tif out && tiffset -s 274 5 out", Check::kTiffSeen},
+    {"TiffsetRgbTurnedClockwise", "tiffcp tiffset convert", "tiffcp -c none rgb.tif out && tiffset -s 274 6 out",
+     Check::kTiffSeen},
+    {"TiffsetGrayTransverse", "tiffcp tiffset convert", "tiffcp -c none -r 5 gray.tif out && tiffset -s 274 7 out",
+     Check::kTiffSeen},
+    {"TiffsetGrayLzwTurnedAnticlockwise", "tiffcp tiffset convert",
+     "tiffcp -c lzw -r 100000 gray.tif out && tiffset -s 274 8 out", Check::kTiffSeen},
     // JPEG pages: the tables in JPEGTables, one strip.
     {"TiffcpJpegYCbCr", "tiffcp", "tiffcp -c jpeg -r 100000 rgb.tif out", Check::kTiffJpeg},
     {"TiffcpJpegRgb", "tiffcp", "tiffcp -c jpeg:r -r 100000 rgb.tif out", Check::kTiffJpeg},
@@ -328,6 +345,23 @@ codec_test::Decoded Decode(const std::string& host, int outputKind) {
   return d;
 }
 
+// Our pixels as RGB against a peer's: 8-bit pages as their indexes into
+// the palette they come with (the gray ramp or the page's colours), 24-bit
+// ones as RGB triples.
+void ExpectSameRgb(const std::string& file, const Bytes& theirs, int width, int height) {
+  codec_test::Decoded ours = Decode(file, 0);
+  if (ours.ds.bitsPerPixel == 24) ours = Decode(file, 3);
+  ASSERT_GE(ours.initResult, 0) << "code " << ours.error;
+  ASSERT_EQ(ours.decodeResult, 0) << "code " << ours.error;
+  ASSERT_EQ(ours.picture.width, width);
+  ASSERT_EQ(ours.picture.height, height);
+  const Bytes rgb = ours.picture.channels == 3 ? ours.picture.pixels : ours.picture.Rgb();
+  ASSERT_EQ(rgb.size(), theirs.size());
+  std::size_t wrong = 0;
+  for (std::size_t i = 0; i < rgb.size(); ++i) wrong += rgb[i] != theirs[i];
+  EXPECT_EQ(wrong, 0u) << "of " << rgb.size() << " samples";
+}
+
 // Our pixels against libjpeg's: RGB for colour, one byte for gray.
 void ExpectNearJpeg(const codec_test::Decoded& ours, const Picture& want) {
   ASSERT_GE(ours.initResult, 0) << "code " << ours.error;
@@ -373,19 +407,16 @@ TEST_P(ToolFiles, ReadAsTheToolsLibrariesReadThem) {
       int w = 0, h = 0;
       const Bytes theirs = LibtiffRgb(out, &w, &h);
       ASSERT_FALSE(theirs.empty()) << "libtiff does not read it";
-      // 8-bit pages as their indexes into the palette they come with (the
-      // gray ramp or the page's colours), 24-bit ones as RGB triples.
-      codec_test::Decoded ours = Decode(out, 0);
-      if (ours.ds.bitsPerPixel == 24) ours = Decode(out, 3);
-      ASSERT_GE(ours.initResult, 0) << "code " << ours.error;
-      ASSERT_EQ(ours.decodeResult, 0) << "code " << ours.error;
-      ASSERT_EQ(ours.picture.width, w);
-      ASSERT_EQ(ours.picture.height, h);
-      const Bytes rgb = ours.picture.channels == 3 ? ours.picture.pixels : ours.picture.Rgb();
-      ASSERT_EQ(rgb.size(), theirs.size());
-      std::size_t wrong = 0;
-      for (std::size_t i = 0; i < rgb.size(); ++i) wrong += rgb[i] != theirs[i];
-      EXPECT_EQ(wrong, 0u) << "of " << rgb.size() << " samples";
+      ExpectSameRgb(out, theirs, w, h);
+      break;
+    }
+    case Check::kTiffSeen: {
+      const std::string said =
+          imaging_test::RunTool("cd '" + sb.cwd() + "' && convert out -auto-orient ppm:seen.ppm 2>&1", &status);
+      ASSERT_EQ(status, 0) << said;
+      const Picture seen = jpeg_test::ReadPnm(Host("seen.ppm"));
+      ASSERT_EQ(seen.channels, 3);
+      ExpectSameRgb(out, seen.pixels, seen.width, seen.height);
       break;
     }
     case Check::kTiffJpeg: {

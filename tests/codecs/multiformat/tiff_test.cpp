@@ -131,6 +131,58 @@ TEST(TiffRead, CropsAndPages) {
   EXPECT_EQ(DecodeFile(both, {.tiffPage = 2}).error, kCodecTiffIfdOffset);
 }
 
+// Pages stored turned or mirrored come out as ImageMagick shows them
+// turned upright (-auto-orient), the crop window taken on that view, from
+// uncompressed, PackBits and LZW strips alike.
+TEST(TiffRead, OrientedPagesAndTheirCrops) {
+  const Picture rgb = RandomRgb(41, 29, 5);
+  const Picture gray = Gray(37, 23, 6);
+  struct Case {
+    const Picture* p;
+    const char* options;
+    int orientation;
+  } cases[] = {{&rgb, "-c none -r 4", 3}, {&rgb, "-c packbits -r 5", 6}, {&gray, "-c lzw -r 1000", 8},
+               {&gray, "-c packbits -r 3", 5}, {&rgb, "-c none -r 1000", 7}};
+  int n = 0;
+  for (const Case& c : cases) {
+    SCOPED_TRACE(std::string(c.options) + " orientation " + std::to_string(c.orientation));
+    const std::string path = Tiff(*c.p, "turned" + std::to_string(n++), c.options);
+    ASSERT_EQ(Tool("tiffset -s 274 " + std::to_string(c.orientation) + " '" + path + "'"), 0);
+    const bool across = c.orientation >= 5;
+    const int seenWidth = across ? c.p->height : c.p->width, seenHeight = across ? c.p->width : c.p->height;
+    const int kind = c.p->channels == 3 ? 3 : 1;
+    const Decoded whole = DecodeFile(path, {.outputKind = kind});
+    ASSERT_EQ(whole.decodeResult, 0) << whole.error;
+    EXPECT_EQ(whole.ds.width, seenWidth);
+    EXPECT_EQ(whole.ds.height, seenHeight);
+    const std::string seen = path + ".seen.ppm", part = path + ".part.ppm";
+    ASSERT_EQ(Tool("convert '" + path + "' -auto-orient ppm:'" + seen + "'"), 0);
+    EXPECT_EQ(whole.picture.Rgb(), ToolRgb(seen));
+    ASSERT_EQ(Tool("convert '" + path + "' -auto-orient +repage -crop 12x9+5+3 +repage ppm:'" + part + "'"), 0);
+    const Decoded crop =
+        DecodeFile(path, {.outputKind = kind, .firstRow = 3, .firstColumn = 5, .outWidth = 12, .outHeight = 9});
+    ASSERT_EQ(crop.decodeResult, 0) << crop.error;
+    EXPECT_EQ(crop.picture.Rgb(), ToolRgb(part));
+    // The window is held against the page as seen.
+    EXPECT_EQ(DecodeFile(path, {.outputKind = kind, .outWidth = static_cast<int>(seenWidth) + 1}).error,
+              kCodecBadDimensions);
+  }
+  // A JPEG strip, turned as the others: near the picture it was made from,
+  // turned a quarter clockwise by ImageMagick (orientation 6).
+  const Picture smooth = jpeg_test::Synth(64, 40, 1, 7);
+  const std::string jpeg = Tiff(smooth, "turnedjpeg", "-c jpeg -r 1000");
+  ASSERT_EQ(Tool("tiffset -s 274 6 '" + jpeg + "'"), 0);
+  const Decoded d = DecodeFile(jpeg, {.outputKind = 1});
+  ASSERT_EQ(d.decodeResult, 0) << d.error;
+  const std::string turned = Scratch("turnedjpeg.seen.ppm");
+  ASSERT_EQ(Tool("convert '" + Scratch("turnedjpeg.pgm") + "' -rotate 90 ppm:'" + turned + "'"), 0);
+  int w = 0, h = 0;
+  const Bytes seen = ToolRgb(turned, &w, &h);
+  ASSERT_EQ(w, 40);
+  ASSERT_EQ(h, 64);
+  EXPECT_GE(jpeg_test::Compare(d.picture.Rgb(), seen).psnr, 35.0);
+}
+
 TEST(TiffRead, RgbToPaletteAndGrayOutput) {
   Picture p;
   p.width = 24;
