@@ -52,7 +52,8 @@ HeaderReader ByMagic(const std::uint8_t* b) {
   if (b[0] == 'G' && b[1] == 'I' && b[2] == 'F') return funcGifReadHeader;
   if (b[0] == 0x0A) return funcPcxReadHeader;
   if (b[0] == 0xFF && b[1] == 0xD8) return funcJPEGReadHeader;
-  if ((b[0] == 'I' && b[1] == 'I' && b[2] == '*') || (b[0] == 'M' && b[1] == 'M'))
+  // TIFF; BigTIFF ("II" 43) too, which the TIFF reader refuses by its version.
+  if ((b[0] == 'I' && b[1] == 'I' && (b[2] == '*' || (b[2] == '+' && b[3] == 0))) || (b[0] == 'M' && b[1] == 'M'))
     return funcTIFFReadHeader;
   return nullptr;
 }

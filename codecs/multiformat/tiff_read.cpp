@@ -661,6 +661,12 @@ int ReadHeader(DecompStruct* ds) {
   if (jpeg) {
     std::strcpy(ds->formatTag, "JPEG");
     if (got <= 7) return funcCodecFail(kCodecReadFailed);
+    // An old-style page whose strip and JPEGInterchangeFormat hold no JPEG
+    // stream keeps its tables in tags of their own, which this reader
+    // does not take.
+    const std::uint8_t* w = ds->inputWindow;
+    if (compression == 6 && ds->jpegTablesBytes == 0 && !(w[0] == 0xFF && w[1] == 0xD8))
+      return funcCodecFail(kCodecTiffOldJpeg);
     ds->windowFill = static_cast<std::uint32_t>(got);
     ds->windowPos = 0;
     ds->windowSize = kCodecWindowSize;

@@ -88,6 +88,8 @@ const Row kRows[] = {
     // Tiles (no strip for the band decoder): several, or one over the page.
     {"TiffcpG4Tiled", "tiffcp", "tiffcp -c g4 -t -w 256 -l 256 bw.tif out", Check::kPageRefused},
     {"TiffcpBilevelOneTile", "tiffcp", "tiffcp -c none -t -w 304 -l 160 bw.tif out", Check::kPageRefused},
+    {"TiffcpG4BigTiff", "tiffcp", "tiffcp -8 -c g4 bw.tif out", Check::kPageRefused},
+    {"TiffcpG4BigTiffBigEndian", "tiffcp", "tiffcp -8 -B -c g4 bw.tif out", Check::kPageRefused},
     // Gray, colour and palette pages.
     {"TiffcpGrayNone", "tiffcp", "tiffcp -c none -r 9 gray.tif out", Check::kTiff},
     {"TiffcpGrayPackBitsBigEndian", "tiffcp", "tiffcp -B -c packbits -r 7 gray.tif out", Check::kTiff},
@@ -142,12 +144,24 @@ const Row kRows[] = {
     {"TiffcpGrayTiled", "tiffcp", "tiffcp -c none -t -w 64 -l 64 gray.tif out", Check::kRefused,
      kCodecTiffUnsupported},
     {"TiffcpGrayZip", "tiffcp", "tiffcp -c zip gray.tif out", Check::kRefused, kCodecTiffUnsupported},
+    // BigTIFF: the new version of TIFF, 43.
+    {"TiffcpGrayBigTiff", "tiffcp", "tiffcp -8 -c none gray.tif out", Check::kRefused, kCodecTiffVersion},
+    {"TiffcpRgbBigTiffBigEndian", "tiffcp", "tiffcp -8 -B -c none rgb.tif out", Check::kRefused, kCodecTiffVersion},
     {"TiffcpGrayLzwPredictor", "tiffcp", "tiffcp -c lzw:2 -r 100000 gray.tif out", Check::kRefused,
      kCodecTiffUnsupported},
     {"TiffcpGrayLzwStrips", "tiffcp", "tiffcp -c lzw -r 16 gray.tif out", Check::kRefused, kCodecTiffUnsupported},
     {"TiffcpJpegStrips", "tiffcp", "tiffcp -c jpeg -r 16 rgb.tif out", Check::kRefused, kCodecTiffUnsupported},
     {"TiffcpRgbSeparatePlanes", "tiffcp", "tiffcp -c none -p separate rgb.tif out", Check::kRefused,
      kCodecTiffUnsupported},
+    // BMP and PCX files refused at their header, each by its own cause.
+    {"MagickBmpPaletteRle8", "convert", "convert rgb.ppm -colors 200 -type Palette bmp:out", Check::kRefused,
+     kCodecBmpCompressed},
+    {"MagickBmp3PaletteRle8", "convert", "convert rgb.ppm -colors 200 -type Palette -compress RLE bmp3:out",
+     Check::kRefused, kCodecBmpCompressed},
+    {"MagickPcxTrueColor", "convert", "convert rgb.ppm -type TrueColor pcx:out", Check::kRefused,
+     kCodecUnsupportedDepth},
+    {"MagickPcxWithoutTrailer", "convert head", "convert rgb.ppm -colors 200 pcx:t.pcx && head -c -769 t.pcx > out",
+     Check::kRefused, kCodecBadPalette},
     // JPEG files.
     {"Cjpeg", "cjpeg", "cjpeg -outfile out rgb.ppm", Check::kJpeg},
     {"CjpegSample1x1", "cjpeg", "cjpeg -sample 1x1 -outfile out rgb.ppm", Check::kJpeg},

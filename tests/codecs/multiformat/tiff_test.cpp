@@ -635,4 +635,53 @@ TEST(TiffRead, JpegTablesThatCannotBeTaken) {
   }
 }
 
+// An old-style JPEG page (compression 6) that keeps its tables in tags of
+// their own (JPEGQTables, JPEGDCTables, JPEGACTables) and its strip as the
+// bare scan, with no JPEG stream to read: libtiff makes the stream up from
+// the tags and reads the page; this reader refuses it at its header, by
+// that cause.
+TEST(TiffRead, OldStyleJpegWithoutAStreamIsRefusedByItsCause) {
+  const Picture gray = jpeg_test::Synth(64, 40, 1, 12);
+  const Bytes jpeg = jpeg_test::MakeJpeg(gray, "-baseline -grayscale");
+  ASSERT_FALSE(jpeg.empty());
+  // The one quantisation table, the DC and AC tables and the scan's data.
+  Bytes q, dc, ac, scan;
+  for (std::size_t i = 2; i + 4 <= jpeg.size() && jpeg[i] == 0xFF;) {
+    const int marker = jpeg[i + 1];
+    const std::size_t length = static_cast<std::size_t>(jpeg[i + 2]) << 8 | jpeg[i + 3];
+    const std::uint8_t* segment = jpeg.data() + i + 4;
+    if (marker == 0xDB) q.assign(segment + 1, segment + 65);
+    for (std::size_t k = 0; marker == 0xC4 && k + 17 <= length - 2;) {
+      std::size_t n = 0;
+      for (int c = 1; c <= 16; ++c) n += segment[k + c];
+      (segment[k] >> 4 ? ac : dc).assign(segment + k + 1, segment + k + 17 + n);
+      k += 17 + n;
+    }
+    if (marker == 0xDA) {
+      scan.assign(jpeg.begin() + static_cast<std::ptrdiff_t>(i + 2 + length), jpeg.end() - 2);
+      break;
+    }
+    i += 2 + length;
+  }
+  ASSERT_EQ(q.size(), 64u);
+  ASSERT_FALSE(dc.empty() || ac.empty() || scan.empty());
+  HandTiff t;
+  t.entries = {{256, 3, 1, 64}, {257, 3, 1, 40}, {258, 3, 1, 8}, {259, 3, 1, 6}, {262, 3, 1, 1},
+               {273, 4, 1, 0},  {277, 3, 1, 1},  {278, 3, 1, 40}, {279, 4, 1, static_cast<std::uint32_t>(scan.size())},
+               {512, 3, 1, 1},  {519, 4, 1, 0},  {520, 4, 1, 0},  {521, 4, 1, 0}};
+  const std::uint32_t at = t.DataAt();
+  t.entries[10].value = at;
+  t.entries[11].value = at + 64;
+  t.entries[12].value = at + 64 + static_cast<std::uint32_t>(dc.size());
+  t.entries[5].value = t.entries[12].value + static_cast<std::uint32_t>(ac.size());
+  for (const Bytes* part : {&q, &dc, &ac, &scan}) t.tail.insert(t.tail.end(), part->begin(), part->end());
+  const std::string path = Scratch("ojpeg.tif"), plain = Scratch("ojpeg.plain.tif");
+  WriteFile(path, t.Build());
+  ASSERT_EQ(Tool("tiffcp -c none '" + path + "' '" + plain + "'"), 0) << "libtiff reads the page";
+  EXPECT_GE(jpeg_test::Compare(ToolRgb(plain), gray.Rgb()).psnr, 30.0);
+  const Decoded d = DecodeFile(path, {.outputKind = 1});
+  EXPECT_LT(d.initResult, 0);
+  EXPECT_EQ(d.error, kCodecTiffOldJpeg);
+}
+
 }  // namespace
