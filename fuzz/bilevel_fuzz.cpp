@@ -67,12 +67,16 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
                                static_cast<int>(v.imageWidth), static_cast<int>(line), v.input,
                                &v.inputPos, &v.bitBuffer, &v.bitCount);
     if (r != 0) break;
-    // A decoded row is a valid change list.
-    std::int32_t last = -1;
-    for (int i = 0; v.curChanges[i] < static_cast<std::int32_t>(v.imageWidth); ++i) {
-      if (v.curChanges[i] <= last) __builtin_trap();
+    // A decoded row is a valid change list: its changes never go down,
+    // and it holds no more than the width and the two of a row opened
+    // with runs of 0.
+    std::int32_t last = 0;
+    int i = 0;
+    for (; v.curChanges[i] < static_cast<std::int32_t>(v.imageWidth); ++i) {
+      if (v.curChanges[i] < last) __builtin_trap();
       last = v.curChanges[i];
     }
+    if (i > static_cast<int>(v.imageWidth) + 2) __builtin_trap();
   }
   BWDecompFree(&v);
   return 0;

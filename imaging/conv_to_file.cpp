@@ -31,12 +31,12 @@ RawPtr NewRaw(const RawImage* source, int width, int height, int bits, int dpi) 
   return RawPtr(p);
 }
 
-// A source pixel as an 8-bit level (4-bit levels are n x 16).
+// A source pixel as an 8-bit level (a 4-bit pixel's is 17 x its nibble).
 int Level(const RawImage* s, int x, int y) {
   const std::uint8_t* row = RawRows(s) + static_cast<std::size_t>(y) * RawRowBytes(s->width, s->bitsPerPixel);
   if (s->bitsPerPixel == 8) return row[x];
   std::uint8_t b = row[x / 2];
-  return ((x & 1) ? (b & 0x0F) : (b >> 4)) << 4;
+  return funcGray4Level((x & 1) ? (b & 0x0F) : (b >> 4));
 }
 
 // One 1-bit target row from source row sy, every step-th pixel: black
@@ -77,15 +77,9 @@ int CheckConversion(const RawImage* image, int size, int bits, int format, const
 }
 
 // One target row from source row sy at every step-th pixel, for the
-// conversions other than 1 bit: an 8-bit level, or a 4-bit pixel's high
-// nibble; a 4-bit source at half size to 8 bits keeps each source byte as
-// it stands (two pixels).
+// conversions other than 1 bit: the kept pixel's 8-bit level, or its high
+// nibble for a 4-bit target.
 void ConvertRow(const RawImage* image, int sy, int step, int w, int bits, std::uint8_t* out) {
-  if (image->bitsPerPixel == 4 && step == 2 && bits == 8) {
-    const std::uint8_t* in = RawRows(image) + static_cast<std::size_t>(sy) * RawRowBytes(image->width, 4);
-    for (int x = 0; x < w; ++x) out[x] = in[x];
-    return;
-  }
   for (int x = 0; x < w; ++x) {
     int level = Level(image, x * step, sy);
     if (bits == 8) {

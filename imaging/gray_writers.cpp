@@ -47,7 +47,7 @@ void RawTable(std::uint8_t* t, int bits) {
   }
   int n = TableEntries(bits);
   for (int i = 0; i < n; ++i) {
-    auto g = static_cast<std::uint8_t>(bits == 4 ? i * 17 : i);
+    auto g = static_cast<std::uint8_t>(bits == 4 ? funcGray4Level(static_cast<unsigned>(i)) : i);
     t[4 * i] = t[4 * i + 1] = t[4 * i + 2] = g;
     t[4 * i + 3] = 0;
   }
@@ -115,12 +115,13 @@ void GrayRamp(std::uint8_t* p, int entries, int step) {
   for (int i = 0; i < entries; ++i) p[3 * i] = p[3 * i + 1] = p[3 * i + 2] = static_cast<std::uint8_t>(i * step);
 }
 
-// Gray levels 0, 16, ... 240 of a 4-bit row, one byte a pixel.
+// A 4-bit row one byte a pixel: its gray levels 0, 17, ... 255, or the
+// nibbles themselves.
 void Widen4(const std::uint8_t* in, int width, std::uint8_t* out, bool levels) {
   for (int x = 0; x < width; ++x) {
     std::uint8_t b = in[x / 2];
     std::uint8_t n = (x & 1) ? (b & 0x0F) : (b >> 4);
-    out[x] = levels ? static_cast<std::uint8_t>(n << 4) : n;
+    out[x] = levels ? funcGray4Level(n) : n;
   }
 }
 

@@ -14,6 +14,11 @@ static_assert(sizeof(RawImage) == 8);
 
 constexpr std::size_t kRawImageHeader = 8;
 
+// The gray level, 0 to 255, of a 4-bit pixel's nibble n (0 to 15): 17 x n,
+// so that 15 is white, as the BMP tables and every reader of 4-bit gray
+// take it.
+constexpr std::uint8_t funcGray4Level(unsigned n) { return static_cast<std::uint8_t>(17 * (n & 15)); }
+
 // Bytes of one row at the depth; 0 for a depth the record does not hold.
 inline std::size_t RawRowBytes(long width, int bitsPerPixel) {
   if (width <= 0) return 0;

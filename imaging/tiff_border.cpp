@@ -159,14 +159,19 @@ int funcFindBlackBox(const char* file, BWView* view, int* left, int* top, int* r
       const int got = lines.Next();
       if (got == 2) break;
       if (got != 0) return BWLineError;
+      // The row's black runs; a run of 0 (two equal changes) holds none.
       const std::int32_t* c = lines.changes();
-      if (c[0] >= width) continue;
-      l = std::min(l, static_cast<int>(c[0]));
+      int first = width, end = 0;
+      for (int i = 0; c[i] < width; i += 2) {
+        if (c[i + 1] == c[i]) continue;
+        first = std::min(first, static_cast<int>(c[i]));
+        end = std::min(static_cast<int>(c[i + 1]), width);
+      }
+      if (first >= width) continue;
+      l = std::min(l, first);
       t = std::min(t, y);
       b = std::max(b, y + 1);
-      int i = 0;
-      while (c[i] < width) i += 2;
-      r = std::max(r, std::min(static_cast<int>(c[i - 1]), width));
+      r = std::max(r, end);
     }
   }
   if (t >= b || l >= r) l = 0, t = 0, r = width, b = height;

@@ -144,6 +144,13 @@ int funcReadTIFFPageInfo(int fd, BWView* view, int page, TiffPageTags* tags) {
         t4 = value;
         break;
       case 320: darkerFirst = DarkerFirst(fd, e, order); break;
+      // A tiled page (TileWidth, TileLength, TileOffsets, TileByteCounts)
+      // has no strip for the band decoder.
+      case 322:
+      case 323:
+      case 324:
+      case 325:
+        return 1;
       default: break;
     }
   }

@@ -144,6 +144,7 @@ void scaleChanges(const std::int32_t* map, const std::int32_t* list, std::int32_
     const int s = list[k];
     if (s >= imageWidth) break;
     const int e = std::min(list[k + 1], imageWidth);
+    if (e == s) continue;  // a run of 0 is no run, even kept thin
     const int ms = map[s];
     int me = map[e];
     if (ms >= outWidth) break;
@@ -292,8 +293,8 @@ inline void orWord(std::uint8_t* row, std::size_t at, std::uint64_t bits, std::s
 namespace {
 
 // A run of a list cut to the row: its pixels s .. e - 1, the words of its
-// first and last pixel, and its bits in those words. `empty` for a pair
-// with nothing in the row (only the terminators hold one).
+// first and last pixel, and its bits in those words. `empty` for a run
+// of 0 (two equal changes).
 struct RowRun {
   int s, e;
   std::size_t first, last;
@@ -318,7 +319,7 @@ void orRunsByWord(std::uint8_t* row, const std::int32_t* list, int width) {
   std::uint64_t bits = 0;
   for (int k = 0; list[k] < width; k += 2) {
     const RowRun run(list + k, width);
-    if (run.empty) break;  // only the terminators hold an empty pair
+    if (run.empty) continue;  // a run of 0
     const std::size_t first = run.first, last = run.last;
     const std::uint64_t head = run.head, tail = run.tail;
     if (first != word) {
@@ -366,7 +367,7 @@ void BWOrRuns(std::uint8_t* row, const std::int32_t* list, int width) {
   const std::int32_t* rest = nullptr;  // runs left for the word-by-word form
   for (int k = 0; list[k] < width; k += 2) {
     const RowRun run(list + k, width);
-    if (run.empty) break;  // only the terminators hold an empty pair
+    if (run.empty) continue;  // a run of 0
     const std::size_t ws = run.first, we = run.last;
     if (ws < w) {
       rest = list + k;

@@ -5,20 +5,6 @@
 
 namespace {
 
-constexpr std::uint8_t reverseByte(unsigned v) {
-  unsigned r = 0;
-  for (int i = 0; i < 8; ++i) r |= ((v >> i) & 1u) << (7 - i);
-  return static_cast<std::uint8_t>(r);
-}
-
-struct ReverseTable {
-  std::uint8_t t[256];
-  constexpr ReverseTable() : t{} {
-    for (unsigned v = 0; v < 256; ++v) t[v] = reverseByte(v);
-  }
-};
-constexpr ReverseTable kReverse{};
-
 inline std::uint64_t loadBig64(const std::uint8_t* p) {
   std::uint64_t v;
   std::memcpy(&v, p, 8);
@@ -28,26 +14,13 @@ inline std::uint64_t loadBig64(const std::uint8_t* p) {
 
 }  // namespace
 
-const std::uint8_t kBWBitReverse[256] = {
-#define R(i) kReverse.t[i]
-#define R4(i) R(i), R(i + 1), R(i + 2), R(i + 3)
-#define R16(i) R4(i), R4(i + 4), R4(i + 8), R4(i + 12)
-#define R64(i) R16(i), R16(i + 16), R16(i + 32), R16(i + 48)
-    R64(0), R64(64), R64(128), R64(192)
-#undef R64
-#undef R16
-#undef R4
-#undef R
-};
-
 void BWInvertBytes(void* buffer, std::size_t count) {
   auto* p = static_cast<std::uint8_t*>(buffer);
   for (std::size_t i = 0; i < count; ++i) p[i] = static_cast<std::uint8_t>(~p[i]);
 }
 
 void BWReverseBits(void* buffer, std::size_t count) {
-  auto* p = static_cast<std::uint8_t*>(buffer);
-  for (std::size_t i = 0; i < count; ++i) p[i] = kBWBitReverse[p[i]];
+  funcReverseBits(static_cast<std::uint8_t*>(buffer), count);
 }
 
 void BWRowToChanges(const std::uint8_t* row, BWChangeList list, int width) {

@@ -4,6 +4,8 @@
 #include <cstddef>
 #include <cstdint>
 
+#include "codecs/bit_reverse.h"
+
 // Compression codes of the 1-bit records (BWEncoder, BWView). A decoder
 // uses only the low 8 bits for the line format; BWCompStripTable added to
 // a code selects input through a BWStripTable.
@@ -32,9 +34,11 @@ enum BWCompression : int {
 };
 
 // BWChangeList: a row in run form. Entry 0 is the first black pixel, entry
-// 1 the first white pixel after it, and so on; a row starts white. After
-// the last real change come at least five copies of the width, and no
-// position beyond the width is stored. Two words holding 0 stand in front
+// 1 the first white pixel after it, and so on; a row starts white. The
+// entries never go down: two equal ones are a run of 0, which draws
+// nothing (a two-dimensional row keeps them for the row below, which
+// refers to them). After the last real change come at least five copies
+// of the width, and no position beyond the width is stored. Two words holding 0 stand in front
 // of entry 0 (list[-2], list[-1]), so a coder may look one pair back.
 // Pointers of this type point at entry 0.
 using BWChangeList = std::int32_t*;
@@ -48,7 +52,7 @@ void BWInvertBytes(void* buffer, std::size_t count);
 // Reverses the bit order of every byte in place.
 void BWReverseBits(void* buffer, std::size_t count);
 // The 256-entry bit-reversal table.
-extern const std::uint8_t kBWBitReverse[256];
+inline constexpr const std::uint8_t* kBWBitReverse = kBitReverse.t;
 
 // A bitmap row ((width+7)/8 bytes, leftmost pixel in the high bit,
 // 1 = black) to a change list. Reads exactly (width+7)/8 bytes; writes at

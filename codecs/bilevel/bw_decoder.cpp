@@ -157,15 +157,6 @@ int decode1D(Reader& reader, std::int32_t* cur, int width) {
   return result;
 }
 
-// Adds the change at `p` (at or right of the last one) to the n changes
-// of `cur`, or takes the last one away when it lies at `p` too: the two
-// changes of a zero-length run cancel. Answers the new count.
-inline int toggleChange(std::int32_t* cur, int n, int p) {
-  if (n > 0 && cur[n - 1] == p) return n - 1;
-  cur[n] = p;
-  return n + 1;
-}
-
 // b1 from a change `bi` of the right colour on: the first such change
 // right of a0 (a0 < width, so the list's terminators end the search).
 inline int nextB1(const std::int32_t* ref, int bi, int a0) {
@@ -182,7 +173,7 @@ struct Uncompressed {
 };
 
 [[gnu::noinline]] Uncompressed uncompressedMode(Reader& r, std::int32_t* cur, int n, int a0, int colour,
-                                                int width) {
+                                                int width, int most) {
   int p = a0;
   int last = colour;  // colour of the pixel before p
   int exitColour = -1;
@@ -207,7 +198,7 @@ struct Uncompressed {
     } else {
       return {n, p, -1, false};
     }
-    if (p + whites + black > width) return {n, p, -1, false};
+    if (p + whites + black > width || n + 2 > most) return {n, p, -1, false};
     if (whites) {
       if (last != 0) {
         if (n > 0 && p <= cur[n - 1]) return {n, p, -1, false};
@@ -226,7 +217,10 @@ struct Uncompressed {
     }
   }
   if (p == a0) return {n, p, -1, false};  // a mode that codes no pixel
-  if (exitColour != last && p < width) cur[n++] = p;
+  if (exitColour != last && p < width) {
+    if (n >= most) return {n, p, -1, false};
+    cur[n++] = p;
+  }
   return {n, p, exitColour, true};
 }
 
@@ -241,10 +235,15 @@ struct Runs {
   return {run1, run1 < 0 ? -1 : decodeRun(r, runTable(colour ^ 1), width)};
 }
 
-// BWDecode2D (kTable false) and BWDecode2DTable (kTable true). Every
-// change stored lies strictly right of the one before and left of the
-// width, so a row never holds more than width entries before its
-// terminators.
+// BWDecode2D (kTable false) and BWDecode2DTable (kTable true).
+//
+// A run of 0 (a horizontal mode's, or a vertical-left change onto a0) is
+// kept as a change at the place of the one before it, as libtiff keeps it
+// in the row it refers the next one to: the row below then finds its b1
+// and b2 among them. Such pairs draw nothing. Every other change lies
+// strictly right of the one before and left of the width; a row holds at
+// most width + 2 changes (room for the white 0, black 0 that some writers
+// open a row with), and one that would hold more is damage.
 template <bool kTable>
 int decode2D(Reader& reader, const std::int32_t* ref, std::int32_t* cur, int width) {
   // A local copy, so that the stores into the list cannot alias the
@@ -255,9 +254,7 @@ int decode2D(Reader& reader, const std::int32_t* ref, std::int32_t* cur, int wid
   int n = 0;
   int bi = 0;
   int b1 = ref[0];  // ref[bi], kept in hand
-  // The least position the next change may not reach: a0 once a mode
-  // has been decoded, -1 before the first (a0 stands left of the row).
-  int low = -1;
+  const int most = width + 2;
   int result = BWLineOk;
 
   while (a0 < width) {
@@ -268,11 +265,12 @@ int decode2D(Reader& reader, const std::int32_t* ref, std::int32_t* cur, int wid
       // The changes either side of b1, read beside it.
       const int before = ref[bi - 1], after = ref[bi + 1];
       const int a1 = b1 + m.delta;
-      if (a1 <= low) goto fail;
+      if (a1 < a0) goto fail;
       if (a1 >= width) {
         if (a1 > width && !kTable) goto fail;
         break;
       }
+      if (n >= most) goto fail;
       cur[n++] = a1;
       a0 = a1;
       colour ^= 1;
@@ -292,10 +290,16 @@ int decode2D(Reader& reader, const std::int32_t* ref, std::int32_t* cur, int wid
       // after it, so they copy k changes of the reference, up to the end
       // of the row if it comes among them (the reference's first change
       // at the width: from the terminators, never stale, as the first k
-      // of eight are looked at).
-      const int k = m.length;
-      unsigned end = 0;
+      // of eight are looked at). A change of the reference at the place
+      // of the one before it (a run of 0) is no b1 after that one: the
+      // codes from there on are taken again with b1 found past it.
+      int k = m.length;
+      unsigned end = 0, flat = 0;
       for (int i = 0; i < 8; ++i) end |= static_cast<unsigned>(ref[bi + i] >= width) << i;
+      for (int i = 1; i < 8; ++i) flat |= static_cast<unsigned>(ref[bi + i] <= ref[bi + i - 1]) << i;
+      flat &= (1u << k) - 1;
+      if (flat) k = __builtin_ctz(flat);
+      if (n + k > most) goto fail;
       std::memcpy(cur + n, ref + bi, 8 * sizeof(std::int32_t));
       end &= (2u << (k - 1)) - 1;
       if (end) {
@@ -308,16 +312,19 @@ int decode2D(Reader& reader, const std::int32_t* ref, std::int32_t* cur, int wid
       r.consume(k);
       n += k;
       bi += k;
-      b1 = ref[bi];
       a0 = cur[n - 1];
       colour ^= k & 1;
+      if (ref[bi] <= a0) bi = nextB1(ref, bi, a0);
+      b1 = ref[bi];
     } else if (m.mode == mP) {
       r.consume(4);
       const int b2 = ref[bi + 1];
-      if (b2 <= low) goto fail;
+      if (b2 < a0) goto fail;
       a0 = b2;
       bi += 2;
-      if (a0 < width) bi = nextB1(ref, bi, a0);
+      // b1 right of a0 is looked for only once the row holds a change:
+      // until then the change after b2 serves even at b2's place.
+      if (a0 < width && n > 0) bi = nextB1(ref, bi, a0);
       b1 = ref[bi];
     } else if (m.mode == mH) {
       r.consume(3);
@@ -347,16 +354,14 @@ int decode2D(Reader& reader, const std::int32_t* ref, std::int32_t* cur, int wid
         if ((a1 > width || run2 > 0) && !kTable) goto fail;
         break;
       }
-      // A run of 0 ends where the one before it ended: its change and
-      // that one cancel (a row may open with white 0, black 0, which
-      // changes nothing). Otherwise the change lies right of the last.
-      n = toggleChange(cur, n, a1);
+      if (n + 1 >= most) goto fail;
+      cur[n++] = a1;
       const int a2 = a1 + run2;
       if (a2 >= width) {
         if (a2 > width && !kTable) goto fail;
         break;
       }
-      n = toggleChange(cur, n, a2);
+      cur[n++] = a2;
       a0 = a2;
       bi = nextB1(ref, bi, a0);
       b1 = ref[bi];
@@ -368,7 +373,7 @@ int decode2D(Reader& reader, const std::int32_t* ref, std::int32_t* cur, int wid
       // A copy of the reader goes to the rare paths, which keeps the
       // row loop's values in registers.
       Reader t = r;
-      const Uncompressed u = uncompressedMode(t, cur, n, a0, colour, width);
+      const Uncompressed u = uncompressedMode(t, cur, n, a0, colour, width, most);
       r = t;
       n = u.n;
       if (!u.ok) goto fail;
@@ -385,7 +390,6 @@ int decode2D(Reader& reader, const std::int32_t* ref, std::int32_t* cur, int wid
     } else {
       goto fail;
     }
-    low = a0;
   }
   goto done;
 fail:

@@ -184,6 +184,8 @@ int funcBmpReadHeader(DecompStruct* ds) {
     height = static_cast<std::int32_t>(funcGetLE32(h + 22));
     depth = static_cast<int>(funcGetLE16(h + 28));
     const std::uint32_t compression = funcGetLE32(h + 30);
+    // Rows stored top first: a negative height.
+    if (height < 0) return funcCodecFail(kCodecBmpTopDown);
     paletteAt = 14 + infoSize;
     // Channel masks: in the header from 52 bytes on, else after it.
     if (compression == 3 && (depth == 16 || depth == 32)) {
@@ -201,7 +203,7 @@ int funcBmpReadHeader(DecompStruct* ds) {
       ds->bmp.masks[1] = 0x00FF00;
       ds->bmp.masks[2] = 0x0000FF;
     } else if (compression != 0) {
-      return funcCodecFail(kCodecUnsupportedDepth);   // run-length coded, or JPEG and PNG inside
+      return funcCodecFail(kCodecBmpCompressed);   // run-length coded, or JPEG and PNG inside
     }
     ds->dpi = static_cast<std::uint16_t>(funcGetLE32(h + 38) * 100ull / 3937);
     if (ds->headerCopy) std::memcpy(ds->headerCopy, h, 54);

@@ -6,6 +6,7 @@
 #include "codecs/multiformat/codec.h"
 #include "codecs/multiformat/codec_formats.h"
 #include "codecs/multiformat/codec_io.h"
+#include "codecs/multiformat/tiff_read.h"
 
 namespace {
 
@@ -51,7 +52,8 @@ HeaderReader ByMagic(const std::uint8_t* b) {
   if (b[0] == 'G' && b[1] == 'I' && b[2] == 'F') return funcGifReadHeader;
   if (b[0] == 0x0A) return funcPcxReadHeader;
   if (b[0] == 0xFF && b[1] == 0xD8) return funcJPEGReadHeader;
-  if ((b[0] == 'I' && b[1] == 'I' && b[2] == '*') || (b[0] == 'M' && b[1] == 'M'))
+  // TIFF; BigTIFF ("II" 43) too, which the TIFF reader refuses by its version.
+  if ((b[0] == 'I' && b[1] == 'I' && (b[2] == '*' || (b[2] == '+' && b[3] == 0))) || (b[0] == 'M' && b[1] == 'M'))
     return funcTIFFReadHeader;
   return nullptr;
 }
@@ -99,6 +101,8 @@ int funcInitDecomp(DecompStruct* ds) {
   if (ds == nullptr) return funcCodecFail(kCodecNullContext);
   if (ds->handle == -1 && ds->memBase == nullptr) return funcCodecFail(kCodecBadHandle);
   ds->readPos = ds->startOffset;
+  ds->bitsReversed = 0;   // headers are read as they stand
+  ds->tiff.orientation = 0;   // the TIFF header reader sets it
   ds->jpegTablesAt = 0;   // a TIFF page's header reader sets them
   ds->jpegTablesBytes = 0;
   if (funcDecompSeek(ds, ds->startOffset, SEEK_SET) == -1) return funcCodecFail(kCodecSeekFailed);
@@ -136,6 +140,8 @@ int funcDecomp(DecompStruct* ds) {
   if (ds == nullptr || ds->rowCallback == nullptr) return funcCodecFail(kCodecNullContext);
   const CodecReaderMethods* m = FindReader(ds);
   if (m == nullptr) return funcCodecFail(kCodecBadHeaderId);
-  if (ds->progressive && m->decodeProgressive) return m->decodeProgressive(ds);
-  return m->decode(ds);
+  int (*decode)(DecompStruct*) = ds->progressive && m->decodeProgressive ? m->decodeProgressive : m->decode;
+  // A TIFF page stored turned or mirrored, whatever its strips hold.
+  if (ds->tiff.orientation > 1) return funcTIFFDecodeOriented(ds, decode);
+  return decode(ds);
 }

@@ -75,6 +75,9 @@ constexpr ErrorText kTexts[] = {
     {71, "Unsupported TIFF types."},
     {72, "Value to color add exceeds allowable values."},
     {73, "Value to color multiply exceeds allowable values."},
+    {75, "BMP stored top row first (negative height) is not supported."},
+    {76, "Compressed BMP (RLE8, RLE4, JPEG or PNG) is not supported."},
+    {77, "Old-style JPEG in TIFF (compression 6) without a JPEG stream is not supported."},
 };
 
 }  // namespace

@@ -40,6 +40,10 @@ enum CodecErrorCode : int {
   kCodecTiffUnsupported = 71,
   kCodecColorAdd = 72,
   kCodecColorMultiply = 73,
+  // Files of kinds the readers do not take, each by its own cause.
+  kCodecBmpTopDown = 75,
+  kCodecBmpCompressed = 76,
+  kCodecTiffOldJpeg = 77,
 };
 
 // The current code.

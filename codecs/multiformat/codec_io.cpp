@@ -7,6 +7,7 @@
 #include <cstring>
 #include <limits>
 
+#include "codecs/bit_reverse.h"
 #include "codecs/multiformat/codec_error.h"
 #include "platform/files.h"
 
@@ -94,14 +95,18 @@ std::int64_t funcCompWrite(CompStruct* cs, const void* bytes, std::size_t count)
 }
 
 std::int64_t funcDecompPeek(DecompStruct* ds, void* buffer, std::size_t count) {
+  std::int64_t got;
   if (ds->handle == -1) {
     std::int64_t left = ds->memSize - ds->readPos;
     if (left <= 0 || ds->memBase == nullptr || ds->readPos < 0) return 0;
     std::size_t n = count < static_cast<std::uint64_t>(left) ? count : static_cast<std::size_t>(left);
     std::memcpy(buffer, ds->memBase + ds->readPos, n);
-    return static_cast<std::int64_t>(n);
+    got = static_cast<std::int64_t>(n);
+  } else {
+    got = funcFileRead(ds->handle, buffer, count);
   }
-  return funcFileRead(ds->handle, buffer, count);
+  if (ds->bitsReversed && got > 0) funcReverseBits(static_cast<std::uint8_t*>(buffer), static_cast<std::size_t>(got));
+  return got;
 }
 
 std::int64_t funcDecompRead(DecompStruct* ds, void* buffer, std::size_t count) {

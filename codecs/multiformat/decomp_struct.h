@@ -45,6 +45,8 @@ struct TiffState {
   std::uint32_t rowsPerStrip;
   std::uint16_t resolutionUnit;
   std::uint16_t predictor;
+  std::uint16_t fillOrder;       // tag 266: 2 = the strips' bytes hold their first pixel in the low bit
+  std::uint16_t orientation;     // tag 274 (1 when absent); 0 for a source that is no TIFF
   std::uint16_t planarConfig;
   std::uint16_t samplesPerPixel;
   std::uint16_t stripOffsetSize, byteCountSize;
@@ -94,6 +96,7 @@ struct DecompStruct {
   std::uint32_t batchRowBytes;
   std::int32_t rowsDecoded;
   std::int64_t readPos;          // read position (memory source; also kept for files)
+  std::uint8_t bitsReversed;     // reader: bytes are read with their bit order turned round (a TIFF page's FillOrder 2 strips)
   std::int32_t savedError;       // reader: CodecLastError of a reader that failed
   std::uint8_t gifInterlaced;
   std::uint8_t progressive;      // JPEG: SOF2 frame

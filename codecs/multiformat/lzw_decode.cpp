@@ -341,6 +341,7 @@ int funcLzwDecode(DecompStruct* ds) {
   funcLzwFree(ds);
   funcWindowFree(ds);
   funcTIFFFreeSamples(ds);
+  ds->bitsReversed = 0;
   if (code) {
     ds->savedError = code;
     return funcCodecFail(code);

@@ -135,7 +135,7 @@ int funcPcxStart(CompStruct* cs) {
   }
   std::uint8_t h[128] = {};
   h[0] = 0x0A;
-  h[1] = 2;
+  h[1] = depth == 8 ? 5 : 2;   // version 5 is the one with the 256-colour trailer
   h[2] = 1;
   h[3] = depth == 8 ? 8 : 1;
   funcPutLE16(h + 8, cs->width - 1u);
@@ -199,26 +199,28 @@ int funcPcxReadHeader(DecompStruct* ds) {
   if (bitsPerPlane > 0 && static_cast<std::uint64_t>(bpl) * 8 < static_cast<std::uint64_t>(ds->width) * bitsPerPlane)
     return funcCodecFail(kCodecBadDimensions);
   // The plane layouts the reader decodes: 1 bit in 1 or 4 planes, 4 bits
-  // packed in 1 plane, 8 bits in 1 plane. Any other layout with the same
-  // depth (eight 1-bit planes, two 2-bit planes) would be taken for one of
-  // these and read past its lines.
+  // packed in 1 plane, 8 bits in 1 plane. Any other (24 bits in three
+  // planes, two or three 1-bit planes, eight 1-bit planes) is refused here.
   const bool known = (bitsPerPlane == 1 && (planes == 1 || planes == 4)) || (bitsPerPlane == 4 && planes == 1) ||
                      (bitsPerPlane == 8 && planes == 1);
-  if (!known && (ds->bitsPerPixel == 1 || ds->bitsPerPixel == 4 || ds->bitsPerPixel == 8))
-    return funcCodecFail(kCodecUnsupportedDepth);
+  if (!known) return funcCodecFail(kCodecUnsupportedDepth);
   if (ds->headerCopy) std::memcpy(ds->headerCopy, h, 128);
   const int depth = ds->bitsPerPixel;
   if (ds->paletteOut) {
     if (depth == 8) {
       std::uint8_t trailer[769];
+      // A source too short for the header and a trailer holds no palette.
+      const std::int64_t length = funcDecompLength(ds);
+      if (length >= 0 && length - ds->startOffset < 128 + static_cast<std::int64_t>(sizeof trailer))
+        return funcCodecFail(kCodecBadPalette);
       if (funcDecompSeek(ds, -769, SEEK_END) == -1) return funcCodecFail(kCodecSeekFailed);
       if (funcDecompRead(ds, trailer, sizeof trailer) != static_cast<std::int64_t>(sizeof trailer))
         return funcCodecFail(kCodecBadPalette);
-      if (trailer[0] == 0x0C) {
-        std::memcpy(ds->paletteOut, trailer + 1, 768);
-        ds->colours = 256;
-        ds->paletteBuilt = 1;
-      }
+      // Without its trailer an 8-bit file has no colours to show.
+      if (trailer[0] != 0x0C) return funcCodecFail(kCodecBadPalette);
+      std::memcpy(ds->paletteOut, trailer + 1, 768);
+      ds->colours = 256;
+      ds->paletteBuilt = 1;
       if (funcDecompSeek(ds, ds->startOffset, SEEK_SET) == -1)
         return funcCodecFail(kCodecSeekFailed);
     } else if (depth >= 1 && depth <= 4 && (h[1] == 2 || h[1] == 5)) {

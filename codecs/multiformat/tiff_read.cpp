@@ -3,7 +3,9 @@
 // goes to the LZW stream decoder and a single JPEG strip to the JPEG
 // reader. 8-bit samples reach the caller as the page's photometric
 // interpretation says: gray with black at 0, gray with white at 0
-// (inverted on the way out) or indexes into the page's colour map.
+// (inverted on the way out) or indexes into the page's colour map. Strips
+// stored least significant bit first (FillOrder 2) are turned round as
+// they are read.
 #include "codecs/multiformat/tiff_read.h"
 
 #include <cstdio>
@@ -27,7 +29,9 @@ enum : std::uint16_t {
   kTagBits = 258,
   kTagCompression = 259,
   kTagPhotometric = 262,
+  kTagFillOrder = 266,
   kTagStripOffsets = 273,
+  kTagOrientation = 274,
   kTagSamples = 277,
   kTagRowsPerStrip = 278,
   kTagStripByteCounts = 279,
@@ -164,6 +168,7 @@ int funcTIFFReadIFD(DecompStruct* ds, bool headerOnly) {
   TiffState& t = ds->tiff;
   const std::int64_t base = ds->startOffset;
   int code = 0;
+  ds->bitsReversed = 0;   // the directory is read as it stands
   std::uint8_t header[8];
   std::strcpy(ds->formatTag, "TIFF");
   if (!ReadAt(ds, base, 0, header, 8, &code)) return funcCodecFail(code);
@@ -190,6 +195,8 @@ int funcTIFFReadIFD(DecompStruct* ds, bool headerOnly) {
   t.photometric = 0;
   t.resolutionUnit = 2;
   t.predictor = 1;
+  t.fillOrder = 1;
+  t.orientation = 1;
   t.planarConfig = 1;
   t.samplesPerPixel = 1;
   t.rowsPerStrip = 0xFFFFFFFFu;
@@ -231,6 +238,15 @@ int funcTIFFReadIFD(DecompStruct* ds, bool headerOnly) {
         if (!Single(ds, base, o, e, &v, &code)) return funcCodecFail(code);
         t.photometric = static_cast<std::uint16_t>(v);
         t.photometricSet = 1;
+        break;
+      case kTagFillOrder:
+        if (!Single(ds, base, o, e, &v, &code)) return funcCodecFail(code);
+        t.fillOrder = static_cast<std::uint16_t>(v);
+        break;
+      case kTagOrientation:
+        if (!Single(ds, base, o, e, &v, &code)) return funcCodecFail(code);
+        // Values outside 1 to 8 are taken as 1, as libtiff takes them.
+        t.orientation = static_cast<std::uint16_t>(v >= 1 && v <= 8 ? v : 1);
         break;
       case kTagColorMap:
         colorMap = e;
@@ -373,6 +389,14 @@ int SingleStrip(DecompStruct* ds, std::int64_t* at) {
 
 int PixelBytes(const DecompStruct* ds) { return ds->bitsPerPixel == 24 ? 3 : 1; }
 
+// FillOrder 2: the strips' bytes are read with their bits turned round, as
+// libtiff reads them, whatever the depth; JPEG strips, which libtiff takes
+// as they stand, excepted.
+std::uint8_t StripsBitReversed(const DecompStruct* ds) {
+  const TiffState& t = ds->tiff;
+  return t.fillOrder == 2 && t.compression != 6 && t.compression != 7;
+}
+
 bool Mapped(const DecompStruct* ds) {
   return ds->bitsPerPixel == 24 && ds->outputKind <= 2;   // palette or gray output
 }
@@ -388,6 +412,7 @@ struct Reader {
 
 void funcTIFFFree(Reader* r) {
   DecompStruct* ds = r->ds;
+  ds->bitsReversed = 0;
   funcTIFFFreeSamples(ds);
   funcCodecFree(ds->rowBuffer);
   ds->rowBuffer = nullptr;
@@ -433,6 +458,7 @@ int Start(Reader* r, bool packBits) {
   if (funcTIFFReadIFD(ds, false) < 0) return -1;
   if (ds->tiff.stripOffsetSize != 2 && ds->tiff.stripOffsetSize != 4)
     return funcCodecFail(kCodecTiffStripType);
+  ds->bitsReversed = StripsBitReversed(ds);
   const std::uint64_t strips = (static_cast<std::uint64_t>(ds->height) + ds->tiff.rowsPerStrip - 1) /
                                ds->tiff.rowsPerStrip;
   if (ds->tiff.stripOffsets == nullptr || ds->tiff.stripCount < strips)
@@ -585,7 +611,9 @@ int funcTIFFByteOrder(const std::uint8_t* h) {
   return 0;
 }
 
-int funcTIFFReadHeader(DecompStruct* ds) {
+namespace {
+
+int ReadHeader(DecompStruct* ds) {
   if (funcTIFFReadIFD(ds, true) < 0) return -1;
   const int depth = ds->bitsPerPixel;
   const int compression = ds->tiff.compression;
@@ -633,6 +661,12 @@ int funcTIFFReadHeader(DecompStruct* ds) {
   if (jpeg) {
     std::strcpy(ds->formatTag, "JPEG");
     if (got <= 7) return funcCodecFail(kCodecReadFailed);
+    // An old-style page whose strip and JPEGInterchangeFormat hold no JPEG
+    // stream keeps its tables in tags of their own, which this reader
+    // does not take.
+    const std::uint8_t* w = ds->inputWindow;
+    if (compression == 6 && ds->jpegTablesBytes == 0 && !(w[0] == 0xFF && w[1] == 0xD8))
+      return funcCodecFail(kCodecTiffOldJpeg);
     ds->windowFill = static_cast<std::uint32_t>(got);
     ds->windowPos = 0;
     ds->windowSize = kCodecWindowSize;
@@ -643,8 +677,23 @@ int funcTIFFReadHeader(DecompStruct* ds) {
   std::memset(ds->formatTag, 0, sizeof ds->formatTag);
   std::strcpy(ds->formatTag, "LZW");
   if (funcDecompSeek(ds, at, SEEK_SET) == -1) return funcCodecFail(kCodecSeekFailed);
+  ds->bitsReversed = StripsBitReversed(ds);   // for the LZW stream decoder
   return 0;
 }
+
+}  // namespace
+
+int funcTIFFReadHeader(DecompStruct* ds) {
+  const int result = ReadHeader(ds);
+  if (result >= 0 && funcTIFFTransposed(ds)) {
+    const std::uint16_t w = ds->width;
+    ds->width = ds->height;
+    ds->height = w;
+  }
+  return result;
+}
+
+bool funcTIFFSamplesArePalette(const DecompStruct* ds) { return ds->tiff.sampleMode == kSamplesPalette; }
 
 int funcTIFFDecode(DecompStruct* ds) {
   if (ds->outWidth == 0 && ds->firstColumn < ds->width) ds->outWidth = ds->width - ds->firstColumn;

@@ -21,3 +21,15 @@ void funcTIFFSamplePalette(DecompStruct* ds);
 int funcTIFFDeliverSamples(DecompStruct* ds, int rows);
 // Frees what funcTIFFDeliverSamples took.
 void funcTIFFFreeSamples(DecompStruct* ds);
+
+// Whether an 8-bit page's samples are indexes into its colour map.
+bool funcTIFFSamplesArePalette(const DecompStruct* ds);
+
+// Orientation (tag 274) 5 to 8: the page's rows are stored as its columns,
+// and the header gives the width and height of the page as seen.
+bool funcTIFFTransposed(const DecompStruct* ds);
+// Runs `decode` (the reader the page's strips need) on a page whose
+// Orientation is 2 to 8 and hands the rows to rowCallback as the page is
+// seen, the crop window taken on that view (tiff_orient.cpp). 0, or -1
+// with the code, also kept in savedError.
+int funcTIFFDecodeOriented(DecompStruct* ds, int (*decode)(DecompStruct*));

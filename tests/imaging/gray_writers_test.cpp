@@ -5,6 +5,7 @@
 #include <cctype>
 #include <climits>
 #include <cmath>
+#include <cstdio>
 #include <cstdlib>
 
 #include <string>
@@ -288,8 +289,7 @@ int RuleTarget(const RawImage* src, int sourceBits, bool half, int targetBits, i
   }
   const int n = (row[sx / 2] >> (sx % 2 ? 0 : 4)) & 15;
   switch (targetBits) {
-    // Full size: n x 16. Half size: byte x of the source row as it stands.
-    case 8: return half ? row[x] : n * 16;
+    case 8: return n * 17;                     // the (kept) pixel's level, white 15 at 255
     case 4: return n;                          // the pixel's nibble (half: the high nibble of byte x)
     default: return n * 16 <= threshold;
   }
@@ -435,7 +435,8 @@ TEST_F(GrayWriters, ConversionsFollowTheirPixelRules) {
       }
   }
 
-  // 4-bit half to 8-bit keeps each source byte as it stands.
+  // 4-bit half to 8-bit: the kept pixel's level, not the byte that holds
+  // it and its neighbour (0x5A: pixels 5 and 10, 0xC3: 12 and 3).
   std::vector<std::uint8_t> g4(kRawImageHeader + 2 * 2, 0);
   *AsRaw(g4) = RawImage{4, 2, 4, 200};
   RawRows(AsRaw(g4))[0] = 0x5A;
@@ -443,8 +444,84 @@ TEST_F(GrayWriters, ConversionsFollowTheirPixelRules) {
   ASSERT_EQ(funcConvImageToFile(AsRaw(g4), 0, 2, 8, 3, "bytes.bmp"), 1);
   v = PnmValues(box.hostPath("bytes.bmp"));
   ASSERT_EQ(v.size(), 2u);
-  EXPECT_EQ(v[0], 0x5A);
-  EXPECT_EQ(v[1], 0xC3);
+  EXPECT_EQ(v[0], 5 * 17);
+  EXPECT_EQ(v[1], 12 * 17);
+}
+
+// A 4-bit pixel n is gray 17 x n on every road that widens it to 8 bits, as
+// netpbm widens a 4-bit gray map (maxval 15) to 8 bits: funcConvImageToFile
+// at full and half size to BMP (read back by netpbm, exactly) and to gray
+// JPEG, and the gray JPEG writers to a file and into memory (decoded by
+// djpeg, within the transform's error: the pages are flat 8 x 8 blocks as
+// written).
+TEST_F(GrayWriters, FourBitLevelsAreSeventeenTimesTheNibble) {
+  struct Size {
+    int w, h;
+  } sizes[] = {{1, 1}, {7, 1}, {7, 5}, {9, 9}, {1700, 3}, {4001, 2}, {227, 149}};
+  // netpbm's 8-bit levels of a 4-bit image at full size.
+  auto widened = [&](const RawImage* image) {
+    std::string pgm = "P5\n" + std::to_string(image->width) + " " + std::to_string(image->height) + "\n15\n";
+    for (int y = 0; y < image->height; ++y)
+      for (int x = 0; x < image->width; ++x)
+        pgm += static_cast<char>((RawRows(image)[y * RawRowBytes(image->width, 4) + x / 2] >> (x % 2 ? 0 : 4)) & 15);
+    box.writeFile("nibbles.pgm", pgm);
+    const std::string plain = RunTool("pamdepth 255 '" + box.hostPath("nibbles.pgm") + "' | pnmtoplainpnm");
+    std::vector<int> v;
+    std::size_t at = 0;
+    for (int skip = 0; skip < 4; ++skip) at = plain.find_first_of(" \n", plain.find_first_not_of(" \n", at));
+    for (int level; at != std::string::npos && std::sscanf(plain.c_str() + at, "%d", &level) == 1;) {
+      v.push_back(level);
+      at = plain.find_first_of(" \n", plain.find_first_not_of(" \n", at));
+    }
+    return v;
+  };
+  // The pixels of the even rows and columns, as half size keeps them.
+  auto kept = [](const std::vector<int>& full, int w, int h) {
+    std::vector<int> v;
+    for (int y = 0; y < h; y += 2)
+      for (int x = 0; x < w; x += 2) v.push_back(full[static_cast<std::size_t>(y) * w + x]);
+    return v;
+  };
+  for (const Size& s : sizes) {
+    SCOPED_TRACE(std::to_string(s.w) + " x " + std::to_string(s.h));
+    auto noise = Raw(s.w, s.h, 4, 200, &Noise);
+    const std::vector<int> full = widened(AsRaw(noise));
+    ASSERT_EQ(full.size(), static_cast<std::size_t>(s.w) * s.h);
+    ASSERT_EQ(funcConvImageToFile(AsRaw(noise), 0, 1, 8, 3, "full.bmp"), 1);
+    EXPECT_EQ(PnmValues(box.hostPath("full.bmp")), full);
+    ASSERT_EQ(funcConvImageToFile(AsRaw(noise), 0, 2, 8, 3, "half.bmp"), 1);
+    EXPECT_EQ(PnmValues(box.hostPath("half.bmp")), kept(full, s.w, s.h));
+
+    // Flat blocks of 8 x 8 as each JPEG is written (16 x 16 in the source
+    // of a half-size one).
+    for (int step : {8, 16}) {
+      static int side;   // Raw takes a plain function
+      side = step;
+      auto src = Raw(s.w, s.h, 4, 200,
+                     [](int x, int y, int) { return static_cast<std::uint8_t>((x / side + 5 * (y / side)) % 16); });
+      const bool half = step == 16;
+      const std::vector<int> levels = half ? kept(widened(AsRaw(src)), s.w, s.h) : widened(AsRaw(src));
+      const std::vector<std::uint8_t> want(levels.begin(), levels.end());
+      int w = 0, h = 0;
+      ASSERT_EQ(funcConvImageToFile(AsRaw(src), 0, half ? 2 : 1, 8, 4, "conv.jpg"), 1);
+      EXPECT_LT(JpegError(box.hostPath("conv.jpg"), want, &w, &h), 1.0) << (half ? "half" : "full");
+      if (half) continue;
+      ASSERT_EQ(funcWriteGrayFile("gray.jpg", AsRaw(src), 4), 1);
+      EXPECT_LT(JpegError(box.hostPath("gray.jpg"), want, &w, &h), 1.0);
+      // Into memory, through the same decoder from a file of its bytes.
+      win::HGLOBAL block = win::GlobalAlloc(win::GMEM_FIXED | win::GMEM_ZEROINIT, 1 << 20);
+      auto* at = static_cast<std::uint8_t*>(win::GlobalLock(block));
+      char name[40];
+      plat::FormatMemoryName(at, name, sizeof name);
+      ASSERT_EQ(funcCompressImageMemGray(name, AsRaw(src), 4), 0);
+      std::size_t end = 2;
+      while (end + 1 < (1u << 20) && !(at[end] == 0xFF && at[end + 1] == 0xD9)) ++end;
+      box.writeFile("memory.jpg", std::string(reinterpret_cast<const char*>(at), end + 2));
+      EXPECT_LT(JpegError(box.hostPath("memory.jpg"), want, &w, &h), 1.0);
+      win::GlobalUnlock(block);
+      win::GlobalFree(block);
+    }
+  }
 }
 
 }  // namespace
@@ -462,12 +539,12 @@ TEST_F(GrayWriters, GrayAndColourJpegFiles) {
   std::vector<std::uint8_t> want24(RawRows(AsRaw(c24)), RawRows(AsRaw(c24)) + 64 * 48 * 3);
   std::vector<std::uint8_t> want4;
   for (int y = 0; y < 9; ++y)
-    for (int x = 0; x < 21; ++x) want4.push_back(static_cast<std::uint8_t>(Nibbles(x, y, 0) << 4));
+    for (int x = 0; x < 21; ++x) want4.push_back(static_cast<std::uint8_t>(Nibbles(x, y, 0) * 17));
   int w = 0, h = 0;
   EXPECT_LT(JpegError(box.hostPath("g8.jpg"), want8, &w, &h), 2.0);
   EXPECT_EQ(w, 64);
   EXPECT_LT(JpegError(box.hostPath("c24.jpg"), want24, &w, &h), 3.0);
-  EXPECT_LT(JpegError(box.hostPath("g4.jpg"), want4, &w, &h), 12.0) << "levels 0, 16, ... 240 of an odd width";
+  EXPECT_LT(JpegError(box.hostPath("g4.jpg"), want4, &w, &h), 12.0) << "levels 0, 17, ... 255 of an odd width";
   EXPECT_EQ(w, 21) << "the odd width keeps every pixel";
   // Into memory: never more than the 1 MB window.
   win::HGLOBAL block = win::GlobalAlloc(win::GMEM_FIXED | win::GMEM_ZEROINIT, 1 << 21);

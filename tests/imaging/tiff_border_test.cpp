@@ -143,6 +143,40 @@ TEST_F(Border, BoxMatchesPnmcrop) {
   }
 }
 
+// A Group 4 page whose rows open with white 0, black 0 (as some writers
+// code them), coded by hand and stored by libtiff: those runs hold no
+// black, so the box is what pnmcrop cuts from libtiff's reading of it.
+TEST_F(Border, RunsOfZeroHoldNoBlack) {
+  const std::string h = "001", w0 = "00110101", b0 = "0000110111", white64 = "11011" + w0;
+  std::string bits;
+  for (int y = 0; y < 32; ++y)   // rows 10..19: black 20..27
+    bits += y >= 10 && y < 20 ? h + w0 + b0 + h + "0001000" + "000101" + h + "00010101" + b0 : h + white64 + b0;
+  bits += "000000000001000000000001";
+  std::vector<std::uint8_t> strip((bits.size() + 7) / 8);
+  for (std::size_t i = 0; i < bits.size(); ++i)
+    if (bits[i] == '1') strip[i / 8] |= static_cast<std::uint8_t>(0x80 >> (i % 8));
+  TIFF* t = TIFFOpen(Host("zero.tif").c_str(), "w");
+  ASSERT_NE(t, nullptr);
+  TIFFSetField(t, TIFFTAG_IMAGEWIDTH, 64);
+  TIFFSetField(t, TIFFTAG_IMAGELENGTH, 32);
+  TIFFSetField(t, TIFFTAG_BITSPERSAMPLE, 1);
+  TIFFSetField(t, TIFFTAG_PHOTOMETRIC, PHOTOMETRIC_MINISWHITE);
+  TIFFSetField(t, TIFFTAG_COMPRESSION, COMPRESSION_CCITTFAX4);
+  TIFFSetField(t, TIFFTAG_ROWSPERSTRIP, 32);
+  TIFFSetField(t, TIFFTAG_XRESOLUTION, 200.0f);
+  TIFFSetField(t, TIFFTAG_YRESOLUTION, 200.0f);
+  ASSERT_EQ(TIFFWriteRawStrip(t, 0, strip.data(), static_cast<tmsize_t>(strip.size())),
+            static_cast<tmsize_t>(strip.size()));
+  TIFFClose(t);
+  ASSERT_EQ(QUORAddTIFFBorder("zero.tif", "box.tif", 0), 1);
+  int status = 0;
+  RunTool("tifftopnm " + Host("zero.tif") + " 2>/dev/null | pnmcrop -white 2>/dev/null > " + Host("crop.pbm"), &status);
+  ASSERT_EQ(status, 0);
+  RunTool("tifftopnm " + Host("box.tif") + " 2>/dev/null > " + Host("ours.pbm"), &status);
+  ASSERT_EQ(status, 0);
+  EXPECT_EQ(sb.readFile("ours.pbm"), sb.readFile("crop.pbm"));
+}
+
 TEST_F(Border, PercentagesAndEmptyPages) {
   auto page = BoxPage(320, 160, 40, 20, 280, 140);
   ASSERT_EQ(WriteG4("page.tif", AsRaw(page)), 1);

@@ -6,8 +6,9 @@
 // code the row names. A row whose tool is missing is skipped, saying so.
 //
 // Not among the rows: a Group 4 page whose rows begin with horizontal runs
-// of 0 and 0 (libtiff's testfax4.tiff): the Group 4 decoder refuses them
-// today, and its row belongs with the change that makes it take them.
+// of 0 and 0 (libtiff's testfax4.tiff): none of the tools writes one, so
+// the 1-bit decoder's tests code such pages by hand and hold them against
+// libtiff.
 #include <gtest/gtest.h>
 #include <tiffio.h>
 
@@ -19,6 +20,11 @@
 
 #include "codecs/multiformat/codec.h"
 #include "codecs/multiformat/codec_error.h"
+#include "core/status_codes.h"
+#include "imaging/image_window.h"
+#include "imaging/tiff_border.h"
+#include "imaging/tiff_combine.h"
+#include "imaging/tiff_micr_tag.h"
 #include "imaging/tiff_page.h"
 #include "platform/files.h"
 #include "platform/testing/sandbox.h"
@@ -36,8 +42,9 @@ using codec_test::Picture;
 // How the row's file is read and what it is held against.
 enum class Check {
   kPage,        // the page reader and the band decoder, against libtiff's bits as the page means them
-  kPageRefused, // the page reader refuses the page
+  kPageRefused, // the page reader refuses the page, and so the file is not opened
   kTiff,        // the multi-format reader, exactly as libtiff's RGBA reader
+  kTiffSeen,    // the multi-format reader, exactly as ImageMagick shows the page turned upright (-auto-orient)
   kTiffJpeg,    // the multi-format reader on a JPEG page, against libjpeg on its tables and strip
   kJpeg,        // the multi-format reader on a JPEG file, against libjpeg
   kRefused,     // the multi-format reader refuses the file at its header
@@ -78,6 +85,11 @@ const Row kRows[] = {
     {"MagickGroup4MinIsBlack", "convert",
      "convert bw.pbm -compress Group4 -define quantum:polarity=min-is-black tiff:out", Check::kPage},
     {"TiffcpG4SeveralStrips", "tiffcp", "tiffcp -c g4 -r 16 bw.tif out", Check::kPageRefused},
+    // Tiles (no strip for the band decoder): several, or one over the page.
+    {"TiffcpG4Tiled", "tiffcp", "tiffcp -c g4 -t -w 256 -l 256 bw.tif out", Check::kPageRefused},
+    {"TiffcpBilevelOneTile", "tiffcp", "tiffcp -c none -t -w 304 -l 160 bw.tif out", Check::kPageRefused},
+    {"TiffcpG4BigTiff", "tiffcp", "tiffcp -8 -c g4 bw.tif out", Check::kPageRefused},
+    {"TiffcpG4BigTiffBigEndian", "tiffcp", "tiffcp -8 -B -c g4 bw.tif out", Check::kPageRefused},
     // Gray, colour and palette pages.
     {"TiffcpGrayNone", "tiffcp", "tiffcp -c none -r 9 gray.tif out", Check::kTiff},
     {"TiffcpGrayPackBitsBigEndian", "tiffcp", "tiffcp -B -c packbits -r 7 gray.tif out", Check::kTiff},
@@ -92,6 +104,31 @@ const Row kRows[] = {
      "convert rgb.ppm -colors 200 -type Palette -compress lzw -define tiff:rows-per-strip=100000 tiff:out",
      Check::kTiff},
     {"MagickGrayPackBits", "convert", "convert gray.pgm -compress RLE tiff:out", Check::kTiff},
+    // Bytes stored least significant bit first, which libtiff turns round.
+    {"TiffcpGrayLsbFirst", "tiffcp", "tiffcp -f lsb2msb -c none gray.tif out", Check::kTiff},
+    {"TiffcpRgbPackBitsLsbFirst", "tiffcp", "tiffcp -f lsb2msb -c packbits rgb.tif out", Check::kTiff},
+    {"TiffcpPaletteLsbFirst", "tiffcp", "tiffcp -f lsb2msb -c none palette.tif out", Check::kTiff},
+    {"TiffcpGrayLzwLsbFirst", "tiffcp", "tiffcp -f lsb2msb -c lzw -r 100000 gray.tif out", Check::kTiff},
+    {"MagickGrayLsbFirst", "convert", "convert gray.pgm -define tiff:fill-order=lsb -compress none tiff:out",
+     Check::kTiff},
+    {"MagickRgbLsbFirst", "convert", "convert rgb.ppm -define tiff:fill-order=lsb -compress RLE tiff:out",
+     Check::kTiff},
+    // Pages stored mirrored or turned (Orientation): libtiff's RGBA reader
+    // flips them (2 to 4); it takes 5 to 8 as 1 to 4, so those are held
+    // against ImageMagick, which turns them as the tag means.
+    {"TiffsetRgbMirrored", "tiffcp tiffset", "tiffcp -c none rgb.tif out && tiffset -s 274 2 out", Check::kTiff},
+    {"TiffsetGrayUpsideDown", "tiffcp tiffset", "tiffcp -c packbits -r 7 gray.tif out && tiffset -s 274 3 out",
+     Check::kTiff},
+    {"TiffsetPaletteFlipped", "tiffcp tiffset", "tiffcp -c none palette.tif out && tiffset -s 274 4 out",
+     Check::kTiff},
+    {"TiffsetRgbPackBitsTransposed", "tiffcp tiffset convert",
+     "tiffcp -c packbits rgb.tif out && tiffset -s 274 5 out", Check::kTiffSeen},
+    {"TiffsetRgbTurnedClockwise", "tiffcp tiffset convert", "tiffcp -c none rgb.tif out && tiffset -s 274 6 out",
+     Check::kTiffSeen},
+    {"TiffsetGrayTransverse", "tiffcp tiffset convert", "tiffcp -c none -r 5 gray.tif out && tiffset -s 274 7 out",
+     Check::kTiffSeen},
+    {"TiffsetGrayLzwTurnedAnticlockwise", "tiffcp tiffset convert",
+     "tiffcp -c lzw -r 100000 gray.tif out && tiffset -s 274 8 out", Check::kTiffSeen},
     // JPEG pages: the tables in JPEGTables, one strip.
     {"TiffcpJpegYCbCr", "tiffcp", "tiffcp -c jpeg -r 100000 rgb.tif out", Check::kTiffJpeg},
     {"TiffcpJpegRgb", "tiffcp", "tiffcp -c jpeg:r -r 100000 rgb.tif out", Check::kTiffJpeg},
@@ -99,18 +136,32 @@ const Row kRows[] = {
     {"TiffcpJpegQuality95", "tiffcp", "tiffcp -c jpeg:95 -r 100000 rgb.tif out", Check::kTiffJpeg},
     {"MagickJpeg", "convert", "convert rgb.ppm -compress jpeg -define tiff:rows-per-strip=100000 tiff:out",
      Check::kTiffJpeg},
+    // A JPEG strip is read as it stands whatever FillOrder says, as libtiff reads it.
+    {"TiffcpJpegLsbFirst", "tiffcp", "tiffcp -f lsb2msb -c jpeg -r 100000 rgb.tif out", Check::kTiffJpeg},
     // Pages refused at their header.
     {"TiffcpRgbLzw", "tiffcp", "tiffcp -c lzw -r 100000 rgb.tif out", Check::kRefused, kCodecUnsupportedDepth},
     {"TiffcpBilevelLzw", "tiffcp", "tiffcp -c lzw -r 100000 bw.tif out", Check::kRefused, kCodecUnsupportedDepth},
     {"TiffcpGrayTiled", "tiffcp", "tiffcp -c none -t -w 64 -l 64 gray.tif out", Check::kRefused,
      kCodecTiffUnsupported},
     {"TiffcpGrayZip", "tiffcp", "tiffcp -c zip gray.tif out", Check::kRefused, kCodecTiffUnsupported},
+    // BigTIFF: the new version of TIFF, 43.
+    {"TiffcpGrayBigTiff", "tiffcp", "tiffcp -8 -c none gray.tif out", Check::kRefused, kCodecTiffVersion},
+    {"TiffcpRgbBigTiffBigEndian", "tiffcp", "tiffcp -8 -B -c none rgb.tif out", Check::kRefused, kCodecTiffVersion},
     {"TiffcpGrayLzwPredictor", "tiffcp", "tiffcp -c lzw:2 -r 100000 gray.tif out", Check::kRefused,
      kCodecTiffUnsupported},
     {"TiffcpGrayLzwStrips", "tiffcp", "tiffcp -c lzw -r 16 gray.tif out", Check::kRefused, kCodecTiffUnsupported},
     {"TiffcpJpegStrips", "tiffcp", "tiffcp -c jpeg -r 16 rgb.tif out", Check::kRefused, kCodecTiffUnsupported},
     {"TiffcpRgbSeparatePlanes", "tiffcp", "tiffcp -c none -p separate rgb.tif out", Check::kRefused,
      kCodecTiffUnsupported},
+    // BMP and PCX files refused at their header, each by its own cause.
+    {"MagickBmpPaletteRle8", "convert", "convert rgb.ppm -colors 200 -type Palette bmp:out", Check::kRefused,
+     kCodecBmpCompressed},
+    {"MagickBmp3PaletteRle8", "convert", "convert rgb.ppm -colors 200 -type Palette -compress RLE bmp3:out",
+     Check::kRefused, kCodecBmpCompressed},
+    {"MagickPcxTrueColor", "convert", "convert rgb.ppm -type TrueColor pcx:out", Check::kRefused,
+     kCodecUnsupportedDepth},
+    {"MagickPcxWithoutTrailer", "convert head", "convert rgb.ppm -colors 200 pcx:t.pcx && head -c -769 t.pcx > out",
+     Check::kRefused, kCodecBadPalette},
     // JPEG files.
     {"Cjpeg", "cjpeg", "cjpeg -outfile out rgb.ppm", Check::kJpeg},
     {"CjpegSample1x1", "cjpeg", "cjpeg -sample 1x1 -outfile out rgb.ppm", Check::kJpeg},
@@ -308,6 +359,23 @@ codec_test::Decoded Decode(const std::string& host, int outputKind) {
   return d;
 }
 
+// Our pixels as RGB against a peer's: 8-bit pages as their indexes into
+// the palette they come with (the gray ramp or the page's colours), 24-bit
+// ones as RGB triples.
+void ExpectSameRgb(const std::string& file, const Bytes& theirs, int width, int height) {
+  codec_test::Decoded ours = Decode(file, 0);
+  if (ours.ds.bitsPerPixel == 24) ours = Decode(file, 3);
+  ASSERT_GE(ours.initResult, 0) << "code " << ours.error;
+  ASSERT_EQ(ours.decodeResult, 0) << "code " << ours.error;
+  ASSERT_EQ(ours.picture.width, width);
+  ASSERT_EQ(ours.picture.height, height);
+  const Bytes rgb = ours.picture.channels == 3 ? ours.picture.pixels : ours.picture.Rgb();
+  ASSERT_EQ(rgb.size(), theirs.size());
+  std::size_t wrong = 0;
+  for (std::size_t i = 0; i < rgb.size(); ++i) wrong += rgb[i] != theirs[i];
+  EXPECT_EQ(wrong, 0u) << "of " << rgb.size() << " samples";
+}
+
 // Our pixels against libjpeg's: RGB for colour, one byte for gray.
 void ExpectNearJpeg(const codec_test::Decoded& ours, const Picture& want) {
   ASSERT_GE(ours.initResult, 0) << "code " << ours.error;
@@ -346,25 +414,23 @@ TEST_P(ToolFiles, ReadAsTheToolsLibrariesReadThem) {
       BWView v{};
       EXPECT_EQ(funcReadTIFFPageInfo(fd, &v, 1), 1);
       win::_close(fd);
+      EXPECT_EQ(funcOpenImageFile(nullptr, "out", &v, 1), 1);
       break;
     }
     case Check::kTiff: {
       int w = 0, h = 0;
       const Bytes theirs = LibtiffRgb(out, &w, &h);
       ASSERT_FALSE(theirs.empty()) << "libtiff does not read it";
-      // 8-bit pages as their indexes into the palette they come with (the
-      // gray ramp or the page's colours), 24-bit ones as RGB triples.
-      codec_test::Decoded ours = Decode(out, 0);
-      if (ours.ds.bitsPerPixel == 24) ours = Decode(out, 3);
-      ASSERT_GE(ours.initResult, 0) << "code " << ours.error;
-      ASSERT_EQ(ours.decodeResult, 0) << "code " << ours.error;
-      ASSERT_EQ(ours.picture.width, w);
-      ASSERT_EQ(ours.picture.height, h);
-      const Bytes rgb = ours.picture.channels == 3 ? ours.picture.pixels : ours.picture.Rgb();
-      ASSERT_EQ(rgb.size(), theirs.size());
-      std::size_t wrong = 0;
-      for (std::size_t i = 0; i < rgb.size(); ++i) wrong += rgb[i] != theirs[i];
-      EXPECT_EQ(wrong, 0u) << "of " << rgb.size() << " samples";
+      ExpectSameRgb(out, theirs, w, h);
+      break;
+    }
+    case Check::kTiffSeen: {
+      const std::string said =
+          imaging_test::RunTool("cd '" + sb.cwd() + "' && convert out -auto-orient ppm:seen.ppm 2>&1", &status);
+      ASSERT_EQ(status, 0) << said;
+      const Picture seen = jpeg_test::ReadPnm(Host("seen.ppm"));
+      ASSERT_EQ(seen.channels, 3);
+      ExpectSameRgb(out, seen.pixels, seen.width, seen.height);
       break;
     }
     case Check::kTiffJpeg: {
@@ -390,5 +456,42 @@ TEST_P(ToolFiles, ReadAsTheToolsLibrariesReadThem) {
 
 INSTANTIATE_TEST_SUITE_P(Rows, ToolFiles, ::testing::ValuesIn(kRows),
                          [](const ::testing::TestParamInfo<Row>& info) { return std::string(info.param.name); });
+
+win::LRESULT ParentProc(win::HWND h, win::UINT m, win::WPARAM w, win::LPARAM l) { return win::DefWindowProcA(h, m, w, l); }
+
+// A tiled 1-bit page, which libtiff reads whole, on every road of the
+// library that opens a 1-bit page: each refuses it, none shows, copies or
+// frames the file's header read as coded rows.
+TEST_F(ToolFiles, ATiledBilevelPageIsRefusedOnEveryRoad) {
+  if (!MissingTool("tiffcp").empty()) GTEST_SKIP() << "skipped: tiffcp is not installed";
+  int status = 0;
+  imaging_test::RunTool("cd '" + sb.cwd() + "' && tiffcp -c g4 -t -w 256 -l 256 bw.tif tiled.tif && "
+                        "tiffcp -c g4 bw.tif strip.tif 2>&1", &status);
+  ASSERT_EQ(status, 0);
+  TIFF* t = TIFFOpen(Host("tiled.tif").c_str(), "r");
+  ASSERT_NE(t, nullptr);
+  EXPECT_TRUE(TIFFIsTiled(t));
+  TIFFClose(t);
+  int w = 0, h = 0;
+  ASSERT_FALSE(LibtiffRgb(Host("tiled.tif"), &w, &h).empty()) << "libtiff reads the page";
+
+  BWView v{};
+  EXPECT_EQ(funcOpenImageFile(nullptr, "tiled.tif", &v, 1), 1);
+  win::WNDCLASSA wc{};
+  wc.lpfnWndProc = &ParentProc;
+  wc.lpszClassName = "TiledPageParent";
+  win::RegisterClassA(&wc);
+  win::HWND parent = win::CreateWindowExA(0, "TiledPageParent", "parent", win::WS_OVERLAPPED | win::WS_VISIBLE, 0,
+                                          0, 208, 104, nullptr, nullptr, nullptr, nullptr);
+  ASSERT_NE(parent, nullptr);
+  ASSERT_EQ(QUORStartImageWindow(parent, 1), 0);
+  EXPECT_EQ(QUORSetImageMultPage("tiled.tif", 1, 1), -112);
+  QUORlose(1);
+  win::DestroyWindow(parent);
+  EXPECT_EQ(QUORSetMicrTag("tiled.tif", 1, "T123456789T", 11, "tagged.tif"), kStatusNotTiff);
+  EXPECT_EQ(QUORAddTIFFBorder("tiled.tif", "framed.tif", 10), kStatusBadFileName);
+  EXPECT_EQ(QUORCombineTIFFS("strip.tif", "tiled.tif"), kStatusUnsupportedImage);
+  EXPECT_FALSE(sb.exists("tagged.tif") || sb.exists("framed.tif"));
+}
 
 }  // namespace

@@ -16,6 +16,7 @@
 #include "codecs/bilevel/bw_encoder.h"
 #include "codecs/bilevel/bw_view.h"
 #include "tests/codecs/bilevel/bw_fixtures.h"
+#include "tests/codecs/bilevel/bw_libtiff.h"
 
 namespace bwtest {
 namespace {
@@ -176,6 +177,32 @@ TEST(BilevelBand, MatchesThePixelModel) {
     BWView v = makeView(data, withLines, c);
     const Page got = decodeView(v);
     EXPECT_EQ(model(withLines, c).firstDifference(got), "");
+  }
+}
+
+// A page whose rows hold runs of 0 (white 5, black 0 in mid-row, and the
+// white 0, black 0 some writers open a row with), coded by hand: libtiff
+// reads black only where the runs are longer than 0, and so does every
+// view of it, thin runs kept or not.
+TEST(BilevelBand, RunsOfZeroShowNothing) {
+  const std::string h = "001", w0 = "00110101", b0 = "0000110111";
+  const std::string row = h + w0 + b0 + h + "1000" + "011" + h + "1100" + b0 + h + "10011" + "0011" + h +
+                          "00101000" + b0;   // black 3..6 and 20..24 on 64
+  std::string bits;
+  for (int y = 0; y < 16; ++y) bits += row;
+  bits += "000000000001000000000001";
+  std::vector<std::uint8_t> data((bits.size() + 7) / 8);
+  for (std::size_t i = 0; i < bits.size(); ++i)
+    if (bits[i] == '1') data[i / 8] |= static_cast<std::uint8_t>(0x80 >> (i % 8));
+  const Page img = libtiffDecode(data, 64, 16, Fax::G4);
+  ASSERT_EQ(img.height, 16);
+  const ViewCase cases[] = {{2048, 2048, 0, 0, 0, 3, 64, 16},  {1024, 1024, 0, 0, 0, 3, 32, 8},
+                            {683, 2048, 0, 0, 0, 2, 24, 16},   {1024, 2048, 5, 0, 0, 2, 32, 16},
+                            {512, 512, 0, 0, 1, 3, 8, 16}};
+  for (const auto& c : cases) {
+    SCOPED_TRACE(describe(c));
+    BWView v = makeView(data, img, c);
+    EXPECT_EQ(model(img, c).firstDifference(decodeView(v)), "");
   }
 }
 
@@ -458,9 +485,9 @@ TEST(BilevelBand, LastBandStaysInsideTheView) {
 // time: runs within a byte, within a 64-bit word and over several, at
 // the row's end whatever its width, a first run from left of the row and
 // a last one past its end, and nothing written past the row's bytes.
-// An empty pair (the terminators) ends the list.
-// Lists as the decoders give them (in order, runs short and long, a run
-// reaching the width or past it), as scaled views give them (runs that
+// The terminators end the list; a run of 0 draws nothing.
+// Lists as the decoders give them (in order, runs short and long, runs of
+// 0, a run reaching the width or past it), as scaled views give them (runs that
 // touch or overlap), and out of order, at widths either side of word and
 // buffer bounds.
 TEST(BilevelBand, OrRunsMatchesPixelByPixel) {
@@ -472,9 +499,14 @@ TEST(BilevelBand, OrRunsMatchesPixelByPixel) {
       std::vector<std::int32_t> list;
       int at = trial % 5 == 0 ? -3 : static_cast<int>(rng() % 4);
       while (at < width) {
+        // Runs of 0, as a Group 4 row keeps them for the row below.
+        if (trial % 3 == 2 && at > 0 && rng() % 4 == 0) {
+          list.push_back(at);
+          list.push_back(at);
+        }
         int start = at;
         if (order == 1 && !list.empty() && rng() % 3 == 0) start = list.back() - static_cast<int>(rng() % 10);
-        if (order == 2 && !list.empty() && rng() % 5 == 0) start = static_cast<int>(rng() % static_cast<unsigned>(at + 1));
+        if (order == 2 && !list.empty() && rng() % 5 == 0) start = static_cast<int>(rng() % static_cast<unsigned>(std::max(at, 0) + 1));
         list.push_back(start);
         at = std::max(at, start) + 1 + static_cast<int>(rng() % maxRun);
         list.push_back(trial % 7 == 0 && at >= width ? width + 5 : std::min(at, width));
@@ -488,7 +520,7 @@ TEST(BilevelBand, OrRunsMatchesPixelByPixel) {
       expect = row;
       for (std::size_t k = 0; list[k] < width; k += 2) {
         const int s = std::max(list[k], 0), e = std::min(list[k + 1], width);
-        if (e <= s) break;   // an empty pair ends the list
+        if (e <= s) continue;   // a run of 0, or one left of the row, draws nothing
         for (int x = s; x < e; ++x)
           expect[static_cast<std::size_t>(x) / 8] |= static_cast<std::uint8_t>(0x80 >> (x & 7));
       }

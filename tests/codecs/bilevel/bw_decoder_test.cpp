@@ -177,48 +177,77 @@ TEST(BilevelDecoder, RefusesRowsThatGoBackwards) {
   }
 }
 
-// Horizontal modes with runs of 0, as some writers put them (rows that
-// open with white 0, black 0): each zero-length run's change cancels the
-// one before it. The code words are written out from the T.4 tables:
-// white 0 = 00110101, black 0 = 0000110111, white 3 = 1000, black 4 = 011.
-// libtiff decodes the page the same way. (libtiff keeps the zero-length
-// runs in the row it refers the next one to, as changes at their place:
-// rows that go on from such a row in horizontal mode, as these do, read
-// the same in both.)
-TEST(BilevelDecoderOracle, ZeroLengthHorizontalRunsChangeNothing) {
-  const std::string h = "001", v0 = "1", w0 = "00110101", b0 = "0000110111";
-  const std::string open = h + w0 + b0;  // white 0, black 0
-  const std::string rows[] = {
-      open + v0,                          // then V0 to the end: white
-      open + h + "1000" + "011" + v0,     // white 3, black 4: black 3..6
-      open + v0 + v0 + v0,                // the row above again
-      open + v0 + h + b0 + w0 + v0 + v0,  // black 0, white 0 at its change to black
-      h + "1000" + b0 + v0,               // white 3, black 0: nothing, then white
+// Runs of 0 in the row above, as some writers put them (a row that opens
+// with white 0, black 0, or such a pair in mid-row): libtiff keeps their
+// changes in the row it refers the next one to, and the next row's b1 and
+// b2 are found among them. Each page is coded by hand from the T.4 / T.6
+// code words, wrapped by libtiff's TIFFWriteRawStrip and decoded by
+// libtiff; ours must give the same rows.
+TEST(BilevelDecoderOracle, RunsOfZeroInTheRowAboveReadAsLibtiffReadsThem) {
+  const std::string h = "001", p = "0001", v0 = "1", vr1 = "011", vr2 = "000011", vl1 = "010";
+  const std::string w0 = "00110101", w1 = "000111", w3 = "1000", w5 = "1100", w8 = "10011";
+  const std::string b0 = "0000110111", b1 = "010", b4 = "011", b5 = "0011";
+  // Black 3..6 over a row that opens with white 0, black 0.
+  const std::string opening = h + w0 + b0 + h + w3 + b4 + v0;
+  // Black 3..6 and 20..24, with white 5, black 0 between them: a pair
+  // at 12 where the row holds no other change.
+  const std::string midRow = h + w3 + b4 + h + w5 + b0 + h + w8 + b5 + v0;
+  struct Case {
+    const char* name;
+    std::string above, row;
   };
-  std::string bits;
-  for (const auto& r : rows) bits += r;
-  const auto strip = bitsToBytes(bits + kEofb);
-  constexpr int kWidth = 16, kHeight = 5;
-  Page want(kWidth, kHeight);
-  for (int y = 1; y <= 3; ++y) want.fillRect(3, y, 7, y + 1);
-
-  const Page theirs = libtiffDecode(strip, kWidth, kHeight, Fax::G4);
-  ASSERT_EQ(theirs.height, kHeight);
-  EXPECT_EQ(want.firstDifference(theirs), "");
-  int errorLine = -1, errorCode = -1;
-  const Page ours = decodeOurs(strip, kWidth, kHeight, BWCompT6, 0, &errorLine, &errorCode);
-  EXPECT_EQ(want.firstDifference(ours), "");
-  EXPECT_EQ(errorLine, kHeight);
-  EXPECT_EQ(errorCode, 0);
-
-  // Row by row, the change lists themselves.
-  LineReader r(strip, BWCompT6, kWidth);
-  const Changes lists[] = {{}, {3, 7}, {3, 7}, {3, 7}, {}};
-  for (const auto& l : lists) {
-    ASSERT_EQ(r.next(), BWLineOk);
-    EXPECT_EQ(r.changes(), l);
+  const Case cases[] = {
+      {"pass over the opening pair", opening, p + vr2 + v0 + v0},
+      {"V0 over the opening pair", opening, v0 + v0 + v0},
+      {"VR1 over the opening pair", opening, vr1 + v0 + v0},
+      {"VL1 after a pass over it", opening, p + vl1 + v0 + v0},
+      {"horizontal over it", opening, h + w1 + b1 + v0 + v0 + v0},
+      {"V0 codes over a mid-row pair", midRow, v0 + v0 + v0 + v0 + v0},
+      {"pass over a mid-row pair", midRow, v0 + v0 + p + v0 + v0 + v0},
+  };
+  constexpr int kWidth = 32, kHeight = 3;
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.name);
+    // The row under test is followed by a row of V0 codes that copies it,
+    // so that it serves as a reference in turn.
+    const auto strip = bitsToBytes(c.above + c.row + std::string(12, '1') + kEofb);
+    const Page theirs = libtiffDecode(strip, kWidth, kHeight, Fax::G4);
+    ASSERT_EQ(theirs.height, kHeight) << "libtiff refused the page";
+    for (int code : {BWCompT6, BWCompT6Table}) {
+      int errorLine = -1, errorCode = -1;
+      const Page ours = decodeOurs(strip, kWidth, kHeight, code, 0, &errorLine, &errorCode);
+      EXPECT_EQ(theirs.firstDifference(ours), "") << "code " << code;
+      EXPECT_EQ(errorLine, kHeight);
+      EXPECT_EQ(errorCode, 0);
+    }
   }
+  // A vertical-left code at the left edge over the opening pair is a fault
+  // to both.
+  const auto bad = bitsToBytes(opening + vl1 + v0 + v0 + kEofb);
+  EXPECT_EQ(libtiffDecode(bad, kWidth, 2, Fax::G4).height, 0);
+  int errorLine = -1, errorCode = -1;
+  decodeOurs(bad, kWidth, 2, BWCompT6, 0, &errorLine, &errorCode);
+  EXPECT_EQ(errorLine, 1);
+  EXPECT_EQ(errorCode, BWLineError);
+}
+
+// The changes of such rows as the decoder keeps them: a run of 0 is two
+// equal changes, which the next row refers to and which draw nothing.
+TEST(BilevelDecoder, KeepsRunsOfZeroAsEqualChanges) {
+  const std::string h = "001", v0 = "1", w0 = "00110101", b0 = "0000110111";
+  LineReader r(bitsToBytes(h + w0 + b0 + h + "1000" + "011" + v0 + "111" + kEofb), BWCompT6, 16);
+  ASSERT_EQ(r.next(), BWLineOk);
+  EXPECT_EQ(r.changes(), (Changes{0, 0, 3, 7}));
+  // Three V0 codes: white 0 at b1 = 0, then b1 past the pair, at 7.
+  ASSERT_EQ(r.next(), BWLineOk);
+  EXPECT_EQ(r.changes(), (Changes{0, 7}));
   EXPECT_EQ(r.next(), BWLinePageEnd);
+
+  // A row of runs of 0 longer than the row holds room for is damage.
+  std::string zeros;
+  for (int i = 0; i < 10; ++i) zeros += h + w0 + b0;
+  LineReader many(bitsToBytes(zeros + v0 + kEofb), BWCompT6, 16);
+  EXPECT_EQ(many.next(), BWLineError);
 }
 
 TEST(BilevelDecoder, TableDecoderClipsWhatT6Refuses) {

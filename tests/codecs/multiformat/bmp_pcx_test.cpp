@@ -154,7 +154,7 @@ TEST(BmpRead, FilesOfTheTools) {
   }
   // ImageMagick's own defaults: V5 headers (V4 for gray) over RGB rows,
   // and 16- and 32-bit pixels with channel masks; its palette default is
-  // run-length coded, which this reader refuses.
+  // run-length coded, which this reader refuses by its own code.
   Picture gray = RandomIndexed(31, 17, 8, 23);
   gray.palette.clear();
   WritePpm(Scratch("g.ppm"), gray);
@@ -180,7 +180,7 @@ TEST(BmpRead, FilesOfTheTools) {
   }
   ASSERT_EQ(Tool("convert '" + g + "' -type Palette -compress RLE '" + Scratch("rle8.bmp") + "'"), 0);
   EXPECT_EQ(ReadFile(Scratch("rle8.bmp"))[30], 1);   // BI_RLE8
-  EXPECT_EQ(DecodeFile(Scratch("rle8.bmp")).error, kCodecUnsupportedDepth);
+  EXPECT_EQ(DecodeFile(Scratch("rle8.bmp")).error, kCodecBmpCompressed);
 
   // djpeg: the pixels are whatever the JPEG decodes to; ImageMagick reads
   // the same BMP as the reference.
@@ -266,11 +266,11 @@ TEST(BmpRead, HonoursOffsetAndPaletteSizeAndRefusesWhatItCannotRead) {
     Bytes file;
     int error;
   } cases[] = {
-      {HandBmp(40, 1, 0, 0), kCodecUnsupportedDepth},   // RLE8
+      {HandBmp(40, 1, 0, 0), kCodecBmpCompressed},      // RLE8
       {HandBmp(64, 0, 0, 0), kCodecBadGifCode},         // OS/2 2.x header
       {HandBmp(40, 0, 20, 0), kCodecBadDataOffset},     // pixel data inside the header
-      {HandBmp(40, 3, 0, 0, 24), kCodecUnsupportedDepth},   // channel masks over 24 bits
-      {HandBmp(40, 4, 0, 0, 24), kCodecUnsupportedDepth},   // a JPEG inside
+      {HandBmp(40, 3, 0, 0, 24), kCodecBmpCompressed},  // channel masks over 24 bits
+      {HandBmp(40, 4, 0, 0, 24), kCodecBmpCompressed},  // a JPEG inside
   };
   for (Case& c : cases) {
     c.file.resize(c.file.size() + 2048, 0);
@@ -279,11 +279,92 @@ TEST(BmpRead, HonoursOffsetAndPaletteSizeAndRefusesWhatItCannotRead) {
   Bytes top = HandBmp(40, 0, 0, 0);
   top[25] = 0xFF;   // negative height: rows stored top-down
   top.resize(4096, 0);
-  EXPECT_EQ(DecodeMemory(top).error, kCodecBadDimensions);
+  EXPECT_EQ(DecodeMemory(top).error, kCodecBmpTopDown);
   // A header that announces more than the memory holds reads no further.
   Bytes cut = EncodeMemory(RandomIndexed(64, 64, 8, 5), "BMP", 8);
   cut.resize(cut.size() - 100);
   EXPECT_EQ(DecodeMemory(cut).error, kCodecReadFailed);
+}
+
+// The same picture with its rows stored top first: the height made
+// negative and the rows turned round (no tool writes such a file).
+Bytes TopDown(const Bytes& bmp) {
+  Bytes b = bmp;
+  const std::uint32_t at = Le32(b, 10), width = Le32(b, 18), height = Le32(b, 22);
+  const std::size_t row = (static_cast<std::size_t>(width) * (b[28] | b[29] << 8) + 31) / 32 * 4;
+  for (std::uint32_t y = 0; y < height; ++y)
+    std::copy_n(bmp.begin() + at + (height - 1 - y) * row, row, b.begin() + at + y * row);
+  const std::uint32_t negative = ~height + 1;
+  for (int i = 0; i < 4; ++i) b[22 + i] = static_cast<std::uint8_t>(negative >> (8 * i));
+  return b;
+}
+
+// Files this reader does not take, each refused at its header by its own
+// cause: rows stored top first at every depth and header version (which
+// Pillow reads as the picture they store), and run-length coded ones
+// (ImageMagick's default for palette pictures, RLE8; RLE4 as coded by
+// hand), which Pillow and ImageMagick read.
+TEST(BmpRead, TopDownAndCompressedFilesAreRefusedByTheirCause) {
+  Picture colour = RandomRgb(31, 17, 24);
+  Picture indexed = RandomIndexed(31, 17, 4, 25);
+  Picture gray = RandomIndexed(31, 17, 8, 26);
+  gray.palette.clear();
+  WritePpm(Scratch("td.ppm"), colour);
+  WritePpm(Scratch("td16.ppm"), indexed);
+  WritePpm(Scratch("tdg.ppm"), gray);
+  const std::string c = Scratch("td.ppm"), i = Scratch("td16.ppm"), g = Scratch("tdg.ppm");
+  const std::string kinds[] = {
+      "convert '" + c + "' -monochrome BMP3:",                 // 1 bit, 40-byte header
+      "ppmtobmp -windows -bpp 4 '" + i + "' > ",                // 4 bits
+      "convert '" + i + "' -type Palette -compress none BMP3:", // 8 bits
+      "convert '" + c + "' BMP3:",                              // 24 bits
+      "convert '" + c + "' ",                                   // 24 bits, V5 header
+      "convert '" + g + "' -colorspace Gray ",                  // V4 header
+      "convert '" + c + "' -define bmp:subtype=RGB565 ",        // 16 bits, channel masks
+      "convert '" + c + "' -define bmp:subtype=ARGB8888 ",      // 32 bits
+  };
+  int n = 0;
+  for (const std::string& k : kinds) {
+    const std::string up = Scratch("up" + std::to_string(n) + ".bmp"), down = Scratch("down" + std::to_string(n) + ".bmp");
+    ++n;
+    ASSERT_EQ(Tool(k + (k.back() == ' ' ? "'" + up + "'" : "'" + up + "'")), 0) << k;
+    const Bytes file = ReadFile(up);
+    ASSERT_GT(file.size(), 54u);
+    ASSERT_EQ(Le32(file, 30) == 0 || Le32(file, 30) == 3, true) << k;
+    WriteFile(down, TopDown(file));
+    const Bytes seen = PillowRgb(up);
+    ASSERT_FALSE(seen.empty()) << k;
+    EXPECT_EQ(PillowRgb(down), seen) << k << ": Pillow reads the same picture stored top first";
+    ASSERT_EQ(DecodeFile(up, {.outputKind = 3}).decodeResult, 0) << k;
+    const Decoded d = DecodeFile(down, {.outputKind = 3});
+    EXPECT_LT(d.initResult, 0) << k;
+    EXPECT_EQ(d.error, kCodecBmpTopDown) << k;
+  }
+
+  // Run-length coded: ImageMagick's palette default, and its BMP3 form.
+  for (const char* form : {"", "BMP3:"}) {
+    const std::string rle = Scratch(std::string("rle").append(form[0] ? "3" : "5").append(".bmp"));
+    ASSERT_EQ(Tool("convert '" + i + "' -type Palette -compress RLE " + form + "'" + rle + "'"), 0);
+    ASSERT_EQ(ReadFile(rle)[30], 1);   // BI_RLE8
+    ASSERT_FALSE(PillowRgb(rle).empty());
+    const Decoded d = DecodeFile(rle);
+    EXPECT_LT(d.initResult, 0);
+    EXPECT_EQ(d.error, kCodecBmpCompressed) << form;
+  }
+  // RLE4, 4 x 2: a run of 4 pixels of colours 1 and 2 alternating, end of
+  // line; four pixels of colour 3, end of picture.
+  Bytes rle4 = HandBmp(40, 2, 54 + 64, 16, 4);
+  for (int e = 0; e < 16; ++e) rle4.insert(rle4.end(), {static_cast<std::uint8_t>(e * 16), 0, 0, 0});
+  rle4.insert(rle4.end(), {4, 0x12, 0, 0, 4, 0x33, 0, 1});
+  rle4[2] = static_cast<std::uint8_t>(rle4.size());
+  rle4[34] = 8;   // the coded bytes
+  WriteFile(Scratch("rle4.bmp"), rle4);
+  const Bytes rle4Seen = ToolRgb(Scratch("rle4.bmp"));
+  ASSERT_EQ(rle4Seen.size(), 4u * 2 * 3) << "ImageMagick reads it";
+  EXPECT_EQ(PillowRgb(Scratch("rle4.bmp")), rle4Seen) << "and Pillow alike";
+  const Decoded d = DecodeFile(Scratch("rle4.bmp"));
+  EXPECT_LT(d.initResult, 0);
+  EXPECT_EQ(d.error, kCodecBmpCompressed);
 }
 
 TEST(BmpRead, TwelveByteHeaderPalette) {
@@ -336,24 +417,34 @@ TEST(PcxWrite, TrailerThatDoesNotFitIsAFailure) {
   EXPECT_EQ(Bytes(cut.begin(), cut.begin() + 128), Bytes(full.begin(), full.begin() + 128));
 }
 
+// Every depth the writer makes, read exactly by netpbm, ImageMagick and
+// Pillow: 8-bit files carry version 5, the version of the 256-colour
+// trailer (with version 2 Pillow refuses them and ImageMagick takes other
+// colours), the others version 2 with the colours in the header. A 1-bit
+// file is black and white to ImageMagick and Pillow, so it is written so;
+// ImageMagick shows its set bits black, whatever the header's colours.
 TEST(PcxWrite, ReadByTheToolsAndBack) {
   for (int depth : {1, 4, 8}) {
+    SCOPED_TRACE(depth);
     Picture p = RandomIndexed(45, 19, depth, 60 + depth);
+    if (depth == 1) p.palette = {0, 0, 0, 255, 255, 255};
+    p.palette.resize(768, 0);
     const std::string path = Scratch("ours" + std::to_string(depth) + ".pcx");
     ASSERT_EQ(EncodeFile(path, p, "PCX", depth, 16), 0);
     Bytes file = ReadFile(path);
+    EXPECT_EQ(file[1], depth == 8 ? 5 : 2);
     if (depth == 8) {
       ASSERT_GT(file.size(), 769u);
       EXPECT_EQ(file[file.size() - 769], 0x0C);
     }
-    // ImageMagick takes the 256-colour trailer only after version byte 5
-    // and shows 1-bit PCX in its own two colours; netpbm reads all three.
-    if (depth == 4) {
-      EXPECT_EQ(ToolRgb(path), p.Rgb()) << depth;
-    }
     const std::string ppm = path + ".ppm";
     ASSERT_EQ(Tool("pcxtoppm '" + path + "' > '" + ppm + "'"), 0);
-    EXPECT_EQ(ToolRgb(ppm), p.Rgb()) << depth;
+    EXPECT_EQ(ToolRgb(ppm), p.Rgb()) << "netpbm";
+    Picture magick = p;
+    if (depth == 1) magick.palette = {255, 255, 255, 0, 0, 0};
+    magick.palette.resize(768, 0);
+    EXPECT_EQ(ToolRgb(path), magick.Rgb()) << "ImageMagick";
+    EXPECT_EQ(PillowRgb(path), p.Rgb()) << "Pillow";
     Decoded d = DecodeFile(path);
     ASSERT_EQ(d.decodeResult, 0) << d.error;
     EXPECT_EQ(d.picture.pixels, p.pixels) << depth;
@@ -431,11 +522,13 @@ TEST(WideBands, RoundTripEveryWriter) {
 
 }  // namespace
 
-// Plane layouts whose depth matches one the reader decodes but whose lines
-// are laid out otherwise are refused, never read past their lines.
+// Plane layouts the reader does not decode are refused at the header,
+// never read past their lines: those whose depth matches one it decodes
+// (eight 1-bit planes, two 2-bit planes), two or three 1-bit planes, and
+// 24 bits in three planes.
 TEST(PcxRead, UnknownPlaneLayoutsAreRefused) {
   struct Layout { int bitsPerPlane, planes; };
-  for (Layout l : {Layout{1, 8}, Layout{2, 2}, Layout{4, 2}}) {
+  for (Layout l : {Layout{1, 8}, Layout{2, 2}, Layout{4, 2}, Layout{1, 2}, Layout{1, 3}, Layout{8, 3}}) {
     Bytes pcx(128 + 64, 0);
     pcx[0] = 0x0A;
     pcx[1] = 5;
@@ -445,6 +538,33 @@ TEST(PcxRead, UnknownPlaneLayoutsAreRefused) {
     pcx[10] = 3;   // ymax: 4 rows
     pcx[65] = static_cast<std::uint8_t>(l.planes);
     pcx[66] = 8;   // bytes per plane line
-    EXPECT_EQ(DecodeMemory(pcx).error, kCodecUnsupportedDepth) << l.bitsPerPlane << "x" << l.planes;
+    const Decoded d = DecodeMemory(pcx);
+    EXPECT_LT(d.initResult, 0) << l.bitsPerPlane << "x" << l.planes;
+    EXPECT_EQ(d.error, kCodecUnsupportedDepth) << l.bitsPerPlane << "x" << l.planes;
+  }
+}
+
+// An 8-bit PCX without its palette trailer (0x0C and 768 bytes at the end)
+// has no colours: netpbm and ImageMagick refuse it, and so does this
+// reader, at its header.
+TEST(PcxRead, EightBitsWithoutTheTrailerAreRefused) {
+  // A picture whose rows take more than a trailer's bytes, and one whose
+  // file without the trailer is shorter than a trailer.
+  for (const Picture& many : {RandomIndexed(133, 44, 8, 72), RandomIndexed(33, 14, 8, 73)}) {
+    SCOPED_TRACE(many.width);
+    WritePpm(Scratch("t256.ppm"), many);
+    ASSERT_EQ(Tool("ppmtopcx '" + Scratch("t256.ppm") + "' > '" + Scratch("t8.pcx") + "'"), 0);
+    Bytes file = ReadFile(Scratch("t8.pcx"));
+    ASSERT_EQ(file[3], 8);
+    ASSERT_EQ(file[file.size() - 769], 0x0C);
+    file.resize(file.size() - 769);
+    const std::string cut = Scratch("cut8.pcx");
+    WriteFile(cut, file);
+    EXPECT_NE(Tool("pcxtoppm '" + cut + "' > /dev/null"), 0);
+    EXPECT_TRUE(ToolRgb(cut).empty());
+    const Decoded d = DecodeFile(cut);
+    EXPECT_LT(d.initResult, 0);
+    EXPECT_EQ(d.error, kCodecBadPalette);
+    EXPECT_FALSE(d.ds.paletteBuilt);
   }
 }

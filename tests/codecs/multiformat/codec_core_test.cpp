@@ -22,11 +22,14 @@ Decoded DetectOnly(const Bytes& b) { return DecodeMemory(b); }
 TEST(CodecDetect, ShortAndUnknownSourcesAreRefused) {
   EXPECT_EQ(DetectOnly({'B', 'M', 0, 0, 0, 0}).error, kCodecReadFailed);   // six bytes
   EXPECT_EQ(DetectOnly({'X', 'Y', 'Z', 0, 0, 0, 0}).error, kCodecBadHeaderId);
-  EXPECT_EQ(DetectOnly({'I', 'I', 0x2B, 0, 8, 0, 0, 0}).error, kCodecBadHeaderId);  // "II" without '*'
-  // "MM" reaches the TIFF reader, which fails with its own code.
-  const int mm = DetectOnly({'M', 'M', 0, 43, 0, 0, 0, 8}).error;
+  EXPECT_EQ(DetectOnly({'I', 'I', 0x2C, 0, 8, 0, 0, 0}).error, kCodecBadHeaderId);  // "II" without '*'
+  // "MM" reaches the TIFF reader, which fails with its own code; so does
+  // BigTIFF in either byte order (version 43): the new version of TIFF.
+  const int mm = DetectOnly({'M', 'M', 0, 44, 0, 0, 0, 8}).error;
   EXPECT_NE(mm, kCodecBadHeaderId);
   EXPECT_NE(mm, 0);
+  EXPECT_EQ(DetectOnly({'I', 'I', 0x2B, 0, 8, 0, 0, 0}).error, kCodecTiffVersion);
+  EXPECT_EQ(DetectOnly({'M', 'M', 0, 0x2B, 0, 8, 0, 0}).error, kCodecTiffVersion);
 }
 
 TEST(CodecDetect, NullContextsAndMissingTargets) {
@@ -164,7 +167,9 @@ TEST(CodecErrorText, KnownAndUnknownCodes) {
       EXPECT_TRUE(unknown) << code;
     }
   }
-  EXPECT_EQ(known, 64);
+  // The 64 codes of the table, and the readers' own causes 75 to 77.
+  EXPECT_EQ(known, 67);
+  EXPECT_STREQ(funcCodecErrorText(75), "BMP stored top row first (negative height) is not supported.");
 }
 
 TEST(CodecRowBytes, Kinds) {

@@ -263,6 +263,18 @@ inline Bytes ToolRgb(const std::string& path, int* w = nullptr, int* h = nullptr
   return Bytes(b.begin() + static_cast<std::ptrdiff_t>(pos), b.end());
 }
 
+// RGB pixels of an image file as Pillow reads it; empty when it fails.
+inline Bytes PillowRgb(const std::string& path) {
+  const std::string ppm = path + ".pillow.ppm";
+  if (Tool("/usr/bin/python3 -c 'import sys; from PIL import Image; "
+           "Image.open(sys.argv[1]).convert(\"RGB\").save(sys.argv[2], \"PPM\")' '" +
+           path + "' '" + ppm + "'") != 0)
+    return {};
+  Bytes rgb = ToolRgb(ppm);
+  std::remove(ppm.c_str());
+  return rgb;
+}
+
 // A scratch directory per test program.
 inline std::string Scratch(const std::string& name) {
   struct Dir {

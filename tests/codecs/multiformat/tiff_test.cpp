@@ -131,6 +131,58 @@ TEST(TiffRead, CropsAndPages) {
   EXPECT_EQ(DecodeFile(both, {.tiffPage = 2}).error, kCodecTiffIfdOffset);
 }
 
+// Pages stored turned or mirrored come out as ImageMagick shows them
+// turned upright (-auto-orient), the crop window taken on that view, from
+// uncompressed, PackBits and LZW strips alike.
+TEST(TiffRead, OrientedPagesAndTheirCrops) {
+  const Picture rgb = RandomRgb(41, 29, 5);
+  const Picture gray = Gray(37, 23, 6);
+  struct Case {
+    const Picture* p;
+    const char* options;
+    int orientation;
+  } cases[] = {{&rgb, "-c none -r 4", 3}, {&rgb, "-c packbits -r 5", 6}, {&gray, "-c lzw -r 1000", 8},
+               {&gray, "-c packbits -r 3", 5}, {&rgb, "-c none -r 1000", 7}};
+  int n = 0;
+  for (const Case& c : cases) {
+    SCOPED_TRACE(std::string(c.options) + " orientation " + std::to_string(c.orientation));
+    const std::string path = Tiff(*c.p, "turned" + std::to_string(n++), c.options);
+    ASSERT_EQ(Tool("tiffset -s 274 " + std::to_string(c.orientation) + " '" + path + "'"), 0);
+    const bool across = c.orientation >= 5;
+    const int seenWidth = across ? c.p->height : c.p->width, seenHeight = across ? c.p->width : c.p->height;
+    const int kind = c.p->channels == 3 ? 3 : 1;
+    const Decoded whole = DecodeFile(path, {.outputKind = kind});
+    ASSERT_EQ(whole.decodeResult, 0) << whole.error;
+    EXPECT_EQ(whole.ds.width, seenWidth);
+    EXPECT_EQ(whole.ds.height, seenHeight);
+    const std::string seen = path + ".seen.ppm", part = path + ".part.ppm";
+    ASSERT_EQ(Tool("convert '" + path + "' -auto-orient ppm:'" + seen + "'"), 0);
+    EXPECT_EQ(whole.picture.Rgb(), ToolRgb(seen));
+    ASSERT_EQ(Tool("convert '" + path + "' -auto-orient +repage -crop 12x9+5+3 +repage ppm:'" + part + "'"), 0);
+    const Decoded crop =
+        DecodeFile(path, {.outputKind = kind, .firstRow = 3, .firstColumn = 5, .outWidth = 12, .outHeight = 9});
+    ASSERT_EQ(crop.decodeResult, 0) << crop.error;
+    EXPECT_EQ(crop.picture.Rgb(), ToolRgb(part));
+    // The window is held against the page as seen.
+    EXPECT_EQ(DecodeFile(path, {.outputKind = kind, .outWidth = static_cast<int>(seenWidth) + 1}).error,
+              kCodecBadDimensions);
+  }
+  // A JPEG strip, turned as the others: near the picture it was made from,
+  // turned a quarter clockwise by ImageMagick (orientation 6).
+  const Picture smooth = jpeg_test::Synth(64, 40, 1, 7);
+  const std::string jpeg = Tiff(smooth, "turnedjpeg", "-c jpeg -r 1000");
+  ASSERT_EQ(Tool("tiffset -s 274 6 '" + jpeg + "'"), 0);
+  const Decoded d = DecodeFile(jpeg, {.outputKind = 1});
+  ASSERT_EQ(d.decodeResult, 0) << d.error;
+  const std::string turned = Scratch("turnedjpeg.seen.ppm");
+  ASSERT_EQ(Tool("convert '" + Scratch("turnedjpeg.pgm") + "' -rotate 90 ppm:'" + turned + "'"), 0);
+  int w = 0, h = 0;
+  const Bytes seen = ToolRgb(turned, &w, &h);
+  ASSERT_EQ(w, 40);
+  ASSERT_EQ(h, 64);
+  EXPECT_GE(jpeg_test::Compare(d.picture.Rgb(), seen).psnr, 35.0);
+}
+
 TEST(TiffRead, RgbToPaletteAndGrayOutput) {
   Picture p;
   p.width = 24;
@@ -581,6 +633,55 @@ TEST(TiffRead, JpegTablesThatCannotBeTaken) {
     EXPECT_EQ(d.error, c.error) << c.what;
     EXPECT_TRUE(d.picture.pixels.empty()) << c.what;
   }
+}
+
+// An old-style JPEG page (compression 6) that keeps its tables in tags of
+// their own (JPEGQTables, JPEGDCTables, JPEGACTables) and its strip as the
+// bare scan, with no JPEG stream to read: libtiff makes the stream up from
+// the tags and reads the page; this reader refuses it at its header, by
+// that cause.
+TEST(TiffRead, OldStyleJpegWithoutAStreamIsRefusedByItsCause) {
+  const Picture gray = jpeg_test::Synth(64, 40, 1, 12);
+  const Bytes jpeg = jpeg_test::MakeJpeg(gray, "-baseline -grayscale");
+  ASSERT_FALSE(jpeg.empty());
+  // The one quantisation table, the DC and AC tables and the scan's data.
+  Bytes q, dc, ac, scan;
+  for (std::size_t i = 2; i + 4 <= jpeg.size() && jpeg[i] == 0xFF;) {
+    const int marker = jpeg[i + 1];
+    const std::size_t length = static_cast<std::size_t>(jpeg[i + 2]) << 8 | jpeg[i + 3];
+    const std::uint8_t* segment = jpeg.data() + i + 4;
+    if (marker == 0xDB) q.assign(segment + 1, segment + 65);
+    for (std::size_t k = 0; marker == 0xC4 && k + 17 <= length - 2;) {
+      std::size_t n = 0;
+      for (int c = 1; c <= 16; ++c) n += segment[k + c];
+      (segment[k] >> 4 ? ac : dc).assign(segment + k + 1, segment + k + 17 + n);
+      k += 17 + n;
+    }
+    if (marker == 0xDA) {
+      scan.assign(jpeg.begin() + static_cast<std::ptrdiff_t>(i + 2 + length), jpeg.end() - 2);
+      break;
+    }
+    i += 2 + length;
+  }
+  ASSERT_EQ(q.size(), 64u);
+  ASSERT_FALSE(dc.empty() || ac.empty() || scan.empty());
+  HandTiff t;
+  t.entries = {{256, 3, 1, 64}, {257, 3, 1, 40}, {258, 3, 1, 8}, {259, 3, 1, 6}, {262, 3, 1, 1},
+               {273, 4, 1, 0},  {277, 3, 1, 1},  {278, 3, 1, 40}, {279, 4, 1, static_cast<std::uint32_t>(scan.size())},
+               {512, 3, 1, 1},  {519, 4, 1, 0},  {520, 4, 1, 0},  {521, 4, 1, 0}};
+  const std::uint32_t at = t.DataAt();
+  t.entries[10].value = at;
+  t.entries[11].value = at + 64;
+  t.entries[12].value = at + 64 + static_cast<std::uint32_t>(dc.size());
+  t.entries[5].value = t.entries[12].value + static_cast<std::uint32_t>(ac.size());
+  for (const Bytes* part : {&q, &dc, &ac, &scan}) t.tail.insert(t.tail.end(), part->begin(), part->end());
+  const std::string path = Scratch("ojpeg.tif"), plain = Scratch("ojpeg.plain.tif");
+  WriteFile(path, t.Build());
+  ASSERT_EQ(Tool("tiffcp -c none '" + path + "' '" + plain + "'"), 0) << "libtiff reads the page";
+  EXPECT_GE(jpeg_test::Compare(ToolRgb(plain), gray.Rgb()).psnr, 30.0);
+  const Decoded d = DecodeFile(path, {.outputKind = 1});
+  EXPECT_LT(d.initResult, 0);
+  EXPECT_EQ(d.error, kCodecTiffOldJpeg);
 }
 
 }  // namespace

@@ -3,6 +3,7 @@
 // independent writer and reader.
 #include <gtest/gtest.h>
 
+#include <cstdlib>
 #include <cstring>
 #include <random>
 #include <string>
@@ -177,6 +178,11 @@ TEST_F(LoadTest, FileAndPageFailures) {
   EXPECT_EQ(LoadIQAMemory("text.tif", 1), IQANoPage);
   WriteTiff(sb.hostPath("one.tif"), Marked(300, 200));
   EXPECT_EQ(LoadIQAMemory("one.tif", 2), IQANoPage);
+  // The page in tiles, as tiffcp stores it: no strip to decode.
+  ASSERT_EQ(std::system(("tiffcp -c g4 -t -w 256 -l 256 " + sb.hostPath("one.tif") + " " + sb.hostPath("tiled.tif") +
+                         " >/dev/null 2>&1").c_str()),
+            0);
+  EXPECT_EQ(LoadIQAMemory("tiled.tif", 1), IQANoPage);
   EXPECT_EQ(LoadIQAMemory("one.tif", 0), IQANoPage);
   EXPECT_EQ(g_IQABitmap.bits, nullptr);
   EXPECT_EQ(g_IQABitmap.compressedBytes, -1);

@@ -120,6 +120,11 @@ TEST_F(E13BLoad, TiffPagesAndTheirFailures) {
   EXPECT_EQ(funcOCRLoadTIFF(nullptr, 1, 0), kOCRLoadOpenFailed);
   sb.writeFile("c:\\text.tif", "this is no TIFF at all, just some text");
   EXPECT_EQ(funcOCRLoadTIFF("c:\\text.tif", 1, 0), kOCRLoadPageFailed);
+  // The page in tiles, as tiffcp stores it: no strip to decode.
+  ASSERT_EQ(std::system(("tiffcp -c g4 -t -w 256 -l 256 " + Host("c:\\two.tif") + " " + Host("c:\\tiled.tif") +
+                         " >/dev/null 2>&1").c_str()),
+            0);
+  EXPECT_EQ(funcOCRLoadTIFF("c:\\tiled.tif", 1, 0), kOCRLoadPageFailed);
 
   // Uncompressed and PackBits pages go through the same band decoder.
   for (int compression : {COMPRESSION_NONE, COMPRESSION_PACKBITS}) {
