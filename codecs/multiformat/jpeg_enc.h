@@ -24,7 +24,16 @@ struct JpegHuffTable {
   std::uint16_t valueCount;
   std::uint16_t code[256];
   std::uint8_t length[256];   // 0 = no code
-  std::uint32_t packed[256];  // code << 8 | length, 0 = no code (the sequential block coder's one load)
+  // The sequential block coder's forms (funcDeriveCodes): a symbol's
+  // code moved up by its size (the low 4 bits of the symbol), so that the
+  // value bits fill in below it, and the length of both, 0 = no code.
+  std::uint32_t shifted[256];
+  std::uint8_t total[256];
+  // AC tables: every symbol of a run 0 to 15 and a size 1 to fastSize has
+  // a code, ZRL and EOB too (0 when one of those is missing); wideBits are
+  // the magnitude bits from 2^fastSize up.
+  std::uint8_t fastSize;
+  std::uint16_t wideBits;
   std::uint32_t* counts;      // 257 statistics counts while a pass gathers them
 };
 
@@ -210,11 +219,19 @@ void funcQuantise(std::int16_t* block, const JpegDivisorTable* table);
 // block (the coefficients stay in registers between them).
 void funcTransformQuantise(std::int16_t* block, const JpegDivisorTable* table);
 void funcTransformQuantiseMmx(std::int16_t* block, const JpegDivisorTable* table);
-// A block's coefficients in zigzag order, in AVX2 registers: their
-// magnitudes, and their value bits (the coefficient, one less when it is
-// negative); answers bit k set for each nonzero one of zigzag position k
-// (jpeg_enc_kernels.cpp).
-std::uint64_t funcZigzagAvx2(const std::int16_t* block, std::int16_t* magnitude, std::int16_t* value);
+// A block's coefficients in zigzag order as the vector step hands them to
+// the coder: each one's magnitude, and its value bits (the coefficient,
+// one less when it is negative), with a bit per nonzero one (bit k for
+// zigzag position k), and whether an AC magnitude has a bit of the
+// caller's `wideBits` set.
+struct JpegZigzagBlock {
+  alignas(32) std::int16_t magnitude[64];
+  alignas(32) std::int16_t value[64];
+  std::uint64_t nonzero;
+  bool wide;
+};
+// The zigzag step in AVX2 registers (jpeg_enc_kernels.cpp).
+void funcZigzagAvx2(const std::int16_t* block, std::uint16_t wideBits, JpegZigzagBlock* out);
 // Either form on two blocks quantised with the same table, in AVX2
 // registers (jpeg_enc_kernels.cpp).
 void funcTransformQuantisePairAvx2(std::int16_t* a, std::int16_t* b, const JpegDivisorTable* table, bool lanes);
