@@ -207,6 +207,9 @@ void funcExtractVertical2(const std::uint8_t*, std::int16_t*, std::size_t, int, 
 void funcExtractHorizontal2(const std::uint8_t*, std::int16_t*, std::size_t, int, int);
 void funcExtract2x2(const std::uint8_t*, std::int16_t*, std::size_t, int, int);
 void funcExtractGeneral(const std::uint8_t*, std::int16_t*, std::size_t, int, int);
+// funcExtract2x2 in AVX2 registers (jpeg_enc_kernels.cpp); the start takes
+// it at that level.
+void funcExtract2x2Avx2(const std::uint8_t*, std::int16_t*, std::size_t, int, int);
 int funcBuildDivisors(CompStruct* cs, JpegComponent* comp);
 // The plain transform in 16-bit vector lanes (exact for the extractors'
 // level-shifted samples, -128..127), and the same arithmetic one value at

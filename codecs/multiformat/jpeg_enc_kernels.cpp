@@ -1,9 +1,10 @@
 // JPEG writer, kernels in AVX2 registers: the RGB conversion of both forms
 // 32 and 16 pixels a step (plain: the 16.16 sums of the conversion tables, each
 // product a 16-bit multiply-add: 38470 = 2 x 19235, 32768 v = v << 15;
-// lanes: the 16-bit weights, sums shifted by 15) and the transform and
-// quantiser on two blocks at once (the exact reciprocal division of the
-// divisor tables). Same bytes as the SSE2 and table-driven forms.
+// lanes: the 16-bit weights, sums shifted by 15), the 2x2 block extractor
+// two output rows a step, and the transform and quantiser on two blocks
+// at once (the exact reciprocal division of the divisor tables). Same
+// bytes as the SSE2 and table-driven forms.
 #include <immintrin.h>
 
 #include "codecs/multiformat/jpeg_enc.h"
@@ -275,6 +276,31 @@ __attribute__((target("avx2"))) void TransformQuantise2(std::int16_t* a, std::in
 }
 
 }  // namespace
+
+namespace {
+
+// One output row of funcExtract2x2 from the two sample rows at p: each
+// row's 16 samples widened to words, the rows added, the pairs summed by
+// one multiply-add; (sum + 1 or 2 - 512) >> 2 is the rounded average less
+// 128 (512 = 4 x 128).
+__attribute__((target("avx2"))) inline __m256i Average2x2(const std::uint8_t* p, std::size_t stride) {
+  const __m256i a = _mm256_cvtepu8_epi16(_mm_loadu_si128(reinterpret_cast<const __m128i*>(p)));
+  const __m256i b = _mm256_cvtepu8_epi16(_mm_loadu_si128(reinterpret_cast<const __m128i*>(p + stride)));
+  const __m256i bias = _mm256_setr_epi32(1 - 512, 2 - 512, 1 - 512, 2 - 512, 1 - 512, 2 - 512, 1 - 512, 2 - 512);
+  return _mm256_srai_epi32(_mm256_add_epi32(_mm256_madd_epi16(_mm256_add_epi16(a, b), _mm256_set1_epi16(1)), bias), 2);
+}
+
+}  // namespace
+
+// funcExtract2x2, two output rows a step.
+__attribute__((target("avx2"))) void funcExtract2x2Avx2(const std::uint8_t* s, std::int16_t* block, std::size_t stride,
+                                                        int, int) {
+  for (int r = 0; r < 8; r += 2, s += 4 * stride) {
+    // Words of row r 0-3, r + 1 0-3, r 4-7, r + 1 4-7, put in order.
+    const __m256i both = _mm256_packs_epi32(Average2x2(s, stride), Average2x2(s + 2 * stride, stride));
+    _mm256_storeu_si256(reinterpret_cast<__m256i*>(block + 8 * r), _mm256_permute4x64_epi64(both, 0xD8));
+  }
+}
 
 __attribute__((target("avx2"))) void funcTransformQuantisePairAvx2(std::int16_t* a, std::int16_t* b,
                                                                    const JpegDivisorTable* t, bool lanes) {

@@ -422,14 +422,18 @@ TEST_F(CodecKernels, ExtractorsAreTheirFormulas) {
   std::vector<std::uint8_t> s(16 * kStride);
   for (int trial = 0; trial < 500; ++trial) {
     for (auto& v : s) v = trial < 2 ? static_cast<std::uint8_t>(trial * 255) : static_cast<std::uint8_t>(rng());
-    Block full, quad;
+    Block full, quad, quadAvx2;
     funcExtractFull(s.data(), full.data(), kStride, 1, 1);
     funcExtract2x2(s.data(), quad.data(), kStride, 2, 2);
+    if (HasAvx2()) funcExtract2x2Avx2(s.data(), quadAvx2.data(), kStride, 2, 2);
     for (int r = 0; r < 8; ++r)
       for (int c = 0; c < 8; ++c) {
         ASSERT_EQ(full[8 * r + c], s[r * kStride + c] - 128);
         const std::uint8_t* q = s.data() + 2 * r * kStride + 2 * c;
         ASSERT_EQ(quad[8 * r + c], ((q[0] + q[1] + q[kStride] + q[kStride + 1] + 1 + (c & 1)) >> 2) - 128);
+        if (HasAvx2()) {
+          ASSERT_EQ(quadAvx2[8 * r + c], quad[8 * r + c]) << r << " " << c;
+        }
       }
   }
 }
