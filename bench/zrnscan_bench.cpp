@@ -32,6 +32,7 @@
 #include <cstdint>
 #include <cstdio>
 #include <cstdlib>
+#include <map>
 #include <string>
 #include <vector>
 
@@ -314,6 +315,17 @@ BENCHMARK(QualityRun)->Unit(benchmark::kMillisecond);
 // CPU time from its rate.
 class PartsReporter : public bench::RatioReporter {
  public:
+  // The user and system split of the document's time (the medians under
+  // --benchmark_repetitions, else the last run).
+  void ReportRuns(const std::vector<Run>& runs) override {
+    for (const Run& r : runs) {
+      if (r.error_occurred || r.run_name.function_name != "ZRNScanDocument" || r.run_name.args != "1") continue;
+      if (r.run_type == Run::RT_Aggregate && r.aggregate_name != "median") continue;
+      for (const char* k : {"user_us", "sys_us"})
+        if (const auto c = r.counters.find(k); c != r.counters.end()) split_[k] = c->second.value / 1000;
+    }
+    bench::RatioReporter::ReportRuns(runs);
+  }
   void Finalize() override {
     bench::RatioReporter::Finalize();
     auto ms = [this](const char* name) {
@@ -323,15 +335,18 @@ class PartsReporter : public bench::RatioReporter {
     const double one = ms("EdgePrepared") + ms("OpticalRead") + ms("QualityRun");
     const double parts = ms("EdgePrepare") + kCandidates * one;
     const double whole = ms("ZRNScanDocument/1"), scan = ms("ZRNScanDocument/0"), device = ms("DeviceAlone");
-    std::printf("ZRNScan %.2f ms CPU a document with the simulated device (its pages drawn before the timing), of "
-                "which the device alone %.2f: the library's own work %.2f ms\n",
-                whole, device, whole - device);
+    std::printf("ZRNScan %.2f ms CPU a document with the simulated device (its pages drawn before the timing; user "
+                "%.2f, system %.2f), of which the device alone %.2f: the library's own work %.2f ms\n",
+                whole, split_["user_us"], split_["sys_us"], device, whole - device);
     std::printf("  the scan %.2f (with the device), the front's preparation %.2f and %d candidates %.2f (one: contrast "
                 "%.2f, read %.2f, quality %.2f), the rest (rear, gray copy, writes, reports) %.2f; one conversion alone "
                 "%.2f\n",
                 scan, ms("EdgePrepare"), kCandidates, kCandidates * one, ms("EdgePrepared"), ms("OpticalRead"),
                 ms("QualityRun"), whole - scan - parts, ms("EdgeConversion"));
   }
+
+ private:
+  std::map<std::string, double> split_;
 };
 
 }  // namespace
