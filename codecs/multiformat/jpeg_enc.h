@@ -94,6 +94,16 @@ using JpegConvertFn = void (*)(CompStruct* cs, const std::uint8_t* in, std::uint
 // Blocks extracted ahead of the coder at most.
 constexpr std::uint32_t kJpegBatchBlocks = 16;
 
+// One block of an MCU: its component, where its area lies in the
+// component's sample buffer from the MCU's own first column, and whether
+// the driver transforms it straight from the samples (full-resolution
+// blocks where AVX2 is there).
+struct JpegMcuBlock {
+  JpegComponent* comp;
+  std::size_t offset;
+  bool direct;
+};
+
 struct JpegEncoderState {
   JpegComponent comp[3];
   JpegQuantTable quant[4];
@@ -103,6 +113,8 @@ struct JpegEncoderState {
   // Blocks of the MCUs in hand between extraction and coding.
   alignas(16) std::int16_t batch[kJpegBatchBlocks][64];
   JpegComponent* batchComponent[kJpegBatchBlocks];
+  const std::uint8_t* batchSamples[kJpegBatchBlocks];   // a direct block's area, else NULL
+  JpegMcuBlock mcuBlocks[kJpegBatchBlocks];             // the MCU's blocks in their order
   std::int32_t* rgbTables;          // 8 x 256, plain RGB conversion
   std::uint8_t* indexedTables;      // 3 x 256: Y, Cb, Cr per palette index
   bool identityGray;                // the Y table maps every index to itself
@@ -238,3 +250,7 @@ void funcZigzagAvx2(const std::int16_t* block, std::uint16_t wideBits, JpegZigza
 // Either form on two blocks quantised with the same table, in AVX2
 // registers (jpeg_enc_kernels.cpp).
 void funcTransformQuantisePairAvx2(std::int16_t* a, std::int16_t* b, const JpegDivisorTable* table, bool lanes);
+// funcExtractFull of the two blocks at sa and sb (rows stride apart) into
+// a and b, and the same transform and quantisation, in one pass.
+void funcExtractTransformQuantisePairAvx2(const std::uint8_t* sa, const std::uint8_t* sb, std::size_t stride,
+                                          std::int16_t* a, std::int16_t* b, const JpegDivisorTable* table, bool lanes);

@@ -3,8 +3,9 @@
 // product a 16-bit multiply-add: 38470 = 2 x 19235, 32768 v = v << 15;
 // lanes: the 16-bit weights, sums shifted by 15), the 2x2 block extractor
 // two output rows a step, and the transform and quantiser on two blocks
-// at once (the exact reciprocal division of the divisor tables). Same
-// bytes as the SSE2 and table-driven forms.
+// at once (the exact reciprocal division of the divisor tables), also
+// straight from the samples of full-resolution blocks. Same bytes as the
+// SSE2 and table-driven forms.
 #include <immintrin.h>
 
 #include "codecs/multiformat/jpeg_enc.h"
@@ -258,12 +259,11 @@ __attribute__((target("avx2"))) inline __m256i Quantise16(__m256i x, const JpegD
   return _mm256_sub_epi16(_mm256_xor_si256(q, sign), sign);
 }
 
+// The two blocks' rows in v (block a in the low halves) transformed and
+// quantised into a and b.
 template <typename P>
-__attribute__((target("avx2"))) void TransformQuantise2(std::int16_t* a, std::int16_t* b, const JpegDivisorTable* t) {
-  __m256i v[8];
-  for (int r = 0; r < 8; ++r)
-    v[r] = _mm256_inserti128_si256(_mm256_castsi128_si256(_mm_loadu_si128(reinterpret_cast<const __m128i*>(a + 8 * r))),
-                                   _mm_loadu_si128(reinterpret_cast<const __m128i*>(b + 8 * r)), 1);
+__attribute__((target("avx2"))) inline void TransformQuantiseRows(__m256i* v, std::int16_t* a, std::int16_t* b,
+                                                                  const JpegDivisorTable* t) {
   Transpose2(v);
   Fdct2<P>(v);
   Transpose2(v);
@@ -273,6 +273,31 @@ __attribute__((target("avx2"))) void TransformQuantise2(std::int16_t* a, std::in
     _mm_storeu_si128(reinterpret_cast<__m128i*>(a + 8 * r), _mm256_castsi256_si128(q));
     _mm_storeu_si128(reinterpret_cast<__m128i*>(b + 8 * r), _mm256_extracti128_si256(q, 1));
   }
+}
+
+template <typename P>
+__attribute__((target("avx2"))) void TransformQuantise2(std::int16_t* a, std::int16_t* b, const JpegDivisorTable* t) {
+  __m256i v[8];
+  for (int r = 0; r < 8; ++r)
+    v[r] = _mm256_inserti128_si256(_mm256_castsi128_si256(_mm_loadu_si128(reinterpret_cast<const __m128i*>(a + 8 * r))),
+                                   _mm_loadu_si128(reinterpret_cast<const __m128i*>(b + 8 * r)), 1);
+  TransformQuantiseRows<P>(v, a, b, t);
+}
+
+// funcExtractFull of the two blocks at sa and sb on the way in: each row's
+// eight samples of both widened to words, less 128.
+template <typename P>
+__attribute__((target("avx2"))) void ExtractTransformQuantise2(const std::uint8_t* sa, const std::uint8_t* sb,
+                                                               std::size_t stride, std::int16_t* a, std::int16_t* b,
+                                                               const JpegDivisorTable* t) {
+  __m256i v[8];
+  const __m256i shift = _mm256_set1_epi16(128);
+  for (int r = 0; r < 8; ++r, sa += stride, sb += stride) {
+    const __m128i both = _mm_unpacklo_epi64(_mm_loadl_epi64(reinterpret_cast<const __m128i*>(sa)),
+                                            _mm_loadl_epi64(reinterpret_cast<const __m128i*>(sb)));
+    v[r] = _mm256_sub_epi16(_mm256_cvtepu8_epi16(both), shift);
+  }
+  TransformQuantiseRows<P>(v, a, b, t);
 }
 
 }  // namespace
@@ -308,4 +333,14 @@ __attribute__((target("avx2"))) void funcTransformQuantisePairAvx2(std::int16_t*
     TransformQuantise2<LaneProducts2>(a, b, t);
   else
     TransformQuantise2<PlainProducts2>(a, b, t);
+}
+
+__attribute__((target("avx2"))) void funcExtractTransformQuantisePairAvx2(const std::uint8_t* sa, const std::uint8_t* sb,
+                                                                          std::size_t stride, std::int16_t* a,
+                                                                          std::int16_t* b, const JpegDivisorTable* t,
+                                                                          bool lanes) {
+  if (lanes)
+    ExtractTransformQuantise2<LaneProducts2>(sa, sb, stride, a, b, t);
+  else
+    ExtractTransformQuantise2<PlainProducts2>(sa, sb, stride, a, b, t);
 }

@@ -248,6 +248,18 @@ TEST_F(CodecKernels, TransformAndQuantiseInOnePassAreTheTwoSteps) {
         funcTransformQuantisePairAvx2(a.data(), b.data(), &t, lanes);
         ASSERT_EQ(a, want[0]) << "lanes " << lanes;
         ASSERT_EQ(b, want[1]) << "lanes " << lanes;
+        // Straight from the samples (the blocks' values + 128), rows 21
+        // apart, the second block's area 9 columns after the first.
+        constexpr std::size_t kStride = 21;
+        std::uint8_t samples[8 * kStride] = {};
+        for (int r = 0; r < 8; ++r)
+          for (int c = 0; c < 8; ++c) {
+            samples[r * kStride + c] = static_cast<std::uint8_t>(blocks[i][8 * r + c] + 128);
+            samples[r * kStride + 9 + c] = static_cast<std::uint8_t>(blocks[i + 1][8 * r + c] + 128);
+          }
+        funcExtractTransformQuantisePairAvx2(samples, samples + 9, kStride, a.data(), b.data(), &t, lanes);
+        ASSERT_EQ(a, want[0]) << "from samples, lanes " << lanes;
+        ASSERT_EQ(b, want[1]) << "from samples, lanes " << lanes;
       }
     }
   }
