@@ -147,6 +147,24 @@ class Session {
   bool ok_ = false, ended_ = false;
 };
 
+// The timing loop of a document benchmark: the document put in the
+// feeder untimed, then `document` (false: it failed, the run stops),
+// with the user and system split of the CPU time.
+template <typename Document>
+void TimeDocuments(benchmark::State& state, Document document) {
+  bench::ThreadTimes sum;
+  for (auto _ : state) {
+    state.PauseTiming();
+    Session::Feed();
+    state.ResumeTiming();
+    const bench::ThreadTimes from = bench::ThreadTimes::Now();
+    const bool ok = document();
+    sum.AddSince(from);
+    if (!ok) return;
+  }
+  sum.Report(state);
+}
+
 void ZRNScanDocument(benchmark::State& state) {
   Session session;
   const bool whole = state.range(0) != 0;
@@ -155,20 +173,11 @@ void ZRNScanDocument(benchmark::State& state) {
     state.SkipWithError("no device");
     return;
   }
-  bench::ThreadTimes sum;
-  for (auto _ : state) {
-    state.PauseTiming();
-    Session::Feed();
-    state.ResumeTiming();
-    const bench::ThreadTimes from = bench::ThreadTimes::Now();
-    const int r = Session::Scan(whole);
-    sum.AddSince(from);
-    if (r != 0) {
-      state.SkipWithError("scan failed");
-      break;
-    }
-  }
-  sum.Report(state);
+  TimeDocuments(state, [&] {
+    if (Session::Scan(whole) == 0) return true;
+    state.SkipWithError("scan failed");
+    return false;
+  });
 }
 BENCHMARK(ZRNScanDocument)->Unit(benchmark::kMillisecond)->Arg(1);
 // The gray scan alone (options 0, no names): what the device and the
@@ -222,12 +231,7 @@ void DeviceAlone(benchmark::State& state) {
   RK2EnableScan(h);
   char buffer[256];
   win::DWORD status = 0, error = 0, options = 0;
-  bench::ThreadTimes sum;
-  for (auto _ : state) {
-    state.PauseTiming();
-    Session::Feed();
-    state.ResumeTiming();
-    const bench::ThreadTimes from = bench::ThreadTimes::Now();
+  TimeDocuments(state, [&] {
     const win::DWORD fed = win::GetTickCount();
     for (const DeviceStep& s : steps) {
       const auto due = static_cast<std::int32_t>(fed + s.at - win::GetTickCount());
@@ -250,12 +254,11 @@ void DeviceAlone(benchmark::State& state) {
         }
         default:
           state.SkipWithError((std::string("a device call not made again: ") + zo2viv::CallName(s.call)).c_str());
-          return;
+          return false;
       }
     }
-    sum.AddSince(from);
-  }
-  sum.Report(state);
+    return true;
+  });
   RK2CloseConnection(h);
   zo2viv::Reset();
 }
