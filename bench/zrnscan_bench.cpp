@@ -5,6 +5,22 @@
 // on the same front (the edge conversion, the optical read, the quality
 // run), so that the scan's own cost shows against what it calls.
 //
+// The library's own work apart from the simulated device's: the device's
+// pages and waveform are drawn once, before any timing, and handed to it
+// as they are; what the device still does for a document (its transport
+// and events, the copies of its pages, loading its settings) is measured
+// alone by DeviceAlone, which makes the device calls ZRNScan made for a
+// document again, at the same device ticks, on a device with nothing
+// behind its events. The library's own work is ZRNScanDocument/1 less
+// DeviceAlone.
+//
+// Each iteration puts the document in the feeder once the one before has
+// settled, so that its feed and every event the library handles for it
+// fall inside the timed call (ZRNScan leaves the device armed for the
+// next document); one document goes through first, untimed, so that the
+// iterations see the steady state (work buffers allocated, settings
+// loaded into the device).
+//
 // Every candidate is made to cost (the black-percentage limit at 0), so
 // the search always runs all three contrasts, and the best one (the
 // first) is handed on as it was kept: three candidates a document, from
@@ -13,7 +29,10 @@
 // rate: the median over --benchmark_repetitions.
 #include <benchmark/benchmark.h>
 
+#include <cstdint>
 #include <cstdio>
+#include <cstdlib>
+#include <map>
 #include <string>
 #include <vector>
 
@@ -25,6 +44,7 @@
 #include "devices/rk200/rk200_backend.h"
 #include "imaging/edge_detect.h"
 #include "platform/clock.h"
+#include "platform/devices/zo2viv/zo2viv.h"
 #include "platform/devices/zo2viv/zo2viv_sim.h"
 #include "platform/devices/zo2viv/zo2viv_synth.h"
 #include "platform/synth/synth.h"
@@ -61,58 +81,188 @@ const Front& TheFront() {
   return f;
 }
 
-void ZRNScanDocument(benchmark::State& state) {
-  plat::testing::Sandbox sb;
-  funcResetLibraryState();
+// The document as the device hands it out, drawn once: its pages and its
+// waveform as the RK230 renders them.
+const zo2viv::Document& Drawn() {
+  static const zo2viv::Document d = [] {
+    zo2viv::Document doc = zo2viv::FromSpec(Spec());
+    doc.front = synth::RenderPackedDib(Spec(), false);
+    doc.rear = synth::RenderPackedDib(Spec(), true);
+    doc.waveform = doc.renderWaveform(zo2viv::WaveRequest{230, 0});
+    doc.render = nullptr;
+    doc.renderWaveform = nullptr;
+    return doc;
+  }();
+  return d;
+}
+
+zo2viv::DeviceSetup Rk230() {
   zo2viv::DeviceSetup setup;
   setup.model = zo2viv::Model::Rk230;
-  zo2viv::Reset(setup);
-  sb.writeFile(".\\rk4cfg.tmp", "");
-  sb.writeFile("C:\\WINDOWS\\rivuzada.ini",
-               "[SCANNER]\r\nType=200\r\n[ACQ. SETUP]\r\nDelay RK200=0\r\n[ZRNSCAN]\r\nMaxRawDensity=0\r\n");
-  win::CreateDirectoryA(".\\images", nullptr);
-  if (QUORInit() != 1) {
-    state.SkipWithError("no device");
-    return;
+  return setup;
+}
+
+// The library initialised on the simulated RK230 in a sandbox of its own.
+class Session {
+ public:
+  Session() {
+    funcResetLibraryState();
+    zo2viv::Reset(Rk230());
+    sb_.writeFile(".\\rk4cfg.tmp", "");
+    sb_.writeFile("C:\\WINDOWS\\rivuzada.ini",
+                  "[SCANNER]\r\nType=200\r\n[ACQ. SETUP]\r\nDelay RK200=0\r\n[ZRNSCAN]\r\nMaxRawDensity=0\r\n");
+    win::CreateDirectoryA(".\\images", nullptr);
+    ok_ = QUORInit() == 1;
+    if (ok_) QUORSetParam(6, 1);
   }
-  QUORSetParam(6, 1);
-  // The device's pages and waveform rendered once, outside the timing.
-  zo2viv::Document doc = zo2viv::FromSpec(Spec());
-  doc.front = synth::RenderPackedDib(Spec(), false);
-  doc.rear = synth::RenderPackedDib(Spec(), true);
-  doc.waveform = doc.renderWaveform(zo2viv::WaveRequest{230, 0});
-  doc.render = nullptr;
-  doc.renderWaveform = nullptr;
-  char front[] = ".\\images\\f.tif", rear[] = ".\\images\\b.tif", gray[] = ".\\images\\g.jpg";
-  char line[256];
-  int quality = 0, contrast = 0;
+  ~Session() { End(); }
+  bool ok() const { return ok_; }
+  // Puts the document in the feeder once the one before has settled.
+  static void Feed() {
+    plat::AdvanceClock(1000);
+    zo2viv::AddDocuments({Drawn()});
+  }
+  // One document through ZRNScan, writing every output when `whole`.
+  static int Scan(bool whole) {
+    char front[] = ".\\images\\f.tif", rear[] = ".\\images\\b.tif", gray[] = ".\\images\\g.jpg";
+    char line[256];
+    int quality = 0, contrast = 0;
+    return ZRNScan(whole ? front : nullptr, whole ? rear : nullptr, whole ? gray : nullptr, nullptr, line, &quality,
+                   &contrast, nullptr);
+  }
+  // The library gives the device up (the sandbox stays).
+  void End() {
+    if (!ended_) {
+      QUORExit();
+      funcRK200Disconnect();
+      zo2viv::Reset();
+      ZRNScanReleaseMemory();
+      funcResetLibraryState();
+      ended_ = true;
+    }
+  }
+
+ private:
+  plat::testing::Sandbox sb_;
+  bool ok_ = false, ended_ = false;
+};
+
+// The timing loop of a document benchmark: the document put in the
+// feeder untimed, then `document` (false: it failed, the run stops),
+// with the user and system split of the CPU time.
+template <typename Document>
+void TimeDocuments(benchmark::State& state, Document document) {
   bench::ThreadTimes sum;
   for (auto _ : state) {
     state.PauseTiming();
-    zo2viv::AddDocuments({doc});
-    plat::AdvanceClock(1000);
+    Session::Feed();
     state.ResumeTiming();
-    const bool whole = state.range(0) != 0;
     const bench::ThreadTimes from = bench::ThreadTimes::Now();
-    const int r = ZRNScan(whole ? front : nullptr, whole ? rear : nullptr, whole ? gray : nullptr, nullptr, line,
-                          &quality, &contrast, nullptr);
+    const bool ok = document();
     sum.AddSince(from);
-    if (r != 0) {
-      state.SkipWithError("scan failed");
-      break;
-    }
+    if (!ok) return;
   }
   sum.Report(state);
-  QUORExit();
-  funcRK200Disconnect();
-  zo2viv::Reset();
-  ZRNScanReleaseMemory();
-  funcResetLibraryState();
+}
+
+void ZRNScanDocument(benchmark::State& state) {
+  Session session;
+  const bool whole = state.range(0) != 0;
+  Session::Feed();
+  if (!session.ok() || Session::Scan(whole) != 0) {
+    state.SkipWithError("no device");
+    return;
+  }
+  TimeDocuments(state, [&] {
+    if (Session::Scan(whole) == 0) return true;
+    state.SkipWithError("scan failed");
+    return false;
+  });
 }
 BENCHMARK(ZRNScanDocument)->Unit(benchmark::kMillisecond)->Arg(1);
 // The gray scan alone (options 0, no names): what the device and the
 // capture cost before the front search.
 BENCHMARK(ZRNScanDocument)->Unit(benchmark::kMillisecond)->Arg(0);
+
+// A device call ZRNScan made, its tick counted from the feed.
+struct DeviceStep {
+  win::DWORD at;
+  zo2viv::Call call;
+  std::string args;
+};
+
+// "\"a\", \"b\"" -> {a, b}
+std::vector<std::string> Quoted(const std::string& args) {
+  std::vector<std::string> v;
+  for (std::size_t at = args.find('"'); at != std::string::npos; at = args.find('"', at + 1)) {
+    const std::size_t end = args.find('"', at + 1);
+    if (end == std::string::npos) break;
+    v.push_back(args.substr(at + 1, end - at - 1));
+    at = end;
+  }
+  return v;
+}
+
+void NoEvent(std::uintptr_t, std::uintptr_t) {}
+
+void DeviceAlone(benchmark::State& state) {
+  // The device calls of one steady-state document of ZRNScanDocument/1.
+  std::vector<DeviceStep> steps;
+  Session session;
+  for (int n = 0; n < 3 && session.ok(); ++n) {
+    Session::Feed();
+    zo2viv::ClearCallLog();
+    const win::DWORD fed = win::GetTickCount();
+    if (Session::Scan(true) != 0) break;
+    steps.clear();
+    for (const zo2viv::CallRecord& c : zo2viv::CallLog()) steps.push_back({c.tick - fed, c.call, c.args});
+  }
+  if (steps.empty()) {
+    state.SkipWithError("no device");
+    return;
+  }
+  // A device of its own, armed as ZRNScan leaves it.
+  session.End();
+  zo2viv::Reset(Rk230());
+  const win::DWORD h = RK2OpenConnection(1, 0, 0);
+  for (int e = 0; e < kRK2EventCount; ++e) RK2SetEventFunctions(h, e, NoEvent);
+  plat::AdvanceClock(1000);
+  RK2InitDeviceFromFile(h, ".\\rk4cfg.tmp", "RK200 CONFIG");
+  RK2EnableScan(h);
+  char buffer[256];
+  win::DWORD status = 0, error = 0, options = 0;
+  TimeDocuments(state, [&] {
+    const win::DWORD fed = win::GetTickCount();
+    for (const DeviceStep& s : steps) {
+      const auto due = static_cast<std::int32_t>(fed + s.at - win::GetTickCount());
+      if (due > 0) plat::AdvanceClock(static_cast<win::DWORD>(due));
+      switch (s.call) {
+        case zo2viv::Call::GetStatus: RK2GetStatus(h, &status, &error); break;
+        case zo2viv::Call::GetIdentification: RK2GetIdentification(h, buffer, sizeof buffer); break;
+        case zo2viv::Call::GetFrontImage: benchmark::DoNotOptimize(RK2GetFrontImage(h)); break;
+        case zo2viv::Call::GetRearImage: benchmark::DoNotOptimize(RK2GetRearImage(h)); break;
+        case zo2viv::Call::GetCodeline: benchmark::DoNotOptimize(RK2GetCodeline(h)); break;
+        case zo2viv::Call::GetOptions: RK2GetOptions(h, &options); break;
+        case zo2viv::Call::EnableScan: RK2EnableScan(h); break;
+        case zo2viv::Call::DisableScan: RK2DisableScan(h); break;
+        case zo2viv::Call::ClearPowerOnFlag: RK2ClearPowerOnFlag(h); break;
+        case zo2viv::Call::SetMICRGain: RK2SetMICRGain(h, std::atoi(s.args.c_str()), 0); break;
+        case zo2viv::Call::InitDeviceFromFile: {
+          const std::vector<std::string> q = Quoted(s.args);
+          if (q.size() == 2) RK2InitDeviceFromFile(h, q[0].c_str(), q[1].c_str());
+          break;
+        }
+        default:
+          state.SkipWithError((std::string("a device call not made again: ") + zo2viv::CallName(s.call)).c_str());
+          return false;
+      }
+    }
+    return true;
+  });
+  RK2CloseConnection(h);
+  zo2viv::Reset();
+}
+BENCHMARK(DeviceAlone)->Unit(benchmark::kMillisecond);
 
 void EdgeConversion(benchmark::State& state) {
   const Front& f = TheFront();
@@ -168,6 +318,17 @@ BENCHMARK(QualityRun)->Unit(benchmark::kMillisecond);
 // CPU time from its rate.
 class PartsReporter : public bench::RatioReporter {
  public:
+  // The user and system split of the document's time (the medians under
+  // --benchmark_repetitions, else the last run).
+  void ReportRuns(const std::vector<Run>& runs) override {
+    for (const Run& r : runs) {
+      if (r.error_occurred || r.run_name.function_name != "ZRNScanDocument" || r.run_name.args != "1") continue;
+      if (r.run_type == Run::RT_Aggregate && r.aggregate_name != "median") continue;
+      for (const char* k : {"user_us", "sys_us"})
+        if (const auto c = r.counters.find(k); c != r.counters.end()) split_[k] = c->second.value / 1000;
+    }
+    bench::RatioReporter::ReportRuns(runs);
+  }
   void Finalize() override {
     bench::RatioReporter::Finalize();
     auto ms = [this](const char* name) {
@@ -176,13 +337,19 @@ class PartsReporter : public bench::RatioReporter {
     };
     const double one = ms("EdgePrepared") + ms("OpticalRead") + ms("QualityRun");
     const double parts = ms("EdgePrepare") + kCandidates * one;
-    const double whole = ms("ZRNScanDocument/1"), scan = ms("ZRNScanDocument/0");
-    std::printf("ZRNScan %.2f ms CPU a document: the scan %.2f, the front's preparation %.2f and %d candidates %.2f "
-                "(one: contrast %.2f, read %.2f, quality %.2f), the rest (rear, gray copy, writes, reports) %.2f; "
-                "one conversion alone %.2f\n",
-                whole, scan, ms("EdgePrepare"), kCandidates, kCandidates * one, ms("EdgePrepared"), ms("OpticalRead"),
+    const double whole = ms("ZRNScanDocument/1"), scan = ms("ZRNScanDocument/0"), device = ms("DeviceAlone");
+    std::printf("ZRNScan %.2f ms CPU a document with the simulated device (its pages drawn before the timing; user "
+                "%.2f, system %.2f), of which the device alone %.2f: the library's own work %.2f ms\n",
+                whole, split_["user_us"], split_["sys_us"], device, whole - device);
+    std::printf("  the scan %.2f (with the device), the front's preparation %.2f and %d candidates %.2f (one: contrast "
+                "%.2f, read %.2f, quality %.2f), the rest (rear, gray copy, writes, reports) %.2f; one conversion alone "
+                "%.2f\n",
+                scan, ms("EdgePrepare"), kCandidates, kCandidates * one, ms("EdgePrepared"), ms("OpticalRead"),
                 ms("QualityRun"), whole - scan - parts, ms("EdgeConversion"));
   }
+
+ private:
+  std::map<std::string, double> split_;
 };
 
 }  // namespace

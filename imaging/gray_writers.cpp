@@ -235,13 +235,14 @@ int funcCompressImageGray(int fd, int format, const RawImage* image) {
   const std::uint8_t* rows = RawRows(image);
   for (int first = 0; first < h; first += 16) {
     int n = std::min(16, h - first);
-    for (int i = 0; i < n; ++i) {
-      const std::uint8_t* in = rows + static_cast<std::size_t>(first + i) * srcRow;
-      std::uint8_t* out = band.data() + static_cast<std::size_t>(i) * w * pixelBytes;
-      if (bits == 4) Widen4(in, w, out, true);
-      else std::memcpy(out, in, static_cast<std::size_t>(w) * pixelBytes);
+    // 8- and 24-bit rows lie in the image as the band holds them: they go
+    // to the codec from where they are.
+    const std::uint8_t* data = rows + static_cast<std::size_t>(first) * srcRow;
+    if (bits == 4) {
+      for (int i = 0; i < n; ++i) Widen4(data + i * srcRow, w, band.data() + static_cast<std::size_t>(i) * w, true);
+      data = band.data();
     }
-    if (const int failed = cs.lineFunc(0, first, w, first + n, band.data()); failed != 0) {
+    if (const int failed = cs.lineFunc(0, first, w, first + n, data); failed != 0) {
       funcEndComp(&cs);
       return funcCodecWriteStatus(failed);
     }

@@ -25,7 +25,9 @@ int DetectSimd() {
   unsigned r[4] = {0, 0, 0, 0};
   if (!plat::Cpuid(1, r)) return kCodecSimdSse2;
   const bool avx = (r[2] >> 28) & 1, osxsave = (r[2] >> 27) & 1;
-  if (avx && osxsave && __builtin_cpu_supports("avx2")) return kCodecSimdAvx2;
+  if (avx && osxsave && __builtin_cpu_supports("avx2") && __builtin_cpu_supports("bmi") &&
+      __builtin_cpu_supports("bmi2"))
+    return kCodecSimdAvx2;
   return kCodecSimdSse2;
 #else
   return kCodecSimdScalar;

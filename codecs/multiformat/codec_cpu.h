@@ -31,9 +31,10 @@ void funcResetMmxCache();
 
 // The widest vector instructions the codec's kernels may use, chosen once
 // per process: AVX2 when the seam's leaf 1 reports AVX with the OS saving
-// its registers (OSXSAVE) and the processor has AVX2 (leaf 7, whose
-// subleaf the seam does not pass, read through the compiler's own check);
-// else SSE2, which every x86-64 processor has. Independent of the MMX
+// its registers (OSXSAVE) and the processor has AVX2 with the bit
+// manipulation sets BMI1 and BMI2 that every AVX2 processor carries (leaf
+// 7, whose subleaf the seam does not pass, read through the compiler's own
+// check); else SSE2, which every x86-64 processor has. Independent of the MMX
 // switch, which chooses the arithmetic of the lane forms, not the
 // instructions that carry it.
 enum CodecSimd : int { kCodecSimdScalar = 0, kCodecSimdSse2 = 1, kCodecSimdAvx2 = 2 };

@@ -24,7 +24,16 @@ struct JpegHuffTable {
   std::uint16_t valueCount;
   std::uint16_t code[256];
   std::uint8_t length[256];   // 0 = no code
-  std::uint32_t packed[256];  // code << 8 | length, 0 = no code (the sequential block coder's one load)
+  // The sequential block coder's forms (funcDeriveCodes): a symbol's
+  // code moved up by its size (the low 4 bits of the symbol), so that the
+  // value bits fill in below it, and the length of both, 0 = no code.
+  std::uint32_t shifted[256];
+  std::uint8_t total[256];
+  // AC tables: every symbol of a run 0 to 15 and a size 1 to fastSize has
+  // a code, ZRL and EOB too (0 when one of those is missing); wideBits are
+  // the magnitude bits from 2^fastSize up.
+  std::uint8_t fastSize;
+  std::uint16_t wideBits;
   std::uint32_t* counts;      // 257 statistics counts while a pass gathers them
 };
 
@@ -85,6 +94,16 @@ using JpegConvertFn = void (*)(CompStruct* cs, const std::uint8_t* in, std::uint
 // Blocks extracted ahead of the coder at most.
 constexpr std::uint32_t kJpegBatchBlocks = 16;
 
+// One block of an MCU: its component, where its area lies in the
+// component's sample buffer from the MCU's own first column, and whether
+// the driver transforms it straight from the samples (full-resolution
+// blocks where AVX2 is there).
+struct JpegMcuBlock {
+  JpegComponent* comp;
+  std::size_t offset;
+  bool direct;
+};
+
 struct JpegEncoderState {
   JpegComponent comp[3];
   JpegQuantTable quant[4];
@@ -94,6 +113,8 @@ struct JpegEncoderState {
   // Blocks of the MCUs in hand between extraction and coding.
   alignas(16) std::int16_t batch[kJpegBatchBlocks][64];
   JpegComponent* batchComponent[kJpegBatchBlocks];
+  const std::uint8_t* batchSamples[kJpegBatchBlocks];   // a direct block's area, else NULL
+  JpegMcuBlock mcuBlocks[kJpegBatchBlocks];             // the MCU's blocks in their order
   std::int32_t* rgbTables;          // 8 x 256, plain RGB conversion
   std::uint8_t* indexedTables;      // 3 x 256: Y, Cb, Cr per palette index
   bool identityGray;                // the Y table maps every index to itself
@@ -198,6 +219,9 @@ void funcExtractVertical2(const std::uint8_t*, std::int16_t*, std::size_t, int, 
 void funcExtractHorizontal2(const std::uint8_t*, std::int16_t*, std::size_t, int, int);
 void funcExtract2x2(const std::uint8_t*, std::int16_t*, std::size_t, int, int);
 void funcExtractGeneral(const std::uint8_t*, std::int16_t*, std::size_t, int, int);
+// funcExtract2x2 in AVX2 registers (jpeg_enc_kernels.cpp); the start takes
+// it at that level.
+void funcExtract2x2Avx2(const std::uint8_t*, std::int16_t*, std::size_t, int, int);
 int funcBuildDivisors(CompStruct* cs, JpegComponent* comp);
 // The plain transform in 16-bit vector lanes (exact for the extractors'
 // level-shifted samples, -128..127), and the same arithmetic one value at
@@ -210,11 +234,23 @@ void funcQuantise(std::int16_t* block, const JpegDivisorTable* table);
 // block (the coefficients stay in registers between them).
 void funcTransformQuantise(std::int16_t* block, const JpegDivisorTable* table);
 void funcTransformQuantiseMmx(std::int16_t* block, const JpegDivisorTable* table);
-// A block's coefficients in zigzag order, in AVX2 registers: their
-// magnitudes, and their value bits (the coefficient, one less when it is
-// negative); answers bit k set for each nonzero one of zigzag position k
-// (jpeg_enc_kernels.cpp).
-std::uint64_t funcZigzagAvx2(const std::int16_t* block, std::int16_t* magnitude, std::int16_t* value);
+// A block's coefficients in zigzag order as the vector step hands them to
+// the coder: each one's magnitude, and its value bits (the coefficient,
+// one less when it is negative), with a bit per nonzero one (bit k for
+// zigzag position k), and whether an AC magnitude has a bit of the
+// caller's `wideBits` set.
+struct JpegZigzagBlock {
+  alignas(32) std::int16_t magnitude[64];
+  alignas(32) std::int16_t value[64];
+  std::uint64_t nonzero;
+  bool wide;
+};
+// The zigzag step in AVX2 registers (jpeg_enc_kernels.cpp).
+void funcZigzagAvx2(const std::int16_t* block, std::uint16_t wideBits, JpegZigzagBlock* out);
 // Either form on two blocks quantised with the same table, in AVX2
 // registers (jpeg_enc_kernels.cpp).
 void funcTransformQuantisePairAvx2(std::int16_t* a, std::int16_t* b, const JpegDivisorTable* table, bool lanes);
+// funcExtractFull of the two blocks at sa and sb (rows stride apart) into
+// a and b, and the same transform and quantisation, in one pass.
+void funcExtractTransformQuantisePairAvx2(const std::uint8_t* sa, const std::uint8_t* sb, std::size_t stride,
+                                          std::int16_t* a, std::int16_t* b, const JpegDivisorTable* table, bool lanes);

@@ -65,6 +65,23 @@ int funcJpegGeometry(CompStruct* cs) {
 
 std::uint32_t UnitBytes(const CompStruct* cs) { return kJpegStoredBlockBytes * cs->blocksPerMcu; }
 
+// The MCU's blocks in their order (component by component, block row by
+// block row within each), with where each one's area lies from the MCU's
+// first column; full-resolution blocks go to the transform straight from
+// the samples where the AVX2 pair kernel is there.
+void PlanMcu(CompStruct* cs) {
+  JpegEncoderState* st = cs->jpeg;
+  const std::size_t stride = cs->bufferRowBytes;
+  const bool direct = st->simd >= kCodecSimdAvx2;
+  int n = 0;
+  for (int c = 0; c < cs->componentCount; ++c) {
+    JpegComponent& k = st->comp[c];
+    for (int r = 0; r < k.v; ++r)
+      for (int b = 0; b < k.h; ++b, ++n)
+        st->mcuBlocks[n] = {&k, 8u * r * k.vRepeat * stride + 8u * b * k.hRepeat, direct && k.extract == funcExtractFull};
+  }
+}
+
 int Start(CompStruct* cs, bool progressive) {
   if (cs->handle == 0) return funcCodecFail(kCodecBadHandle);
   if (cs->width == 0 || cs->height == 0) return funcCodecFail(kCodecBadDimensions);
@@ -106,6 +123,7 @@ int Start(CompStruct* cs, bool progressive) {
   st->simd = funcCodecSimd();
   if (funcChooseColorConverter(cs) != 0 || st->convertStart(cs) != 0) return Fail(cs, 0);
   funcChooseExtractors(cs);
+  PlanMcu(cs);
   for (int c = 0; c < cs->componentCount; ++c) {
     st->comp[c].transform = cs->useMmx ? funcForwardDCTMmx : funcForwardDCT;
     st->comp[c].transformQuantise = cs->useMmx ? funcTransformQuantiseMmx : funcTransformQuantise;
@@ -163,20 +181,29 @@ int ProcessMcuRow(CompStruct* cs) {
   for (std::uint32_t j0 = 0; j0 < cs->mcusPerRow; j0 += batch) {
     const std::uint32_t end = std::min<std::uint32_t>(cs->mcusPerRow, j0 + batch);
     int count = 0;
-    for (std::uint32_t j = j0; j < end; ++j)
-      for (int c = 0; c < cs->componentCount; ++c) {
-        JpegComponent& k = st->comp[c];
-        for (int r = 0; r < k.v; ++r)
-          for (int b = 0; b < k.h; ++b, ++count) {
-            const std::size_t column = 8 * (j * cs->maxHSamp + b * k.hRepeat);
-            const std::size_t row = 8 * r * k.vRepeat;
-            k.extract(k.samples + row * stride + column, st->batch[count], stride, k.hRepeat, k.vRepeat);
-            st->batchComponent[count] = &k;
-          }
+    for (std::uint32_t j = j0; j < end; ++j) {
+      const std::size_t mcuColumn = 8u * j * cs->maxHSamp;
+      for (int b = 0; b < cs->blocksPerMcu; ++b, ++count) {
+        const JpegMcuBlock& m = st->mcuBlocks[b];
+        const std::uint8_t* area = m.comp->samples + m.offset + mcuColumn;
+        st->batchComponent[count] = m.comp;
+        st->batchSamples[count] = m.direct ? area : nullptr;
+        if (!m.direct) m.comp->extract(area, st->batch[count], stride, m.comp->hRepeat, m.comp->vRepeat);
       }
+    }
     for (int i = 0; i < count;) {
       JpegComponent& k = *st->batchComponent[i];
-      if (pairs && i + 1 < count && st->batchComponent[i + 1]->divisors == k.divisors) {
+      const bool pair = pairs && i + 1 < count && st->batchComponent[i + 1]->divisors == k.divisors;
+      if (pair && st->batchSamples[i] && st->batchSamples[i + 1]) {
+        funcExtractTransformQuantisePairAvx2(st->batchSamples[i], st->batchSamples[i + 1], stride, st->batch[i],
+                                             st->batch[i + 1], k.divisors, cs->useMmx != 0);
+        i += 2;
+        continue;
+      }
+      // A direct block without its direct partner is extracted first.
+      for (int n = i; n < i + (pair ? 2 : 1); ++n)
+        if (st->batchSamples[n]) funcExtractFull(st->batchSamples[n], st->batch[n], stride, 1, 1);
+      if (pair) {
         funcTransformQuantisePairAvx2(st->batch[i], st->batch[i + 1], k.divisors, cs->useMmx != 0);
         i += 2;
       } else {

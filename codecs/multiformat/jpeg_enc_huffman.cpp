@@ -2,7 +2,7 @@
 // padding, code derivation, the sequential block coder, restart markers,
 // the progressive coders (DC and AC, first and refinement scans) in
 // statistics and output passes, and optimal tables.
-#include <emmintrin.h>
+#include <immintrin.h>
 
 #include <bit>
 #include <cstring>
@@ -125,8 +125,20 @@ int funcDeriveCodes(JpegHuffTable* t) {
     }
     code <<= 1;
   }
-  for (int symbol = 0; symbol < 256; ++symbol)
-    t->packed[symbol] = t->length[symbol] ? (static_cast<std::uint32_t>(t->code[symbol]) << 8) | t->length[symbol] : 0;
+  for (int symbol = 0; symbol < 256; ++symbol) {
+    const int size = symbol & 15;
+    t->shifted[symbol] = t->length[symbol] ? static_cast<std::uint32_t>(t->code[symbol]) << size : 0;
+    t->total[symbol] = t->length[symbol] ? static_cast<std::uint8_t>(t->length[symbol] + size) : 0;
+  }
+  t->fastSize = 0;
+  if (t->length[0x00] && t->length[0xF0])
+    for (int size = 1; size <= 15; ++size) {
+      bool all = true;
+      for (int run = 0; run < 16 && all; ++run) all = t->length[(run << 4) + size] != 0;
+      if (!all) break;
+      t->fastSize = static_cast<std::uint8_t>(size);
+    }
+  t->wideBits = static_cast<std::uint16_t>(~((1u << t->fastSize) - 1));
   return 0;
 }
 
@@ -146,17 +158,103 @@ int funcHuffmanStart(CompStruct* cs) {
 
 namespace {
 
-// The cursor's accumulator and write position held in registers while one
-// block is coded (stores through the byte pointer could alias the cursor).
-// The accumulator fills to all its 64 bits before any of them leaves:
-// most codes are a shift and an OR, and the eight bytes go out in one
-// store unless one of them is 0xFF. Bits above `bits` are stale and
-// shifted out before they could be stored.
+// Byte shuffles that gather a block's coefficients into zigzag order:
+// [output vector of 16 positions][source row] picks the row's words
+// (the row in both halves) into their positions; `rows` marks the rows
+// each output vector takes words from.
+struct ZigzagShuffles {
+  alignas(32) std::int8_t mask[4][8][32];
+  std::uint8_t rows[4];
+  constexpr ZigzagShuffles() : mask{}, rows{} {
+    for (int i = 0; i < 4; ++i)
+      for (int j = 0; j < 8; ++j)
+        for (int q = 0; q < 16; ++q) {
+          const int n = kJpegZigzagOrder.order[16 * i + q];
+          const bool mine = n / 8 == j;
+          mask[i][j][2 * q] = static_cast<std::int8_t>(mine ? 2 * (n % 8) : -128);
+          mask[i][j][2 * q + 1] = static_cast<std::int8_t>(mine ? 2 * (n % 8) + 1 : -128);
+          if (mine) rows[i] = static_cast<std::uint8_t>(rows[i] | (1 << j));
+        }
+  }
+};
+constexpr ZigzagShuffles kZigzagShuffles;
+
+// Output vector i from the rows it takes words from, all of it worked
+// out while compiling.
+template <int kI, int kJ = 0>
+__attribute__((target("avx2"), always_inline)) inline __m256i ZigzagFrom(const __m256i* row, __m256i z) {
+  if constexpr (kJ == 8) {
+    return z;
+  } else {
+    if constexpr ((kZigzagShuffles.rows[kI] >> kJ) & 1)
+      z = _mm256_or_si256(z, _mm256_shuffle_epi8(row[kJ], _mm256_load_si256(reinterpret_cast<const __m256i*>(
+                                                                kZigzagShuffles.mask[kI][kJ]))));
+    return ZigzagFrom<kI, kJ + 1>(row, z);
+  }
+}
+
+__attribute__((target("avx2"), always_inline)) inline __m256i ZigzagVector(const __m256i* row, int i) {
+  switch (i) {
+    case 0: return ZigzagFrom<0>(row, _mm256_setzero_si256());
+    case 1: return ZigzagFrom<1>(row, _mm256_setzero_si256());
+    case 2: return ZigzagFrom<2>(row, _mm256_setzero_si256());
+    default: return ZigzagFrom<3>(row, _mm256_setzero_si256());
+  }
+}
+
+// The zigzag step (funcZigzagAvx2).
+__attribute__((target("avx2"), always_inline)) inline void ZigzagStep(const std::int16_t* block, std::uint16_t wideBits,
+                                                                     JpegZigzagBlock* out) {
+  __m256i row[8];
+  for (int j = 0; j < 8; ++j)
+    row[j] = _mm256_broadcastsi128_si256(_mm_loadu_si128(reinterpret_cast<const __m128i*>(block + 8 * j)));
+  __m256i z[4], m[4];
+  for (int i = 0; i < 4; ++i) z[i] = ZigzagVector(row, i);
+  for (int i = 0; i < 4; ++i) {
+    m[i] = _mm256_abs_epi16(z[i]);
+    _mm256_storeu_si256(reinterpret_cast<__m256i*>(out->magnitude + 16 * i), m[i]);
+    _mm256_storeu_si256(reinterpret_cast<__m256i*>(out->value + 16 * i), _mm256_add_epi16(z[i], _mm256_srai_epi16(z[i], 15)));
+  }
+  // The AC magnitudes against the caller's bits (the DC's lane left out).
+  const __m256i notDc = _mm256_setr_epi16(0, -1, -1, -1, -1, -1, -1, -1, -1, -1, -1, -1, -1, -1, -1, -1);
+  const __m256i any = _mm256_or_si256(_mm256_or_si256(_mm256_and_si256(m[0], notDc), m[1]), _mm256_or_si256(m[2], m[3]));
+  out->wide = !_mm256_testz_si256(any, _mm256_set1_epi16(static_cast<short>(wideBits)));
+  // Word flags of the zero coefficients to bytes, back in order (the
+  // packs interleave the halves), then to bits.
+  const __m256i zero = _mm256_setzero_si256();
+  const __m256i lo = _mm256_permute4x64_epi64(
+      _mm256_packs_epi16(_mm256_cmpeq_epi16(z[0], zero), _mm256_cmpeq_epi16(z[1], zero)), 0xD8);
+  const __m256i hi = _mm256_permute4x64_epi64(
+      _mm256_packs_epi16(_mm256_cmpeq_epi16(z[2], zero), _mm256_cmpeq_epi16(z[3], zero)), 0xD8);
+  const std::uint64_t zeros = static_cast<std::uint32_t>(_mm256_movemask_epi8(lo)) |
+                              static_cast<std::uint64_t>(static_cast<std::uint32_t>(_mm256_movemask_epi8(hi))) << 32;
+  out->nonzero = ~zeros;
+}
+
+}  // namespace
+
+__attribute__((target("avx2"))) void funcZigzagAvx2(const std::int16_t* block, std::uint16_t wideBits,
+                                                    JpegZigzagBlock* out) {
+  ZigzagStep(block, wideBits, out);
+}
+
+namespace {
+
+// The cursor's accumulator and write position held in registers while
+// blocks are coded: each coder keeps its LocalBits in a variable of its
+// own whose address is never taken, so that stores through the byte
+// pointer cannot be taken to alias it. The accumulator fills to all its
+// 64 bits before any of them leaves: most codes are a shift and an OR,
+// and the eight bytes go out in one store unless one of them is 0xFF.
+// Bits above `bits` are stale and shifted out before they could be
+// stored.
 struct LocalBits {
   std::uint64_t acc;
   int room;   // 64 less the bits held
   std::uint8_t* out;
-  explicit LocalBits(const JpegCursor& c) : acc(c.acc), room(64 - c.bits), out(c.buffer + c.pos) {}
+  std::uint8_t* flushAt;   // past a flush's worth of bytes in the buffer
+  LocalBits(const JpegCursor& c, std::size_t flush)
+      : acc(c.acc), room(64 - c.bits), out(c.buffer + c.pos), flushAt(c.buffer + flush) {}
   // The cursor keeps fewer than 32 bits.
   void Store(JpegCursor& c) {
     int bits = 64 - room;
@@ -169,8 +267,8 @@ struct LocalBits {
     c.pos = static_cast<std::size_t>(out - c.buffer);
   }
   // n bits of value (already masked), n at most 32.
-  void Put(std::uint32_t value, int n) {
-    if (n < room) {
+  __attribute__((always_inline)) void Put(std::uint32_t value, int n) {
+    if (__builtin_expect(n < room, 1)) {
       acc = (acc << n) | value;
       room -= n;
       return;
@@ -183,12 +281,12 @@ struct LocalBits {
   // The low `kCount` bytes of `w` (4 or 8), the most significant first,
   // each 0xFF followed by its stuffed 0.
   template <int kCount>
-  void Bytes(std::uint64_t w) {
+  __attribute__((always_inline)) void Bytes(std::uint64_t w) {
     constexpr int count = kCount;
     const std::uint64_t top = w << (64 - 8 * count);
     const std::uint64_t notMine = count == 8 ? 0 : ~std::uint64_t{0} >> (8 * count % 64);
     const std::uint64_t x = ~top | notMine;
-    if (((x - 0x0101010101010101ull) & ~x & 0x8080808080808080ull) == 0) {
+    if (__builtin_expect(((x - 0x0101010101010101ull) & ~x & 0x8080808080808080ull) == 0, 1)) {
       std::uint64_t be = top;
       if constexpr (std::endian::native == std::endian::little) be = __builtin_bswap64(top);
       std::memcpy(out, &be, 8);
@@ -218,85 +316,133 @@ struct ZigzagMask {
 };
 const ZigzagMask kZigzagMask;
 
-// The coefficients in zigzag order as the vector step hands them over:
-// each one's magnitude, and its value bits (the coefficient, one less
-// when it is negative), with a bit per nonzero one (bit k for position k).
-struct ZigzagBlock {
-  alignas(32) std::int16_t magnitude[64];
-  alignas(32) std::int16_t value[64];
-  std::uint64_t nonzero;
-};
+// The DC difference of a block: its code moved up by its size, the value
+// bits below (the difference, one less when it is negative).
+__attribute__((always_inline)) inline bool PutDc(LocalBits& o, JpegComponent* comp, int dc) {
+  const int diff = dc - comp->lastDc;
+  comp->lastDc = dc;
+  const int size = std::bit_width(static_cast<unsigned>(diff < 0 ? -diff : diff));   // at most 16
+  const JpegHuffTable* t = comp->dcCodes;
+  const int length = t->total[size];
+  if (length == 0) return false;
+  o.Put(t->shifted[size] | (static_cast<std::uint32_t>(diff + (diff >> 31)) & Mask(size)), length);
+  return true;
+}
 
-// `kZigzag` true: the AC coefficients come from `zz`; false: from the
-// block in natural order, the nonzero bits found here.
-template <bool kZigzag>
-int EncodeBlockBits(LocalBits& o, JpegComponent* comp, const std::int16_t* block, const ZigzagBlock* zz = nullptr) {
-  const int diff = block[0] - comp->lastDc;
-  comp->lastDc = block[0];
-  const unsigned mag = static_cast<unsigned>(diff < 0 ? -diff : diff);
-  const int nbits = Category(mag);
-  if (nbits > 16) return NoCode();
-  const std::uint32_t dc = comp->dcCodes->packed[nbits];
-  if (dc == 0) return NoCode();
-  o.Put(((dc >> 8) << nbits) | (static_cast<std::uint32_t>(diff + (diff >> 31)) & Mask(nbits)), static_cast<int>(dc & 0xFF) + nbits);
-  // A bit per nonzero coefficient in zigzag order: the runs of zeros are
-  // found by counting trailing zero bits. The natural-order mask comes
-  // from vector compares and is carried into zigzag order row by row.
-  std::uint64_t nonzero = 0;
-  if constexpr (kZigzag) {
-    nonzero = zz->nonzero;
-  } else {
-    std::uint64_t natural = 0;
-    const __m128i zero = _mm_setzero_si128();
-    for (int k = 0; k < 64; k += 16) {
-      const __m128i a = _mm_cmpeq_epi16(_mm_loadu_si128(reinterpret_cast<const __m128i*>(block + k)), zero);
-      const __m128i b = _mm_cmpeq_epi16(_mm_loadu_si128(reinterpret_cast<const __m128i*>(block + k + 8)), zero);
-      const unsigned zeros = static_cast<unsigned>(_mm_movemask_epi8(_mm_packs_epi16(a, b)));
-      natural |= static_cast<std::uint64_t>(~zeros & 0xFFFFu) << k;
-    }
-    for (int row = 0; row < 8; ++row) nonzero |= kZigzagMask.rows[row][(natural >> (8 * row)) & 0xFF];
+// One block in natural order, every symbol's code checked (the portable
+// coder, and the vector coder's road for blocks it does not take): the
+// nonzero bits from vector compares, carried into zigzag order row by
+// row; the runs of zeros found by counting trailing zero bits.
+int EncodeBlockChecked(LocalBits& o, JpegComponent* comp, const std::int16_t* block) {
+  if (!PutDc(o, comp, block[0])) return NoCode();
+  std::uint64_t natural = 0;
+  const __m128i zero = _mm_setzero_si128();
+  for (int k = 0; k < 64; k += 16) {
+    const __m128i a = _mm_cmpeq_epi16(_mm_loadu_si128(reinterpret_cast<const __m128i*>(block + k)), zero);
+    const __m128i b = _mm_cmpeq_epi16(_mm_loadu_si128(reinterpret_cast<const __m128i*>(block + k + 8)), zero);
+    const unsigned zeros = static_cast<unsigned>(_mm_movemask_epi8(_mm_packs_epi16(a, b)));
+    natural |= static_cast<std::uint64_t>(~zeros & 0xFFFFu) << k;
   }
+  std::uint64_t nonzero = 0;
+  for (int row = 0; row < 8; ++row) nonzero |= kZigzagMask.rows[row][(natural >> (8 * row)) & 0xFF];
   // Bit j of `rest` stands for zigzag position k + 1 + j: its trailing
   // zeros are the run in front of the next coefficient.
   std::uint64_t rest = nonzero >> 1;   // the DC is coded above
-  const std::uint32_t* ac = comp->acCodes->packed;
+  const JpegHuffTable* ac = comp->acCodes;
   int k = 0;
   while (rest != 0) {
     int run = __builtin_ctzll(rest);
     rest = (rest >> run) >> 1;
     k += run + 1;
-    if (run > 15) {
-      const std::uint32_t zrl = ac[0xF0];
-      if (zrl == 0) return NoCode();
-      do {
-        o.Put(zrl >> 8, static_cast<int>(zrl & 0xFF));
-        run -= 16;
-      } while (run > 15);
+    for (; run > 15; run -= 16) {
+      if (ac->total[0xF0] == 0) return NoCode();
+      o.Put(ac->shifted[0xF0], ac->total[0xF0]);
     }
-    int v, sign;
-    unsigned magnitude;
-    if constexpr (kZigzag) {
-      v = zz->value[k];   // one less when negative
-      sign = v >> 31;
-      magnitude = static_cast<std::uint16_t>(zz->magnitude[k]);
-    } else {
-      const int c = block[kJpegZigzag[k]];
-      sign = c >> 31;
-      v = c + sign;
-      magnitude = static_cast<unsigned>(c < 0 ? -c : c);
-    }
-    const int bits = (31 ^ __builtin_clz(magnitude)) + 1;   // never 0 here
-    const std::uint32_t e = ac[((run << 4) + bits) & 0xFF];
-    if (e == 0 || bits > 15) return NoCode();
-    // The code, then the value's low bits, one less when it is negative:
-    // (code + 1) << bits plus v - 1 carries into the code's place.
-    const std::uint32_t code = (e >> 8) - static_cast<std::uint32_t>(sign);
-    o.Put((code << bits) + static_cast<std::uint32_t>(v), static_cast<int>(e & 0xFF) + bits);
+    const int c = block[kJpegZigzag[k]];
+    const int size = std::bit_width(static_cast<unsigned>(c < 0 ? -c : c));   // 1 to 16
+    const int symbol = (run << 4) + size;
+    if (size > 15 || ac->total[symbol] == 0) return NoCode();
+    o.Put(ac->shifted[symbol] | (static_cast<std::uint32_t>(c + (c >> 31)) & Mask(size)), ac->total[symbol]);
   }
   if (k < 63) {
-    if (ac[0] == 0) return NoCode();
-    o.Put(ac[0] >> 8, static_cast<int>(ac[0] & 0xFF));
+    if (ac->total[0x00] == 0) return NoCode();
+    o.Put(ac->shifted[0x00], ac->total[0x00]);
   }
+  return 0;
+}
+
+// After a block coded with result r: on a failure the bits go back to the
+// cursor and r is answered; else the output buffer is written out once it
+// holds more than a flush (-1 when that fails), and 0 answered.
+__attribute__((always_inline)) inline int AfterBlock(CompStruct* cs, LocalBits& o, int r) {
+  JpegCursor& c = cs->jpeg->cursor;
+  if (r != 0) {
+    o.Store(c);
+    return r;
+  }
+  if (o.out > o.flushAt) {
+    o.Store(c);
+    if (funcJpegFlush(cs) != 0) return -1;
+    o = LocalBits(c, cs->bufferSize);
+  }
+  return 0;
+}
+
+int EncodeBlocksPortable(CompStruct* cs, JpegComponent* const* comps, const std::int16_t* blocks, int count) {
+  LocalBits o(cs->jpeg->cursor, cs->bufferSize);
+  for (int i = 0; i < count; ++i)
+    if (const int r = AfterBlock(cs, o, EncodeBlockChecked(o, comps[i], blocks + 64 * i))) return r;
+  o.Store(cs->jpeg->cursor);
+  return 0;
+}
+
+// The vector coder (AVX2 with BMI1 and BMI2): the zigzag step hands over
+// each coefficient's magnitude and value bits, and a block whose AC
+// magnitudes all stay below 2^fastSize of its table needs no check per
+// symbol: its size is a bit scan, its code and length one load each from
+// the table of codes moved up by their size, and its value bits one
+// BZHI. The step runs a block ahead of the coder, so that what it stores
+// has left the store queue before the coder reads it.
+__attribute__((target("avx2,bmi,bmi2"), always_inline)) inline int EncodeBlockFast(LocalBits& o, JpegComponent* comp,
+                                                                                  const std::int16_t* block,
+                                                                                  const JpegZigzagBlock& z) {
+  const JpegHuffTable* ac = comp->acCodes;
+  if (__builtin_expect(z.wide || ac->fastSize == 0, 0)) {
+    LocalBits t = o;   // o's own address stays untaken
+    const int r = EncodeBlockChecked(t, comp, block);
+    o = t;
+    return r;
+  }
+  if (!PutDc(o, comp, block[0])) return NoCode();
+  std::uint64_t rest = z.nonzero & ~std::uint64_t{1};
+  const std::uint16_t* magnitude = reinterpret_cast<const std::uint16_t*>(z.magnitude);
+  const std::uint16_t* value = reinterpret_cast<const std::uint16_t*>(z.value);
+  std::size_t next = 1;   // the zigzag position after the last one coded
+  while (rest != 0) {
+    const std::size_t k = static_cast<std::size_t>(__builtin_ctzll(rest));
+    rest &= rest - 1;
+    std::size_t run = k - next;
+    next = k + 1;
+    for (; __builtin_expect(run > 15, 0); run -= 16) o.Put(ac->shifted[0xF0], ac->total[0xF0]);
+    // The magnitude is below 2^15 here: its size is the bit scan plus 1.
+    const unsigned size = (31u ^ static_cast<unsigned>(__builtin_clz(magnitude[k]))) + 1;
+    const std::size_t symbol = (run << 4) + size;
+    o.Put(ac->shifted[symbol] | _bzhi_u32(value[k], size), ac->total[symbol]);
+  }
+  if (next < 64) o.Put(ac->shifted[0x00], ac->total[0x00]);
+  return 0;
+}
+
+__attribute__((target("avx2,bmi,bmi2"))) int EncodeBlocksAvx2(CompStruct* cs, JpegComponent* const* comps,
+                                                             const std::int16_t* blocks, int count) {
+  JpegZigzagBlock zz[2];
+  ZigzagStep(blocks, comps[0]->acCodes->wideBits, &zz[0]);
+  LocalBits o(cs->jpeg->cursor, cs->bufferSize);
+  for (int i = 0; i < count; ++i) {
+    if (i + 1 < count) ZigzagStep(blocks + 64 * (i + 1), comps[i + 1]->acCodes->wideBits, &zz[(i + 1) & 1]);
+    if (const int r = AfterBlock(cs, o, EncodeBlockFast(o, comps[i], blocks + 64 * i, zz[i & 1]))) return r;
+  }
+  o.Store(cs->jpeg->cursor);
   return 0;
 }
 
@@ -307,39 +453,8 @@ int funcEncodeBlock(CompStruct* cs, JpegComponent* comp, const std::int16_t* blo
 }
 
 int funcEncodeBlocks(CompStruct* cs, JpegComponent* const* comps, const std::int16_t* blocks, int count) {
-  JpegEncoderState* st = cs->jpeg;
-  JpegCursor& c = st->cursor;
-  const bool zigzag = st->simd >= kCodecSimdAvx2;
-  LocalBits o(c);
-  // The vector step runs a block ahead of the coder, so that what it
-  // stores has left the store queue before the coder reads it.
-  ZigzagBlock zz[2];
-  if (zigzag) zz[0].nonzero = funcZigzagAvx2(blocks, zz[0].magnitude, zz[0].value);
-  for (int i = 0; i < count; ++i) {
-    const std::int16_t* block = blocks + 64 * i;
-    int r;
-    if (zigzag) {
-      if (i + 1 < count) {
-        ZigzagBlock& next = zz[(i + 1) & 1];
-        next.nonzero = funcZigzagAvx2(block + 64, next.magnitude, next.value);
-      }
-      r = EncodeBlockBits<true>(o, comps[i], block, &zz[i & 1]);
-    } else {
-      r = EncodeBlockBits<false>(o, comps[i], block);
-    }
-    if (r != 0) {
-      o.Store(c);
-      return r;
-    }
-    // The output buffer is written out once it holds more than a flush.
-    if (static_cast<std::size_t>(o.out - c.buffer) > cs->bufferSize) {
-      o.Store(c);
-      if (funcJpegFlush(cs) != 0) return -1;
-      o = LocalBits(c);
-    }
-  }
-  o.Store(c);
-  return 0;
+  if (cs->jpeg->simd >= kCodecSimdAvx2) return EncodeBlocksAvx2(cs, comps, blocks, count);
+  return EncodeBlocksPortable(cs, comps, blocks, count);
 }
 
 // funcFlushBits and funcPadByte in one: the byte in hand filled with 1s.

@@ -1,9 +1,11 @@
 // JPEG writer, kernels in AVX2 registers: the RGB conversion of both forms
 // 32 and 16 pixels a step (plain: the 16.16 sums of the conversion tables, each
 // product a 16-bit multiply-add: 38470 = 2 x 19235, 32768 v = v << 15;
-// lanes: the 16-bit weights, sums shifted by 15) and the transform and
-// quantiser on two blocks at once (the exact reciprocal division of the
-// divisor tables). Same bytes as the SSE2 and table-driven forms.
+// lanes: the 16-bit weights, sums shifted by 15), the 2x2 block extractor
+// two output rows a step, and the transform and quantiser on two blocks
+// at once (the exact reciprocal division of the divisor tables), also
+// straight from the samples of full-resolution blocks. Same bytes as the
+// SSE2 and table-driven forms.
 #include <immintrin.h>
 
 #include "codecs/multiformat/jpeg_enc.h"
@@ -257,12 +259,11 @@ __attribute__((target("avx2"))) inline __m256i Quantise16(__m256i x, const JpegD
   return _mm256_sub_epi16(_mm256_xor_si256(q, sign), sign);
 }
 
+// The two blocks' rows in v (block a in the low halves) transformed and
+// quantised into a and b.
 template <typename P>
-__attribute__((target("avx2"))) void TransformQuantise2(std::int16_t* a, std::int16_t* b, const JpegDivisorTable* t) {
-  __m256i v[8];
-  for (int r = 0; r < 8; ++r)
-    v[r] = _mm256_inserti128_si256(_mm256_castsi128_si256(_mm_loadu_si128(reinterpret_cast<const __m128i*>(a + 8 * r))),
-                                   _mm_loadu_si128(reinterpret_cast<const __m128i*>(b + 8 * r)), 1);
+__attribute__((target("avx2"))) inline void TransformQuantiseRows(__m256i* v, std::int16_t* a, std::int16_t* b,
+                                                                  const JpegDivisorTable* t) {
   Transpose2(v);
   Fdct2<P>(v);
   Transpose2(v);
@@ -274,77 +275,56 @@ __attribute__((target("avx2"))) void TransformQuantise2(std::int16_t* a, std::in
   }
 }
 
+template <typename P>
+__attribute__((target("avx2"))) void TransformQuantise2(std::int16_t* a, std::int16_t* b, const JpegDivisorTable* t) {
+  __m256i v[8];
+  for (int r = 0; r < 8; ++r)
+    v[r] = _mm256_inserti128_si256(_mm256_castsi128_si256(_mm_loadu_si128(reinterpret_cast<const __m128i*>(a + 8 * r))),
+                                   _mm_loadu_si128(reinterpret_cast<const __m128i*>(b + 8 * r)), 1);
+  TransformQuantiseRows<P>(v, a, b, t);
+}
+
+// funcExtractFull of the two blocks at sa and sb on the way in: each row's
+// eight samples of both widened to words, less 128.
+template <typename P>
+__attribute__((target("avx2"))) void ExtractTransformQuantise2(const std::uint8_t* sa, const std::uint8_t* sb,
+                                                               std::size_t stride, std::int16_t* a, std::int16_t* b,
+                                                               const JpegDivisorTable* t) {
+  __m256i v[8];
+  const __m256i shift = _mm256_set1_epi16(128);
+  for (int r = 0; r < 8; ++r, sa += stride, sb += stride) {
+    const __m128i both = _mm_unpacklo_epi64(_mm_loadl_epi64(reinterpret_cast<const __m128i*>(sa)),
+                                            _mm_loadl_epi64(reinterpret_cast<const __m128i*>(sb)));
+    v[r] = _mm256_sub_epi16(_mm256_cvtepu8_epi16(both), shift);
+  }
+  TransformQuantiseRows<P>(v, a, b, t);
+}
+
 }  // namespace
 
 namespace {
 
-// Byte shuffles that gather a block's coefficients into zigzag order:
-// [output vector of 16 positions][source row] picks the row's words
-// (the row in both halves) into their positions; `rows` marks the rows
-// each output vector takes words from.
-struct ZigzagShuffles {
-  alignas(32) std::int8_t mask[4][8][32];
-  std::uint8_t rows[4];
-  constexpr ZigzagShuffles() : mask{}, rows{} {
-    for (int i = 0; i < 4; ++i)
-      for (int j = 0; j < 8; ++j)
-        for (int q = 0; q < 16; ++q) {
-          const int n = kJpegZigzagOrder.order[16 * i + q];
-          const bool mine = n / 8 == j;
-          mask[i][j][2 * q] = static_cast<std::int8_t>(mine ? 2 * (n % 8) : -128);
-          mask[i][j][2 * q + 1] = static_cast<std::int8_t>(mine ? 2 * (n % 8) + 1 : -128);
-          if (mine) rows[i] = static_cast<std::uint8_t>(rows[i] | (1 << j));
-        }
-  }
-};
-constexpr ZigzagShuffles kZigzagShuffles;
-
-// Output vector i from the rows it takes words from, all of it worked
-// out while compiling.
-template <int kI, int kJ = 0>
-__attribute__((target("avx2"), always_inline)) inline __m256i ZigzagFrom(const __m256i* row, __m256i z) {
-  if constexpr (kJ == 8) {
-    return z;
-  } else {
-    if constexpr ((kZigzagShuffles.rows[kI] >> kJ) & 1)
-      z = _mm256_or_si256(z, _mm256_shuffle_epi8(row[kJ], _mm256_load_si256(reinterpret_cast<const __m256i*>(
-                                                                kZigzagShuffles.mask[kI][kJ]))));
-    return ZigzagFrom<kI, kJ + 1>(row, z);
-  }
-}
-
-__attribute__((target("avx2"), always_inline)) inline __m256i ZigzagVector(const __m256i* row, int i) {
-  switch (i) {
-    case 0: return ZigzagFrom<0>(row, _mm256_setzero_si256());
-    case 1: return ZigzagFrom<1>(row, _mm256_setzero_si256());
-    case 2: return ZigzagFrom<2>(row, _mm256_setzero_si256());
-    default: return ZigzagFrom<3>(row, _mm256_setzero_si256());
-  }
+// One output row of funcExtract2x2 from the two sample rows at p: each
+// row's 16 samples widened to words, the rows added, the pairs summed by
+// one multiply-add; (sum + 1 or 2 - 512) >> 2 is the rounded average less
+// 128 (512 = 4 x 128).
+__attribute__((target("avx2"))) inline __m256i Average2x2(const std::uint8_t* p, std::size_t stride) {
+  const __m256i a = _mm256_cvtepu8_epi16(_mm_loadu_si128(reinterpret_cast<const __m128i*>(p)));
+  const __m256i b = _mm256_cvtepu8_epi16(_mm_loadu_si128(reinterpret_cast<const __m128i*>(p + stride)));
+  const __m256i bias = _mm256_setr_epi32(1 - 512, 2 - 512, 1 - 512, 2 - 512, 1 - 512, 2 - 512, 1 - 512, 2 - 512);
+  return _mm256_srai_epi32(_mm256_add_epi32(_mm256_madd_epi16(_mm256_add_epi16(a, b), _mm256_set1_epi16(1)), bias), 2);
 }
 
 }  // namespace
 
-__attribute__((target("avx2"))) std::uint64_t funcZigzagAvx2(const std::int16_t* block, std::int16_t* magnitude,
-                                                             std::int16_t* value) {
-  __m256i row[8];
-  for (int j = 0; j < 8; ++j)
-    row[j] = _mm256_broadcastsi128_si256(_mm_loadu_si128(reinterpret_cast<const __m128i*>(block + 8 * j)));
-  __m256i z[4];
-  for (int i = 0; i < 4; ++i) z[i] = ZigzagVector(row, i);
-  for (int i = 0; i < 4; ++i) {
-    _mm256_storeu_si256(reinterpret_cast<__m256i*>(magnitude + 16 * i), _mm256_abs_epi16(z[i]));
-    _mm256_storeu_si256(reinterpret_cast<__m256i*>(value + 16 * i), _mm256_add_epi16(z[i], _mm256_srai_epi16(z[i], 15)));
+// funcExtract2x2, two output rows a step.
+__attribute__((target("avx2"))) void funcExtract2x2Avx2(const std::uint8_t* s, std::int16_t* block, std::size_t stride,
+                                                        int, int) {
+  for (int r = 0; r < 8; r += 2, s += 4 * stride) {
+    // Words of row r 0-3, r + 1 0-3, r 4-7, r + 1 4-7, put in order.
+    const __m256i both = _mm256_packs_epi32(Average2x2(s, stride), Average2x2(s + 2 * stride, stride));
+    _mm256_storeu_si256(reinterpret_cast<__m256i*>(block + 8 * r), _mm256_permute4x64_epi64(both, 0xD8));
   }
-  // Word flags of the zero coefficients to bytes, back in order (the
-  // packs interleave the halves), then to bits.
-  const __m256i zero = _mm256_setzero_si256();
-  const __m256i lo = _mm256_permute4x64_epi64(
-      _mm256_packs_epi16(_mm256_cmpeq_epi16(z[0], zero), _mm256_cmpeq_epi16(z[1], zero)), 0xD8);
-  const __m256i hi = _mm256_permute4x64_epi64(
-      _mm256_packs_epi16(_mm256_cmpeq_epi16(z[2], zero), _mm256_cmpeq_epi16(z[3], zero)), 0xD8);
-  const std::uint64_t zeros = static_cast<std::uint32_t>(_mm256_movemask_epi8(lo)) |
-                              static_cast<std::uint64_t>(static_cast<std::uint32_t>(_mm256_movemask_epi8(hi))) << 32;
-  return ~zeros;
 }
 
 __attribute__((target("avx2"))) void funcTransformQuantisePairAvx2(std::int16_t* a, std::int16_t* b,
@@ -353,4 +333,14 @@ __attribute__((target("avx2"))) void funcTransformQuantisePairAvx2(std::int16_t*
     TransformQuantise2<LaneProducts2>(a, b, t);
   else
     TransformQuantise2<PlainProducts2>(a, b, t);
+}
+
+__attribute__((target("avx2"))) void funcExtractTransformQuantisePairAvx2(const std::uint8_t* sa, const std::uint8_t* sb,
+                                                                          std::size_t stride, std::int16_t* a,
+                                                                          std::int16_t* b, const JpegDivisorTable* t,
+                                                                          bool lanes) {
+  if (lanes)
+    ExtractTransformQuantise2<LaneProducts2>(sa, sb, stride, a, b, t);
+  else
+    ExtractTransformQuantise2<PlainProducts2>(sa, sb, stride, a, b, t);
 }

@@ -83,7 +83,10 @@ int funcSetJpegDefaults(CompStruct* cs) {
     InstallHuffman(&st->ac[1], kJpegAcChroma);
   }
   cs->dcTableCount = cs->acTableCount = gray ? 1 : 2;
-  cs->restartInterval = 0;
+  // The caller's restart interval stands for sequential images (DRI in
+  // the header, a marker every that many MCUs); progressive scans carry
+  // no restart markers, so there it becomes 0.
+  if (cs->progressive) cs->restartInterval = 0;
   cs->restartNumber = 0;
   if (cs->writeJfif == 0 || cs->densityX == 0 || cs->densityY == 0) {
     cs->densityX = cs->densityY = 1;
@@ -304,6 +307,7 @@ int funcJpegSequentialHeader(CompStruct* cs) {
   if (funcWriteFrameHeader(cs) != 0 || Group(cs) != 0) return -1;
   if (WriteComments(cs) != 0 || Group(cs) != 0) return -1;
   if (funcWriteAllTables(cs) != 0 || Group(cs) != 0) return -1;
+  if (cs->restartInterval != 0 && funcWriteDRI(cs, cs->restartInterval) != 0) return -1;
   if (funcWriteSOS(cs) != 0 || Group(cs) != 0) return -1;
   return 0;
 }

@@ -402,7 +402,7 @@ void funcChooseExtractors(CompStruct* cs) {
     if (fullH && fullV) k.extract = funcExtractFull;
     else if (fullH && halfV) k.extract = funcExtractVertical2;
     else if (halfH && fullV) k.extract = funcExtractHorizontal2;
-    else if (halfH && halfV) k.extract = funcExtract2x2;
+    else if (halfH && halfV) k.extract = cs->jpeg->simd >= kCodecSimdAvx2 ? funcExtract2x2Avx2 : funcExtract2x2;
     else k.extract = funcExtractGeneral;
   }
 }

@@ -2,15 +2,20 @@
 // value, on random and extreme inputs, at every vector level this
 // processor runs: the reader's plain inverse DCT and its YCbCr rows, the
 // writer's forward DCT, its fused transform and quantisation (one block
-// and two at a time), its RGB conversion and block extraction.
+// and two at a time), its RGB conversion, block extraction, zigzag step
+// and sequential block coder.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <array>
 #include <cstring>
+#include <memory>
 #include <random>
 #include <vector>
 
+#include "codecs/multiformat/codec.h"
 #include "codecs/multiformat/codec_cpu.h"
+#include "codecs/multiformat/codec_error.h"
 #include "codecs/multiformat/jpeg_dec.h"
 #include "codecs/multiformat/jpeg_enc.h"
 
@@ -18,7 +23,7 @@ namespace {
 
 using Block = std::array<std::int16_t, 64>;
 
-bool HasAvx2() { return __builtin_cpu_supports("avx2") && funcCodecSimd() >= kCodecSimdAvx2; }
+bool HasAvx2() { return funcCodecSimd() >= kCodecSimdAvx2; }
 
 class CodecKernels : public ::testing::Test {
  protected:
@@ -243,6 +248,18 @@ TEST_F(CodecKernels, TransformAndQuantiseInOnePassAreTheTwoSteps) {
         funcTransformQuantisePairAvx2(a.data(), b.data(), &t, lanes);
         ASSERT_EQ(a, want[0]) << "lanes " << lanes;
         ASSERT_EQ(b, want[1]) << "lanes " << lanes;
+        // Straight from the samples (the blocks' values + 128), rows 21
+        // apart, the second block's area 9 columns after the first.
+        constexpr std::size_t kStride = 21;
+        std::uint8_t samples[8 * kStride] = {};
+        for (int r = 0; r < 8; ++r)
+          for (int c = 0; c < 8; ++c) {
+            samples[r * kStride + c] = static_cast<std::uint8_t>(blocks[i][8 * r + c] + 128);
+            samples[r * kStride + 9 + c] = static_cast<std::uint8_t>(blocks[i + 1][8 * r + c] + 128);
+          }
+        funcExtractTransformQuantisePairAvx2(samples, samples + 9, kStride, a.data(), b.data(), &t, lanes);
+        ASSERT_EQ(a, want[0]) << "from samples, lanes " << lanes;
+        ASSERT_EQ(b, want[1]) << "from samples, lanes " << lanes;
       }
     }
   }
@@ -308,19 +325,107 @@ TEST_F(CodecKernels, RgbConversionAtEveryLevelIsTheTables) {
 
 // The writer's zigzag step: each coefficient of zigzag position k (the
 // natural index kJpegZigzag[k]) with its magnitude, its value bits and
-// its nonzero bit.
+// its nonzero bit; the block is wide when an AC magnitude (never the DC)
+// reaches the caller's bits.
 TEST_F(CodecKernels, ZigzagStepIsTheBlockInZigzagOrder) {
   if (!HasAvx2()) GTEST_SKIP() << "no AVX2 on this processor";
-  for (const Block& b : CoefficientBlocks()) {
-    alignas(32) std::int16_t magnitude[64], value[64];
-    const std::uint64_t nonzero = funcZigzagAvx2(b.data(), magnitude, value);
-    for (int k = 0; k < 64; ++k) {
-      const int v = b[kJpegZigzag[k]];
-      ASSERT_EQ(static_cast<std::uint16_t>(magnitude[k]), static_cast<std::uint16_t>(v < 0 ? -v : v)) << k;
-      ASSERT_EQ(value[k], static_cast<std::int16_t>(v < 0 ? v - 1 : v)) << k;
-      ASSERT_EQ((nonzero >> k) & 1, v != 0 ? 1u : 0u) << k;
+  for (const std::uint16_t wideBits : {0xFC00, 0x8000, 0xFFFE, 0}) {
+    for (const Block& b : CoefficientBlocks()) {
+      JpegZigzagBlock z;
+      funcZigzagAvx2(b.data(), wideBits, &z);
+      bool wide = false;
+      for (int k = 0; k < 64; ++k) {
+        const int v = b[kJpegZigzag[k]];
+        const auto magnitude = static_cast<std::uint16_t>(v < 0 ? -v : v);
+        ASSERT_EQ(static_cast<std::uint16_t>(z.magnitude[k]), magnitude) << k;
+        ASSERT_EQ(z.value[k], static_cast<std::int16_t>(v < 0 ? v - 1 : v)) << k;
+        ASSERT_EQ((z.nonzero >> k) & 1, v != 0 ? 1u : 0u) << k;
+        if (k > 0 && (magnitude & wideBits)) wide = true;
+      }
+      ASSERT_EQ(z.wide, wide) << std::hex << wideBits;
     }
+    Block dcOnly{};
+    dcOnly[0] = -32768;
+    JpegZigzagBlock z;
+    funcZigzagAvx2(dcOnly.data(), wideBits, &z);
+    EXPECT_FALSE(z.wide);
   }
+}
+
+// The sequential block coder of each level on the same blocks: runs of
+// zeros up to 62 (ZRL), sizes 1 to 10 (the fast road), AC magnitudes of
+// 1024 and up and DC differences of size 12 and more, which have no code
+// in the standard tables (code 50), in batches of one to sixteen blocks
+// of the three components, the output flushed through a memory window.
+// The bytes written, every batch's answer and the DC predictors must be
+// equal.
+struct CoderRun {
+  std::vector<std::uint8_t> bytes;
+  std::vector<int> answers;
+  std::vector<int> lastDc;
+};
+
+CoderRun CodeBlocks(int level, const std::vector<Block>& blocks) {
+  CoderRun run;
+  std::vector<std::uint8_t> window(1 << 22);
+  CompStruct cs;
+  funcClearCompStruct(&cs);
+  cs.memBase = window.data();
+  cs.windowSize = static_cast<std::int64_t>(window.size());
+  cs.quality = 75;
+  auto st = std::make_unique<JpegEncoderState>();
+  std::vector<std::uint8_t> out(kJpegOutBufferBytes);
+  st->cursor.buffer = cs.outBuffer = out.data();
+  cs.bufferSize = kJpegFlushBytes;
+  cs.jpeg = st.get();
+  EXPECT_EQ(funcSetJpegDefaults(&cs), 0);
+  EXPECT_EQ(funcHuffmanStart(&cs), 0);
+  st->simd = level;
+  std::vector<JpegComponent*> comps;
+  for (std::size_t i = 0; i < blocks.size(); ++i) comps.push_back(&st->comp[i % 6 < 4 ? 0 : i % 6 - 3]);
+  std::size_t i = 0;
+  for (int batch = 1; i < blocks.size(); batch = batch % 16 + 1) {
+    const int n = static_cast<int>(std::min<std::size_t>(static_cast<std::size_t>(batch), blocks.size() - i));
+    const int r = funcEncodeBlocks(&cs, comps.data() + i, blocks[i].data(), n);
+    run.answers.push_back(r == 0 ? 0 : funcGetCodecError());
+    i += static_cast<std::size_t>(n);
+  }
+  funcPadByte(&st->cursor);
+  EXPECT_EQ(funcJpegFlushAll(&cs), 0);
+  run.bytes.assign(window.begin(), window.begin() + cs.writePos);
+  for (const JpegComponent& k : st->comp) run.lastDc.push_back(k.lastDc);
+  return run;
+}
+
+TEST_F(CodecKernels, BlockCoderAtEveryLevelIsThePortableOne) {
+  if (!HasAvx2()) GTEST_SKIP() << "no AVX2 on this processor";
+  std::mt19937 rng(58);
+  std::vector<Block> blocks;   // contiguous, as the driver's batch holds them
+  for (int i = 0; i < 6000; ++i) {
+    Block b{};
+    const int kind = i % 5;
+    const int limit = kind == 4 && i % 60 == 4 ? 1024 : 1023;   // now and then one beyond the tables
+    b[0] = static_cast<std::int16_t>(static_cast<int>(rng() % 401) - 200);
+    for (int k = 1; k < 64; ++k) {
+      const int at = kJpegZigzag[k];
+      if (kind == 0) b[at] = static_cast<std::int16_t>(static_cast<int>(rng() % 7) - 3);   // dense, small
+      else if (kind == 1) b[at] = rng() % 9 == 0 ? static_cast<std::int16_t>(static_cast<int>(rng() % 61) - 30) : 0;
+      else if (kind == 2) b[at] = k == 63 || k == 17 + static_cast<int>(i % 40) ? static_cast<std::int16_t>(rng() % 2 ? 5 : -5) : 0;
+      else if (kind == 3) b[at] = rng() % 16 == 0 ? static_cast<std::int16_t>(rng() % 2 ? 1023 : -1023) : 0;
+      else b[at] = rng() % 20 == 0 ? static_cast<std::int16_t>(rng() % 2 ? limit : -limit) : 0;
+    }
+    if (i % 97 == 50) b[0] = static_cast<std::int16_t>(i % 2 ? 32767 : -32768);   // a DC difference without a code
+    if (i % 13 == 0) b.fill(0);
+    blocks.push_back(b);
+  }
+  const CoderRun portable = CodeBlocks(kCodecSimdSse2, blocks);
+  const CoderRun vector = CodeBlocks(kCodecSimdAvx2, blocks);
+  EXPECT_GT(portable.bytes.size(), 8192u * 8);
+  EXPECT_NE(std::count(portable.answers.begin(), portable.answers.end(), kJpegNoHuffmanCode), 0);
+  EXPECT_EQ(vector.answers, portable.answers);
+  EXPECT_EQ(vector.lastDc, portable.lastDc);
+  ASSERT_EQ(vector.bytes.size(), portable.bytes.size());
+  EXPECT_TRUE(vector.bytes == portable.bytes);
 }
 
 TEST_F(CodecKernels, ExtractorsAreTheirFormulas) {
@@ -329,14 +434,18 @@ TEST_F(CodecKernels, ExtractorsAreTheirFormulas) {
   std::vector<std::uint8_t> s(16 * kStride);
   for (int trial = 0; trial < 500; ++trial) {
     for (auto& v : s) v = trial < 2 ? static_cast<std::uint8_t>(trial * 255) : static_cast<std::uint8_t>(rng());
-    Block full, quad;
+    Block full, quad, quadAvx2;
     funcExtractFull(s.data(), full.data(), kStride, 1, 1);
     funcExtract2x2(s.data(), quad.data(), kStride, 2, 2);
+    if (HasAvx2()) funcExtract2x2Avx2(s.data(), quadAvx2.data(), kStride, 2, 2);
     for (int r = 0; r < 8; ++r)
       for (int c = 0; c < 8; ++c) {
         ASSERT_EQ(full[8 * r + c], s[r * kStride + c] - 128);
         const std::uint8_t* q = s.data() + 2 * r * kStride + 2 * c;
         ASSERT_EQ(quad[8 * r + c], ((q[0] + q[1] + q[kStride] + q[kStride + 1] + 1 + (c & 1)) >> 2) - 128);
+        if (HasAvx2()) {
+          ASSERT_EQ(quadAvx2[8 * r + c], quad[8 * r + c]) << r << " " << c;
+        }
       }
   }
 }

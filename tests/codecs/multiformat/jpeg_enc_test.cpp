@@ -26,6 +26,7 @@ struct EncodeOptions {
   int band = 16;
   int useMmx = 0;
   int restartHeader = 0;
+  int restartInterval = 0;
   std::size_t window = 0;   // 0: large enough
   bool blockStore = true;
 };
@@ -45,6 +46,7 @@ void Prepare(CompStruct& cs, const EncodeOptions& o) {
   cs.quality = static_cast<std::uint16_t>(o.quality);
   cs.useMmx = static_cast<std::uint8_t>(o.useMmx);
   cs.restartHeader = static_cast<std::uint16_t>(o.restartHeader);
+  cs.restartInterval = static_cast<std::uint16_t>(o.restartInterval);
   if (o.blockStore) {
     cs.allocateBlocks = funcHeapAllocateBlocks;
     cs.getBlocks = funcHeapGetBlocks;
@@ -367,6 +369,104 @@ TEST(JpegWriter, RestartHeaderIgnoredForColourAndProgressive) {
     const Bytes plain = Encode(p, o).bytes;
     o.restartHeader = 1;
     EXPECT_TRUE(Encode(p, o).bytes == plain) << tag;
+  }
+}
+
+// The caller's restart interval, as cjpeg -restart NB writes it: DRI, and
+// a marker every N MCUs but after the last, RST0 to RST7 in turn. Frames
+// without padding blocks give cjpeg's bytes; in every frame libjpeg reads
+// the interval and each marker in order without a warning, djpeg decodes
+// without one, and the pixels are those of the stream without restarts.
+TEST(JpegWriter, CallersRestartIntervalAsCjpegWritesIt) {
+  struct Case {
+    const char* tag;
+    int width, height, channels, interval;
+    bool exact;
+  };
+  const Case cases[] = {
+      {"JPEG", 64, 48, 3, 1, true},      // 12 MCUs: 11 markers, the cycle passed
+      {"JPEG", 64, 48, 3, 5, true},      // an interval that does not divide the MCUs
+      {"JPEGG", 40, 24, 1, 2, true},     // 15 MCUs
+      {"JPEGG", 40, 24, 1, 15, true},    // all MCUs in one interval: DRI, no marker
+      {"JPEG", 100, 37, 3, 3, false},    // padding blocks, a partial last MCU row
+      {"JPEGG", 9, 13, 1, 1, false},
+  };
+  for (const Case& c : cases) {
+    const std::string name = std::string(c.tag) + " " + std::to_string(c.width) + "x" + std::to_string(c.height) +
+                             " every " + std::to_string(c.interval);
+    const bool gray = c.channels == 1;
+    Picture p = Cheque(c.width, c.height, c.channels, 9);
+    EncodeOptions o;
+    o.tag = c.tag;
+    const Encoded plain = Encode(p, o);
+    o.restartInterval = c.interval;
+    const Encoded e = Encode(p, o);
+    ASSERT_EQ(e.status, 0) << name << " " << e.error;
+    EXPECT_EQ(e.cs.restartInterval, c.interval) << name;
+    const Bytes want = Cjpeg(p, "-quality 75 -restart " + std::to_string(c.interval) + "B", false, gray);
+    ASSERT_FALSE(want.empty());
+    if (c.exact) {
+      EXPECT_TRUE(e.bytes == want) << name;
+    }
+
+    const int mcu = gray ? 8 : 16;
+    const int mcus = ((c.width + mcu - 1) / mcu) * ((c.height + mcu - 1) / mcu);
+    const std::size_t sos = Find(e.bytes, 0xDA);
+    ASSERT_NE(sos, std::string::npos);
+    int markers = 0;
+    for (std::size_t i = sos; i + 1 < e.bytes.size(); ++i)
+      if (e.bytes[i] == 0xFF && e.bytes[i + 1] >= 0xD0 && e.bytes[i + 1] <= 0xD7) {
+        EXPECT_EQ(e.bytes[i + 1], 0xD0 + markers % 8) << name;
+        ++markers;
+      }
+    EXPECT_EQ(markers, (mcus + c.interval - 1) / c.interval - 1) << name;
+
+    const LibjpegImage img = Libjpeg(e.bytes);
+    ASSERT_TRUE(img.ok) << name;
+    EXPECT_EQ(img.warnings, 0) << name;
+    EXPECT_EQ(img.restartInterval, static_cast<unsigned>(c.interval)) << name;
+    EXPECT_TRUE(img.pixels == Libjpeg(plain.bytes).pixels) << name;
+    EXPECT_TRUE(img.pixels == Libjpeg(want).pixels) << name;
+
+    // djpeg answers 2 when it met a warning (a marker missing or out of
+    // place), 0 on a clean stream.
+    const std::string file = codec_test::Scratch("restart.jpg"), out = file + ".pnm";
+    codec_test::WriteFile(file, e.bytes);
+    EXPECT_EQ(codec_test::Tool("djpeg -dct fast -pnm -outfile '" + out + "' '" + file + "'"), 0) << name;
+    const Bytes ours = codec_test::ReadFile(out);
+    codec_test::WriteFile(file, plain.bytes);
+    ASSERT_EQ(codec_test::Tool("djpeg -dct fast -pnm -outfile '" + out + "' '" + file + "'"), 0);
+    EXPECT_FALSE(ours.empty());
+    EXPECT_TRUE(ours == codec_test::ReadFile(out)) << name;
+  }
+}
+
+// Beside the restart-header form the caller's interval must be the form's
+// own ((width + 7) / 8), else the start refuses the second interval (49);
+// progressive scans carry no markers, so the interval is dropped there.
+TEST(JpegWriter, CallersRestartIntervalBesideTheOtherForms) {
+  Picture gray = Cheque(100, 40, 1, 6);
+  EncodeOptions o;
+  o.tag = "JPEGG";
+  o.restartHeader = 1;
+  const Bytes form = Encode(gray, o).bytes;
+  o.restartInterval = 13;
+  EXPECT_TRUE(Encode(gray, o).bytes == form);
+  o.restartInterval = 10;
+  const Encoded refused = Encode(gray, o);
+  EXPECT_EQ(refused.status, -1);
+  EXPECT_EQ(refused.error, kJpegRestartConflict);
+
+  for (const char* tag : {"PROG", "PROGG"}) {
+    Picture p = Cheque(48, 32, std::string(tag) == "PROGG" ? 1 : 3, 6);
+    EncodeOptions q;
+    q.tag = tag;
+    const Bytes plain = Encode(p, q).bytes;
+    q.restartInterval = 2;
+    const Encoded e = Encode(p, q);
+    EXPECT_TRUE(e.bytes == plain) << tag;
+    EXPECT_EQ(e.cs.restartInterval, 0) << tag;
+    EXPECT_EQ(Find(e.bytes, 0xDD), std::string::npos) << tag;
   }
 }
 

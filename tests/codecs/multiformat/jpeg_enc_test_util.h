@@ -58,6 +58,7 @@ struct LibjpegImage {
   int warnings = 0;
   int width = 0, height = 0, components = 0;
   bool progressive = false;
+  unsigned restartInterval = 0;   // from DRI
   Bytes pixels;
   std::vector<std::vector<JCOEF>> coefficients;    // per component, blocks row by row
   std::vector<std::pair<int, int>> blocks;          // per component: width, height in blocks
@@ -82,6 +83,7 @@ inline LibjpegImage Libjpeg(const Bytes& data, bool coefficients = false) {
   img.height = static_cast<int>(d.image_height);
   img.components = d.num_components;
   img.progressive = d.progressive_mode;
+  img.restartInterval = d.restart_interval;
   if (coefficients) {
     jvirt_barray_ptr* arrays = jpeg_read_coefficients(&d);
     for (int c = 0; c < d.num_components; ++c) {

@@ -40,7 +40,7 @@ struct Level {
 };
 std::vector<Level> Levels() {
   std::vector<Level> v{{"sse2", false, kCodecSimdSse2}};
-  if (__builtin_cpu_supports("avx2")) v.push_back({"avx2", true, kCodecSimdAvx2});
+  if (__builtin_cpu_supports("avx2") && __builtin_cpu_supports("bmi2")) v.push_back({"avx2", true, kCodecSimdAvx2});
   return v;
 }
 
