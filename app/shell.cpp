@@ -55,6 +55,12 @@ void StartUp(win::HWND hwnd) {
 
   g_app.initialising = 1;
   win::HWND wait = win::CreateDialogParamA(g_app.instance, "INITWAIT", nullptr, &WaitDlgProc, 0);
+  // The box is on the screen, painted, before the library starts: finding
+  // the scanner may take its time without a message to paint it.
+  if (wait) {
+    win::UpdateWindow(wait);
+    PumpMessages();
+  }
   QUORSetParamString(kParamIniPath, g_app.iniPath);
   int r = QUORInit();
   if (wait) win::DestroyWindow(wait);

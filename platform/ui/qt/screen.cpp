@@ -3,12 +3,14 @@
 
 #include <QApplication>
 #include <QCloseEvent>
+#include <QElapsedTimer>
 #include <QFileDialog>
 #include <QImage>
 #include <QKeyEvent>
 #include <QMessageBox>
 #include <QMouseEvent>
 #include <QPainter>
+#include <QPointer>
 #include <QPushButton>
 #include <QScreen>
 #include <QTimer>
@@ -153,6 +155,24 @@ bool IsTopLevel(win::HWND hwnd) {
   return win::IsWindow(hwnd) && !(win::GetWindowLongPtrA(hwnd, win::GWL_STYLE) & win::WS_CHILD);
 }
 
+// A window shown is on the screen when ShowWindow returns, as on Windows:
+// the window system maps it (a window manager first frames it) before
+// anything painted into it can be seen. Waits for that a short while at
+// most, taking no input meanwhile, so that a window shown just before a
+// long call without messages (the library's start) is painted by the next
+// turn of the message pump.
+void AwaitExposure(TopWidget* widget) {
+  constexpr int kMaxWaitMs = 500;
+  QPointer<QWindow> window = widget->windowHandle();
+  if (!window) return;
+  QElapsedTimer waited;
+  waited.start();
+  QTimer tick;   // wakes the wait below now and then
+  tick.start(10);
+  while (window && !window->isExposed() && waited.elapsed() < kMaxWaitMs)
+    QCoreApplication::processEvents(QEventLoop::ExcludeUserInputEvents | QEventLoop::WaitForMoreEvents);
+}
+
 void Sync(win::HWND top) {
   if (!g_app) return;
   auto it = g_widgets.find(top);
@@ -185,6 +205,7 @@ void Sync(win::HWND top) {
   w->setWindowTitle(QString::fromLatin1(WindowTitle(top).c_str()));
   const QRect want(r.left, r.top, r.right - r.left, r.bottom - r.top);
   w->placing = true;
+  bool shown = false;
   if (!w->isMaximized() && w->geometry() != want) w->setGeometry(want);
   if (win::IsWindowVisible(top) && !w->isVisible()) {
     // A window as large as the screen is the full-screen layout: the
@@ -192,10 +213,12 @@ void Sync(win::HWND top) {
     const bool whole = want.width() >= Display().width && want.height() >= Display().height;
     if (whole) w->showMaximized();
     else w->show();
+    shown = true;
   }
   if (!win::IsWindowVisible(top) && w->isVisible()) w->hide();
   w->placing = false;
   w->update();
+  if (shown) AwaitExposure(w);
 }
 
 // Message boxes, the beep and the file chooser on the screen.

@@ -97,29 +97,39 @@ TEST_F(DeviceTest, StepsFallOnDeviceTimeAfterASlowCallback) {
   EXPECT_EQ(rear[1].tick - fed[0].feedTick, t.next + t.pick + t.rear);
 }
 
-// The synthesiser draws a document when it enters the feeder (and again
-// when the device is armed for it after a change of settings), never in
-// the steps of its transport.
-TEST_F(DeviceTest, DocumentsAreDrawnBeforeTheyAreDue) {
+// The synthesiser draws a document when the device is armed for it (the
+// document after it while that one is in the track), never as it enters
+// the feeder and never in the steps of its transport: filling the feeder
+// takes no time, and the steps keep to device time.
+TEST_F(DeviceTest, DocumentsAreDrawnWhenArmedFor) {
   Host h;
   h.OpenReady();
-  std::vector<win::DWORD> drawnAt;
+  std::vector<std::pair<win::DWORD, int>> drawn;   // when, and at what depth
   zo2viv::Document d = zo2viv::PlainDocument(1);
-  d.render = [&drawnAt](const zo2viv::ImageRequest& req) {
-    drawnAt.push_back(win::GetTickCount());
+  d.render = [&drawn](const zo2viv::ImageRequest& req) {
+    drawn.emplace_back(win::GetTickCount(), req.bits);
     return Blank(req);
   };
-  zo2viv::LoadDeck({d, d});
-  EXPECT_EQ(drawnAt.size(), 4u) << "both sides of both documents as they enter";
+  zo2viv::LoadDeck({d, d, d});
+  EXPECT_TRUE(drawn.empty()) << "nothing is drawn as the documents enter";
   ASSERT_TRUE(Load(h, {{"FRONT_IMG GrayLevels", "16"}}));
-  EXPECT_EQ(drawnAt.size(), 4u) << "a change of settings draws nothing yet";
+  EXPECT_TRUE(drawn.empty());
+  // Armed again for the next document once the images are in.
+  h.onEvent = [&](const Seen& s) {
+    if (s.event == kRK2EventRearImage && zo2viv::FedDocuments().size() == 1) RK2EnableScan(h.handle);
+  };
   const win::DWORD armed = win::GetTickCount();
   ASSERT_TRUE(RK2EnableScan(h.handle));
-  EXPECT_EQ(drawnAt.size(), 5u) << "the front of the document armed for, at the new depth";
-  plat::AdvanceClock(2000);
-  EXPECT_EQ(drawnAt.size(), 5u);
-  for (win::DWORD at : drawnAt) EXPECT_LE(at - armed, 0u);
-  ASSERT_EQ(h.Of(kRK2EventFrontImage).size(), 1u);
+  ASSERT_EQ(drawn.size(), 2u) << "both sides of the document armed for, at once";
+  EXPECT_EQ(drawn[0].first, armed);
+  EXPECT_EQ(drawn[0].second, 4) << "the front at the depth loaded";
+  plat::AdvanceClock(3000);
+  ASSERT_EQ(zo2viv::FedDocuments().size(), 2u);
+  ASSERT_EQ(drawn.size(), 4u) << "the second document, drawn when armed for, and the third not at all";
+  const std::vector<Seen> rear = h.Of(kRK2EventRearImage);
+  ASSERT_EQ(rear.size(), 2u);
+  EXPECT_EQ(drawn[2].first, rear[0].tick) << "inside the arming call the first one's rear event made";
+  ASSERT_EQ(h.Of(kRK2EventFrontImage).size(), 2u);
   EXPECT_EQ(h.Of(kRK2EventFrontImage)[0].bits, 4);
 }
 
