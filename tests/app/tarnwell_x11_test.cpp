@@ -272,8 +272,8 @@ class TarnwellOnX : public ::testing::Test {
     return out;
   }
   // The visible window whose name matches, waited for; "" when none came.
-  static std::string WaitForWindow(const std::string& name) {
-    for (const auto until = Clock::now() + kPatience; Clock::now() < until; std::this_thread::sleep_for(kPoll)) {
+  static std::string WaitForWindow(const std::string& name, Clock::duration within = kPatience) {
+    for (const auto until = Clock::now() + within; Clock::now() < until; std::this_thread::sleep_for(kPoll)) {
       std::string id = X("search --onlyvisible --name '" + name + "'");
       if (!id.empty()) return id.substr(0, id.find('\n'));
     }
@@ -354,6 +354,46 @@ TEST_F(TarnwellOnX, TheSetupDialogTakesRealPointerEvents) {
 
   // "Exit" on the panel ends the program well.
   ClickIn(main, layout.Panel(IDC_EXIT));
+  const int code = WaitFor(program, kPatience);
+  if (code != -1) program = -1;
+  EXPECT_EQ(code, 0) << Read(dir / "tarnwell.log");
+}
+
+// The menu from the keyboard, with real key events: Alt+H and "a" open
+// the about box, Return closes it; Alt+F, Down and Return open the set-up
+// dialog, whose OK Return presses; Alt+F, Left (round to Help), Escape
+// choose nothing; Alt+F and "e" ("&Exit") end the program.
+TEST_F(TarnwellOnX, TheMenuTakesItsMnemonicsFromTheKeyboard) {
+  Start(200);
+  const std::string main = WaitForWindow("VantorScan Demonstration");
+  ASSERT_NE(main, "") << "the main window did not show: " << Read(dir / "tarnwell.log");
+  ASSERT_TRUE(WaitUntilGone("Tarnwell Finding and Initializing")) << "the library did not start";
+  // Keys go to the window that has the focus, as a person clicks it first.
+  auto keys = [](const std::string& window, const std::string& sequence) {
+    X("windowfocus --sync " + window);
+    X("key --delay 100 " + sequence);
+  };
+  // The first keys may come too early for a program still busy after its
+  // start: they are pressed again until the box shows.
+  std::string about;
+  for (int tries = 0; tries < 6 && about.empty(); ++tries) {
+    keys(main, "alt+h a");
+    about = WaitForWindow("^About Tarnwell Check Scanner Demonstration$", kPatience / 6);
+  }
+  ASSERT_NE(about, "") << "Alt+H, a did not open the about box";
+  keys(about, "Return");
+  EXPECT_TRUE(WaitUntilGone("^About Tarnwell Check Scanner Demonstration$")) << "Return did not press its OK";
+
+  keys(main, "alt+f Down Return");
+  const std::string setup = WaitForWindow("^Tarnwell Setup$");
+  ASSERT_NE(setup, "") << "Alt+F, Down, Return did not open the set-up dialog";
+  keys(setup, "Return");
+  EXPECT_TRUE(WaitUntilGone("^Tarnwell Setup$")) << "Return did not press its OK";
+  EXPECT_TRUE(WaitForProfile("ImageFormat=0")) << Profile();
+
+  keys(main, "alt+f Left Escape");
+  EXPECT_EQ(WaitFor(program, std::chrono::milliseconds(500)), -1) << "nothing was chosen";
+  keys(main, "alt+f e");
   const int code = WaitFor(program, kPatience);
   if (code != -1) program = -1;
   EXPECT_EQ(code, 0) << Read(dir / "tarnwell.log");

@@ -54,6 +54,7 @@ win::UINT VirtualKey(int key) {
     case Qt::Key_Backspace: return win::VK_BACK;
     case Qt::Key_Tab: return win::VK_TAB;
     case Qt::Key_F2: return win::VK_F2;
+    case Qt::Key_Alt: return win::VK_MENU;
     default:
       if (key >= Qt::Key_A && key <= Qt::Key_Z) return static_cast<win::UINT>('A' + (key - Qt::Key_A));
       if (key >= Qt::Key_0 && key <= Qt::Key_9) return static_cast<win::UINT>('0' + (key - Qt::Key_0));
@@ -130,7 +131,17 @@ class TopWidget : public QWidget {
   void Key(QKeyEvent* e, bool down) {
     SetKeyDown(win::VK_CONTROL, (e->modifiers() & Qt::ControlModifier) != 0);
     SetKeyDown(win::VK_SHIFT, (e->modifiers() & Qt::ShiftModifier) != 0);
+    const bool alt = (e->modifiers() & Qt::AltModifier) != 0 || e->key() == Qt::Key_Alt;
+    SetKeyDown(win::VK_MENU, alt && down);
     win::HWND focus = win::GetFocus();
+    // A key with Alt held is a system key, whatever has the focus (the
+    // menu's mnemonics).
+    if (alt) {
+      if (const win::UINT vk = VirtualKey(e->key()))
+        win::PostMessageA(focus ? focus : hwnd_, down ? win::WM_SYSKEYDOWN : win::WM_SYSKEYUP, vk,
+                          down ? 0x20000001 : static_cast<win::LPARAM>(0xE0000001u));
+      return;
+    }
     if (down && focus && ClassNameOf(focus) == "EDIT") {
       char text[512];
       win::GetWindowTextA(focus, text, sizeof text);
