@@ -623,7 +623,8 @@ TEST_F(MenuTest, AltWithAMnemonicOpensItsMenuAndTheKeysWorkIt) {
     plat::testing::ScriptedUser user;
     SetFocus(inside);
     g_trace.clear();
-    for (const Key& k : c.keys) plat::ui::PressKey(plat::ui::MenuPopup() ? plat::ui::MenuPopup() : inside, k.vk, false, k.alt);
+    for (const Key& k : c.keys)
+      plat::ui::PressKey(plat::ui::MenuPopup() ? plat::ui::MenuPopup() : inside, k.vk, false, k.alt);
     EXPECT_EQ(g_trace, c.trace);
     EXPECT_EQ(plat::ui::MenuPopup() != nullptr, c.open);
     EXPECT_EQ(user.beeps, c.beeps);
