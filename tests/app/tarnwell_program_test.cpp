@@ -69,10 +69,11 @@ TEST_F(TarnwellProgram, HelpAndAWrongOption) {
 }
 
 TEST_F(TarnwellProgram, HeadlessRunPrintsEachDocumentAndEndsWellOnTheEmptyFeeder) {
-  // The program runs on the real clock. The simulated scanner draws its
-  // cheques before they are due, so its events fall on device time however
-  // long the drawing takes on a loaded machine: a feeder wait of a second
-  // takes every cheque, and ends the run on the empty feeder.
+  // The program runs on the real clock. The simulated scanner draws a
+  // cheque when it is armed for it (before the library's wait starts) or
+  // when it picks it, and its events fall on device time however long the
+  // drawing takes on a loaded machine: a feeder wait of a second takes
+  // every cheque, and ends the run on the empty feeder.
   std::ofstream(dir / "run" / "rivuzada.ini") << "[SCANNER]\nType=200\n[ACQ. SETUP]\nImage Wait=1000\n";
   std::ofstream(dir / "run" / "rk4cfg.tmp").close();
   const Outcome o = Run("--headless", "QUOR_RK200_DECK=2");
