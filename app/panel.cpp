@@ -93,10 +93,6 @@ void ScanNext(win::HWND panel) {
     win::PostMessageA(panel, win::WM_COMMAND, IDC_NEXT, 0);
     return;
   }
-  // A run that ends after a good document (Quit, Scan 1, or the window
-  // closed during the run) keeps the next number too: the next run would
-  // otherwise write over this run's files.
-  if (r == 0) SaveItemNumber();
   if (!a.scanning) RunEnded();
 }
 
@@ -125,6 +121,16 @@ int Endorse() {
   return r;
 }
 
+// A failed scan in the title, with the last display result when the code
+// has no text.
+void ShowScanFailure(int status) {
+  char title[256];
+  const char* t = AppStatusTextOf(status);
+  if (t) std::snprintf(title, sizeof title, "(%4d)  %s", status, t);
+  else std::snprintf(title, sizeof title, "Scanner Status %d, Other Status %d", status, App().lastDisplayResult);
+  SetStatusTitle(title);
+}
+
 void ShowEndorsementFailure(int status) {
   char title[128];
   std::snprintf(title, sizeof title, "Endorsement (%d)", status);
@@ -135,20 +141,31 @@ void ShowEndorsementFailure(int status) {
 
 int ScanOneDocument(win::HWND panel) {
   AppState& a = App();
+  // Ours: a number whose images are there already is taken (a run that
+  // ended before it could keep its next number made them): the document
+  // gets the next free one, and nothing is written over.
+  const long item = FreeItemNumber(a.itemNumber, a.imageFormat);
+  if (item < 0) {
+    a.lastDisplayResult = 0;
+    ShowScanFailure(QUOR_STATUS_BAD_FILE_NAME);
+    return QUOR_STATUS_BAD_FILE_NAME;
+  }
+  if (item != a.itemNumber) {
+    a.itemNumber = item;
+    ShowItemNumber(panel);
+  }
   // A failed endorsement prints nothing on this document; the title tells
   // why once the document is scanned.
   const int endorsed = Endorse();
   if (endorsed < 0) ShowEndorsementFailure(endorsed);
-  const char* ext = ".tif";
   int gray = 0;
   switch (a.imageFormat) {
-    case 2: case 3: case 6: ext = ".jpg"; gray = 4; break;
-    case 4: case 5: ext = ".bmp"; gray = 3; break;
+    case 2: case 3: case 6: gray = 4; break;
+    case 4: case 5: gray = 3; break;
     default: break;
   }
-  bool best = a.imageFormat == 7 || a.imageFormat == 8;
-  std::snprintf(a.frontFile, sizeof a.frontFile, ".\\images\\f%07ld%s", a.itemNumber, best ? ".tif" : ext);
-  std::snprintf(a.rearFile, sizeof a.rearFile, ".\\images\\b%07ld%s", a.itemNumber, best ? ".jpg" : ext);
+  const bool best = a.imageFormat == 7 || a.imageFormat == 8;
+  ImageFileNames(a.itemNumber, a.imageFormat, a.frontFile, sizeof a.frontFile, a.rearFile, sizeof a.rearFile);
   a.codeLine[0] = 0;
   // Ours: an unattended run says so when a scan has had no document for a
   // while: an RK200-family scanner waits for its feeder then, up to "Image
@@ -190,11 +207,7 @@ int ScanOneDocument(win::HWND panel) {
     a.reporter->Document(a.itemNumber, a.frontFile, a.rearFile, a.codeLine, r);
   if (r < 0) {
     if (!a.firstOfRun && r == QUOR_STATUS_FEEDER_EMPTY) return r;
-    char title[256];
-    const char* t = AppStatusTextOf(r);
-    if (t) std::snprintf(title, sizeof title, "(%4d)  %s", r, t);
-    else std::snprintf(title, sizeof title, "Scanner Status %d, Other Status %d", r, a.lastDisplayResult);
-    SetStatusTitle(title);
+    ShowScanFailure(r);
     return r;
   }
   a.itemNumber += 1;
@@ -209,6 +222,10 @@ int ScanOneDocument(win::HWND panel) {
     }
     AppendCodeLine(a.frontFile, a.codeLine);
   }
+  // Ours: the next number is kept after every document, once its code line
+  // is in the file, so that a run that is killed leaves the number of its
+  // next document behind.
+  SaveItemNumber();
   return 0;
 }
 

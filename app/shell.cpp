@@ -230,6 +230,8 @@ void ReadScannerSettings() {
   char item[33] = "";
   win::GetProfileStringA(kProfileSection, "ItemNumber", "0", item, sizeof item);
   g_app.itemNumber = ItemNumberOf(item);
+  // Ours: never a number whose images are there already.
+  if (const long free = FreeItemNumber(g_app.itemNumber, g_app.imageFormat); free >= 0) g_app.itemNumber = free;
 }
 
 win::LRESULT MainWndProc(win::HWND hwnd, win::UINT msg, win::WPARAM wParam, win::LPARAM lParam) {
