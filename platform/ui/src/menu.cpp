@@ -102,8 +102,12 @@ std::vector<RECT> BarItemRects(const WindowRec* w) {
   return out;
 }
 
-// Text on a surface in the menu face, with its background left as it is.
-void DrawLabel(Surface* surface, int x, int y, const std::string& text, COLORREF color) {
+void Fill(Surface* surface, RECT r, COLORREF c) { FillTarget(Target{surface, nullptr, surface->width, surface->height}, r, c); }
+
+// A menu text on a surface in the menu face, with its background left as
+// it is, and its mnemonic underlined.
+void DrawLabel(Surface* surface, int x, int y, const std::string& menuText, COLORREF color) {
+  const std::string text = Shown(menuText);
   DcRec dc;
   dc.kind = DcKind::Info;
   dc.font = reinterpret_cast<HFONT>(GetStockObject(DEFAULT_GUI_FONT));
@@ -111,9 +115,18 @@ void DrawLabel(Surface* surface, int x, int y, const std::string& text, COLORREF
   dc.bkMode = TRANSPARENT;
   Target t{surface, nullptr, surface->width, surface->height};
   DrawTextRun(&dc, t, x, y, text.c_str(), static_cast<int>(text.size()));
+  // The character after the single '&', at its place in the text shown.
+  std::size_t at = std::string::npos, shown = 0;
+  for (std::size_t i = 0; i + 1 < menuText.size() && at == std::string::npos; ++i, ++shown) {
+    if (menuText[i] != '&') continue;
+    if (menuText[i + 1] != '&') at = shown;
+    ++i;
+  }
+  if (at == std::string::npos) return;
+  const int left = x + TextWidth(text.substr(0, at)), right = x + TextWidth(text.substr(0, at + 1));
+  const int underline = y + MeasureText(MenuFont(), "A", 1).ascent + 1;
+  Fill(surface, RECT{left, underline, right, underline + 1}, color);
 }
-
-void Fill(Surface* surface, RECT r, COLORREF c) { FillTarget(Target{surface, nullptr, surface->width, surface->height}, r, c); }
 
 const std::vector<plat::ui::MenuItemTemplate>* PopupItems() {
   const plat::ui::MenuTemplate* m = MenuOfWindow(Rec(g_popup.owner));
@@ -161,7 +174,7 @@ void PaintPopup(HWND popup) {
     }
     const bool hot = static_cast<int>(i) == g_popup.hot;
     if (hot) Fill(s, r, kHotFace);
-    DrawLabel(s, kPopupTextLeft, r.top + textTop, Shown(item.text), hot ? kHotText : kMenuText);
+    DrawLabel(s, kPopupTextLeft, r.top + textTop, item.text, hot ? kHotText : kMenuText);
   }
   NotifySurface(popup);
 }
@@ -263,7 +276,7 @@ void DrawMenuBar(WindowRec* w) {
   for (std::size_t i = 0; i < rects.size(); ++i) {
     const bool open = static_cast<int>(i) == w->menuOpen;
     if (open) Fill(s, RECT{rects[i].left, 0, rects[i].right, kMenuBarHeight - 1}, kHotFace);
-    DrawLabel(s, rects[i].left + kBarItemPad, textTop, Shown(m->items[i].text), open ? kHotText : kMenuText);
+    DrawLabel(s, rects[i].left + kBarItemPad, textTop, m->items[i].text, open ? kHotText : kMenuText);
   }
 }
 
