@@ -13,6 +13,7 @@
 #include <unistd.h>
 
 #include <algorithm>
+#include <atomic>
 #include <chrono>
 #include <cstdio>
 #include <cstdlib>
@@ -400,23 +401,16 @@ TEST_F(TarnwellOnX, TheMenuTakesItsMnemonicsFromTheKeyboard) {
 }
 
 // The waiting box is on the screen, its two lines painted, before the
-// library starts looking for the scanner. The program's error output is a
-// pipe kept full, with the library's log lines asked for: its first line
-// (the start of the search) stops the program there until the test reads
-// the pipe, so the screen shows what the program painted before it, however
-// slowly the machine runs. The lines are compared, pixel for pixel, with
-// their text as the window core renders it.
+// library starts looking for the scanner. The library's log lines are
+// asked for on the program's error output, a pipe the test reads: at the
+// line of QUORInit the program is stopped (SIGSTOP, and the pipe is read
+// no further), so the screen shows what the program painted before the
+// search, however slowly the machine runs. The lines are compared, pixel
+// for pixel, with their text as the window core renders it.
 void TheWaitingBoxShowsBeforeTheSearch(TarnwellOnX& t, int family) {
   int fds[2];
   ASSERT_EQ(pipe(fds), 0);
   fcntl(fds[1], F_SETPIPE_SZ, 4096);
-  fcntl(fds[1], F_SETFL, O_NONBLOCK);
-  const char fill[256] = {};
-  while (write(fds[1], fill, sizeof fill) > 0) {
-  }
-  while (write(fds[1], fill, 1) > 0) {
-  }
-  fcntl(fds[1], F_SETFL, 0);
   const Layout layout;
   const plat::ui::Snapshot line1 = Layout::RenderedText("INITWAIT", IDC_WAIT1);
   const plat::ui::Snapshot line2 = Layout::RenderedText("INITWAIT", IDC_WAIT2);
@@ -425,29 +419,38 @@ void TheWaitingBoxShowsBeforeTheSearch(TarnwellOnX& t, int family) {
   const auto started = Clock::now();
   t.Start(family, fds[1]);
   close(fds[1]);
+  std::string err;
+  std::atomic<bool> held{false}, resume{false};
+  std::thread reader([&, fd = fds[0], pid = t.program] {
+    char buf[512];
+    for (ssize_t n; (n = read(fd, buf, sizeof buf)) > 0;) {
+      err.append(buf, static_cast<std::size_t>(n));
+      if (held || err.find("QUORInit") == std::string::npos) continue;
+      kill(pid, SIGSTOP);
+      held = true;
+      while (!resume) std::this_thread::sleep_for(kPoll);
+    }
+  });
+  for (const auto until = started + kPatience; !held && Clock::now() < until;) std::this_thread::sleep_for(kPoll);
+  EXPECT_TRUE(held) << "the library did not start";
   bool shown = false;
-  for (const auto until = started + kPatience; !shown && Clock::now() < until; std::this_thread::sleep_for(kPoll)) {
+  for (const auto until = Clock::now() + kPatience / 4; held && !shown && Clock::now() < until;
+       std::this_thread::sleep_for(kPoll)) {
     const plat::ui::Snapshot screen = Screenshot(t.dir / "screen.ppm");
     shown = Shows(screen, line1) && Shows(screen, line2);
   }
-  ::testing::Test::RecordProperty(
-      "box_shown_after_ms",
-      static_cast<int>(std::chrono::duration_cast<std::chrono::milliseconds>(Clock::now() - started).count()));
   EXPECT_TRUE(shown) << "the waiting box's lines are not on the screen";
   EXPECT_EQ(TarnwellOnX::X("search --onlyvisible --name 'VantorScan Demonstration'"), "")
       << "the main window came before the library started";
-  // Read on: the library starts and the box makes way for the main window.
-  std::string err;
-  std::thread reader([&err, fd = fds[0]] {
-    char buf[4096];
-    for (ssize_t n; (n = read(fd, buf, sizeof buf)) > 0;) err.append(buf, static_cast<std::size_t>(n));
-  });
+  // On: the library starts and the box makes way for the main window.
+  kill(t.program, SIGCONT);
+  resume = true;
   EXPECT_NE(TarnwellOnX::WaitForWindow("VantorScan Demonstration"), "") << Read(t.dir / "tarnwell.log");
   EXPECT_TRUE(TarnwellOnX::WaitUntilGone("Tarnwell Finding and Initializing"));
   Stop(t.program);
   reader.join();
   close(fds[0]);
-  EXPECT_NE(err.find("QUORInit"), std::string::npos) << "the library's log lines came";
+  EXPECT_NE(err.find("QUORInit"), std::string::npos) << err.substr(0, 2000);
 }
 
 TEST_F(TarnwellOnX, TheWaitingBoxShowsBeforeTheSearchForAnRK200) { TheWaitingBoxShowsBeforeTheSearch(*this, 200); }
