@@ -9,7 +9,6 @@
 
 #include "api/include/quorapi.h"
 #include "app/tarnwell.h"
-#include "core/param_ids.h"
 #include "platform/profile.h"
 #include "platform/system.h"
 
@@ -50,11 +49,11 @@ void SetupShowAll(win::HWND d) {
   Check(d, IDC_VIEWTENTH, a.displayEvery == 10);
   Check(d, IDC_VIEWNONE, a.displayEvery == 0);
   SetupShowChoices(d, {IDC_ENDORSEOFF, IDC_ENDORSETEXT, IDC_ENDORSEBMP}, a.endorsementMode);
-  a.doubleFeed = QUORGetParam(kParamDoubleFeed);
+  a.doubleFeed = QUORGetParam(QUOR_PARAM_DOUBLE_FEED);
   SetupShowChoices(d, {IDC_DOUBLEFEEDOFF, IDC_DOUBLEFEEDSTOP, IDC_DOUBLEFEEDNOSTOP}, a.doubleFeed);
-  a.frankerMode = QUORGetParam(kParamFrankerMode);
+  a.frankerMode = QUORGetParam(QUOR_PARAM_FRANKER_MODE);
   SetupShowChoices(d, {IDC_FRANKOFF, IDC_FRANKON, IDC_FRANKGOODMICR, IDC_FRANKUSER}, a.frankerMode);
-  Check(d, IDC_SORT, QUORGetParam(kParamSorter) == 1);
+  Check(d, IDC_SORT, QUORGetParam(QUOR_PARAM_SORTER) == 1);
   win::SetScrollRange(win::GetDlgItem(d, IDC_FRONTBAR), win::SB_CTL, 0, 13, win::FALSE);
   win::SetScrollRange(win::GetDlgItem(d, IDC_REARBAR), win::SB_CTL, 0, 13, win::FALSE);
   win::SetScrollPos(win::GetDlgItem(d, IDC_FRONTBAR), win::SB_CTL, a.frontThreshold, win::TRUE);
@@ -87,8 +86,8 @@ void Threshold(win::HWND d, win::WPARAM wParam, win::HWND bar) {
 void ToggleSorter() {
   AppState& a = App();
   a.sortEnabled = a.sortEnabled ? 0 : 1;
-  QUORSetParam(kParamSorter, a.sortEnabled);
-  a.sortEnabled = QUORGetParam(kParamSorter) == 1 ? 1 : 0;
+  QUORSetParam(QUOR_PARAM_SORTER, a.sortEnabled);
+  a.sortEnabled = QUORGetParam(QUOR_PARAM_SORTER) == 1 ? 1 : 0;
   if (a.sortEnabled == 1 && a.family == kFamilyRK440) funcSetUpCallBack(VBMICR, &SortCallBack);
   else funcSetUpCallBack(VBMICR, nullptr);
 }
@@ -96,23 +95,23 @@ void ToggleSorter() {
 void SetupOk(win::HWND d) {
   AppState& a = App();
   if (a.imageFormat == 6 || a.imageFormat == 8) {
-    QUORSetParam(kParamFrontColor, 1);
-    QUORSetParam(kParamRearColor, 1);
+    QUORSetParam(QUOR_PARAM_FRONT_COLOUR, 1);
+    QUORSetParam(QUOR_PARAM_REAR_COLOUR, 1);
   } else {
-    QUORSetParam(kParamFrontColor, 0);
-    QUORSetParam(kParamRearColor, 0);
-    QUORSetParam(kParamGray256, (a.imageFormat == 2 || a.imageFormat == 4) ? 0 : 1);
+    QUORSetParam(QUOR_PARAM_FRONT_COLOUR, 0);
+    QUORSetParam(QUOR_PARAM_REAR_COLOUR, 0);
+    QUORSetParam(QUOR_PARAM_GRAY_256, (a.imageFormat == 2 || a.imageFormat == 4) ? 0 : 1);
   }
-  if (a.micrMode != 3) QUORSetParam(kParamMicrFont, a.micrMode);
-  QUORSetParam(kParamResolution, a.dpi == 300 ? 4 : 1);
+  if (a.micrMode != 3) QUORSetParam(QUOR_PARAM_MICR_FONT, a.micrMode);
+  QUORSetParam(QUOR_PARAM_RESOLUTION, a.dpi == 300 ? 4 : 1);
   char text[129] = "";
   win::GetDlgItemTextA(d, IDC_OFFSET, text, 33);
   a.printOffset = std::atoi(text);
   win::GetDlgItemTextA(d, IDC_TEXT, a.endorsementText, sizeof a.endorsementText);
-  QUORSetParam(kParamScanBatch, 1);
+  QUORSetParam(QUOR_PARAM_SCAN_BATCH, 1);
   if (a.endorsementMode != 0 && a.endorsementText[0]) {
-    QUORSetParam(kParamInkJet, 1);
-    if (QUORGetParam(kParamScanBatch) != 0) {
+    QUORSetParam(QUOR_PARAM_INK_JET, 1);
+    if (QUORGetParam(QUOR_PARAM_SCAN_BATCH) != 0) {
       if (a.endorsementMode == 1)
         ZRNBatchPrint(a.endorsementText, a.printOffset, 0, static_cast<int>(a.itemNumber), 1);
       else
@@ -121,11 +120,11 @@ void SetupOk(win::HWND d) {
     }
   } else {
     a.endorsementMode = 0;
-    QUORSetParam(kParamInkJet, 0);
+    QUORSetParam(QUOR_PARAM_INK_JET, 0);
   }
-  int r = QUORSetParam(kParamFrontThreshold, a.frontThreshold);
+  int r = QUORSetParam(QUOR_PARAM_FRONT_THRESHOLD, a.frontThreshold);
   if (r < 0) ShowStatusError(r, "Error: Front Threshold");
-  r = QUORSetParam(kParamRearThreshold, a.rearThreshold);
+  r = QUORSetParam(QUOR_PARAM_REAR_THRESHOLD, a.rearThreshold);
   if (r < 0) ShowStatusError(r, "Error: Rear Threshold");
   char v[16];
   std::snprintf(v, sizeof v, "%d", a.imageFormat);
@@ -134,7 +133,7 @@ void SetupOk(win::HWND d) {
   win::WriteProfileStringA(kProfileSection, "Front", v);
   std::snprintf(v, sizeof v, "%d", a.showRear);
   win::WriteProfileStringA(kProfileSection, "Back", v);
-  QUORSetParam(kParamOcrMicrVerify, 3);
+  QUORSetParam(QUOR_PARAM_OCR_MICR_VERIFY, 3);
   win::EndDialog(d, 1);
 }
 
@@ -172,12 +171,12 @@ bool SetupClick(win::HWND d, int id) {
     case IDC_SORT: ToggleSorter(); break;
     case IDC_FRANKOFF: case IDC_FRANKON: case IDC_FRANKGOODMICR: case IDC_FRANKUSER:
       a.frankerMode = id - IDC_FRANKOFF;
-      QUORSetParam(kParamFrankerMode, a.frankerMode);
+      QUORSetParam(QUOR_PARAM_FRANKER_MODE, a.frankerMode);
       break;
     case IDC_ENDORSEOFF: case IDC_ENDORSETEXT: case IDC_ENDORSEBMP: a.endorsementMode = id - IDC_ENDORSEOFF; break;
     case IDC_DOUBLEFEEDOFF: case IDC_DOUBLEFEEDSTOP: case IDC_DOUBLEFEEDNOSTOP:
       a.doubleFeed = id - IDC_DOUBLEFEEDOFF;
-      QUORSetParam(kParamDoubleFeed, a.doubleFeed);
+      QUORSetParam(QUOR_PARAM_DOUBLE_FEED, a.doubleFeed);
       break;
     case IDC_SETUPOK: SetupOk(d); return true;
     default: return false;
@@ -224,7 +223,8 @@ void FillScannerInfo(win::HWND d) {
   int documents = 0, runTime = 0;
   QUORGetScannerSerialNumber(serial, &documents, &runTime);
   std::string product2 = Printf("Product %s", product);
-  if (QUORGetParam(kParamScannerModel) == 215) product2 += Printf(" (RK%d)", QUORGetParam(kParamScannerModel));
+  const int model = QUORGetParam(QUOR_PARAM_SCANNER_MODEL);
+  if (model == 215) product2 += Printf(" (RK%d)", model);
   std::string lines[5] = {
       Printf("Vendor  %s", vendor), product2,
       Printf("Firmware v%s, ZRNAPI Version %d, ScannerSupportedMask %x", release, QUORGetAPIVersion(),
@@ -238,9 +238,9 @@ const char* Text(const char* s) { return s ? s : ""; }
 
 void FillPaths(win::HWND d) {
   std::string lines[5] = {"Tarnwell.exe", "Demonstration of the ZRN scanner library",
-                          Printf("Ini File Path:  %s", Text(QUORGetParamString(kParamIniPath))),
-                          Printf("Cfg File Path:  %s", Text(QUORGetParamString(kParamCfgPath))),
-                          Printf("Firmware File Path:  %s", Text(QUORGetParamString(kParamFirmwareFile)))};
+                          Printf("Ini File Path:  %s", Text(QUORGetParamString(QUOR_PARAM_INI_PATH))),
+                          Printf("Cfg File Path:  %s", Text(QUORGetParamString(QUOR_PARAM_CFG_PATH))),
+                          Printf("Firmware File Path:  %s", Text(QUORGetParamString(QUOR_PARAM_FIRMWARE_FILE)))};
   Lines(d, lines);
 }
 

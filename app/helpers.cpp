@@ -160,6 +160,29 @@ std::string FormatEndorsement(const char* format, long number) {
   return out;
 }
 
+void ImageFileNames(long item, int imageFormat, char* front, std::size_t frontSize, char* rear, std::size_t rearSize) {
+  const char* frontExt = ".tif";
+  const char* rearExt = ".tif";
+  switch (imageFormat) {
+    case 2: case 3: case 6: frontExt = rearExt = ".jpg"; break;
+    case 4: case 5: frontExt = rearExt = ".bmp"; break;
+    case 7: case 8: rearExt = ".jpg"; break;   // the gray front goes to the rear's name
+    default: break;
+  }
+  std::snprintf(front, frontSize, ".\\images\\f%07ld%s", item, frontExt);
+  std::snprintf(rear, rearSize, ".\\images\\b%07ld%s", item, rearExt);
+}
+
+long FreeItemNumber(long from, int imageFormat) {
+  constexpr long kLargest = std::numeric_limits<int>::max();
+  for (long item = std::max(0L, from); item <= kLargest; ++item) {
+    char front[64], rear[64];
+    ImageFileNames(item, imageFormat, front, sizeof front, rear, sizeof rear);
+    if (!FileExists(front) && !FileExists(rear)) return item;
+  }
+  return -1;
+}
+
 void AppendCodeLine(const char* frontFile, const char* codeLine) {
   int fd = win::_open("tarnwell.mcr", win::oWrOnly | win::oAppend | win::oText);
   // Created for its owner only, like the images whose code lines it holds.

@@ -8,8 +8,6 @@
 
 #include "api/include/quorapi.h"
 #include "app/tarnwell.h"
-#include "core/param_ids.h"
-#include "core/status_codes.h"
 #include "platform/clock.h"
 #include "platform/events.h"
 #include "platform/files.h"
@@ -59,21 +57,21 @@ void ScanNext(win::HWND panel) {
   if (r != 0) {
     // Ours: an unattended run that stops on a failure, not on the feeder
     // running empty after a document, ends the program with its own code.
-    if (a.autoRun && !(r == kStatusFeederEmpty && !a.firstOfRun)) a.exitCode = kExitRunFailed;
+    if (a.autoRun && !(r == QUOR_STATUS_FEEDER_EMPTY && !a.firstOfRun)) a.exitCode = kExitRunFailed;
     a.scanning = 0;
     win::SetDlgItemTextA(panel, IDC_SCAN, "Scan");
     ShowItemNumber(panel);
     SaveItemNumber();
   } else {
-    next = a.scanning || QUORGetParam(kParamScanBatch) != 0 ||
-           (a.family == kFamilyRK440 && QUORGetParam(kParamDocumentStatus) != 0);
+    next = a.scanning || QUORGetParam(QUOR_PARAM_SCAN_BATCH) != 0 ||
+           (a.family == kFamilyRK440 && QUORGetParam(QUOR_PARAM_DOCUMENT_STATUS) != 0);
     a.rateCount += 1;
     if (a.firstOfRun) {
       a.rateCount = 0;
       a.firstOfRun = 0;
       a.rateStart = win::GetTickCount();
     }
-    if (QUORGetParam(kParamSorter) == 1) RK400SetPocket(a.rateCount % 8 == 7 ? 1 : 0);
+    if (QUORGetParam(QUOR_PARAM_SORTER) == 1) RK400SetPocket(a.rateCount % 8 == 7 ? 1 : 0);
     if (a.rateCount >= 5) {
       win::DWORD elapsed = win::GetTickCount() - a.rateStart;
       if (elapsed > 0) {
@@ -95,10 +93,6 @@ void ScanNext(win::HWND panel) {
     win::PostMessageA(panel, win::WM_COMMAND, IDC_NEXT, 0);
     return;
   }
-  // A run that ends after a good document (Quit, Scan 1, or the window
-  // closed during the run) keeps the next number too: the next run would
-  // otherwise write over this run's files.
-  if (r == 0) SaveItemNumber();
   if (!a.scanning) RunEnded();
 }
 
@@ -108,7 +102,7 @@ void ScanNext(win::HWND panel) {
 // still holds from an earlier document on this one.
 int Endorse() {
   AppState& a = App();
-  if (a.endorsementMode == 0 || QUORGetParam(kParamScanBatch) != 0) return 0;
+  if (a.endorsementMode == 0 || QUORGetParam(QUOR_PARAM_SCAN_BATCH) != 0) return 0;
   std::string text = FormatEndorsement(a.endorsementText, a.itemNumber);
   int r = 0;
   if (a.endorsementMode == 2) {
@@ -118,13 +112,23 @@ int Endorse() {
     if (r >= 0) r = CheckEndorsementEnd(type, "Tarnwell.BMP");
   }
   if (r >= 0) {
-    QUORSetParam(kParamInkJet, 1);
-    r = a.endorsementMode == 2 ? funcRK400SetPrint(kParamLogoFile, a.printOffset, "Tarnwell.BMP")
-                               : funcRK400SetPrint(kParamPrintString, a.printOffset, text.c_str());
+    QUORSetParam(QUOR_PARAM_INK_JET, 1);
+    r = a.endorsementMode == 2 ? funcRK400SetPrint(QUOR_PARAM_LOGO_FILE, a.printOffset, "Tarnwell.BMP")
+                               : funcRK400SetPrint(QUOR_PARAM_PRINT_STRING, a.printOffset, text.c_str());
   }
   if (r >= 0) return 0;
-  QUORSetParam(kParamInkJet, 0);
+  QUORSetParam(QUOR_PARAM_INK_JET, 0);
   return r;
+}
+
+// A failed scan in the title, with the last display result when the code
+// has no text.
+void ShowScanFailure(int status) {
+  char title[256];
+  const char* t = AppStatusTextOf(status);
+  if (t) std::snprintf(title, sizeof title, "(%4d)  %s", status, t);
+  else std::snprintf(title, sizeof title, "Scanner Status %d, Other Status %d", status, App().lastDisplayResult);
+  SetStatusTitle(title);
 }
 
 void ShowEndorsementFailure(int status) {
@@ -137,20 +141,31 @@ void ShowEndorsementFailure(int status) {
 
 int ScanOneDocument(win::HWND panel) {
   AppState& a = App();
+  // Ours: a number whose images are there already is taken (a run that
+  // ended before it could keep its next number made them): the document
+  // gets the next free one, and nothing is written over.
+  const long item = FreeItemNumber(a.itemNumber, a.imageFormat);
+  if (item < 0) {
+    a.lastDisplayResult = 0;
+    ShowScanFailure(QUOR_STATUS_BAD_FILE_NAME);
+    return QUOR_STATUS_BAD_FILE_NAME;
+  }
+  if (item != a.itemNumber) {
+    a.itemNumber = item;
+    ShowItemNumber(panel);
+  }
   // A failed endorsement prints nothing on this document; the title tells
   // why once the document is scanned.
   const int endorsed = Endorse();
   if (endorsed < 0) ShowEndorsementFailure(endorsed);
-  const char* ext = ".tif";
   int gray = 0;
   switch (a.imageFormat) {
-    case 2: case 3: case 6: ext = ".jpg"; gray = 4; break;
-    case 4: case 5: ext = ".bmp"; gray = 3; break;
+    case 2: case 3: case 6: gray = 4; break;
+    case 4: case 5: gray = 3; break;
     default: break;
   }
-  bool best = a.imageFormat == 7 || a.imageFormat == 8;
-  std::snprintf(a.frontFile, sizeof a.frontFile, ".\\images\\f%07ld%s", a.itemNumber, best ? ".tif" : ext);
-  std::snprintf(a.rearFile, sizeof a.rearFile, ".\\images\\b%07ld%s", a.itemNumber, best ? ".jpg" : ext);
+  const bool best = a.imageFormat == 7 || a.imageFormat == 8;
+  ImageFileNames(a.itemNumber, a.imageFormat, a.frontFile, sizeof a.frontFile, a.rearFile, sizeof a.rearFile);
   a.codeLine[0] = 0;
   // Ours: an unattended run says so when a scan has had no document for a
   // while: an RK200-family scanner waits for its feeder then, up to "Image
@@ -158,7 +173,7 @@ int ScanOneDocument(win::HWND panel) {
   // runs inside the library's wait, as device events do.
   plat::EventId notice = 0;
   if (a.reporter && a.autoRun && IsRK200Family(a.family)) {
-    const int wait = QUORGetParam(kParamImageWait);
+    const int wait = QUORGetParam(QUOR_PARAM_IMAGE_WAIT);
     notice = plat::ScheduleEvent(kNoDocumentNoticeMs, [wait] {
       if (App().reporter) App().reporter->WaitingForDocuments(static_cast<int>(kNoDocumentNoticeMs), wait);
     });
@@ -173,7 +188,7 @@ int ScanOneDocument(win::HWND panel) {
   } else {
     r = RIVUZada(7, a.frontFile, a.frontSizeText, a.rearFile, a.rearSizeText, a.codeLine, a.codeLineLengthText);
   }
-  if (r >= 0 && QUORGetParam(kParamFrankerMode) == 3) {
+  if (r >= 0 && QUORGetParam(QUOR_PARAM_FRANKER_MODE) == 3) {
     int f = ZRNFrankDocument(a.itemNumber % 4 == 3 ? 1 : 0, 0, 0);
     if (f < 0) {
       char text[64];
@@ -188,15 +203,11 @@ int ScanOneDocument(win::HWND panel) {
     if (a.showRear) a.lastDisplayResult = QUORSetImageMultPage(a.rearFile, 1, 2);
   }
   if (notice) plat::CancelEvent(notice);
-  if (a.reporter && !(r == kStatusFeederEmpty && !a.firstOfRun))
+  if (a.reporter && !(r == QUOR_STATUS_FEEDER_EMPTY && !a.firstOfRun))
     a.reporter->Document(a.itemNumber, a.frontFile, a.rearFile, a.codeLine, r);
   if (r < 0) {
-    if (!a.firstOfRun && r == kStatusFeederEmpty) return r;
-    char title[256];
-    const char* t = AppStatusTextOf(r);
-    if (t) std::snprintf(title, sizeof title, "(%4d)  %s", r, t);
-    else std::snprintf(title, sizeof title, "Scanner Status %d, Other Status %d", r, a.lastDisplayResult);
-    SetStatusTitle(title);
+    if (!a.firstOfRun && r == QUOR_STATUS_FEEDER_EMPTY) return r;
+    ShowScanFailure(r);
     return r;
   }
   a.itemNumber += 1;
@@ -211,6 +222,10 @@ int ScanOneDocument(win::HWND panel) {
     }
     AppendCodeLine(a.frontFile, a.codeLine);
   }
+  // Ours: the next number is kept after every document, once its code line
+  // is in the file, so that a run that is killed leaves the number of its
+  // next document behind.
+  SaveItemNumber();
   return 0;
 }
 
@@ -227,11 +242,11 @@ win::LONG_PTR MainPanelDlgProc(win::HWND panel, win::UINT msg, win::WPARAM wPara
   switch (win::LOWORD(wParam)) {
     case IDC_SCAN:
       if (a.scanning) {
-        if (QUORGetParam(kParamScanBatch) == 1) QUORSetParam(kParamScanBatch, 0);
+        if (QUORGetParam(QUOR_PARAM_SCAN_BATCH) == 1) QUORSetParam(QUOR_PARAM_SCAN_BATCH, 0);
         a.scanning = 0;
         win::SetDlgItemTextA(panel, IDC_SCAN, "Scan");
       } else if (!a.busy && !a.initialising) {
-        QUORSetParam(kParamScanBatch, 1);
+        QUORSetParam(QUOR_PARAM_SCAN_BATCH, 1);
         SetStatusTitle("Scanning Started....");
         char text[33] = "";
         win::GetDlgItemTextA(panel, IDC_NUMBER, text, sizeof text);
@@ -248,7 +263,7 @@ win::LONG_PTR MainPanelDlgProc(win::HWND panel, win::UINT msg, win::WPARAM wPara
       if (a.busy || a.initialising) return win::TRUE;
       SetStatusTitle("Scanning Started....");
       StartRun(panel);
-      QUORSetParam(kParamScanBatch, 0);
+      QUORSetParam(QUOR_PARAM_SCAN_BATCH, 0);
       ScanNext(panel);
       return win::TRUE;
     case IDC_NEXT:
@@ -292,6 +307,6 @@ int RK200_MICRCallBack(std::uint32_t) {
 int SortCallBack(std::uint32_t) {
   char buffer[100];
   funcRK200GetMICR(buffer, sizeof buffer);
-  if (QUORGetParam(kParamSorter) == 1) RK400SetPocket(App().itemNumber % 4 == 1 ? 1 : 0);
+  if (QUORGetParam(QUOR_PARAM_SORTER) == 1) RK400SetPocket(App().itemNumber % 4 == 1 ? 1 : 0);
   return 0;
 }

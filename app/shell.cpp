@@ -9,8 +9,6 @@
 
 #include "api/include/quorapi.h"
 #include "app/tarnwell.h"
-#include "core/param_ids.h"
-#include "core/status_codes.h"
 #include "platform/clock.h"
 #include "platform/files.h"
 #include "platform/paths.h"
@@ -55,7 +53,13 @@ void StartUp(win::HWND hwnd) {
 
   g_app.initialising = 1;
   win::HWND wait = win::CreateDialogParamA(g_app.instance, "INITWAIT", nullptr, &WaitDlgProc, 0);
-  QUORSetParamString(kParamIniPath, g_app.iniPath);
+  // The box is on the screen, painted, before the library starts: finding
+  // the scanner may take its time without a message to paint it.
+  if (wait) {
+    win::UpdateWindow(wait);
+    PumpMessages();
+  }
+  QUORSetParamString(QUOR_PARAM_INI_PATH, g_app.iniPath);
   int r = QUORInit();
   if (wait) win::DestroyWindow(wait);
   g_app.initialising = 0;
@@ -67,10 +71,10 @@ void StartUp(win::HWND hwnd) {
     win::PostMessageA(hwnd, win::WM_CLOSE, 0, 0);
     return;
   }
-  QUORSetParam(kParamInkJet, 0);
-  QUORSetParam(kParamSorter, 0);
-  QUORSetParam(kParamFrankerMode, 0);
-  QUORSetParam(kParamEnableScan, 0);
+  QUORSetParam(QUOR_PARAM_INK_JET, 0);
+  QUORSetParam(QUOR_PARAM_SORTER, 0);
+  QUORSetParam(QUOR_PARAM_FRANKER_MODE, 0);
+  QUORSetParam(QUOR_PARAM_ENABLE_SCAN, 0);
   ReadScannerSettings();
   if (g_app.reporter) g_app.reporter->ScannerReady(g_app.vendor, g_app.product, g_app.release);
 
@@ -78,8 +82,8 @@ void StartUp(win::HWND hwnd) {
   win::GetPrivateProfileStringA("TARNWELL", "PrintString", "", print, sizeof print, g_app.iniPath);
   if (print[0]) {
     g_app.printOffset = static_cast<int>(win::GetPrivateProfileIntA("TARNWELL", "PrintOffset", 800, g_app.iniPath));
-    QUORSetParam(kParamInkJet, 1);
-    funcRK400SetPrint(kParamPrintString, g_app.printOffset, print);
+    QUORSetParam(QUOR_PARAM_INK_JET, 1);
+    funcRK400SetPrint(QUOR_PARAM_PRINT_STRING, g_app.printOffset, print);
   }
 }
 
@@ -113,8 +117,8 @@ void MenuCommand(win::HWND hwnd, int id) {
     }
     case IDM_AUTOSCAN: {
       if (IsRK200Family(g_app.family)) {
-        QUORSetParam(kParamEnableScan, 1);
-        QUORSetParam(kParamImageWait, 5000);
+        QUORSetParam(QUOR_PARAM_ENABLE_SCAN, 1);
+        QUORSetParam(QUOR_PARAM_IMAGE_WAIT, 5000);
         funcSetUpCallBack(STAT_MICRRDY, &RK200_MICRCallBack);
       } else {
         win::MessageBoxA(nullptr, "Scanner Does Not Support Callbacks", "Warning", win::MB_OK);
@@ -210,12 +214,12 @@ void ReadScannerSettings() {
   g_app.vendor[sizeof g_app.vendor - 1] = g_app.product[sizeof g_app.product - 1] = 0;
   g_app.release[sizeof g_app.release - 1] = 0;
   g_app.family = FamilyOfProduct(g_app.product, QUORGetScannerType());
-  g_app.micrMode = QUORGetParam(kParamMicrFont);
-  int res = QUORGetParam(kParamResolution);
+  g_app.micrMode = QUORGetParam(QUOR_PARAM_MICR_FONT);
+  int res = QUORGetParam(QUOR_PARAM_RESOLUTION);
   g_app.dpi = res == 0 ? 100 : (res >= 1 && res <= 3) ? 200 : res == 4 ? 300 : res;
-  g_app.frontThreshold = QUORGetParam(kParamFrontThreshold);
-  g_app.rearThreshold = QUORGetParam(kParamRearThreshold);
-  g_app.doubleFeed = QUORGetParam(kParamDoubleFeed);
+  g_app.frontThreshold = QUORGetParam(QUOR_PARAM_FRONT_THRESHOLD);
+  g_app.rearThreshold = QUORGetParam(QUOR_PARAM_REAR_THRESHOLD);
+  g_app.doubleFeed = QUORGetParam(QUOR_PARAM_DOUBLE_FEED);
   int format = static_cast<int>(win::GetProfileIntA(kProfileSection, "ImageFormat", 0));
   g_app.imageFormat = (format < 0 || format > 8) ? 0 : format;
   int front = static_cast<int>(win::GetProfileIntA(kProfileSection, "Front", 1));
@@ -226,6 +230,8 @@ void ReadScannerSettings() {
   char item[33] = "";
   win::GetProfileStringA(kProfileSection, "ItemNumber", "0", item, sizeof item);
   g_app.itemNumber = ItemNumberOf(item);
+  // Ours: never a number whose images are there already.
+  if (const long free = FreeItemNumber(g_app.itemNumber, g_app.imageFormat); free >= 0) g_app.itemNumber = free;
 }
 
 win::LRESULT MainWndProc(win::HWND hwnd, win::UINT msg, win::WPARAM wParam, win::LPARAM lParam) {
@@ -320,7 +326,7 @@ int TarnwellMain(win::HINSTANCE instance, int showCommand) {
                      "Error: Get Default Rivuzada.ini from installation disk", win::MB_OK);
     const std::string where = "no Rivuzada.ini in the Windows folder " + plat::WindowsDir() +
                               " or the current folder " + plat::TranslatePath(".");
-    CannotStart(kStatusNoIniFile, where.c_str());
+    CannotStart(QUOR_STATUS_NO_INI_FILE, where.c_str());
     return g_app.exitCode;
   }
   std::snprintf(g_app.iniPath, sizeof g_app.iniPath, "%s", ini.c_str());

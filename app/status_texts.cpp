@@ -1,4 +1,7 @@
-// The application's own table of status texts, searched linearly.
+// The application's own table of status texts, searched linearly: the
+// library's texts, codes and order, but for the SCSI manager's three
+// texts (the "ASPI" manager in the program's words) and -644, which the
+// program gives to the franker; then the other codes the library answers.
 #include "app/tarnwell.h"
 
 namespace {
@@ -94,6 +97,64 @@ const AppStatusText kTexts[] = {
     {-619, "Error No Connection"},
     {-620, "Error Too Many Callback Functions"},
     {-644, "Error Franker Not Available"},
+    // The other codes the library answers, in the library's words.
+    {-114, "Error Library Already Initialized"},
+    {-201, "Error Allocating Memory for BMP File"},
+    {-227, "Error MICR Parsing Error"},
+    {-235, "Error Document Scanned With The Previous Job"},
+    {-524, "Error RK400 Device Error 62024"},
+    {-542, "Error Ejecting Document"},
+    {-549, "Error Clearing Scanner Errors"},
+    {-557, "Error Rivuzada.ini Not Found"},
+    {-558, "Error Device Configuration File Cannot Be Opened"},
+    {-608, "Error All Ten Application Callbacks In Use"},
+    {-622, "Error Document In Transport"},
+    {-643, "Error RK400 Device Library Not Loaded"},
+    {-621, "Error RK200 Device Error 2"},
+    {-623, "Error RK200 Device Error 6"},
+    {-624, "Error RK200 Device Error 8"},
+    {-625, "Error RK200 Device Error 12"},
+    {-626, "Error RK200 Device Error 13"},
+    {-627, "Error RK200 Device Error 20"},
+    {-628, "Error RK200 Device Error 21"},
+    {-629, "Error RK200 Device Error 22"},
+    {-630, "Error RK200 Device Error 24"},
+    {-631, "Error RK200 Device Error 29"},
+    {-632, "Error RK200 Device Error 30"},
+    {-633, "Error RK200 Device Error 31"},
+    {-634, "Error RK200 Device Error 87"},
+    {-635, "Error RK200 Device Error 1114"},
+    {-636, "Error RK200 Device Error 1117"},
+    {-637, "Error RK200 Device Error 1154"},
+    {-638, "Error RK200 Device Error 1157"},
+    {-639, "Error RK200 Device Error 1164"},
+    {-640, "Error RK200 Device Error 1167"},
+    {-641, "Error RK200 Device Error 1247"},
+    {-642, "Error RK200 Device Error 1248"},
+    {-516, "Error RK400 Device Error 62104"},
+    {-518, "Error RK400 Device Error 62042"},
+    {-519, "Error RK400 Device Error 62043"},
+    {-520, "Error RK400 Device Error 62044"},
+    {-522, "Error RK400 Device Error 62006"},
+    {-528, "Error RK400 Device Error 62113"},
+    {-529, "Error RK400 Device Error 62112"},
+    {-540, "Error RK400 Device Error 62111"},
+    {-541, "Error RK400 Device Error 62110"},
+    {-543, "Error RK400 Device Error 62102"},
+    {-544, "Error RK400 Device Error 62107"},
+    {-545, "Error RK400 Device Error 62103"},
+    {-546, "Error RK400 Device Error 62105"},
+    {-547, "Error RK400 Device Error 62106"},
+    {-548, "Error RK400 Device Error 62100"},
+    {-550, "Error RK400 Device Error 62007"},
+    {-701, "Error Endorsement for Unknown Scanner Type"},
+    {-702, "Error Endorsement Bitmap Not Available"},
+    {-703, "Error Turning Endorsement Bitmap"},
+    {-704, "Error Writing Endorsement Bitmap"},
+    {-706, "Error Drawing Endorsement Text"},
+    {-707, "Error Opening Statistics File"},
+    {-708, "Error Reading Statistics File"},
+    {-709, "Error Writing Statistics File"},
 };
 
 }  // namespace

@@ -130,6 +130,12 @@ int FamilyOfProduct(const char* product, int scannerType);
 // The RK200 family's codes (the scanners with device callbacks).
 bool IsRK200Family(int family);
 void AppendCodeLine(const char* frontFile, const char* codeLine);
+// The two image files of an item number in an ImageFormat, as the scan
+// names them (".\images\f0000012.tif", ".\images\b0000012.tif").
+void ImageFileNames(long item, int imageFormat, char* front, std::size_t frontSize, char* rear, std::size_t rearSize);
+// Ours: the first item number from `from` on whose image files in the
+// format are both missing; -1 when there is none up to the largest.
+long FreeItemNumber(long from, int imageFormat);
 // The endorsement text with the item number: one integer conversion
 // (d, i, u, optionally l, with flags and width) and "%%"; anything else is
 // copied as written.

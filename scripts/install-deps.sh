@@ -23,6 +23,9 @@ packages=(
   libmagickcore-6.q16-dev
   libxml2-utils
   python3-pil
+  # reads the synthetic cheques' printed text back (the rear's bank stamp)
+  tesseract-ocr
+  tesseract-ocr-eng
   # the manual pages, rendered and checked by the install test
   man-db
   groff-base

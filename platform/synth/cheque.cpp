@@ -14,6 +14,7 @@
 #include <algorithm>
 #include <cctype>
 #include <cmath>
+#include <cstdio>
 #include <string>
 
 #include "platform/synth/random.h"
@@ -290,6 +291,18 @@ ChequeContent ContentFor(const DocumentSpec& doc) {
   const double bg = rng.Uniform();
   c.background = bg < 0.45 ? 1 : bg < 0.65 ? 2 : 0;
   return c;
+}
+
+std::vector<std::string> EndorsementStamp(const DocumentSpec& doc) {
+  Rng rng = StreamOf(doc.seed, Stream::Stamp);
+  std::string bank = Pick(rng, kBank);
+  for (char& ch : bank) ch = static_cast<char>(std::toupper(static_cast<unsigned char>(ch)));
+  const int year = rng.Int(2019, 2026), month = rng.Int(1, 12), day = rng.Int(1, 28);
+  char date[64];
+  std::snprintf(date, sizeof date, "%.3s %02d %d", kMonth[month - 1], day, year);
+  std::string when = date;
+  for (char& ch : when) ch = static_cast<char>(std::toupper(static_cast<unsigned char>(ch)));
+  return {"PAY TO THE ORDER OF ANY BANK", bank, "FOR DEPOSIT ONLY", when + "  " + Digits(rng, 9)};
 }
 
 std::vector<Field> ChequeFields(const DocumentSpec& doc, const ChequeContent& c) {

@@ -2,6 +2,8 @@
 // faces' outlines, rules, frames, pen strokes, and the light background
 // print.
 #include <cmath>
+#include <string>
+#include <vector>
 
 #include "platform/synth/random.h"
 #include "platform/synth/scene.h"
@@ -64,6 +66,27 @@ std::vector<PenStroke> PenPath(Rng& rng, const PenPathSpec& spec) {
     p = q;
   }
   return pen;
+}
+
+void AddEndorsementStamp(const DocumentSpec& doc, double spread, Scene& s) {
+  Rng rng = StreamOf(doc.seed, Stream::Stamp);
+  const std::vector<std::string> lines = EndorsementStamp(doc);
+  // Near the rear's left end, as a bank's stamp lands on it; the lines
+  // 0.14 in apart, the rules a little above and below them.
+  constexpr double kPitch = 0.14;
+  const double x = rng.Uniform(0.4, 1.0), top = rng.Uniform(0.4, 0.7);
+  Field f;
+  f.face = TextFace{"Liberation Mono", true, false, 7.5};
+  f.xIn = x;
+  for (std::size_t i = 0; i < lines.size(); ++i) {
+    f.text = lines[i];
+    f.baselineIn = top + kPitch * static_cast<double>(i + 1);
+    AddText(f, spread, s.ink);
+  }
+  const double width = text::Advance(f.face, lines[0]) + 0.1;
+  const double below = top + kPitch * static_cast<double>(lines.size()) + 0.06;
+  s.ink.quads.push_back(Segment({x - 0.05, top + 0.02}, {x + width, top + 0.02}, 0.01 + 2 * spread));
+  s.ink.quads.push_back(Segment({x - 0.05, below}, {x + width, below}, 0.01 + 2 * spread));
 }
 
 void AddFields(const DocumentSpec& doc, double spread, Scene& s) {

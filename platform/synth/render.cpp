@@ -63,16 +63,10 @@ void AddText(Rng& rng, double x, double y, double xEnd, double size, Scene& s) {
   }
 }
 
-void AddDecorations(const DocumentSpec& doc, bool rear, Rng& rng, Scene& s) {
+// Word-like stand-ins for the front's printed fields (documents without
+// fields of their own).
+void AddDecorations(const DocumentSpec& doc, Rng& rng, Scene& s) {
   const double W = doc.widthIn;
-  if (rear) {
-    // an endorsement stamp and a few lines of text at the left
-    const double x = rng.Uniform(0.4, 1.2), y = rng.Uniform(0.4, 0.8);
-    for (int i = 0; i < 4; ++i) AddText(rng, x, y + i * 0.16, x + rng.Uniform(1.0, 1.8), 0.09, s);
-    s.ink.quads.push_back(Segment({x - 0.1, y - 0.15}, {x + 2.0, y - 0.15}, 0.01));
-    s.ink.quads.push_back(Segment({x - 0.1, y + 0.55}, {x + 2.0, y + 0.55}, 0.01));
-    return;
-  }
   AddText(rng, 0.3, 0.35, 2.4, 0.12, s);                  // drawer's name and address
   AddText(rng, 0.3, 0.52, 2.0, 0.09, s);
   AddText(rng, W - 1.6, 0.35, W - 0.3, 0.1, s);           // cheque number, date
@@ -333,8 +327,9 @@ Picture Render(const DocumentSpec& given, bool rear) {
   Scene s;
   if (!rear) AddCodeLine(doc, st.inkSpread, s);
   if (st.decorations) {
-    if (!rear && !doc.fields.empty()) AddFields(doc, st.inkSpread, s);
-    else AddDecorations(doc, rear, rng, s);
+    if (rear) AddEndorsementStamp(doc, st.inkSpread, s);
+    else if (!doc.fields.empty()) AddFields(doc, st.inkSpread, s);
+    else AddDecorations(doc, rng, s);
   }
   const double area = doc.widthIn * doc.heightIn;
   const int spots = Count(st.spots * area, 100000);

@@ -54,6 +54,11 @@ class Rng;
 // inches on every side (marks.cpp).
 void AddFields(const DocumentSpec& doc, double spread, Scene& s);
 
+// The bank's endorsement stamp on the rear (marks.cpp): the lines of
+// EndorsementStamp in a bold typewriter face between two rules, strokes
+// grown by spread inches.
+void AddEndorsementStamp(const DocumentSpec& doc, double spread, Scene& s);
+
 // A signature's pen path (marks.cpp): loops of varying size drifting right,
 // from startX plus up to 0.3 in at height startY, pulled towards the height
 // target and kept between lowest and highest, until it passes endX less

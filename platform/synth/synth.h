@@ -49,7 +49,7 @@ struct ImageSettings {
   double spots = 0.0;      // stray ink spots per square inch of paper
   double speckles = 0.0;   // single-pixel speckles per square inch
   int scratches = 0;       // thin vertical scratches across the image
-  bool decorations = true; // the front's printed fields (or word-like stand-ins), the rear's endorsement
+  bool decorations = true; // the front's printed fields (or word-like stand-ins), the rear's endorsement stamp
 };
 
 // How the magnetic read head and its electronics see the code line.
@@ -261,6 +261,11 @@ struct ChequeContent {
 // auxiliary on-us field's or the on-us serial number when the line has
 // one, the amount the amount field's when it has one.
 ChequeContent ContentFor(const DocumentSpec& doc);
+
+// What the bank's endorsement stamp on the rear says, line by line (its
+// own stream of the document's seed): the depositary bank's "pay any bank"
+// line, its name, "FOR DEPOSIT ONLY", and the day with its routing number.
+std::vector<std::string> EndorsementStamp(const DocumentSpec& doc);
 
 // The fields of the content laid out on the document's front at the places
 // of a US personal or business cheque: drawer top left, cheque number top

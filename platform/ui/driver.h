@@ -58,7 +58,8 @@ void Click(win::HWND dialog, int id);                        // a button
 void TypeText(win::HWND dialog, int id, const std::string& text);   // replaces an edit's text
 void ScrollControl(win::HWND dialog, int id, win::WORD code, int pos = 0);
 void ChooseMenu(win::HWND hwnd, int command);
-void PressKey(win::HWND hwnd, win::UINT vk, bool ctrl = false);
+// A key pressed and released; with alt, held with Alt (a system key).
+void PressKey(win::HWND hwnd, win::UINT vk, bool ctrl = false, bool alt = false);
 void MouseDown(win::HWND hwnd, int x, int y, bool right = false);
 void MouseMove(win::HWND hwnd, int x, int y);
 void MouseUp(win::HWND hwnd, int x, int y, bool right = false);

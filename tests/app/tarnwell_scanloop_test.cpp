@@ -10,6 +10,7 @@
 
 #include <algorithm>
 #include <cstdio>
+#include <fstream>
 #include <functional>
 #include <sstream>
 #include <string>
@@ -54,6 +55,7 @@ struct Row {
   std::function<void(zo2viv::DeviceSetup&)> device{};   // more of the scanner's set-up
   std::string ini{};                       // more lines of Rivuzada.ini
   Texts profile{};                         // win.ini lines of Tarnwell's section, "Key=value"
+  Texts files{};                           // files there before the start (each holds its own name)
   std::function<void()> prepare{};         // after the start-up, before the person acts
   int press = IDC_SCAN;                    // what the person presses
   std::function<void()> during{};          // polled every 5 ms while the run goes
@@ -81,6 +83,14 @@ Texts Micr(int n) { return Texts(static_cast<std::size_t>(n), "MICR"); }
 Texts Join(Texts a, const Texts& b) {
   a.insert(a.end(), b.begin(), b.end());
   return a;
+}
+
+// A file of the program's folders, as it stands.
+std::string HostFile(const char* winPath) {
+  std::ifstream in(plat::TranslatePath(winPath), std::ios::binary);
+  std::stringstream ss;
+  ss << in.rdbuf();
+  return ss.str();
 }
 
 long ItemOf(const std::string& callLine) {
@@ -114,6 +124,7 @@ class TarnwellScanLoop : public ::testing::Test {
     std::string profile = "[Corvessantium TARNWELL]\r\n";
     for (const std::string& line : row.profile) profile += line + "\r\n";
     box.writeFile("C:\\WINDOWS\\win.ini", profile);
+    for (const std::string& f : row.files) box.writeFile(f, f);
     zo2viv::Reset(device);
     zo2viv::LoadDeck(std::move(deck));
     App() = AppState{};
@@ -168,6 +179,7 @@ class TarnwellScanLoop : public ::testing::Test {
     win::GetProfileStringA(kProfileSection, "ItemNumber", "", text, sizeof text);
     r.itemNumber = text;
     r.boxes = user.boxes.size();
+    for (const std::string& f : row.files) EXPECT_EQ(box.readFile(f), f) << "written over";
     return r;
   }
 
@@ -389,6 +401,44 @@ TEST_F(TarnwellScanLoop, ItemNumbersTheRateEndorsementsAndTheProfileGoByTheirRul
        .mcr = Fronts(0, 2),
        .itemNumber = "3",
        .check = [](const Result&) { EXPECT_EQ(Printed(), (Texts{"", "", ""})); }},
+      // A run killed before it could keep its next number leaves images
+      // under numbers win.ini does not know are taken.
+      {.what = "numbers whose images are there are passed over at the start, the rear's as well",
+       .deck = 2,
+       .profile = {"ItemNumber=40"},
+       .files = {"Images\\f0000040.tif", "Images\\b0000041.tif"},
+       .titles = Join(kRun, Micr(2)),
+       .shownFront = {42, 43},
+       .shownRear = {42, 43},
+       .mcr = Fronts(42, 43),
+       .itemNumber = "44",
+       .check = [](const Result&) { EXPECT_EQ(calls::Starting("RIVUZada(").size(), 3u); }},
+      {.what = "and during a run",
+       .deck = 3,
+       .prepare = [] { std::ofstream(plat::TranslatePath("Images\\f0000001.tif")) << "taken"; },
+       .during = [] { EXPECT_EQ(HostFile("Images\\f0000001.tif"), "taken") << "written over"; },
+       .titles = Join(kRun, Micr(3)),
+       .shownFront = {0, 2, 3},
+       .shownRear = {0, 2, 3},
+       .mcr = Join(Fronts(0, 0), Fronts(2, 3)),
+       .itemNumber = "4"},
+      {.what = "the next number is kept after every document, once its code line is in the file",
+       .deck = 4,
+       .during =
+           [] {
+             char text[32] = "";
+             win::GetProfileStringA(kProfileSection, "ItemNumber", "", text, sizeof text);
+             const std::string mcr = HostFile("tarnwell.mcr");
+             const long lines = static_cast<long>(std::count(mcr.begin(), mcr.end(), '\n'));
+             if (lines > 0) {
+               EXPECT_EQ(std::atol(text), lines) << "while the scanner works on the next document";
+             }
+           },
+       .titles = Join(kRun, Micr(4)),
+       .shownFront = Every(0, 3),
+       .shownRear = Every(0, 3),
+       .mcr = Fronts(0, 3),
+       .itemNumber = "4"},
       {.what = "an image format outside 0..8 is format 0, and Back on shows both sides with Front off",
        .deck = 2,
        .profile = {"ImageFormat=9", "Front=0", "Back=1", "ItemNumber=40"},

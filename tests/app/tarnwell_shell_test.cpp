@@ -3,6 +3,8 @@
 // ask for what each needs.
 #include <gtest/gtest.h>
 
+#include <fstream>
+#include <regex>
 #include <string>
 #include <vector>
 
@@ -12,32 +14,37 @@
 
 namespace {
 
-// The table is the library's, codes and texts, but for the SCSI manager's
-// three texts (the "ASPI" manager in the program's words) and the code
-// line's parsing error, whose row the program gives to the franker.
+// Every code the library answers (the status header's list) shows the
+// library's own text, but for the rows the program words its own way: the
+// SCSI manager's three texts (the "ASPI" manager) and -644, which it gives
+// to the franker.
 TEST(TarnwellStatusTexts, AreTheLibrarysButForTheRowsWordedDifferently) {
   const std::vector<std::pair<int, const char*>> own = {
       {-3, "Old SCSI ASPI Manager"}, {-4, "SCSI ASPI Illegal Mode"}, {-5, "No SCSI ASPI Manager"},
       {-644, "Error Franker Not Available"}};
-  int same = 0;
-  for (int code = -1; code >= -999; --code) {
-    const char* mine = AppStatusTextOf(code);
-    if (!mine) continue;
-    SCOPED_TRACE(code);
-    bool differs = false;
+  std::ifstream header(std::string(QUOR_SOURCE_DIR) + "/core/include/quor_status.h");
+  ASSERT_TRUE(header) << "the status header";
+  const std::regex code(R"(^#define QUOR_STATUS_\w+ \((-\d+)\))");
+  int codes = 0;
+  for (std::string line; std::getline(header, line);) {
+    std::smatch m;
+    if (!std::regex_search(line, m, code)) continue;
+    const int status = std::stoi(m[1]);
+    ++codes;
+    SCOPED_TRACE(status);
+    const char* mine = AppStatusTextOf(status);
+    ASSERT_NE(mine, nullptr) << "a code the library answers without a text in the program";
+    const char* want = QUORGetStatusText(status);
     for (const auto& [c, text] : own)
-      if (c == code) {
-        EXPECT_STREQ(mine, text);
-        differs = true;
-      }
-    if (differs) continue;
-    EXPECT_STREQ(mine, QUORGetStatusText(code));
-    ++same;
+      if (c == status) want = text;
+    EXPECT_STREQ(mine, want);
   }
-  EXPECT_EQ(same, 90 - 4);
-  EXPECT_EQ(AppStatusTextOf(-227), nullptr);
-  EXPECT_STREQ(QUORGetStatusText(-227), "Error MICR Parsing Error") << "the row the program replaced";
-  EXPECT_STRNE(QUORGetStatusText(-3), AppStatusTextOf(-3));
+  EXPECT_GT(codes, 90) << "the header's codes were read";
+  // The two the program once missed or worded otherwise: the RK200
+  // capture's previous-job document, and the code line's parsing error.
+  EXPECT_STREQ(AppStatusTextOf(-235), "Error Document Scanned With The Previous Job");
+  EXPECT_STREQ(AppStatusTextOf(-227), "Error MICR Parsing Error");
+  EXPECT_EQ(AppStatusTextOf(-999), nullptr) << "a code the library never answers";
 }
 
 // Opening wants an existing file in an existing folder, saving an

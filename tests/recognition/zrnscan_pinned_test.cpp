@@ -79,56 +79,56 @@ TEST_F(ZRNScanPinned, OutputsStayAsRecorded) {
   const auto costly = [] { QUORSetParam(154, 0); };   // every candidate too dark: all are tried
   const Pinned cases[] = {
       {"every candidate costs, cheque 11", zo2viv::Model::Rk230, 1, 1, [] { return std::vector{Doc(Cheque(11))}; },
-       costly, "cbbd2077810b591b"},
+       costly, "34102731537c4c1d"},
       {"every candidate costs, cheque 12", zo2viv::Model::Rk230, 1, 1, [] { return std::vector{Doc(Cheque(12))}; },
-       costly, "8828cba663f64507"},
+       costly, "2a5ada00a40d860c"},
       {"every candidate costs, cheque 13", zo2viv::Model::Rk230, 1, 1, [] { return std::vector{Doc(Cheque(13))}; },
-       costly, "31a9e1cd4f038e8c"},
+       costly, "10bfcdccf05b0fb2"},
       {"first candidate clean", zo2viv::Model::Rk230, 1, 1, [] { return std::vector{Doc(Cheque(14))}; }, nullptr,
-       "6f6ea126d8a3a14d"},
-      {"one contrast", zo2viv::Model::Rk205, 1, 0, [] { return std::vector{Doc(Cheque(15))}; }, nullptr, "53cbc9d6c60f317c"},
+       "c064ef24717c28ee"},
+      {"one contrast", zo2viv::Model::Rk205, 1, 0, [] { return std::vector{Doc(Cheque(15))}; }, nullptr, "f07139c923f98be0"},
       {"noisy: a later candidate wins", zo2viv::Model::Rk230, 1, 1, [] { return std::vector{Doc(Noisy(151))}; },
-       [] { QUORSetParam(147, 200); }, "8332815c3cdcdac6"},
+       [] { QUORSetParam(147, 200); }, "b9c92cfc91c12472"},
       {"noisy, every candidate costs", zo2viv::Model::Rk230, 1, 1, [] { return std::vector{Doc(Noisy(152))}; },
        [] {
          QUORSetParam(147, 200);
          QUORSetParam(154, 0);
        },
-       "d7b84cc8b70da3fe"},
+       "17bd49703369b21c"},
       {"noisy, a longer search: the best made again", zo2viv::Model::Rk230, 1, 1,
        [] { return std::vector{Doc(Noisy(154))}; },
        [] {
          QUORSetParam(147, 200);
          QUORSetParam(148, 1000);
        },
-       "4464f2a8dac11d17"},
+       "d159835aa1bd1ce7"},
       {"noisy, longer, written back", zo2viv::Model::Rk230, 1, 0x5, [] { return std::vector{Doc(Noisy(155))}; },
        [] {
          QUORSetParam(147, 200);
          QUORSetParam(148, 1000);
        },
-       "19195499e9bc7dc0"},
-      {"write-back", zo2viv::Model::Rk230, 1, 0x5, [] { return std::vector{Doc(Cheque(16))}; }, costly, "fa3a375104650bbf"},
+       "bbfb63b7f3b0de3f"},
+      {"write-back", zo2viv::Model::Rk230, 1, 0x5, [] { return std::vector{Doc(Cheque(16))}; }, costly, "ae5ead1b04733c6f"},
       {"write-back, noisy", zo2viv::Model::Rk230, 1, 0x5, [] { return std::vector{Doc(Noisy(153))}; },
-       [] { QUORSetParam(147, 200); }, "59049d7107ae3b39"},
+       [] { QUORSetParam(147, 200); }, "bd96ff6e08a8fd7f"},
       {"simple threshold after the search", zo2viv::Model::Rk230, 1, 0x3,
-       [] { return std::vector{Doc(Cheque(17))}; }, costly, "e0d6cb486e225921"},
+       [] { return std::vector{Doc(Cheque(17))}; }, costly, "96d4f33142f08af5"},
       {"simple threshold, written back", zo2viv::Model::Rk230, 1, 0x7, [] { return std::vector{Doc(Cheque(27))}; },
-       costly, "1e0a6ee63cd321f9"},
+       costly, "96e41c96d0ab237c"},
       {"upside down: no candidate reads", zo2viv::Model::Rk230, 1, 1,
        [] {
          synth::DocumentSpec spec = Cheque(28);
          spec.front.rotate180 = true;
          return std::vector{Doc(spec)};
        },
-       costly, "653e3bdc898ed3b0"},
+       costly, "d4ad8c48ee17e407"},
       {"smoothing and raised black", zo2viv::Model::Rk230, 1, 0x51,
        [] {
          synth::DocumentSpec spec = Cheque(18);
          spec.front.ink = spec.rear.ink = 0.55;
          return std::vector{Doc(spec)};
        },
-       costly, "a28ecd8fbb9f30e9"},
+       costly, "8925e8fbd04cf29b"},
       {"dark track, rear graded", zo2viv::Model::Rk230, 1, 0x101,
        [] {
          synth::DocumentSpec spec = Cheque(19);
@@ -136,22 +136,22 @@ TEST_F(ZRNScanPinned, OutputsStayAsRecorded) {
          spec.front.skewDeg = spec.rear.skewDeg = 1.5;
          return std::vector{Doc(spec)};
        },
-       [] { QUORSetParam(36, 0); }, "89bea32511083a90"},
+       [] { QUORSetParam(36, 0); }, "c11e1b24c3bf2faa"},
       {"16 gray levels", zo2viv::Model::Rk230, 1, 1, [] { return std::vector{Doc(Cheque(20))}; },
        [] {
          QUORSetParam(45, 0);
          QUORSetParam(154, 0);
        },
-       "5c49dff8ae0b827d"},
-      {"300 dpi", zo2viv::Model::Rk230, 4, 1, [] { return std::vector{Doc(Cheque(21))}; }, costly, "e5f599fa1e08c95e"},
+       "bb3128c7780198ec"},
+      {"300 dpi", zo2viv::Model::Rk230, 4, 1, [] { return std::vector{Doc(Cheque(21))}; }, costly, "dba5a5d48f9fb86d"},
       {"300 dpi reduced to 200", zo2viv::Model::Rk230, 4, 0x1001, [] { return std::vector{Doc(Cheque(22))}; },
-       costly, "26232bb85073caa0"},
+       costly, "a0d5b25f62f6c751"},
       {"colour front", zo2viv::Model::Rk205, 1, 1, [] { return std::vector{Doc(Cheque(23))}; },
        [] {
          QUORSetParam(119, 1);
          QUORSetParam(154, 0);
        },
-       "0554f6113b33e9f3"},
+       "2adb764efa636b0f"},
       {"reversed document", zo2viv::Model::Rk205, 1, 0x401,
        [] {
          synth::DocumentSpec spec = Cheque(24);
@@ -160,7 +160,7 @@ TEST_F(ZRNScanPinned, OutputsStayAsRecorded) {
          d.codeline = "@@ @@5@@ @@@@ @@";
          return std::vector{d};
        },
-       costly, "183fd772375b3cea"},
+       costly, "0c6dea49ba7747ac"},
       {"CMC7 at 300 dpi", zo2viv::Model::Rk205, 4, 1,
        [] {
          synth::DocumentSpec spec = Cheque(25, "1234567890123");
@@ -171,10 +171,10 @@ TEST_F(ZRNScanPinned, OutputsStayAsRecorded) {
          QUORSetParam(2, 0);
          QUORSetParam(154, 0);
        },
-       "25f3cba91781f646"},
+       "89db5bb5fee72871"},
       {"expected document, edge row", zo2viv::Model::Rk230, 1, 1,
        [] { return std::vector{Doc(Cheque(26, ":091000019: 8765432109<  0123"))}; },
-       [] { ZRNScanExpectSet(1, 1, ":091000019:", "", 1, 60, 600, 0x5); }, "b1f43ce5d570fdf0"},
+       [] { ZRNScanExpectSet(1, 1, ":091000019:", "", 1, 60, 600, 0x5); }, "d9896ff96a2e73a7"},
   };
   for (const Pinned& p : cases) {
     SCOPED_TRACE(p.name);

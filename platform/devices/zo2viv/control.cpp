@@ -29,14 +29,15 @@ Model ModelFromNumber(int n) {
   }
 }
 
-// Documents into the feeder, each drawn with the device's settings.
+// Documents into the feeder. Nothing is drawn yet: a document is drawn
+// when the device is armed for it, so that filling the feeder (the
+// built-in deck goes in at the connection) takes no time.
 void Enqueue(std::vector<Document> docs) {
   Device& d = Dev();
   for (Document& doc : docs) {
     QueuedDocument q;
     q.id = d.nextDocumentId++;
     q.doc = std::move(doc);
-    DrawAhead(q);
     d.feeder.push_back(std::move(q));
   }
 }

@@ -402,8 +402,10 @@ win::BOOL RK2EnableEarlyScan(win::DWORD device) {
   if (c.Refused()) return win::FALSE;
   Device& d = Dev();
   if (!d.ready || d.resetting || d.earlyArmed) return c.Bad(kRK2ErrNotReady);
+  // Armed early, the device draws the document when it picks it, on its
+  // own time: this call comes while the caller waits for the document in
+  // the track, and must not keep it from that one's events.
   d.earlyArmed = true;
-  if (!d.feeder.empty()) DrawAhead(d.feeder.front());
   TryFeed();
   return c.Good();
 }

@@ -3,12 +3,14 @@
 
 #include <QApplication>
 #include <QCloseEvent>
+#include <QElapsedTimer>
 #include <QFileDialog>
 #include <QImage>
 #include <QKeyEvent>
 #include <QMessageBox>
 #include <QMouseEvent>
 #include <QPainter>
+#include <QPointer>
 #include <QPushButton>
 #include <QScreen>
 #include <QTimer>
@@ -52,6 +54,7 @@ win::UINT VirtualKey(int key) {
     case Qt::Key_Backspace: return win::VK_BACK;
     case Qt::Key_Tab: return win::VK_TAB;
     case Qt::Key_F2: return win::VK_F2;
+    case Qt::Key_Alt: return win::VK_MENU;
     default:
       if (key >= Qt::Key_A && key <= Qt::Key_Z) return static_cast<win::UINT>('A' + (key - Qt::Key_A));
       if (key >= Qt::Key_0 && key <= Qt::Key_9) return static_cast<win::UINT>('0' + (key - Qt::Key_0));
@@ -128,7 +131,17 @@ class TopWidget : public QWidget {
   void Key(QKeyEvent* e, bool down) {
     SetKeyDown(win::VK_CONTROL, (e->modifiers() & Qt::ControlModifier) != 0);
     SetKeyDown(win::VK_SHIFT, (e->modifiers() & Qt::ShiftModifier) != 0);
+    const bool alt = (e->modifiers() & Qt::AltModifier) != 0 || e->key() == Qt::Key_Alt;
+    SetKeyDown(win::VK_MENU, alt && down);
     win::HWND focus = win::GetFocus();
+    // A key with Alt held is a system key, whatever has the focus (the
+    // menu's mnemonics).
+    if (alt) {
+      if (const win::UINT vk = VirtualKey(e->key()))
+        win::PostMessageA(focus ? focus : hwnd_, down ? win::WM_SYSKEYDOWN : win::WM_SYSKEYUP, vk,
+                          down ? 0x20000001 : static_cast<win::LPARAM>(0xE0000001u));
+      return;
+    }
     if (down && focus && ClassNameOf(focus) == "EDIT") {
       char text[512];
       win::GetWindowTextA(focus, text, sizeof text);
@@ -151,6 +164,24 @@ class TopWidget : public QWidget {
 
 bool IsTopLevel(win::HWND hwnd) {
   return win::IsWindow(hwnd) && !(win::GetWindowLongPtrA(hwnd, win::GWL_STYLE) & win::WS_CHILD);
+}
+
+// A window shown is on the screen when ShowWindow returns, as on Windows:
+// the window system maps it (a window manager first frames it) before
+// anything painted into it can be seen. Waits for that a short while at
+// most, taking no input meanwhile, so that a window shown just before a
+// long call without messages (the library's start) is painted by the next
+// turn of the message pump.
+void AwaitExposure(TopWidget* widget) {
+  constexpr int kMaxWaitMs = 500;
+  QPointer<QWindow> window = widget->windowHandle();
+  if (!window) return;
+  QElapsedTimer waited;
+  waited.start();
+  QTimer tick;   // wakes the wait below now and then
+  tick.start(10);
+  while (window && !window->isExposed() && waited.elapsed() < kMaxWaitMs)
+    QCoreApplication::processEvents(QEventLoop::ExcludeUserInputEvents | QEventLoop::WaitForMoreEvents);
 }
 
 void Sync(win::HWND top) {
@@ -185,6 +216,7 @@ void Sync(win::HWND top) {
   w->setWindowTitle(QString::fromLatin1(WindowTitle(top).c_str()));
   const QRect want(r.left, r.top, r.right - r.left, r.bottom - r.top);
   w->placing = true;
+  bool shown = false;
   if (!w->isMaximized() && w->geometry() != want) w->setGeometry(want);
   if (win::IsWindowVisible(top) && !w->isVisible()) {
     // A window as large as the screen is the full-screen layout: the
@@ -192,10 +224,12 @@ void Sync(win::HWND top) {
     const bool whole = want.width() >= Display().width && want.height() >= Display().height;
     if (whole) w->showMaximized();
     else w->show();
+    shown = true;
   }
   if (!win::IsWindowVisible(top) && w->isVisible()) w->hide();
   w->placing = false;
   w->update();
+  if (shown) AwaitExposure(w);
 }
 
 // Message boxes, the beep and the file chooser on the screen.

@@ -223,14 +223,17 @@ void ChooseMenu(win::HWND hwnd, int command) {
   Deliver(hwnd, win::WM_COMMAND, win::MAKEWPARAM(static_cast<win::WORD>(command), 0), 0);
 }
 
-void PressKey(win::HWND hwnd, win::UINT vk, bool ctrl) {
+void PressKey(win::HWND hwnd, win::UINT vk, bool ctrl, bool alt) {
   g_keys[win::VK_CONTROL] = ctrl;
-  win::PostMessageA(hwnd, win::WM_KEYDOWN, vk, 1);
+  g_keys[win::VK_MENU] = alt;
+  win::PostMessageA(hwnd, alt ? win::WM_SYSKEYDOWN : win::WM_KEYDOWN, vk, alt ? 0x20000001 : 1);
   // The key is held while its message is handled (accelerators ask).
   PumpUntilIdle();
-  win::PostMessageA(hwnd, win::WM_KEYUP, vk, static_cast<win::LPARAM>(0xC0000001u));
+  win::PostMessageA(hwnd, alt ? win::WM_SYSKEYUP : win::WM_KEYUP, vk,
+                    static_cast<win::LPARAM>(alt ? 0xE0000001u : 0xC0000001u));
   PumpUntilIdle();
   g_keys[win::VK_CONTROL] = false;
+  g_keys[win::VK_MENU] = false;
 }
 
 void MouseDown(win::HWND hwnd, int x, int y, bool right) {

@@ -131,7 +131,12 @@ void DrawMenuBar(WindowRec* w);               // into w->menuBar, sized to the w
 // The bar item at a point of the screen, or -1.
 int MenuBarItemAt(const WindowRec* w, int screenX, int screenY);
 RECT MenuBarItemScreenRect(const WindowRec* w, int index);   // empty when there is none
-void OpenMenuBarItem(HWND owner, int index);  // its popup, or its command
+// A bar item's popup, or its command. From the keyboard the popup opens
+// with its first item marked, from the mouse with none.
+void OpenMenuBarItem(HWND owner, int index, bool byKeyboard = false);
+// The bar item of a top-level window whose mnemonic ("&F") is the
+// character, in either case; -1 when none.
+int MenuBarItemOfMnemonic(const WindowRec* w, char c);
 LRESULT MenuPopupProc(HWND hwnd, UINT msg, WPARAM wParam, LPARAM lParam);
 HWND OpenMenuPopup();                         // the popup that is open, or nullptr
 RECT MenuPopupItemScreenRect(HWND popup, int index);

@@ -3,13 +3,20 @@
 // opens. A press on a bar item opens its popup (or sends its command when
 // it has no items); the popup holds the mouse capture and the focus, a
 // click on one of its items sends that item's command to the window, and a
-// click anywhere else, or Escape, closes it. The keys Up, Down and Return
-// move in the popup and choose.
+// click anywhere else, or Escape, closes it. From the keyboard, as on
+// Windows: Alt with an item's mnemonic letter ("&File": Alt+F) opens that
+// item's popup with its first command marked; in the popup Up and Down
+// move the mark, Left and Right open the neighbouring items' popups (a
+// bar item that is a command of its own is passed over),
+// Return chooses the marked command, a mnemonic letter chooses its
+// command, and a letter that is none beeps.
 #include <algorithm>
+#include <cctype>
 #include <string>
 #include <vector>
 
 #include "platform/messages.h"
+#include "platform/system.h"
 #include "platform/ui/src/internal.h"
 #include "platform/ui/winuser.h"
 
@@ -49,6 +56,30 @@ std::string Shown(const std::string& text) {
   return out;
 }
 
+// The mnemonic of a menu text, as a capital: the character after a single
+// '&'; 0 when it has none.
+char MnemonicOf(const std::string& text) {
+  for (std::size_t i = 0; i + 1 < text.size(); ++i) {
+    if (text[i] != '&') continue;
+    if (text[i + 1] != '&') return static_cast<char>(std::toupper(static_cast<unsigned char>(text[i + 1])));
+    ++i;
+  }
+  return 0;
+}
+
+// The first of the items whose mnemonic is the character, or -1.
+int ItemOfMnemonic(const std::vector<plat::ui::MenuItemTemplate>& items, char c) {
+  const char want = static_cast<char>(std::toupper(static_cast<unsigned char>(c)));
+  for (std::size_t i = 0; i < items.size(); ++i)
+    if (want != 0 && MnemonicOf(items[i].text) == want) return static_cast<int>(i);
+  return -1;
+}
+
+// The character a key stands for as a mnemonic (a letter or a digit), or 0.
+char KeyCharacter(WPARAM vk) {
+  return (vk >= 'A' && vk <= 'Z') || (vk >= '0' && vk <= '9') ? static_cast<char>(vk) : 0;
+}
+
 GdiObjRec* MenuFont() { return Obj(GetStockObject(DEFAULT_GUI_FONT)); }
 
 int TextWidth(const std::string& text) { return MeasureText(MenuFont(), text.c_str(), static_cast<int>(text.size())).width; }
@@ -71,8 +102,12 @@ std::vector<RECT> BarItemRects(const WindowRec* w) {
   return out;
 }
 
-// Text on a surface in the menu face, with its background left as it is.
-void DrawLabel(Surface* surface, int x, int y, const std::string& text, COLORREF color) {
+void Fill(Surface* surface, RECT r, COLORREF c) { FillTarget(Target{surface, nullptr, surface->width, surface->height}, r, c); }
+
+// A menu text on a surface in the menu face, with its background left as
+// it is, and its mnemonic underlined.
+void DrawLabel(Surface* surface, int x, int y, const std::string& menuText, COLORREF color) {
+  const std::string text = Shown(menuText);
   DcRec dc;
   dc.kind = DcKind::Info;
   dc.font = reinterpret_cast<HFONT>(GetStockObject(DEFAULT_GUI_FONT));
@@ -80,9 +115,18 @@ void DrawLabel(Surface* surface, int x, int y, const std::string& text, COLORREF
   dc.bkMode = TRANSPARENT;
   Target t{surface, nullptr, surface->width, surface->height};
   DrawTextRun(&dc, t, x, y, text.c_str(), static_cast<int>(text.size()));
+  // The character after the single '&', at its place in the text shown.
+  std::size_t at = std::string::npos, shown = 0;
+  for (std::size_t i = 0; i + 1 < menuText.size() && at == std::string::npos; ++i, ++shown) {
+    if (menuText[i] != '&') continue;
+    if (menuText[i + 1] != '&') at = shown;
+    ++i;
+  }
+  if (at == std::string::npos) return;
+  const int left = x + TextWidth(text.substr(0, at)), right = x + TextWidth(text.substr(0, at + 1));
+  const int underline = y + MeasureText(MenuFont(), "A", 1).ascent + 1;
+  Fill(surface, RECT{left, underline, right, underline + 1}, color);
 }
-
-void Fill(Surface* surface, RECT r, COLORREF c) { FillTarget(Target{surface, nullptr, surface->width, surface->height}, r, c); }
 
 const std::vector<plat::ui::MenuItemTemplate>* PopupItems() {
   const plat::ui::MenuTemplate* m = MenuOfWindow(Rec(g_popup.owner));
@@ -130,7 +174,7 @@ void PaintPopup(HWND popup) {
     }
     const bool hot = static_cast<int>(i) == g_popup.hot;
     if (hot) Fill(s, r, kHotFace);
-    DrawLabel(s, kPopupTextLeft, r.top + textTop, Shown(item.text), hot ? kHotText : kMenuText);
+    DrawLabel(s, kPopupTextLeft, r.top + textTop, item.text, hot ? kHotText : kMenuText);
   }
   NotifySurface(popup);
 }
@@ -181,6 +225,40 @@ int Step(int from, int direction) {
   return -1;
 }
 
+// The popup of the next bar item in a direction (1 right, -1 left, round
+// the bar) that has one, opened as from the keyboard.
+void OpenNeighbour(int direction) {
+  const plat::ui::MenuTemplate* m = MenuOfWindow(Rec(g_popup.owner));
+  if (!m || m->items.empty()) return;
+  const int n = static_cast<int>(m->items.size());
+  for (int step = 1; step < n; ++step) {
+    const int i = ((g_popup.barIndex + direction * step) % n + n) % n;
+    if (!m->items[static_cast<std::size_t>(i)].items.empty()) {
+      OpenMenuBarItem(g_popup.owner, i, true);
+      return;
+    }
+  }
+}
+
+void PopupKey(HWND popup, WPARAM vk) {
+  switch (vk) {
+    case VK_ESCAPE: CloseMenuPopup(); return;
+    case VK_DOWN: SetHot(popup, Step(g_popup.hot, 1)); return;
+    case VK_UP: SetHot(popup, Step(g_popup.hot < 0 ? 0 : g_popup.hot, -1)); return;
+    case VK_RIGHT: OpenNeighbour(1); return;
+    case VK_LEFT: OpenNeighbour(-1); return;
+    case VK_RETURN:
+      if (g_popup.hot >= 0) Choose(g_popup.hot);
+      return;
+    default: break;
+  }
+  const auto* items = PopupItems();
+  if (!items || !KeyCharacter(vk)) return;
+  const int index = ItemOfMnemonic(*items, KeyCharacter(vk));
+  if (index >= 0) Choose(index);
+  else MessageBeep(0);
+}
+
 }  // namespace
 
 bool HasMenuBar(const WindowRec* w) { return MenuOfWindow(w) != nullptr && !(w->style & WS_CHILD); }
@@ -198,7 +276,7 @@ void DrawMenuBar(WindowRec* w) {
   for (std::size_t i = 0; i < rects.size(); ++i) {
     const bool open = static_cast<int>(i) == w->menuOpen;
     if (open) Fill(s, RECT{rects[i].left, 0, rects[i].right, kMenuBarHeight - 1}, kHotFace);
-    DrawLabel(s, rects[i].left + kBarItemPad, textTop, Shown(m->items[i].text), open ? kHotText : kMenuText);
+    DrawLabel(s, rects[i].left + kBarItemPad, textTop, m->items[i].text, open ? kHotText : kMenuText);
   }
 }
 
@@ -222,8 +300,14 @@ int MenuBarItemAt(const WindowRec* w, int sx, int sy) {
   return -1;
 }
 
-void OpenMenuBarItem(HWND owner, int index) {
-  const bool wasOpen = g_popup.window && g_popup.owner == owner && g_popup.barIndex == index;
+int MenuBarItemOfMnemonic(const WindowRec* w, char c) {
+  const plat::ui::MenuTemplate* m = HasMenuBar(w) ? MenuOfWindow(w) : nullptr;
+  return m ? ItemOfMnemonic(m->items, c) : -1;
+}
+
+void OpenMenuBarItem(HWND owner, int index, bool byKeyboard) {
+  // A second press of the mouse on the open item closes it.
+  const bool wasOpen = !byKeyboard && g_popup.window && g_popup.owner == owner && g_popup.barIndex == index;
   CloseMenuPopup();
   WindowRec* w = Rec(owner);
   const plat::ui::MenuTemplate* m = MenuOfWindow(w);
@@ -251,6 +335,7 @@ void OpenMenuBarItem(HWND owner, int index) {
     return;
   }
   g_popup.window = popup;
+  if (byKeyboard) g_popup.hot = Step(-1, 1);
   w->menuOpen = index;
   DrawMenuBar(w);
   NotifySurface(owner);
@@ -307,10 +392,12 @@ LRESULT MenuPopupProc(HWND hwnd, UINT msg, WPARAM wParam, LPARAM lParam) {
       return 0;
     }
     case WM_KEYDOWN:
-      if (wParam == VK_ESCAPE) CloseMenuPopup();
-      else if (wParam == VK_DOWN) SetHot(hwnd, Step(g_popup.hot, 1));
-      else if (wParam == VK_UP) SetHot(hwnd, Step(g_popup.hot < 0 ? 0 : g_popup.hot, -1));
-      else if (wParam == VK_RETURN && g_popup.hot >= 0) Choose(g_popup.hot);
+      PopupKey(hwnd, wParam);
+      return 0;
+    case WM_SYSKEYDOWN:
+      // Alt ends the menu; Alt with a letter finds no command here.
+      if (wParam == VK_MENU) CloseMenuPopup();
+      else if (KeyCharacter(wParam)) MessageBeep(0);
       return 0;
     case WM_DESTROY:
       if (g_popup.window == hwnd) EndPopup(false);   // destroyed from outside

@@ -5,6 +5,7 @@
 #include <map>
 #include <set>
 
+#include "platform/system.h"
 #include "platform/ui/driver.h"
 #include "platform/ui/src/internal.h"
 
@@ -295,6 +296,23 @@ LRESULT DefWindowProcA(HWND hwnd, UINT msg, WPARAM wParam, LPARAM lParam) {
     }
     case WM_GETTEXTLENGTH:
       return static_cast<LRESULT>(w->text.size());
+    case WM_SYSKEYDOWN:
+      // Alt with a letter or a digit: the menu's mnemonic (Windows makes a
+      // WM_SYSCHAR of it first; the character goes straight on here).
+      if ((wParam >= 'A' && wParam <= 'Z') || (wParam >= '0' && wParam <= '9'))
+        SendMessageA(hwnd, WM_SYSCOMMAND, SC_KEYMENU, static_cast<LPARAM>(wParam));
+      return 0;
+    case WM_SYSCOMMAND:
+      if ((wParam & 0xFFF0) == SC_KEYMENU) {
+        // The menu bar of the top-level window that holds this one; a
+        // window without one, or a mnemonic none of its items has, beeps.
+        HWND top = hwnd;
+        while (Rec(top) && (Rec(top)->style & WS_CHILD) && Rec(Rec(top)->parent)) top = Rec(top)->parent;
+        const int index = MenuBarItemOfMnemonic(Rec(top), static_cast<char>(lParam));
+        if (index >= 0 && IsWindowEnabled(top)) OpenMenuBarItem(top, index, true);
+        else MessageBeep(0);
+      }
+      return 0;
     case WM_NCLBUTTONDOWN:
       if (wParam == HTMENU && IsWindowEnabled(hwnd)) {
         const int index = MenuBarItemAt(w, static_cast<short>(LOWORD(static_cast<std::uintptr_t>(lParam))),

@@ -46,11 +46,11 @@ TEST_F(CapturePinned, FilesStayAsRecorded) {
     int crop, tag, gray256;
     const char* digest;
   } cases[] = {
-      {"8-bit cheque", [] { return Synthetic(11, 8); }, 1, 1, 1, "825580244e56d395"},
-      {"8-bit cheque, not cropped", [] { return Synthetic(12, 8); }, 0, 1, 1, "aaa48223f9c69cda"},
-      {"8-bit cheque, no code-line tag", [] { return Synthetic(13, 8); }, 1, 0, 1, "bcf9db29c45ba858"},
-      {"4-bit cheque", [] { return Synthetic(14, 4); }, 1, 1, 0, "e152d58e77dab8dc"},
-      {"1-bit cheque", [] { return Synthetic(15, 1); }, 1, 1, 1, "4a9c2a43b967ad10"},
+      {"8-bit cheque", [] { return Synthetic(11, 8); }, 1, 1, 1, "55abed73709a93fc"},
+      {"8-bit cheque, not cropped", [] { return Synthetic(12, 8); }, 0, 1, 1, "633d03615db6ce53"},
+      {"8-bit cheque, no code-line tag", [] { return Synthetic(13, 8); }, 1, 0, 1, "f69ca82d29d89c10"},
+      {"4-bit cheque", [] { return Synthetic(14, 4); }, 1, 1, 0, "6c988e55bb7ee7f5"},
+      {"1-bit cheque", [] { return Synthetic(15, 1); }, 1, 1, 1, "7ddfbe25673949c6"},
       {"8-bit noise", [] { return Doc(":123456789: 1234;", 7, 1203, 560); }, 0, 1, 1, "2e23409d433cc7dc"},
   };
   for (const auto& c : cases) {

@@ -8,6 +8,7 @@
 
 #include "platform/events.h"
 #include "platform/system.h"
+#include "platform/testing/sandbox.h"
 #include "platform/ui/driver.h"
 #include "platform/ui/resources.h"
 #include "platform/ui/wingdi.h"
@@ -580,6 +581,74 @@ TEST_F(MenuTest, KeysMoveInThePopupAndReturnChooses) {
   plat::ui::PressKey(popup, VK_DOWN);   // past the separator
   plat::ui::PressKey(popup, VK_RETURN);
   EXPECT_EQ(g_trace, std::vector<std::string>{"m:command 11"});
+}
+
+// The keyboard works the menu as on Windows: Alt with a bar item's
+// mnemonic opens its popup with the first command marked, from whatever
+// window inside has the focus; in the popup the arrows move, Return and a
+// command's mnemonic choose, Escape closes, and a letter no item has
+// beeps, as does Alt with a letter no bar item has.
+TEST_F(MenuTest, AltWithAMnemonicOpensItsMenuAndTheKeysWorkIt) {
+  struct Key {
+    UINT vk;
+    bool alt = false;
+  };
+  struct Case {
+    const char* what;
+    std::vector<Key> keys;
+    std::vector<std::string> trace;   // the commands sent
+    bool open;                        // a popup open at the end
+    int beeps;
+  };
+  const Key altF{'F', true}, altH{'H', true};
+  const std::vector<Case> cases = {
+      {"Alt+F, Return: the first command", {altF, {VK_RETURN}}, {"m:command 10"}, false, 0},
+      {"Down passes the separator", {altF, {VK_DOWN}, {VK_RETURN}}, {"m:command 11"}, false, 0},
+      {"Up from the first goes round", {altF, {VK_UP}, {VK_RETURN}}, {"m:command 11"}, false, 0},
+      {"Right opens Help", {altF, {VK_RIGHT}, {VK_RETURN}}, {"m:command 20"}, false, 0},
+      {"Left passes the command item and goes round", {altH, {VK_LEFT}, {VK_DOWN}, {VK_RETURN}}, {"m:command 11"},
+       false, 0},
+      {"a command's mnemonic chooses it", {altF, {'X'}}, {"m:command 11"}, false, 0},
+      {"in either menu", {altH, {'A'}}, {"m:command 20"}, false, 0},
+      {"Escape closes", {altF, {VK_ESCAPE}}, {}, false, 0},
+      {"a letter no command has beeps", {altF, {'Q'}}, {}, true, 1},
+      {"Alt with a letter no bar item has beeps", {{'Q', true}}, {}, false, 1},
+      {"a bar item without a popup is its command", {{'G', true}}, {"m:command 30"}, false, 0},
+  };
+  HWND inside = CreateWindowExA(0, "Trace", "inside", WS_CHILD | WS_VISIBLE, 10, 10, 50, 40, window, nullptr, nullptr,
+                                nullptr);
+  plat::ui::PumpUntilIdle();
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    plat::testing::ScriptedUser user;
+    SetFocus(inside);
+    g_trace.clear();
+    for (const Key& k : c.keys)
+      plat::ui::PressKey(plat::ui::MenuPopup() ? plat::ui::MenuPopup() : inside, k.vk, false, k.alt);
+    EXPECT_EQ(g_trace, c.trace);
+    EXPECT_EQ(plat::ui::MenuPopup() != nullptr, c.open);
+    EXPECT_EQ(user.beeps, c.beeps);
+    if (plat::ui::MenuPopup()) plat::ui::PressKey(plat::ui::MenuPopup(), VK_ESCAPE);
+    EXPECT_EQ(GetFocus(), inside) << "the focus comes back";
+  }
+  // Opened from the keyboard, the popup lies under its bar item, its first
+  // command marked.
+  plat::ui::PressKey(inside, 'H', false, true);
+  HWND popup = plat::ui::MenuPopup();
+  ASSERT_NE(popup, nullptr);
+  RECT pr;
+  GetWindowRect(popup, &pr);
+  EXPECT_EQ(pr.left, plat::ui::MenuBarItemRect(window, 1).left);
+  const RECT about = plat::ui::MenuPopupItemRect(0);
+  const plat::ui::Snapshot marked = plat::ui::TakeSnapshot(popup);
+  EXPECT_EQ(marked.at(2, about.top - pr.top), 0x0078D7u) << "the marked row";
+  plat::ui::PressKey(popup, VK_ESCAPE);
+  // A disabled window (a modal dialog runs) opens nothing and beeps.
+  plat::testing::ScriptedUser user;
+  EnableWindow(window, FALSE);
+  plat::ui::PressKey(inside, 'F', false, true);
+  EXPECT_EQ(plat::ui::MenuPopup(), nullptr);
+  EXPECT_EQ(user.beeps, 1);
 }
 
 TEST_F(MenuTest, ADisabledWindowOpensNoMenuAndAClosedWindowTakesItsPopup) {

@@ -97,29 +97,49 @@ TEST_F(DeviceTest, StepsFallOnDeviceTimeAfterASlowCallback) {
   EXPECT_EQ(rear[1].tick - fed[0].feedTick, t.next + t.pick + t.rear);
 }
 
-// The synthesiser draws a document when it enters the feeder (and again
-// when the device is armed for it after a change of settings), never in
-// the steps of its transport.
-TEST_F(DeviceTest, DocumentsAreDrawnBeforeTheyAreDue) {
+// The synthesiser draws a document when the device is armed for it, or,
+// armed early while another one is in the track, when it is picked; never
+// as it enters the feeder and never in the steps of its transport: filling
+// the feeder takes no time, an early arming does not hold up the caller
+// waiting for the document in the track, and the steps keep to device
+// time.
+TEST_F(DeviceTest, DocumentsAreDrawnWhenArmedForOrPicked) {
   Host h;
   h.OpenReady();
-  std::vector<win::DWORD> drawnAt;
+  std::vector<std::pair<win::DWORD, int>> drawn;   // when, and at what depth
   zo2viv::Document d = zo2viv::PlainDocument(1);
-  d.render = [&drawnAt](const zo2viv::ImageRequest& req) {
-    drawnAt.push_back(win::GetTickCount());
+  d.render = [&drawn](const zo2viv::ImageRequest& req) {
+    drawn.emplace_back(win::GetTickCount(), req.bits);
     return Blank(req);
   };
-  zo2viv::LoadDeck({d, d});
-  EXPECT_EQ(drawnAt.size(), 4u) << "both sides of both documents as they enter";
+  zo2viv::LoadDeck({d, d, d, d});
+  EXPECT_TRUE(drawn.empty()) << "nothing is drawn as the documents enter";
   ASSERT_TRUE(Load(h, {{"FRONT_IMG GrayLevels", "16"}}));
-  EXPECT_EQ(drawnAt.size(), 4u) << "a change of settings draws nothing yet";
+  EXPECT_TRUE(drawn.empty());
+  // Once the images are in: armed again for the second document, armed
+  // early for the third.
+  h.onEvent = [&](const Seen& s) {
+    if (s.event != kRK2EventRearImage) return;
+    if (zo2viv::FedDocuments().size() == 1) RK2EnableScan(h.handle);
+    else if (zo2viv::FedDocuments().size() == 2) RK2EnableEarlyScan(h.handle);
+  };
   const win::DWORD armed = win::GetTickCount();
   ASSERT_TRUE(RK2EnableScan(h.handle));
-  EXPECT_EQ(drawnAt.size(), 5u) << "the front of the document armed for, at the new depth";
-  plat::AdvanceClock(2000);
-  EXPECT_EQ(drawnAt.size(), 5u);
-  for (win::DWORD at : drawnAt) EXPECT_LE(at - armed, 0u);
-  ASSERT_EQ(h.Of(kRK2EventFrontImage).size(), 1u);
+  ASSERT_EQ(drawn.size(), 2u) << "both sides of the document armed for, at once";
+  EXPECT_EQ(drawn[0].first, armed);
+  EXPECT_EQ(drawn[0].second, 4) << "the front at the depth loaded";
+  plat::AdvanceClock(4000);
+  const auto& fed = zo2viv::FedDocuments();
+  ASSERT_EQ(fed.size(), 3u);
+  ASSERT_EQ(drawn.size(), 6u) << "the second and third documents, and the fourth not at all";
+  const std::vector<Seen> rear = h.Of(kRK2EventRearImage);
+  ASSERT_EQ(rear.size(), 3u);
+  EXPECT_EQ(drawn[2].first, rear[0].tick) << "the second inside the arming call the first one's rear event made";
+  EXPECT_EQ(drawn[4].first, fed[2].feedTick) << "the third when picked, not when armed early";
+  EXPECT_GT(fed[2].feedTick, rear[1].tick);
+  const zo2viv::Timing t = zo2viv::Setup().timing;
+  EXPECT_EQ(rear[2].tick - fed[2].feedTick, t.rear) << "its steps on device time";
+  ASSERT_EQ(h.Of(kRK2EventFrontImage).size(), 3u);
   EXPECT_EQ(h.Of(kRK2EventFrontImage)[0].bits, 4);
 }
 
