@@ -128,9 +128,21 @@ TEST_F(TiffWriter, HeaderGoldenBytes) {
     EXPECT_EQ(s.substr(0, 4), std::string("II*\0", 4));
     EXPECT_EQ(Get32(s, 4), 8u);
     EXPECT_EQ(Get16(s, 8), c.micrTag ? 19 : 18);
-    // Tags in ascending order, as the table fixes them.
-    const int tags[] = {254, 256, 257, 258, 259, 262, 263, 266, 273, 277, 278, 279, 282, 283, 292, 296, 305, 306};
-    for (int i = 0; i < 18; ++i) EXPECT_EQ(Get16(s, 10 + 12 * i), tags[i]) << i;
+    // Every entry as the layout fixes it, in ascending tag order: tag,
+    // type, count, value (a SHORT in the value field's first two bytes).
+    const std::uint32_t entries[18][4] = {
+        {254, 4, 1, 0},   {256, 4, 1, c.width},  {257, 4, 1, c.rows},   {258, 3, 1, 1},   {259, 3, 1, 4},
+        {262, 3, 1, 0},   {263, 3, 1, 1},        {266, 3, 1, 1},        {273, 4, 1, 512}, {277, 3, 1, 1},
+        {278, 4, 1, c.rows}, {279, 4, 1, c.bytes}, {282, 5, 1, 504},    {283, 5, 1, 496}, {292, 4, 1, 0},
+        {296, 3, 1, 2},   {305, 2, 78, 418},     {306, 2, 20, 398},
+    };
+    for (int i = 0; i < 18; ++i) {
+      const std::size_t at = 10 + 12 * static_cast<std::size_t>(i);
+      EXPECT_EQ(Get16(s, at), entries[i][0]) << i;
+      EXPECT_EQ(Get16(s, at + 2), entries[i][1]) << i;
+      EXPECT_EQ(Get32(s, at + 4), entries[i][2]) << i;
+      EXPECT_EQ(Get32(s, at + 8), entries[i][3]) << i;
+    }
     EXPECT_EQ(Get32(s, 30), c.width);
     EXPECT_EQ(Get32(s, 42), c.rows);
     EXPECT_EQ(Get32(s, 138), c.rows);
@@ -355,10 +367,24 @@ TEST_F(TiffWriter, CompactHeader) {
   std::memset(h, 0xEE, sizeof h);
   EXPECT_EQ(funcBuildTIFFHeader256(h, 300, 50, static_cast<int>(strip.size()), 200, 150), 0);
   std::string s(reinterpret_cast<char*>(h), 256);
+  EXPECT_EQ(s.substr(0, 8), std::string("II*\0\x08\0\0\0", 8));
   EXPECT_EQ(Get16(s, 8), 11);
-  EXPECT_EQ(Get16(s, 10), 255);
-  EXPECT_EQ(Get16(s, 130), 284);
+  // Tag, type, count, value of each entry, as the compact layout fixes them.
+  const std::uint32_t entries[11][4] = {
+      {255, 3, 1, 1},   {256, 4, 1, 300}, {257, 4, 1, 50},  {259, 3, 1, 4},   {262, 3, 1, 0},   {266, 3, 1, 1},
+      {273, 4, 1, 256}, {279, 4, 1, static_cast<std::uint32_t>(strip.size())}, {282, 5, 1, 146}, {283, 5, 1, 154},
+      {284, 3, 1, 1},
+  };
+  for (int i = 0; i < 11; ++i) {
+    const std::size_t at = 10 + 12 * static_cast<std::size_t>(i);
+    EXPECT_EQ(Get16(s, at), entries[i][0]) << i;
+    EXPECT_EQ(Get16(s, at + 2), entries[i][1]) << i;
+    EXPECT_EQ(Get32(s, at + 4), entries[i][2]) << i;
+    EXPECT_EQ(Get32(s, at + 8), entries[i][3]) << i;
+  }
   EXPECT_EQ(Get32(s, 142), 0u);
+  EXPECT_EQ(Get32(s, 150), 1u);
+  EXPECT_EQ(Get32(s, 158), 1u);
   EXPECT_EQ(Get32(s, 146), 200u);
   EXPECT_EQ(Get32(s, 154), 150u);
   EXPECT_EQ(s.substr(162), std::string(94, '\0'));
