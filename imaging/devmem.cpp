@@ -10,7 +10,7 @@
 #include "core/param_ids.h"
 #include "core/param_store.h"
 #include "core/status_codes.h"
-#include "imaging/tiff_ifd.h"
+#include "codecs/tiff/tiff_directory.h"
 
 namespace {
 

@@ -5,7 +5,7 @@
 #include <cstdint>
 #include <cstring>
 
-#include "imaging/tiff_ifd.h"
+#include "codecs/tiff/tiff_directory.h"
 #include "platform/memory.h"
 
 namespace {

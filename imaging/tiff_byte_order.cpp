@@ -10,7 +10,7 @@
 #include <new>
 #include <vector>
 
-#include "imaging/tiff_ifd.h"
+#include "codecs/tiff/tiff_directory.h"
 #include "platform/files.h"
 
 namespace {

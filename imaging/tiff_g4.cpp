@@ -16,7 +16,7 @@
 #include "core/param_store.h"
 #include "core/status_codes.h"
 #include "imaging/cpu_features.h"
-#include "imaging/tiff_ifd.h"
+#include "codecs/tiff/tiff_directory.h"
 #include "platform/clock.h"
 #include "platform/files.h"
 #include "platform/memory.h"

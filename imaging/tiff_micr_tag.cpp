@@ -8,7 +8,7 @@
 #include "core/status_codes.h"
 #include "imaging/file_names.h"
 #include "imaging/tiff_g4.h"
-#include "imaging/tiff_ifd.h"
+#include "codecs/tiff/tiff_directory.h"
 #include "imaging/tiff_page.h"
 #include "imaging/tiff_tags.h"
 #include "platform/files.h"

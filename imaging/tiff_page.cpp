@@ -10,7 +10,7 @@
 #include "core/apilog.h"
 #include "core/status_codes.h"
 #include "imaging/file_names.h"
-#include "imaging/tiff_ifd.h"
+#include "codecs/tiff/tiff_directory.h"
 #include "imaging/tiff_page_polarity.h"
 #include "platform/files.h"
 

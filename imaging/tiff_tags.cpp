@@ -12,7 +12,7 @@
 
 #include "core/apilog.h"
 #include "codecs/bilevel/bw_view.h"
-#include "imaging/tiff_ifd.h"
+#include "codecs/tiff/tiff_directory.h"
 #include "imaging/tiff_page.h"
 #include "platform/files.h"
 

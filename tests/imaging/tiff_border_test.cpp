@@ -14,7 +14,7 @@
 
 #include "core/param_store.h"
 #include "imaging/tiff_g4.h"
-#include "imaging/tiff_ifd.h"
+#include "codecs/tiff/tiff_directory.h"
 #include "imaging/tiff_page.h"
 #include "imaging/tiff_tags.h"
 #include "platform/testing/sandbox.h"

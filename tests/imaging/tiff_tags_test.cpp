@@ -14,7 +14,7 @@
 #include "core/param_store.h"
 #include "codecs/bilevel/bw_view.h"
 #include "imaging/tiff_g4.h"
-#include "imaging/tiff_ifd.h"
+#include "codecs/tiff/tiff_directory.h"
 #include "imaging/tiff_page.h"
 #include "platform/files.h"
 #include "platform/testing/sandbox.h"

@@ -1,5 +1,5 @@
 // TIFF directories: blocks, entries, byte orders and the chain walk.
-#include "imaging/tiff_ifd.h"
+#include "codecs/tiff/tiff_directory.h"
 
 #include <cstdio>
 #include <cstring>
