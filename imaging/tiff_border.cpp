@@ -8,19 +8,21 @@
 #include <string>
 #include <vector>
 
-#include "core/apilog.h"
 #include "codecs/bilevel/bw_decoder.h"
 #include "codecs/bilevel/bw_file.h"
+#include "codecs/tiff/tiff_directory.h"
+#include "core/apilog.h"
 #include "core/status_codes.h"
 #include "imaging/file_names.h"
-#include "codecs/tiff/tiff_directory.h"
 #include "imaging/tiff_page.h"
 #include "imaging/tiff_page_polarity.h"
 #include "imaging/tiff_tags.h"
 #include "platform/files.h"
 
-const unsigned short DropTagList[18] = {337, 333, 321, 320, 316, 315, 306, 305, 293,
-                                        292, 285, 272, 271, 270, 269, 265, 264, 263};
+const unsigned short DropTagList[18] = {
+    kTagTargetPrinter, kTagInkNames,  kTagHalftoneHints,    kTagColorMap,     kTagHostComputer, kTagArtist,
+    kTagDateTime,      kTagSoftware,  kTagT6Options,        kTagT4Options,    kTagPageName,     kTagModel,
+    kTagMake,          kTagImageDescription, kTagDocumentName, kTagCellLength, kTagCellWidth,    kTagThresholding};
 
 namespace {
 
@@ -195,7 +197,7 @@ int funcLoadTIFFTagsOrDefault(int fd, int page, const BWView* view) {
         {kTagSubfileType, kTiffShort, 1, 1, nullptr},
         {kTagImageWidth, static_cast<std::uint16_t>(w > 0xFFFF ? kTiffLong : kTiffShort), 1, w, nullptr},
         {kTagImageLength, static_cast<std::uint16_t>(h > 0xFFFF ? kTiffLong : kTiffShort), 1, h, nullptr},
-        {kTagCompression, kTiffShort, 1, 4, nullptr},
+        {kTagCompression, kTiffShort, 1, kTiffCompressionG4, nullptr},
         {kTagFillOrder, kTiffShort, 1, 1, nullptr},
         {kTagStripOffsets, kTiffLong, 1, kHeaderBytes, nullptr},
         {kTagStripByteCounts, kTiffLong, 1, 0, nullptr},
@@ -213,14 +215,14 @@ int funcLoadTIFFTagsOrDefault(int fd, int page, const BWView* view) {
 
 int funcWriteTIFFHeader256(const BWView* view, const BWEncoder* enc) {
   if (funcTIFFTagTableCount() == 0) return 1;
-  const unsigned compression = enc->compression == BWCompMH ? 3 : 4;
+  const unsigned compression = enc->compression == BWCompMH ? kTiffCompressionG3 : kTiffCompressionG4;
   if (SetNumber(kTagImageWidth, static_cast<std::uint32_t>(enc->width), false) != 0 ||
       SetNumber(kTagImageLength, static_cast<std::uint32_t>(enc->linesCoded), false) != 0 ||
       SetNumber(kTagCompression, compression, false) != 0)
     return 1;
   // The coded rows have 1 = black whatever the source stored: WhiteIsZero,
   // and no colour map.
-  SetNumber(kTagPhotometric, 0, false);
+  SetNumber(kTagPhotometric, kPhotometricWhiteIsZero, false);
   funcDeleteTIFFTag(kTagColorMap);
   // A value of the source's that readers refuse is left out, its default
   // standing in its place.

@@ -15,7 +15,7 @@
 
 namespace {
 
-constexpr TiffDirectoryRules kSwapRules{48, 4, 128};
+constexpr TiffDirectoryRules kSwapRules{kTiffBlockBytes, 48, 4, 128};
 constexpr unsigned kCopyBytes = 64 * 1024;
 
 // Bytes of the file to be replaced, each range converted once.
@@ -54,27 +54,28 @@ class Plan {
 
 // Plans the conversion of the whole chain without writing: 0, or 2 or 4.
 int PlanChain(int fd, unsigned order, std::uint32_t first, long length, TiffBlock* b, Plan* plan) {
+  const TiffSource source = funcTIFFDescriptorSource(fd);
   TiffChain chain;
   for (std::uint32_t d = first; d != 0;) {
     unsigned n = 0;
     std::uint32_t next = 0;
-    if (d < 8 || !chain.Visit(d) || !funcReadTIFFDirectory(fd, order, d, kSwapRules, b, &n) ||
+    if (d < 8 || !chain.Visit(d) || !funcReadTIFFDirectory(source, order, d, kSwapRules, b, &n) ||
         !funcTIFFNextDirectory(*b, n, order, &next))
       return 4;
     const std::uint32_t dirBytes = 2 + 12 * n + 4;
-    std::vector<std::uint8_t> dir(b->bytes, b->bytes + dirBytes);
+    std::vector<std::uint8_t> dir(b->bytes(), b->bytes() + dirBytes);
     std::swap(dir[0], dir[1]);
     for (unsigned i = 0; i < n; ++i) {
-      const TiffEntry x = funcTIFFEntry(b->bytes, i, order);
+      const TiffEntry x = funcTIFFEntry(b->bytes(), i, order);
       const unsigned item = funcTIFFTypeBytes(x.type);
       if (item == 0 || funcIsTIFFSubDirectoryTag(x.tag)) return 4;
       const std::uint64_t size = funcTIFFValueBytes(x.type, x.count);
-      const std::uint32_t offset = funcReadTIFFLong(b->bytes, x.at + 8, order);
+      const std::uint32_t offset = x.offset;
       if (size > 4 && static_cast<std::uint64_t>(offset) + size > static_cast<std::uint64_t>(length)) return 4;
       if (x.tag == kTagBitsPerSample) {
         // Samples of more than 8 bits keep their byte order in the data.
         std::vector<std::uint8_t> v(std::max<std::uint64_t>(size, 4));
-        if (size <= 4) std::memcpy(v.data(), b->bytes + x.at + 8, 4);
+        if (size <= 4) std::memcpy(v.data(), b->bytes() + x.at + 8, 4);
         else if (!funcReadTIFFBytes(fd, offset, v.data(), static_cast<std::size_t>(size))) return 4;
         for (std::uint32_t k = 0; k < x.count && 2 * static_cast<std::uint64_t>(k) + 1 < v.size(); ++k)
           if (item == 2 ? funcReadTIFFShort(v.data(), static_cast<int>(2 * k), order) > 8 : true) return 4;
@@ -115,7 +116,7 @@ int funcSwapTIFFByteOrder(const char* file) {
   std::unique_ptr<TiffBlock> b(new (std::nothrow) TiffBlock);
   std::unique_ptr<std::uint8_t[]> buf(new (std::nothrow) std::uint8_t[kCopyBytes]);
   if (!b || !buf) return 2;
-  funcReadTIFFBlock(fd.get(), b.get(), 0);
+  funcReadTIFFBlock(funcTIFFDescriptorSource(fd.get()), b.get(), 0);
   unsigned order = 0;
   std::uint32_t first = 0;
   if (!funcReadTIFFHeader(*b, &order, &first)) return 3;
@@ -126,7 +127,7 @@ int funcSwapTIFFByteOrder(const char* file) {
   const unsigned other = order == kTiffII ? kTiffMM : kTiffII;
   std::vector<std::uint8_t> header(8);
   header[0] = header[1] = other == kTiffMM ? 'M' : 'I';
-  funcPutTIFFShort(header.data(), 2, funcReadTIFFShort(b->bytes, 2, order), other);
+  funcPutTIFFShort(header.data(), 2, funcReadTIFFShort(b->bytes(), 2, order), other);
   funcPutTIFFLong(header.data(), 4, first, other);
   plan.Add(0, 8, 0, std::move(header));
   if (int r = PlanChain(fd.get(), order, first, length, b.get(), &plan)) return r;

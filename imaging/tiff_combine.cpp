@@ -7,11 +7,11 @@
 #include <new>
 #include <string>
 
-#include "core/apilog.h"
 #include "codecs/bilevel/bw_view.h"
+#include "codecs/tiff/tiff_directory.h"
+#include "core/apilog.h"
 #include "core/status_codes.h"
 #include "imaging/file_names.h"
-#include "codecs/tiff/tiff_directory.h"
 #include "imaging/tiff_page.h"
 #include "imaging/tiff_tags.h"
 #include "platform/files.h"
@@ -23,7 +23,7 @@ constexpr int kStartBytes = 64;
 constexpr int kNewBlockBytes = 4096;
 // A directory of the chain: entries and next pointer within the 2048 bytes
 // read at its offset.
-constexpr TiffDirectoryRules kChainRules{18, 1, 170};
+constexpr TiffDirectoryRules kChainRules{kTiffBlockBytes, 18, 1, 170};
 
 // The last append: the target's name as the caller gave it, its last
 // directory, and the state of the file after the append.
@@ -46,7 +46,7 @@ std::size_t BuildDirectory(int src, const TiffBlock& dir, unsigned n, unsigned s
   // further directory, which would still point into the source.
   unsigned kept = 0;
   for (unsigned i = 0; i < n; ++i) {
-    const TiffEntry x = funcTIFFEntry(dir.bytes, i, srcOrder);
+    const TiffEntry x = funcTIFFEntry(dir.bytes(), i, srcOrder);
     if (funcTIFFTypeBytes(x.type) != 0 && !funcIsTIFFSubDirectoryTag(x.tag)) ++kept;
   }
   std::memset(out, 0, kNewBlockBytes);
@@ -55,7 +55,7 @@ std::size_t BuildDirectory(int src, const TiffBlock& dir, unsigned n, unsigned s
   int stripEntry = -1;
   unsigned k = 0;
   for (unsigned i = 0; i < n; ++i) {
-    const TiffEntry x = funcTIFFEntry(dir.bytes, i, srcOrder);
+    const TiffEntry x = funcTIFFEntry(dir.bytes(), i, srcOrder);
     if (funcTIFFTypeBytes(x.type) == 0 || funcIsTIFFSubDirectoryTag(x.tag)) continue;
     const int e = static_cast<int>(2 + 12 * k++);
     funcPutTIFFShort(out, e, x.tag, order);
@@ -70,12 +70,12 @@ std::size_t BuildDirectory(int src, const TiffBlock& dir, unsigned n, unsigned s
     }
     const std::uint64_t size = funcTIFFValueBytes(x.type, x.count);
     if (size <= 4) {
-      std::memcpy(out + e + 8, dir.bytes + x.at + 8, 4);
+      std::memcpy(out + e + 8, dir.bytes() + x.at + 8, 4);
       if (srcOrder != order) funcSwapTIFFValueField(out + e + 8, x.type, x.count);
       continue;
     }
     pos += pos & 1;
-    const std::uint32_t from = funcReadTIFFLong(dir.bytes, x.at + 8, srcOrder);
+    const std::uint32_t from = x.offset;
     if (pos + size > kNewBlockBytes || static_cast<std::uint64_t>(from) + size > static_cast<std::uint64_t>(srcLength))
       return 0;
     if (!funcReadTIFFBytes(src, from, out + pos, static_cast<std::size_t>(size))) return 0;
@@ -94,7 +94,7 @@ std::size_t BuildDirectory(int src, const TiffBlock& dir, unsigned n, unsigned s
 bool SoundBilevelPage(const TiffBlock& dir, unsigned n, unsigned order) {
   std::uint32_t width = 0, length = 0, rowsPerStrip = UINT32_MAX;
   for (unsigned i = 0; i < n; ++i) {
-    const TiffEntry x = funcTIFFEntry(dir.bytes, i, order);
+    const TiffEntry x = funcTIFFEntry(dir.bytes(), i, order);
     if (!funcTIFFBilevelValueValid(x.tag, x.type, x.count, x.value)) return false;
     if (x.tag == kTagImageWidth) width = x.value;
     if (x.tag == kTagImageLength) length = x.value;
@@ -126,7 +126,8 @@ extern "C" short QUORCombineTIFFS(const char* target, const char* source) {
   std::unique_ptr<TiffBlock> tb(new (std::nothrow) TiffBlock), sb(new (std::nothrow) TiffBlock);
   std::unique_ptr<std::uint8_t[]> block(new (std::nothrow) std::uint8_t[kNewBlockBytes]);
   if (!tb || !sb || !block) return kStatusNoMemory;
-  if (funcReadTIFFBlock(tgt.get(), tb.get(), 0) < kStartBytes || funcReadTIFFBlock(src.get(), sb.get(), 0) < kStartBytes)
+  const TiffSource targetFile = funcTIFFDescriptorSource(tgt.get()), sourceFile = funcTIFFDescriptorSource(src.get());
+  if (funcReadTIFFBlock(targetFile, tb.get(), 0) < kStartBytes || funcReadTIFFBlock(sourceFile, sb.get(), 0) < kStartBytes)
     return kStatusFileReadWrite;
   unsigned order = 0, srcOrder = 0;
   std::uint32_t dir = 0, srcDir = 0;
@@ -150,7 +151,7 @@ extern "C" short QUORCombineTIFFS(const char* target, const char* source) {
   for (;;) {
     if (dir < 8 || dir >= static_cast<std::uint32_t>(length) || !chain.Visit(dir)) return kStatusUnsupportedImage;
     std::uint32_t next = 0;
-    if (!funcReadTIFFDirectory(tgt.get(), order, dir, kChainRules, tb.get(), &n) ||
+    if (!funcReadTIFFDirectory(targetFile, order, dir, kChainRules, tb.get(), &n) ||
         !funcTIFFNextDirectory(*tb, n, order, &next))
       return kStatusUnsupportedImage;
     if (next == 0) {
@@ -162,7 +163,7 @@ extern "C" short QUORCombineTIFFS(const char* target, const char* source) {
 
   // The new directory on a word boundary at the end, the image data behind.
   unsigned srcN = 0;
-  if (!funcReadTIFFDirectory(src.get(), srcOrder, srcDir, kChainRules, sb.get(), &srcN) ||
+  if (!funcReadTIFFDirectory(sourceFile, srcOrder, srcDir, kChainRules, sb.get(), &srcN) ||
       !SoundBilevelPage(*sb, srcN, srcOrder))
     return kStatusUnsupportedImage;
   const std::uint32_t at = static_cast<std::uint32_t>(length + (length & 1));

@@ -11,12 +11,12 @@
 
 #include "codecs/bilevel/bw_file.h"
 #include "codecs/byte_order.h"
+#include "codecs/tiff/tiff_directory.h"
 #include "core/apilog.h"
 #include "core/param_ids.h"
 #include "core/param_store.h"
 #include "core/status_codes.h"
 #include "imaging/cpu_features.h"
-#include "codecs/tiff/tiff_directory.h"
 #include "platform/clock.h"
 #include "platform/files.h"
 #include "platform/memory.h"
@@ -26,20 +26,11 @@ namespace {
 constexpr char kSoftware[] = "Corvessantium ZRNAPI [1234]";
 constexpr int kSoftwareBytes = 78;
 
-
-// One directory entry: tag, type, count, value (a SHORT in the first two
-// bytes of the value field).
-void Entry(std::uint8_t* p, int tag, int type, std::uint32_t count, std::uint32_t value) {
-  funcPutLE16(p, static_cast<std::uint32_t>(tag));
-  funcPutLE16(p + 2, static_cast<std::uint32_t>(type));
-  funcPutLE32(p + 4, count);
-  if (type == 3)
-    funcPutLE16(p + 8, value), funcPutLE16(p + 10, 0);
-  else
-    funcPutLE32(p + 8, value);
+// One directory entry of a little-endian header: tag, type, count, value
+// (a SHORT in the first two bytes of the value field).
+void Entry(std::uint8_t* p, unsigned tag, unsigned type, std::uint32_t count, std::uint32_t value) {
+  funcPutTIFFEntry(p, 0, tag, type, count, value, kTiffII);
 }
-
-enum { kAscii = 2, kShort = 3, kLong = 4, kRational = 5 };
 
 void LogWriteError(const char* where) {
   funcTrace("Disk Write Error in %s", where);
@@ -55,31 +46,31 @@ void funcBuildG4TiffHeader(std::uint8_t* h, std::uint32_t width, std::uint32_t r
                            int resolution, int crc, bool micrTag) {
   std::memset(h, 0, kG4HeaderBytes);
   h[0] = h[1] = 'I';
-  funcPutLE16(h + 2, 42);
+  funcPutLE16(h + 2, kTiffVersion);
   funcPutLE32(h + 4, 8);
   funcPutLE16(h + 8, micrTag ? 19 : 18);
   std::uint8_t* e = h + 10;
-  Entry(e + 0, 254, kLong, 1, 0);
-  Entry(e + 12, 256, kLong, 1, width);
-  Entry(e + 24, 257, kLong, 1, rows);
-  Entry(e + 36, 258, kShort, 1, 1);
-  Entry(e + 48, 259, kShort, 1, 4);
-  Entry(e + 60, 262, kShort, 1, 0);
-  Entry(e + 72, 263, kShort, 1, 1);
-  Entry(e + 84, 266, kShort, 1, 1);
-  Entry(e + 96, 273, kLong, 1, kG4HeaderBytes);
-  Entry(e + 108, 277, kShort, 1, 1);
-  Entry(e + 120, 278, kLong, 1, rows);
-  Entry(e + 132, 279, kLong, 1, bytes);
-  Entry(e + 144, 282, kRational, 1, 504);
-  Entry(e + 156, 283, kRational, 1, 496);
-  Entry(e + 168, 292, kLong, 1, 0);
-  Entry(e + 180, 296, kShort, 1, 2);
-  Entry(e + 192, 305, kAscii, kSoftwareBytes, 418);
-  Entry(e + 204, 306, kAscii, 20, 398);
+  Entry(e + 0, kTagNewSubfileType, kTiffLong, 1, 0);
+  Entry(e + 12, kTagImageWidth, kTiffLong, 1, width);
+  Entry(e + 24, kTagImageLength, kTiffLong, 1, rows);
+  Entry(e + 36, kTagBitsPerSample, kTiffShort, 1, 1);
+  Entry(e + 48, kTagCompression, kTiffShort, 1, kTiffCompressionG4);
+  Entry(e + 60, kTagPhotometric, kTiffShort, 1, kPhotometricWhiteIsZero);
+  Entry(e + 72, kTagThresholding, kTiffShort, 1, 1);
+  Entry(e + 84, kTagFillOrder, kTiffShort, 1, 1);
+  Entry(e + 96, kTagStripOffsets, kTiffLong, 1, kG4HeaderBytes);
+  Entry(e + 108, kTagSamplesPerPixel, kTiffShort, 1, 1);
+  Entry(e + 120, kTagRowsPerStrip, kTiffLong, 1, rows);
+  Entry(e + 132, kTagStripByteCounts, kTiffLong, 1, bytes);
+  Entry(e + 144, kTagXResolution, kTiffRational, 1, 504);
+  Entry(e + 156, kTagYResolution, kTiffRational, 1, 496);
+  Entry(e + 168, kTagT4Options, kTiffLong, 1, 0);
+  Entry(e + 180, kTagResolutionUnit, kTiffShort, 1, 2);
+  Entry(e + 192, kTagSoftware, kTiffAscii, kSoftwareBytes, 418);
+  Entry(e + 204, kTagDateTime, kTiffAscii, 20, 398);
   // With the private tag dropped these 12 bytes stay zero and read as the
   // next-directory offset of an 18-entry directory.
-  if (micrTag) Entry(e + 216, kMicrTag, kAscii, 0, kG4MicrTagValue);
+  if (micrTag) Entry(e + 216, kMicrTag, kTiffAscii, 0, kG4MicrTagValue);
   // 238: next directory 0; 242-327 zero; 328-397 the tag's value area.
 
   std::tm t = plat::LocalTimeNow();
@@ -393,21 +384,21 @@ int funcBuildTIFFHeader256(std::uint8_t* b, int width, int length, int byteCount
   if (!b) return 0;
   std::memset(b, 0, 256);
   b[0] = b[1] = 'I';
-  funcPutLE16(b + 2, 42);
+  funcPutLE16(b + 2, kTiffVersion);
   funcPutLE32(b + 4, 8);
   funcPutLE16(b + 8, 11);
   std::uint8_t* e = b + 10;
-  Entry(e + 0, 255, kShort, 1, 1);
-  Entry(e + 12, 256, kLong, 1, static_cast<std::uint32_t>(width));
-  Entry(e + 24, 257, kLong, 1, static_cast<std::uint32_t>(length));
-  Entry(e + 36, 259, kShort, 1, 4);
-  Entry(e + 48, 262, kShort, 1, 0);
-  Entry(e + 60, 266, kShort, 1, 1);
-  Entry(e + 72, 273, kLong, 1, 256);
-  Entry(e + 84, 279, kLong, 1, static_cast<std::uint32_t>(byteCount));
-  Entry(e + 96, 282, kRational, 1, 146);
-  Entry(e + 108, 283, kRational, 1, 154);
-  Entry(e + 120, 284, kShort, 1, 1);
+  Entry(e + 0, kTagSubfileType, kTiffShort, 1, 1);
+  Entry(e + 12, kTagImageWidth, kTiffLong, 1, static_cast<std::uint32_t>(width));
+  Entry(e + 24, kTagImageLength, kTiffLong, 1, static_cast<std::uint32_t>(length));
+  Entry(e + 36, kTagCompression, kTiffShort, 1, kTiffCompressionG4);
+  Entry(e + 48, kTagPhotometric, kTiffShort, 1, kPhotometricWhiteIsZero);
+  Entry(e + 60, kTagFillOrder, kTiffShort, 1, 1);
+  Entry(e + 72, kTagStripOffsets, kTiffLong, 1, 256);
+  Entry(e + 84, kTagStripByteCounts, kTiffLong, 1, static_cast<std::uint32_t>(byteCount));
+  Entry(e + 96, kTagXResolution, kTiffRational, 1, 146);
+  Entry(e + 108, kTagYResolution, kTiffRational, 1, 154);
+  Entry(e + 120, kTagPlanarConfiguration, kTiffShort, 1, 1);
   funcPutLE32(b + 146, static_cast<std::uint32_t>(xResolution));
   funcPutLE32(b + 150, 1);
   funcPutLE32(b + 154, static_cast<std::uint32_t>(yResolution));

@@ -6,6 +6,7 @@
 #include <cstdint>
 
 #include "codecs/bilevel/bw_encoder.h"
+#include "codecs/tiff/tiff_names.h"
 #include "imaging/raw_image.h"
 
 // Fixed places inside the header that the code-line tag writer relies on.
@@ -14,7 +15,6 @@ constexpr int kG4StripOffsetEntry = 106;   // StripOffsets, value 512
 constexpr int kG4MicrTagEntry = 226;       // the private tag's entry
 constexpr int kG4MicrTagValue = 328;       // its 70-byte value area
 constexpr int kG4MicrTagBytes = 70;
-constexpr int kMicrTag = 34604;
 
 // Writes a 1-bit image as a whole TIFF file on a descriptor opened for
 // writing, coding its rows where they lie; the descriptor stays open. 1;

@@ -5,10 +5,10 @@
 #include <cstring>
 #include <string>
 
+#include "codecs/tiff/tiff_directory.h"
 #include "core/status_codes.h"
 #include "imaging/file_names.h"
 #include "imaging/tiff_g4.h"
-#include "codecs/tiff/tiff_directory.h"
 #include "imaging/tiff_page.h"
 #include "imaging/tiff_tags.h"
 #include "platform/files.h"

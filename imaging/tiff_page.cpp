@@ -7,10 +7,10 @@
 #include <memory>
 
 #include "codecs/multiformat/codec.h"
+#include "codecs/tiff/tiff_directory.h"
 #include "core/apilog.h"
 #include "core/status_codes.h"
 #include "imaging/file_names.h"
-#include "codecs/tiff/tiff_directory.h"
 #include "imaging/tiff_page_polarity.h"
 #include "platform/files.h"
 
@@ -21,11 +21,7 @@ namespace {
 constexpr int kBlockSize = kTiffBlockBytes;
 
 // What the page reader and the page count take as a directory.
-constexpr TiffDirectoryRules kPageRules{40, 4, 0xFFFF};
-
-}  // namespace
-
-namespace {
+constexpr TiffDirectoryRules kPageRules{kTiffBlockBytes, 40, 4, 0xFFFF};
 
 // Eight bytes at a file offset: from the block when they lie in its first
 // 2040 bytes, else from the file.
@@ -36,8 +32,7 @@ bool ReadEight(const std::uint8_t* block, std::uint32_t offset, std::uint32_t bl
     return true;
   }
   std::memset(out, 0, 8);
-  if (win::_lseek(fd, static_cast<long>(offset), SEEK_SET) != static_cast<long>(offset)) return false;
-  return win::_read(fd, out, static_cast<unsigned>(want)) == want;
+  return funcReadTIFFBytes(fd, offset, out, static_cast<std::size_t>(want));
 }
 
 }  // namespace
@@ -59,10 +54,6 @@ std::uint32_t funcReadTIFFLongAt(const std::uint8_t* block, std::uint32_t offset
 }
 
 namespace {
-
-// T4Options: bit 0 two-dimensional coding, bit 2 fill bits that put every
-// EOL on a byte boundary (the T.4 decoders skip fill before an EOL).
-constexpr std::uint32_t kT4TwoDimensional = 1;
 
 // Whether a 1-bit palette page's colour map (tag 320: 2 reds, 2 greens,
 // 2 blues) puts the darker colour first, so that its 0 bits are black.
@@ -92,70 +83,71 @@ int funcReadTIFFPageInfo(int fd, BWView* view, int page, TiffPageTags* tags) {
   view->stripBytes = 0;
   funcSetPageBlackIsZero(view, false);
   if (page < 1) return 1;
+  const TiffSource source = funcTIFFDescriptorSource(fd);
   auto block = std::make_unique<TiffBlock>();
-  if (funcReadTIFFBlock(fd, block.get(), 0) < 8) return 1;
+  if (funcReadTIFFBlock(source, block.get(), 0) < 8) return 1;
   unsigned order = 0;
   std::uint32_t ifd = 0;
   if (!funcReadTIFFHeader(*block, &order, &ifd)) return 1;
   if (static_cast<std::int32_t>(ifd) <= 0) return 1;
   unsigned n = 0;
-  if (!funcFindTIFFPage(fd, order, ifd, page, kPageRules, false, block.get(), &n)) return 1;
+  if (funcFindTIFFPage(source, order, ifd, page, kPageRules, TiffWalk{false, true}, block.get(), &n) != kTiffReadDone)
+    return 1;
   ifd = block->fileOffset;
   bool t4Options = false, darkerFirst = false;
   std::uint32_t t4 = 0;
   for (unsigned i = 0; i < n; ++i) {
-    const TiffEntry e = funcTIFFEntry(block->bytes, i, order);
+    const TiffEntry e = funcTIFFEntry(block->bytes(), i, order);
     const unsigned tag = e.tag;
     const std::uint32_t count = e.count, value = e.value;
     switch (tag) {
-      case 256: view->imageWidth = value; break;
-      case 257: view->imageHeight = value; break;
-      case 258:
+      case kTagImageWidth: view->imageWidth = value; break;
+      case kTagImageLength: view->imageHeight = value; break;
+      case kTagBitsPerSample:
         if (value != 1) return 1;
         break;
-      case 259:
-        if (value == 1) view->compression = BWCompRaw;
-        else if (value == 4) view->compression = BWCompT6;
-        else if (value == 3) view->compression = BWCompMH;
-        else if ((value & 0xFFFF) == 32773) view->compression = BWCompPackBits;
+      case kTagCompression:
+        if (value == kTiffCompressionNone) view->compression = BWCompRaw;
+        else if (value == kTiffCompressionG4) view->compression = BWCompT6;
+        else if (value == kTiffCompressionG3) view->compression = BWCompMH;
+        else if ((value & 0xFFFF) == kTiffCompressionPackBits) view->compression = BWCompPackBits;
         else return 1;
         break;
-      case 262: tags->photometric = value; break;
-      case 266: view->fillOrder = value - 1; break;
-      case 273:
+      case kTagPhotometric: tags->photometric = value; break;
+      case kTagFillOrder: view->fillOrder = value - 1; break;
+      case kTagStripOffsets:
         if (count != 1) return 1;
         view->source = value;
         break;
-      case 274:
+      case kTagOrientation:
         if (value == 1) view->rotation = 0;
         else if (value == 3) view->rotation = 2;
         else if (value == 6) view->rotation = 1;
         else if (value == 8) view->rotation = 3;
         break;
-      case 279:
+      case kTagStripByteCounts:
         if (count != 1) return 1;
         view->stripBytes = value;
         break;
-      case 282: view->imageResX = funcReadTIFFRational(block->bytes, value, ifd, order, fd); break;
-      case 283: view->imageResY = funcReadTIFFRational(block->bytes, value, ifd, order, fd); break;
-      case 296: tags->resolutionUnit = value; break;
-      case 292:
+      case kTagXResolution: view->imageResX = funcReadTIFFRational(block->bytes(), value, ifd, order, fd); break;
+      case kTagYResolution: view->imageResY = funcReadTIFFRational(block->bytes(), value, ifd, order, fd); break;
+      case kTagResolutionUnit: tags->resolutionUnit = value; break;
+      case kTagT4Options:
         t4Options = true;
         t4 = value;
         break;
-      case 320: darkerFirst = DarkerFirst(fd, e, order); break;
-      // A tiled page (TileWidth, TileLength, TileOffsets, TileByteCounts)
-      // has no strip for the band decoder.
-      case 322:
-      case 323:
-      case 324:
-      case 325:
+      case kTagColorMap: darkerFirst = DarkerFirst(fd, e, order); break;
+      // A tiled page has no strip for the band decoder.
+      case kTagTileWidth:
+      case kTagTileLength:
+      case kTagTileOffsets:
+      case kTagTileByteCounts:
         return 1;
       default: break;
     }
   }
   // A T.4 page is one- or two-dimensional by its options, with or without
-  // fill before its EOLs.
+  // fill before its EOLs (the T.4 decoders skip fill before an EOL).
   if (t4Options && (view->compression == BWCompMH || view->compression == BWCompMR))
     view->compression = (t4 & kT4TwoDimensional) ? BWCompMR : BWCompMH;
   funcSetPageBlackIsZero(view, tags->photometric == kPhotometricBlackIsZero ||
@@ -229,7 +221,8 @@ int funcGetTIFFPageCount(const char* name) {
     win::_close(fd);
     return kStatusNoMemory;
   }
-  funcReadTIFFBlock(fd, block.get(), 0);
+  const TiffSource source = funcTIFFDescriptorSource(fd);
+  funcReadTIFFBlock(source, block.get(), 0);
   unsigned order = 0;
   std::uint32_t ifd = 0;
   int count = 0;
@@ -241,7 +234,7 @@ int funcGetTIFFPageCount(const char* name) {
     // link to the next one.
     TiffChain chain;
     unsigned n = 0;
-    while (ifd != 0 && chain.Visit(ifd) && funcReadTIFFDirectory(fd, order, ifd, kPageRules, block.get(), &n)) {
+    while (ifd != 0 && chain.Visit(ifd) && funcReadTIFFDirectory(source, order, ifd, kPageRules, block.get(), &n)) {
       ++count;
       if (!funcTIFFNextDirectory(*block, n, order, &ifd)) break;
     }

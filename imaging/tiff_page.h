@@ -5,8 +5,9 @@
 #pragma once
 #include <cstdint>
 
-#include "core/export.h"
 #include "codecs/bilevel/bw_view.h"
+#include "codecs/tiff/tiff_names.h"
+#include "core/export.h"
 
 // Files of the codec are marked with the BWCompFile* kinds (1024..1029)
 // in BWView::compression.
@@ -23,11 +24,9 @@ std::uint32_t funcReadTIFFLongAt(const std::uint8_t* block, std::uint32_t offset
 // Tags of a page that the band decoder does not need, for readers that
 // take the page's pixels and sizes as they are meant.
 struct TiffPageTags {
-  std::uint32_t photometric;     // 262: 0 white is zero (when absent), 1 black is zero, 3 palette
-  std::uint32_t resolutionUnit;  // 296: 2 inch (when absent), 3 centimetre
+  std::uint32_t photometric;     // kPhotometricWhiteIsZero when absent
+  std::uint32_t resolutionUnit;  // 2 inch (when absent), 3 centimetre
 };
-constexpr std::uint32_t kPhotometricBlackIsZero = 1;
-constexpr std::uint32_t kPhotometricPalette = 3;
 
 // 0: page `page` (from 1) is a bilevel single-strip page the band decoder
 // takes, its layout now in `view`; 1 otherwise. The descriptor stays open.

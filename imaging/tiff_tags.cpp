@@ -10,16 +10,16 @@
 #include <string>
 #include <utility>
 
-#include "core/apilog.h"
 #include "codecs/bilevel/bw_view.h"
 #include "codecs/tiff/tiff_directory.h"
+#include "core/apilog.h"
 #include "imaging/tiff_page.h"
 #include "platform/files.h"
 
 namespace {
 
 // What the editor takes as a page's directory.
-constexpr TiffDirectoryRules kEditorRules{40, 4, 64};
+constexpr TiffDirectoryRules kEditorRules{kTiffBlockBytes, 40, 4, 64};
 constexpr unsigned kMinTableEntries = 5, kMaxTableEntries = 29;
 
 struct Entry {
@@ -92,11 +92,14 @@ int OpenPage(const char* file, int page, bool littleOnly, bool lastWhenBeyond, T
              unsigned* n, int* fd) {
   *fd = file ? win::_open(file, win::oRdOnly | win::oBinary) : -1;
   if (*fd < 0) return 1;
+  const TiffSource source = funcTIFFDescriptorSource(*fd);
   int code = 0;
   std::uint32_t first = 0;
-  funcReadTIFFBlock(*fd, b, 0);
+  funcReadTIFFBlock(source, b, 0);
   if (!funcReadTIFFHeader(*b, order, &first) || (littleOnly && *order != kTiffII)) code = 3;
-  else if (!funcFindTIFFPage(*fd, *order, first, page, kEditorRules, lastWhenBeyond, b, n)) code = 4;
+  else if (funcFindTIFFPage(source, *order, first, page, kEditorRules, TiffWalk{lastWhenBeyond, true}, b, n) !=
+           kTiffReadDone)
+    code = 4;
   if (code != 0) {
     win::_close(*fd);
     *fd = -1;
@@ -134,7 +137,7 @@ int funcGetTIFFTag(const char* file, int page, int tag, void* buffer, unsigned l
   TiffEntry x{};
   bool found = false;
   for (unsigned i = 0; i < n && !found; ++i) {
-    x = funcTIFFEntry(b->bytes, i, order);
+    x = funcTIFFEntry(b->bytes(), i, order);
     found = static_cast<int>(x.tag) == tag;
   }
   if (!found) code = 5;
@@ -144,7 +147,7 @@ int funcGetTIFFTag(const char* file, int page, int tag, void* buffer, unsigned l
   }
   if (found && buffer && length >= 16) {
     auto* out = static_cast<std::uint8_t*>(buffer);
-    const std::uint8_t* field = b->bytes + x.at + 8;
+    const std::uint8_t* field = b->bytes() + x.at + 8;
     std::uint32_t items = std::min(x.count, length);
     switch (x.type) {
       case kTiffByte:
@@ -202,7 +205,7 @@ int funcListTIFFTags(const char* file, int page, int* entryCount, unsigned short
   if (code != 0) return code;
   if (entryCount) *entryCount = static_cast<int>(n);
   for (unsigned i = 0; tags && i < n && bufferBytes >= 2; ++i, bufferBytes -= 2)
-    tags[i] = static_cast<unsigned short>(funcReadTIFFShort(b->bytes, static_cast<int>(2 + 12 * i), order));
+    tags[i] = static_cast<unsigned short>(funcReadTIFFShort(b->bytes(), static_cast<int>(2 + 12 * i), order));
   win::_close(fd);
   return 0;
 }
@@ -212,17 +215,19 @@ int funcLoadTIFFTagsFd(int fd, int page, const TiffTagLoadRules& rules) {
   std::unique_ptr<TiffTagTable> t(new (std::nothrow) TiffTagTable);
   if (!b || !t) return 2;
   gPage = page;
+  const TiffSource source = funcTIFFDescriptorSource(fd);
   unsigned order = 0, n = 0;
   std::uint32_t first = 0;
-  funcReadTIFFBlock(fd, b.get(), 0);
+  funcReadTIFFBlock(source, b.get(), 0);
   if (!funcReadTIFFHeader(*b, &order, &first) || (!rules.eitherOrder && order != kTiffII)) return 3;
-  if (!funcFindTIFFPage(fd, order, first, page, kEditorRules, true, b.get(), &n)) return 4;
+  if (funcFindTIFFPage(source, order, first, page, kEditorRules, TiffWalk{true, true}, b.get(), &n) != kTiffReadDone)
+    return 4;
   const long length = win::_filelength(fd);
 
   int code = 0;
   if (n < kMinTableEntries || n > kMaxTableEntries) code = 5;
   for (unsigned i = 0; i < n && code == 0; ++i) {
-    const TiffEntry x = funcTIFFEntry(b->bytes, i, order);
+    const TiffEntry x = funcTIFFEntry(b->bytes(), i, order);
     if (!KnownType(x.type)) {
       code = 6;
       break;
@@ -240,9 +245,9 @@ int funcLoadTIFFTagsFd(int fd, int page, const TiffTagLoadRules& rules) {
     e.e.count = x.count;
     const std::uint64_t size = funcTIFFValueBytes(x.type, x.count);
     if (size <= 4) {
-      e.e.value = InlineValue(b->bytes, x, order);
+      e.e.value = InlineValue(b->bytes(), x, order);
     } else {
-      e.e.value = funcReadTIFFLong(b->bytes, x.at + 8, order);
+      e.e.value = x.offset;
       // The value must lie inside the file before any memory is taken for it.
       if (length < 0 || static_cast<std::uint64_t>(e.e.value) + size > static_cast<std::uint64_t>(length)) {
         code = 8;
@@ -369,15 +374,8 @@ bool funcPutTIFFTagDirectory(std::uint8_t* out, unsigned order, const std::uint3
     const TiffTagEntry& e = gTable.entries[i].e;
     if (!KnownType(e.type)) return false;
     const int at = 2 + 12 * i;
-    funcPutTIFFShort(out, at, e.tag, order);
-    funcPutTIFFShort(out, at + 2, e.type, order);
-    funcPutTIFFLong(out, at + 4, e.count, order);
-    if (funcTIFFTagValueBytes(e) > 4) {
-      funcPutTIFFLong(out, at + 8, offsets[i], order);
-    } else {
-      funcPutTIFFLong(out, at + 8, e.value, kTiffII);
-      if (order == kTiffMM) funcSwapTIFFValueField(out + at + 8, e.type, e.count);
-    }
+    funcPutTIFFEntry(out, at, e.tag, e.type, e.count, e.value, order);
+    if (funcTIFFTagValueBytes(e) > 4) funcPutTIFFLong(out, at + 8, offsets[i], order);
   }
   funcPutTIFFLong(out, 2 + 12 * n, 0, order);
   return true;
@@ -434,11 +432,8 @@ int WriteDirectory(int fd, unsigned order, const std::uint32_t* offsets, std::ui
   funcPutTIFFLong(head, 4, 8, order);
   if (!funcPutTIFFTagDirectory(head + 8, order, offsets)) return 7;
   for (int i = 0; i < n; ++i)
-    if (gTable.entries[i].e.tag == kTagStripOffsets) {
-      funcPutTIFFShort(head, 8 + 2 + 12 * i + 2, kTiffLong, order);
-      funcPutTIFFLong(head, 8 + 2 + 12 * i + 4, 1, order);
-      funcPutTIFFLong(head, 8 + 2 + 12 * i + 8, imageAt, order);
-    }
+    if (gTable.entries[i].e.tag == kTagStripOffsets)
+      funcPutTIFFEntry(head, 8 + 2 + 12 * i, kTagStripOffsets, kTiffLong, 1, imageAt, order);
   return WriteAll(fd, head, 14 + 12 * static_cast<std::size_t>(n)) ? 0 : 6;
 }
 

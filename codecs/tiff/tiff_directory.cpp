@@ -1,8 +1,11 @@
-// TIFF directories: blocks, entries, byte orders and the chain walk.
+// TIFF directories: values in either byte order, sources, blocks, the
+// header, a directory's parts and the walk along the chain.
 #include "codecs/tiff/tiff_directory.h"
 
+#include <climits>
 #include <cstdio>
 #include <cstring>
+#include <new>
 #include <utility>
 
 #include "codecs/byte_order.h"
@@ -26,17 +29,21 @@ std::uint32_t funcReadTIFFLong(const std::uint8_t* buffer, int position, unsigne
 
 std::uint32_t funcReadTIFFValue(const std::uint8_t* buffer, int position, unsigned byteOrder, unsigned fieldType) {
   switch (fieldType) {
-    case 1: return buffer[position];
-    case 3: return funcReadTIFFShort(buffer, position, byteOrder);
-    case 2:
-    case 4:
-    case 5: return funcReadTIFFLong(buffer, position, byteOrder);
+    case kTiffByte: return buffer[position];
+    case kTiffShort: return funcReadTIFFShort(buffer, position, byteOrder);
+    case kTiffAscii:
+    case kTiffLong:
+    case kTiffRational: return funcReadTIFFLong(buffer, position, byteOrder);
     default: return 0;
   }
 }
 
+std::uint32_t funcReadTIFFItem(const std::uint8_t* item, unsigned itemBytes, unsigned byteOrder) {
+  return itemBytes == 1 ? item[0] : itemBytes == 2 ? funcReadTIFFShort(item, 0, byteOrder) : funcReadTIFFLong(item, 0, byteOrder);
+}
+
 bool funcIsTIFFSubDirectoryTag(unsigned tag) {
-  return tag == 330 || tag == 34665 || tag == 34853 || tag == 40965;
+  return tag == kTagSubIFDs || tag == kTagExifIFD || tag == kTagGPSIFD || tag == kTagInteroperabilityIFD;
 }
 
 unsigned funcTIFFTypeBytes(unsigned type) {
@@ -105,30 +112,84 @@ void funcSwapTIFFValueField(std::uint8_t* field, unsigned type, std::uint32_t co
   Reverse(field, 4);
 }
 
-int funcReadTIFFBlock(int fd, TiffBlock* b, std::uint32_t offset) {
-  std::memset(b->bytes, 0, sizeof b->bytes);
-  b->filled = 0;
-  b->fileOffset = offset;
-  if (win::_lseek(fd, static_cast<long>(offset), SEEK_SET) != static_cast<long>(offset)) return -1;
-  int got = win::_read(fd, b->bytes, kTiffBlockBytes);
-  b->filled = got < 0 ? 0 : got;
-  return b->filled;
+void funcPutTIFFEntry(std::uint8_t* buffer, int position, unsigned tag, unsigned type, std::uint32_t count,
+                      std::uint32_t field, unsigned byteOrder) {
+  funcPutTIFFShort(buffer, position, tag, byteOrder);
+  funcPutTIFFShort(buffer, position + 2, type, byteOrder);
+  funcPutTIFFLong(buffer, position + 4, count, byteOrder);
+  funcPutTIFFLong(buffer, position + 8, field, kTiffII);
+  if (byteOrder == kTiffMM) funcSwapTIFFValueField(buffer + position + 8, type, count);
 }
 
-bool funcReadTIFFBytes(int fd, std::uint32_t offset, void* out, std::size_t bytes) {
-  if (bytes == 0) return true;
-  if (bytes > 0x7FFFFFFF) return false;
-  if (win::_lseek(fd, static_cast<long>(offset), SEEK_SET) != static_cast<long>(offset)) return false;
-  return win::_read(fd, out, static_cast<unsigned>(bytes)) == static_cast<int>(bytes);
+TiffHeader funcParseTIFFHeader(const std::uint8_t* bytes) {
+  TiffHeader h{funcReadTIFFShort(bytes, 0, kTiffII), 0, 0};
+  if (h.byteOrder != kTiffII && h.byteOrder != kTiffMM) return TiffHeader{0, 0, 0};
+  h.version = funcReadTIFFShort(bytes, 2, h.byteOrder);
+  h.firstDirectory = funcReadTIFFLong(bytes, 4, h.byteOrder);
+  return h;
+}
+
+namespace {
+
+std::int64_t ReadDescriptor(const TiffSource& s, std::uint64_t at, void* out, std::size_t bytes) {
+  if (at > static_cast<std::uint64_t>(LONG_MAX)) return -1;
+  const long offset = static_cast<long>(at);
+  if (win::_lseek(s.fd, offset, SEEK_SET) != offset) return -1;
+  const int got = win::_read(s.fd, out, static_cast<unsigned>(bytes));
+  return got < 0 ? 0 : got;
+}
+
+}  // namespace
+
+TiffSource funcTIFFDescriptorSource(int fd) {
+  TiffSource s;
+  s.read = &ReadDescriptor;
+  s.fd = fd;
+  return s;
+}
+
+TiffReadStatus funcReadTIFFAt(const TiffSource& source, std::uint64_t offset, void* out, std::size_t bytes) {
+  if (bytes == 0) return kTiffReadDone;
+  if (bytes > 0x7FFFFFFF) return kTiffReadShort;
+  const std::int64_t got = source.read(source, offset, out, bytes);
+  if (got < 0) return kTiffReadSeekFailed;
+  return got == static_cast<std::int64_t>(bytes) ? kTiffReadDone : kTiffReadShort;
+}
+
+bool funcReadTIFFBytes(int fd, std::uint64_t offset, void* out, std::size_t bytes) {
+  return funcReadTIFFAt(funcTIFFDescriptorSource(fd), offset, out, bytes) == kTiffReadDone;
+}
+
+bool TiffBlock::Reserve(std::size_t size) {
+  if (size <= sizeof fixed_) return true;
+  std::unique_ptr<std::uint8_t[]> wide(new (std::nothrow) std::uint8_t[size]());
+  if (!wide) return false;
+  std::memcpy(wide.get(), bytes(), static_cast<std::size_t>(filled));
+  wide_ = std::move(wide);
+  return true;
+}
+
+void TiffBlock::Empty(std::uint32_t offset) {
+  wide_.reset();
+  std::memset(fixed_, 0, sizeof fixed_);
+  filled = 0;
+  fileOffset = offset;
+}
+
+int funcReadTIFFBlock(const TiffSource& source, TiffBlock* b, std::uint32_t offset) {
+  b->Empty(offset);
+  const std::int64_t got = source.read(source, offset, b->bytes(), kTiffBlockBytes);
+  if (got < 0) return -1;
+  b->filled = static_cast<int>(got);
+  return b->filled;
 }
 
 bool funcReadTIFFHeader(const TiffBlock& b, unsigned* byteOrder, std::uint32_t* firstDirectory) {
   if (b.filled < 8) return false;
-  unsigned order = funcReadTIFFShort(b.bytes, 0, kTiffII);
-  if (order != kTiffII && order != kTiffMM) return false;
-  if (funcReadTIFFShort(b.bytes, 2, order) < 42) return false;
-  *byteOrder = order;
-  *firstDirectory = funcReadTIFFLong(b.bytes, 4, order);
+  const TiffHeader h = funcParseTIFFHeader(b.bytes());
+  if (h.byteOrder == 0 || h.version < kTiffVersion) return false;
+  *byteOrder = h.byteOrder;
+  *firstDirectory = h.firstDirectory;
   return true;
 }
 
@@ -138,36 +199,76 @@ TiffEntry funcTIFFEntry(const std::uint8_t* block, unsigned index, unsigned orde
   e.tag = funcReadTIFFShort(block, e.at, order);
   e.type = funcReadTIFFShort(block, e.at + 2, order);
   e.count = funcReadTIFFLong(block, e.at + 4, order);
-  e.value = e.count == 1 ? funcReadTIFFValue(block, e.at + 8, order, e.type) : funcReadTIFFLong(block, e.at + 8, order);
+  e.offset = funcReadTIFFLong(block, e.at + 8, order);
+  e.value = e.count == 1 ? funcReadTIFFValue(block, e.at + 8, order, e.type) : e.offset;
   return e;
 }
 
-bool funcReadTIFFDirectory(int fd, unsigned order, std::uint32_t offset, const TiffDirectoryRules& rules,
-                           TiffBlock* b, unsigned* n) {
-  if (funcReadTIFFBlock(fd, b, offset) < rules.minBytes) return false;
-  *n = funcReadTIFFShort(b->bytes, 0, order);
-  if (*n < rules.minEntries || *n > rules.maxEntries) return false;
-  return 2 + 12 * static_cast<long>(*n) <= b->filled;
+TiffReadStatus funcReadTIFFCount(const TiffSource& source, unsigned order, std::uint32_t offset,
+                                 const TiffDirectoryRules& rules, TiffBlock* b, unsigned* n) {
+  if (rules.blockBytes > 0) {
+    const int got = funcReadTIFFBlock(source, b, offset);
+    if (got < 0) return kTiffReadSeekFailed;
+    if (got < rules.minBytes || got < 2) return kTiffReadShort;
+  } else {
+    b->Empty(offset);
+    if (TiffReadStatus s = funcReadTIFFAt(source, offset, b->bytes(), 2)) return s;
+    b->filled = 2;
+  }
+  *n = funcReadTIFFShort(b->bytes(), 0, order);
+  return *n < rules.minEntries || *n > rules.maxEntries ? kTiffReadOutsideRules : kTiffReadDone;
+}
+
+TiffReadStatus funcReadTIFFEntries(const TiffSource& source, const TiffDirectoryRules& rules, TiffBlock* b,
+                                   unsigned n) {
+  const std::size_t end = 2 + 12 * static_cast<std::size_t>(n);
+  if (rules.blockBytes > 0) return end <= static_cast<std::size_t>(b->filled) ? kTiffReadDone : kTiffReadShort;
+  if (!b->Reserve(end + 4 + 8)) return kTiffReadNoMemory;
+  if (TiffReadStatus s = funcReadTIFFAt(source, b->fileOffset + 2ull, b->bytes() + 2, end - 2)) return s;
+  b->filled = static_cast<int>(end);
+  return kTiffReadDone;
+}
+
+TiffReadStatus funcReadTIFFLink(const TiffSource& source, unsigned order, const TiffDirectoryRules& rules,
+                                const TiffBlock& b, unsigned n, std::uint32_t* next) {
+  const std::size_t at = 2 + 12 * static_cast<std::size_t>(n);
+  std::uint8_t link[4];
+  if (rules.blockBytes > 0) {
+    if (at + 4 > static_cast<std::size_t>(b.filled)) return kTiffReadShort;
+    std::memcpy(link, b.bytes() + at, 4);
+  } else if (TiffReadStatus s = funcReadTIFFAt(source, b.fileOffset + static_cast<std::uint64_t>(at), link, 4)) {
+    return s;
+  }
+  *next = funcReadTIFFLong(link, 0, order);
+  return kTiffReadDone;
+}
+
+bool funcReadTIFFDirectory(const TiffSource& source, unsigned order, std::uint32_t offset,
+                           const TiffDirectoryRules& rules, TiffBlock* b, unsigned* n) {
+  return funcReadTIFFCount(source, order, offset, rules, b, n) == kTiffReadDone &&
+         funcReadTIFFEntries(source, rules, b, *n) == kTiffReadDone;
 }
 
 bool funcTIFFNextDirectory(const TiffBlock& b, unsigned n, unsigned order, std::uint32_t* next) {
-  const long at = 2 + 12 * static_cast<long>(n);
-  if (at + 4 > b.filled) return false;
-  *next = funcReadTIFFLong(b.bytes, static_cast<int>(at), order);
-  return true;
+  constexpr TiffDirectoryRules kHeld{kTiffBlockBytes, 0, 0, 0xFFFF};
+  return funcReadTIFFLink(TiffSource{}, order, kHeld, b, n, next) == kTiffReadDone;
 }
 
-bool funcFindTIFFPage(int fd, unsigned order, std::uint32_t offset, int page, const TiffDirectoryRules& rules,
-                      bool lastWhenBeyond, TiffBlock* b, unsigned* n) {
-  if (page < 1) return false;
+TiffReadStatus funcFindTIFFPage(const TiffSource& source, unsigned order, std::uint32_t offset, int page,
+                                const TiffDirectoryRules& rules, const TiffWalk& walk, TiffBlock* b,
+                                unsigned* n) {
+  if (page < 1) return kTiffReadNoDirectory;
   TiffChain chain;
   bool have = false;
-  while (page > 0) {
-    if (offset == 0) return have && lastWhenBeyond;
-    if (!chain.Visit(offset)) return false;
-    if (!funcReadTIFFDirectory(fd, order, offset, rules, b, n)) return false;
+  for (;;) {
+    if (offset == 0) {
+      if (!have || !walk.lastWhenBeyond) return kTiffReadNoDirectory;
+      return funcReadTIFFEntries(source, rules, b, *n);   // the last directory, read up to its link
+    }
+    if (walk.refuseLoops && !chain.Visit(offset)) return kTiffReadLoop;
+    if (TiffReadStatus s = funcReadTIFFCount(source, order, offset, rules, b, n)) return s;
     have = true;
-    if (--page > 0 && !funcTIFFNextDirectory(*b, *n, order, &offset)) return false;
+    if (--page == 0) return funcReadTIFFEntries(source, rules, b, *n);
+    if (TiffReadStatus s = funcReadTIFFLink(source, order, rules, *b, *n, &offset)) return s;
   }
-  return true;
 }

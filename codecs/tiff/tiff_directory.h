@@ -1,56 +1,20 @@
-// TIFF structures as the image tools read and write them: byte orders and
-// field types, the 2048-byte block read at a directory, and the walk along
-// a chain of directories that never visits one twice. The page reader, the
-// tag editor, the combiner and the byte-order tools all read directories
-// through these.
+// The one reader of TIFF directories, for the multi-format codec's TIFF
+// reader and for the library's TIFF tools above it: values in either byte
+// order, the header, a directory's count, entries and link, and the walk
+// along a chain of directories to a page. A reader says where its bytes
+// come from (a TiffSource: a descriptor, or the codec's own source) and how
+// it takes a directory (TiffDirectoryRules: as one block read at its
+// offset, as the tools do, or part by part where each part lies, as the
+// codec does).
 #pragma once
 #include <cstddef>
 #include <cstdint>
+#include <memory>
 #include <set>
 
-constexpr unsigned kTiffII = 0x4949;   // "II", little-endian
-constexpr unsigned kTiffMM = 0x4D4D;   // "MM", big-endian
-constexpr int kTiffBlockBytes = 2048;  // what is read at a directory
+#include "codecs/tiff/tiff_names.h"
 
-enum TiffFieldType : unsigned {
-  kTiffByte = 1,
-  kTiffAscii = 2,
-  kTiffShort = 3,
-  kTiffLong = 4,
-  kTiffRational = 5,
-  kTiffSByte = 6,
-  kTiffUndefined = 7,
-  kTiffSShort = 8,
-  kTiffSLong = 9,
-  kTiffSRational = 10,
-  kTiffFloat = 11,
-  kTiffDouble = 12,
-};
-
-// The tags the tools act on.
-enum TiffTagNumber : unsigned {
-  kTagSubfileType = 255,
-  kTagImageWidth = 256,
-  kTagImageLength = 257,
-  kTagBitsPerSample = 258,
-  kTagCompression = 259,
-  kTagPhotometric = 262,
-  kTagFillOrder = 266,
-  kTagStripOffsets = 273,
-  kTagOrientation = 274,
-  kTagSamplesPerPixel = 277,
-  kTagRowsPerStrip = 278,
-  kTagStripByteCounts = 279,
-  kTagXResolution = 282,
-  kTagYResolution = 283,
-  kTagPlanarConfiguration = 284,
-  kTagT4Options = 292,
-  kTagColorMap = 320,
-  kTagTileWidth = 322,
-  kTagTileLength = 323,
-  kTagTileOffsets = 324,
-  kTagTileByteCounts = 325,
-};
+constexpr int kTiffBlockBytes = 2048;  // what a block read takes at an offset
 
 // True for the tags whose value is the offset of a further directory
 // (SubIFDs, the Exif, GPS and interoperability directories): a tool that
@@ -69,11 +33,20 @@ std::uint64_t funcTIFFValueBytes(unsigned type, std::uint64_t count);
 unsigned funcReadTIFFShort(const std::uint8_t* buffer, int position, unsigned byteOrder);
 std::uint32_t funcReadTIFFLong(const std::uint8_t* buffer, int position, unsigned byteOrder);
 std::uint32_t funcReadTIFFValue(const std::uint8_t* buffer, int position, unsigned byteOrder, unsigned fieldType);
+// One item of 1, 2 or 4 bytes (a 1-byte item as it stands).
+std::uint32_t funcReadTIFFItem(const std::uint8_t* item, unsigned itemBytes, unsigned byteOrder);
 
 // A 16- or 32-bit value at buffer + position: big-endian for "MM",
 // little-endian for any other order.
 void funcPutTIFFShort(std::uint8_t* buffer, int position, unsigned value, unsigned byteOrder);
 void funcPutTIFFLong(std::uint8_t* buffer, int position, std::uint32_t value, unsigned byteOrder);
+
+// One 12-byte directory entry at buffer + position in a byte order: tag,
+// type and count, and the value field from `field`, its 4 bytes as a
+// little-endian number (a SHORT or BYTE of count 1 is the number itself),
+// turned for "MM" as funcSwapTIFFValueField turns a field.
+void funcPutTIFFEntry(std::uint8_t* buffer, int position, unsigned tag, unsigned type, std::uint32_t count,
+                      std::uint32_t field, unsigned byteOrder);
 
 // Values of a field type turned into the other byte order in place: 2- and
 // 4-byte items reversed, each half of a rational, a double whole; 1-byte
@@ -84,47 +57,111 @@ void funcSwapTIFFItems(std::uint8_t* values, std::size_t bytes, unsigned type);
 // each 16-bit half swapped, anything else is one 32-bit value.
 void funcSwapTIFFValueField(std::uint8_t* field, unsigned type, std::uint32_t count);
 
-struct TiffBlock {
-  std::uint8_t bytes[kTiffBlockBytes + 8];
-  int filled;                // bytes read; those after them are 0
-  std::uint32_t fileOffset;  // where they were read
+// The 8 bytes that open a file: its byte order (0 when the first two bytes
+// are neither "II" nor "MM"), the number after it and the first
+// directory's offset, the last two read in that order.
+struct TiffHeader {
+  unsigned byteOrder;
+  unsigned version;
+  std::uint32_t firstDirectory;
 };
-// Up to 2048 bytes at `offset`: the count read, or -1 when the seek does
-// not land there.
-int funcReadTIFFBlock(int fd, TiffBlock* block, std::uint32_t offset);
+TiffHeader funcParseTIFFHeader(const std::uint8_t* bytes);
 
-// Exactly `bytes` bytes of the file at `offset`: false when the seek misses
-// or fewer arrive.
-bool funcReadTIFFBytes(int fd, std::uint32_t offset, void* out, std::size_t bytes);
+// Where a reader's bytes come from. `read` reads up to `bytes` bytes at
+// offset `at` of the file into out: the count read, or -1 when the source
+// cannot be positioned there.
+struct TiffSource {
+  std::int64_t (*read)(const TiffSource& source, std::uint64_t at, void* out, std::size_t bytes);
+  int fd = -1;               // a descriptor source's descriptor
+  void* context = nullptr;   // another source's own state
+};
+// The file open on a descriptor, read with the runtime's calls.
+TiffSource funcTIFFDescriptorSource(int fd);
 
-// The 8-byte header in a block read at 0: true for "II" or "MM" with a
-// version of 42 or more, with the order and the first directory's offset.
+enum TiffReadStatus {
+  kTiffReadDone = 0,
+  kTiffReadSeekFailed,    // the source cannot be positioned at the offset
+  kTiffReadShort,         // fewer bytes arrived than were wanted
+  kTiffReadNoDirectory,   // a directory offset of 0 before the page
+  kTiffReadOutsideRules,  // an entry count the reader does not take
+  kTiffReadLoop,          // a chain that comes back to a directory
+  kTiffReadNoMemory,
+};
+
+// Exactly `bytes` bytes at `offset` (none wanted: done without reading),
+// and the same of the file open on a descriptor: true when all arrive.
+TiffReadStatus funcReadTIFFAt(const TiffSource& source, std::uint64_t offset, void* out, std::size_t bytes);
+bool funcReadTIFFBytes(int fd, std::uint64_t offset, void* out, std::size_t bytes);
+
+// What a reader holds of the file: the bytes read at fileOffset, 0 behind
+// them, readable up to 2048 + 8 bytes from the start; a directory read part
+// by part keeps its count and entries from 0 however many there are.
+struct TiffBlock {
+  int filled = 0;                // bytes read
+  std::uint32_t fileOffset = 0;  // where they were read
+  std::uint8_t* bytes() { return wide_ ? wide_.get() : fixed_; }
+  const std::uint8_t* bytes() const { return wide_ ? wide_.get() : fixed_; }
+  // Emptied for what is read next at `offset`: no bytes, all 0.
+  void Empty(std::uint32_t offset);
+  // Room for `size` bytes from the start, those read kept and the others
+  // 0; false without memory.
+  bool Reserve(std::size_t size);
+
+ private:
+  std::uint8_t fixed_[kTiffBlockBytes + 8];
+  std::unique_ptr<std::uint8_t[]> wide_;
+};
+// Up to 2048 bytes at `offset`: the count read, or -1 when the source
+// cannot be positioned there.
+int funcReadTIFFBlock(const TiffSource& source, TiffBlock* block, std::uint32_t offset);
+
+// The header in a block read at 0: true for "II" or "MM" with a version of
+// 42 or more, with the order and the first directory's offset.
 bool funcReadTIFFHeader(const TiffBlock& block, unsigned* byteOrder, std::uint32_t* firstDirectory);
 
 // One directory entry as the readers take it: the value is read by the
 // field type when the count is 1, else as the 32-bit field (an offset, or
-// several items packed into it).
+// several items packed into it); `offset` is the field as a 32-bit number
+// (where a value of more than 4 bytes lies).
 struct TiffEntry {
   unsigned tag, type;
   std::uint32_t count;
   std::uint32_t value;
+  std::uint32_t offset;
   int at;   // position of the entry in the block
 };
 TiffEntry funcTIFFEntry(const std::uint8_t* block, unsigned index, unsigned byteOrder);
 
-// Limits a reader sets on a directory: the bytes that must arrive at its
-// offset and the entry counts it takes.
+// How a reader takes a directory. With blockBytes kTiffBlockBytes, one
+// block is read at the directory's offset, at least minBytes of it must
+// arrive, and the count, the entries and the link must all lie within it.
+// With blockBytes 0 each part is read where it lies, when it is wanted:
+// the count, the entries of the directory a reader stops at, the link of
+// one it goes on from. Either way the entry count must lie within
+// minEntries to maxEntries.
 struct TiffDirectoryRules {
+  int blockBytes;
   int minBytes;
   unsigned minEntries, maxEntries;
 };
-// Reads the directory at `offset` into the block: true when the seek lands,
-// at least minBytes arrive, the entry count n lies within the rules and all
-// n entries lie within what was read.
-bool funcReadTIFFDirectory(int fd, unsigned byteOrder, std::uint32_t offset, const TiffDirectoryRules& rules,
-                           TiffBlock* block, unsigned* n);
-// The next-directory offset behind n entries; false when it lies beyond
-// what was read.
+
+// The directory's entry count at `offset`, into the block (with the rest of
+// the block, for block reads).
+TiffReadStatus funcReadTIFFCount(const TiffSource& source, unsigned byteOrder, std::uint32_t offset,
+                                 const TiffDirectoryRules& rules, TiffBlock* block, unsigned* n);
+// The n entries of the directory whose count the block holds, 12 bytes
+// each from position 2.
+TiffReadStatus funcReadTIFFEntries(const TiffSource& source, const TiffDirectoryRules& rules, TiffBlock* block,
+                                   unsigned n);
+// The next-directory offset behind its n entries.
+TiffReadStatus funcReadTIFFLink(const TiffSource& source, unsigned byteOrder, const TiffDirectoryRules& rules,
+                                const TiffBlock& block, unsigned n, std::uint32_t* next);
+
+// Count and entries: true when both are read within the rules.
+bool funcReadTIFFDirectory(const TiffSource& source, unsigned byteOrder, std::uint32_t offset,
+                           const TiffDirectoryRules& rules, TiffBlock* block, unsigned* n);
+// The link of a directory held in a block read as one: false when it lies
+// beyond what was read.
 bool funcTIFFNextDirectory(const TiffBlock& block, unsigned n, unsigned byteOrder, std::uint32_t* next);
 
 // Offsets of the directories a walk has visited: a chain that comes back to
@@ -137,9 +174,17 @@ class TiffChain {
   std::set<std::uint32_t> seen_;
 };
 
-// Walks from the directory at `first` to page `page` (from 1) and leaves it
-// in the block: true when it was found. A page beyond the last ends on the
-// last directory when lastWhenBeyond is set, and fails otherwise; a loop, a
-// directory outside the rules and a page below 1 fail.
-bool funcFindTIFFPage(int fd, unsigned byteOrder, std::uint32_t first, int page, const TiffDirectoryRules& rules,
-                      bool lastWhenBeyond, TiffBlock* block, unsigned* n);
+// How a walk ends: a page beyond the last one ends on the last directory
+// when lastWhenBeyond is set (else it is kTiffReadNoDirectory); a loop
+// fails (kTiffReadLoop) when refuseLoops is set, and is followed as its
+// links say otherwise.
+struct TiffWalk {
+  bool lastWhenBeyond;
+  bool refuseLoops;
+};
+// Walks from the directory at `first` to page `page` (from 1) and leaves
+// its count and entries in the block; a page below 1 is
+// kTiffReadNoDirectory.
+TiffReadStatus funcFindTIFFPage(const TiffSource& source, unsigned byteOrder, std::uint32_t first, int page,
+                                const TiffDirectoryRules& rules, const TiffWalk& walk, TiffBlock* block,
+                                unsigned* n);

@@ -239,7 +239,7 @@ TEST_F(Border, HeaderFromTheSourcesTags) {
   EXPECT_EQ(n, 20);
   std::set<int> have(tags, tags + n);
   for (int dropped : {316, 315, 306, 305, 285, 278, 292}) EXPECT_EQ(have.count(dropped), 0u) << dropped;
-  for (int kept : {272, 271, 270, 269, 263, 33432, kMicrTag}) EXPECT_EQ(have.count(kept), 1u) << kept;
+  for (int kept : {272, 271, 270, 269, 263, 33432, static_cast<int>(kMicrTag)}) EXPECT_EQ(have.count(kept), 1u) << kept;
   TiffInfo out = ReadTiff(Host("out.tif"));
   ASSERT_TRUE(out.ok);
   EXPECT_GT(out.stripOffset + out.stripBytes, 256u);
