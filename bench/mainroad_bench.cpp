@@ -23,7 +23,7 @@
 #include "devices/rk200/rk200_session.h"
 #include "imaging/dib_output.h"
 #include "imaging/dibutil.h"
-#include "imaging/tiff_g4.h"
+#include "imaging/tiff/tiff_g4.h"
 #include "platform/clock.h"
 #include "platform/devices/zo2viv/zo2viv_sim.h"
 #include "platform/memory.h"

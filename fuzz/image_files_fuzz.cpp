@@ -16,7 +16,7 @@
 #include "codecs/bilevel/bw_view.h"
 #include "core/apilog.h"
 #include "imaging/image_window.h"
-#include "imaging/tiff_page.h"
+#include "imaging/tiff/tiff_page.h"
 #include "platform/files.h"
 #include "platform/ui/driver.h"
 #include "platform/ui/winuser.h"

@@ -12,7 +12,7 @@
 #include "platform/bit_count.h"
 #include "imaging/dibutil.h"
 #include "imaging/image_window.h"
-#include "imaging/tiff_page.h"
+#include "imaging/tiff/tiff_page.h"
 #include "platform/files.h"
 
 namespace {

@@ -10,7 +10,7 @@
 #include <vector>
 
 #include "imaging/image_window.h"
-#include "imaging/tiff_page.h"
+#include "imaging/tiff/tiff_page.h"
 #include "tests/imaging/imaging_support.h"
 #include "platform/files.h"
 #include "platform/testing/sandbox.h"

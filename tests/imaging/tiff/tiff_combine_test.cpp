@@ -2,7 +2,7 @@
 // splits back, pixel for pixel, from sources of the library's own writer and
 // of libtiff in either byte order; hostile chains, aliases and a full disk
 // leave the target as it was.
-#include "imaging/tiff_combine.h"
+#include "imaging/tiff/tiff_combine.h"
 
 #include <gtest/gtest.h>
 #include <sys/stat.h>
@@ -14,10 +14,10 @@
 #include <string>
 
 #include "core/param_store.h"
-#include "imaging/tiff_g4.h"
-#include "imaging/tiff_page.h"
+#include "imaging/tiff/tiff_g4.h"
+#include "imaging/tiff/tiff_page.h"
 #include "platform/testing/sandbox.h"
-#include "tests/imaging/tiff_tools_fixture.h"
+#include "tests/imaging/tiff/tiff_tools_fixture.h"
 
 using namespace imaging_test;
 

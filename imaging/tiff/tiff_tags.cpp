@@ -1,5 +1,5 @@
 // The TIFF tag editor and its table.
-#include "imaging/tiff_tags.h"
+#include "imaging/tiff/tiff_tags.h"
 
 #include <algorithm>
 #include <array>
@@ -13,7 +13,7 @@
 #include "codecs/bilevel/bw_view.h"
 #include "codecs/tiff/tiff_directory.h"
 #include "core/apilog.h"
-#include "imaging/tiff_page.h"
+#include "imaging/tiff/tiff_page.h"
 #include "platform/files.h"
 
 namespace {

@@ -9,8 +9,8 @@
 
 #include "core/param_ids.h"
 #include "core/param_store.h"
-#include "imaging/tiff_combine.h"
-#include "imaging/tiff_tags.h"
+#include "imaging/tiff/tiff_combine.h"
+#include "imaging/tiff/tiff_tags.h"
 #include "platform/testing/sandbox.h"
 #include "tests/imaging/imaging_support.h"
 

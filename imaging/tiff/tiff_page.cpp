@@ -1,5 +1,5 @@
 // Page layout of image files.
-#include "imaging/tiff_page.h"
+#include "imaging/tiff/tiff_page.h"
 
 #include <cstdio>
 #include <cstdlib>
@@ -11,7 +11,7 @@
 #include "core/apilog.h"
 #include "core/status_codes.h"
 #include "imaging/file_names.h"
-#include "imaging/tiff_page_polarity.h"
+#include "imaging/tiff/tiff_page_polarity.h"
 #include "platform/files.h"
 
 std::uint8_t DisplayPalette[768];

@@ -1,5 +1,5 @@
 // Multi-page TIFF combining.
-#include "imaging/tiff_combine.h"
+#include "imaging/tiff/tiff_combine.h"
 
 #include <cstdio>
 #include <cstring>
@@ -12,8 +12,8 @@
 #include "core/apilog.h"
 #include "core/status_codes.h"
 #include "imaging/file_names.h"
-#include "imaging/tiff_page.h"
-#include "imaging/tiff_tags.h"
+#include "imaging/tiff/tiff_page.h"
+#include "imaging/tiff/tiff_tags.h"
 #include "platform/files.h"
 
 namespace {

@@ -1,5 +1,5 @@
 // The white border tool.
-#include "imaging/tiff_border.h"
+#include "imaging/tiff/tiff_border.h"
 
 #include <algorithm>
 #include <cstring>
@@ -14,9 +14,9 @@
 #include "core/apilog.h"
 #include "core/status_codes.h"
 #include "imaging/file_names.h"
-#include "imaging/tiff_page.h"
-#include "imaging/tiff_page_polarity.h"
-#include "imaging/tiff_tags.h"
+#include "imaging/tiff/tiff_page.h"
+#include "imaging/tiff/tiff_page_polarity.h"
+#include "imaging/tiff/tiff_tags.h"
 #include "platform/files.h"
 
 const unsigned short DropTagList[18] = {

@@ -10,7 +10,7 @@
 #include "core/param_ids.h"
 #include "core/param_store.h"
 #include "codecs/bilevel/bw_encoder.h"
-#include "imaging/tiff_g4.h"
+#include "imaging/tiff/tiff_g4.h"
 #include "platform/clock.h"
 #include "platform/files.h"
 #include "platform/memory.h"

@@ -1,5 +1,5 @@
 // TIFF byte order conversion.
-#include "imaging/tiff_byte_order.h"
+#include "imaging/tiff/tiff_byte_order.h"
 
 #include <algorithm>
 #include <cstdio>

@@ -13,8 +13,8 @@
 #include <vector>
 
 #include "codecs/bilevel/bw_view.h"
-#include "imaging/tiff_page.h"
-#include "imaging/tiff_page_polarity.h"
+#include "imaging/tiff/tiff_page.h"
+#include "imaging/tiff/tiff_page_polarity.h"
 #include "platform/files.h"
 #include "platform/testing/sandbox.h"
 #include "tests/imaging/imaging_support.h"

@@ -5,7 +5,7 @@
 #include <string>
 
 #include "codecs/bilevel/bw_view.h"
-#include "imaging/tiff_page.h"
+#include "imaging/tiff/tiff_page.h"
 #include "platform/files.h"
 #include "platform/testing/sandbox.h"
 #include "tests/imaging/imaging_support.h"

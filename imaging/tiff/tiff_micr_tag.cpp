@@ -1,5 +1,5 @@
 // The code-line tag calls.
-#include "imaging/tiff_micr_tag.h"
+#include "imaging/tiff/tiff_micr_tag.h"
 
 #include <algorithm>
 #include <cstring>
@@ -8,9 +8,9 @@
 #include "codecs/tiff/tiff_directory.h"
 #include "core/status_codes.h"
 #include "imaging/file_names.h"
-#include "imaging/tiff_g4.h"
-#include "imaging/tiff_page.h"
-#include "imaging/tiff_tags.h"
+#include "imaging/tiff/tiff_g4.h"
+#include "imaging/tiff/tiff_page.h"
+#include "imaging/tiff/tiff_tags.h"
 #include "platform/files.h"
 
 namespace {

@@ -1,6 +1,6 @@
 // The code-line tag calls: the text set and patched is what libtiff's
 // tools and PIL read, and no spelling of one file lets a call destroy it.
-#include "imaging/tiff_micr_tag.h"
+#include "imaging/tiff/tiff_micr_tag.h"
 
 #include <gtest/gtest.h>
 #include <tiffio.h>
@@ -11,10 +11,10 @@
 #include <string>
 
 #include "core/param_store.h"
-#include "imaging/tiff_g4.h"
-#include "imaging/tiff_tags.h"
+#include "imaging/tiff/tiff_g4.h"
+#include "imaging/tiff/tiff_tags.h"
 #include "platform/testing/sandbox.h"
-#include "tests/imaging/tiff_tools_fixture.h"
+#include "tests/imaging/tiff/tiff_tools_fixture.h"
 
 using namespace imaging_test;
 

@@ -1,6 +1,6 @@
 // The TIFF tag table and editor, checked with libtiff's tools and with
 // PIL's own TIFF directory reader.
-#include "imaging/tiff_tags.h"
+#include "imaging/tiff/tiff_tags.h"
 
 #include <gtest/gtest.h>
 
@@ -13,12 +13,12 @@
 
 #include "core/param_store.h"
 #include "codecs/bilevel/bw_view.h"
-#include "imaging/tiff_g4.h"
+#include "imaging/tiff/tiff_g4.h"
 #include "codecs/tiff/tiff_directory.h"
-#include "imaging/tiff_page.h"
+#include "imaging/tiff/tiff_page.h"
 #include "platform/files.h"
 #include "platform/testing/sandbox.h"
-#include "tests/imaging/tiff_tools_fixture.h"
+#include "tests/imaging/tiff/tiff_tools_fixture.h"
 
 using namespace imaging_test;
 

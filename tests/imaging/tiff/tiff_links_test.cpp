@@ -9,11 +9,11 @@
 #include <functional>
 #include <string>
 
-#include "imaging/tiff_border.h"
-#include "imaging/tiff_byte_order.h"
-#include "imaging/tiff_combine.h"
-#include "imaging/tiff_micr_tag.h"
-#include "tests/imaging/tiff_tools_fixture.h"
+#include "imaging/tiff/tiff_border.h"
+#include "imaging/tiff/tiff_byte_order.h"
+#include "imaging/tiff/tiff_combine.h"
+#include "imaging/tiff/tiff_micr_tag.h"
+#include "tests/imaging/tiff/tiff_tools_fixture.h"
 
 using namespace imaging_test;
 

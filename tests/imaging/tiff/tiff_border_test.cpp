@@ -1,6 +1,6 @@
 // The white border: the box against netpbm's pnmcrop on the same file, the
 // pixels around it white, the header read by libtiff and PIL.
-#include "imaging/tiff_border.h"
+#include "imaging/tiff/tiff_border.h"
 
 #include <gtest/gtest.h>
 #include <tiffio.h>
@@ -13,12 +13,12 @@
 #include <string>
 
 #include "core/param_store.h"
-#include "imaging/tiff_g4.h"
+#include "imaging/tiff/tiff_g4.h"
 #include "codecs/tiff/tiff_directory.h"
-#include "imaging/tiff_page.h"
-#include "imaging/tiff_tags.h"
+#include "imaging/tiff/tiff_page.h"
+#include "imaging/tiff/tiff_tags.h"
 #include "platform/testing/sandbox.h"
-#include "tests/imaging/tiff_tools_fixture.h"
+#include "tests/imaging/tiff/tiff_tools_fixture.h"
 
 using namespace imaging_test;
 

@@ -1,5 +1,5 @@
 // The Group 4 TIFF writers, the 512-byte header and the image CRC.
-#include "imaging/tiff_g4.h"
+#include "imaging/tiff/tiff_g4.h"
 
 #include <algorithm>
 #include <cstdio>

@@ -1,6 +1,6 @@
 // Byte-order conversion against libtiff's tiffcp -B, compared with tiffcmp;
 // PIL reads the values of every field type; damaged files stay as they were.
-#include "imaging/tiff_byte_order.h"
+#include "imaging/tiff/tiff_byte_order.h"
 
 #include <gtest/gtest.h>
 #include <sys/stat.h>
@@ -11,11 +11,11 @@
 #include <string>
 
 #include "core/param_store.h"
-#include "imaging/tiff_combine.h"
-#include "imaging/tiff_g4.h"
-#include "imaging/tiff_page.h"
+#include "imaging/tiff/tiff_combine.h"
+#include "imaging/tiff/tiff_g4.h"
+#include "imaging/tiff/tiff_page.h"
 #include "platform/testing/sandbox.h"
-#include "tests/imaging/tiff_tools_fixture.h"
+#include "tests/imaging/tiff/tiff_tools_fixture.h"
 
 using namespace imaging_test;
 
