@@ -1,192 +1,34 @@
-// Page layout reading and the image windows, headless, with libtiff as the
-// independent writer of the files shown.
+// The image windows, headless, with libtiff as the independent writer of
+// the files shown, and the file copy of the window calls.
 #include <gtest/gtest.h>
 #include <tiffio.h>
 
 #include <cstring>
-#include <random>
 #include <set>
 #include <string>
 #include <vector>
 
 #include "imaging/image_window.h"
-#include "imaging/tiff/tiff_page.h"
-#include "tests/imaging/imaging_support.h"
 #include "platform/files.h"
 #include "platform/testing/sandbox.h"
 #include "platform/ui/driver.h"
+#include "tests/imaging/libtiff_pages.h"
 
 namespace {
 
-// A 1-bit page: 1 = black.
-struct Page {
-  int w, h;
-  std::vector<std::uint8_t> px;
-  int at(int x, int y) const { return px[static_cast<std::size_t>(y) * w + x]; }
-};
+using imaging_test::Page;
+using imaging_test::RandomPage;
+using imaging_test::TiffOptions;
+using imaging_test::WriteTiff;
 
-Page RandomPage(int w, int h, unsigned seed) {
-  Page p{w, h, std::vector<std::uint8_t>(static_cast<std::size_t>(w) * h)};
-  std::mt19937 rng(seed);
-  // Blocks of ink, so that every coding has runs to find.
-  for (int y = 0; y < h; ++y)
-    for (int x = 0; x < w; ++x) p.px[static_cast<std::size_t>(y) * w + x] = ((x / 3 + y / 2 + (rng() % 4 == 0)) % 3) == 0;
-  return p;
-}
-
-struct TiffOptions {
-  bool bigEndian = false;
-  int compression = COMPRESSION_CCITTFAX4;
-  int t4options = -1;     // -1: no tag
-  int bits = 1;
-  int pages = 1;
-  int orientation = ORIENTATION_TOPLEFT;
-  float xres = 200, yres = 200;
-  // 1-bit pages that store black as 0: PHOTOMETRIC_MINISBLACK, or
-  // PHOTOMETRIC_PALETTE with black as the first colour.
-  int blackAtZero = 0;
-};
-
-void WriteTiff(const std::string& host, const Page& p, const TiffOptions& o) {
-  TIFF* t = TIFFOpen(host.c_str(), o.bigEndian ? "wb" : "wl");
-  ASSERT_NE(t, nullptr);
-  for (int page = 0; page < o.pages; ++page) {
-    TIFFSetField(t, TIFFTAG_IMAGEWIDTH, p.w);
-    TIFFSetField(t, TIFFTAG_IMAGELENGTH, p.h);
-    TIFFSetField(t, TIFFTAG_BITSPERSAMPLE, o.bits);
-    TIFFSetField(t, TIFFTAG_SAMPLESPERPIXEL, 1);
-    TIFFSetField(t, TIFFTAG_ROWSPERSTRIP, p.h);
-    TIFFSetField(t, TIFFTAG_COMPRESSION, o.bits == 1 ? o.compression : COMPRESSION_NONE);
-    TIFFSetField(t, TIFFTAG_PHOTOMETRIC,
-                 o.bits != 1 ? PHOTOMETRIC_MINISBLACK : o.blackAtZero ? o.blackAtZero : PHOTOMETRIC_MINISWHITE);
-    std::uint16_t map[3][2] = {{0, 65535}, {0, 65535}, {0, 65535}};
-    if (o.blackAtZero == PHOTOMETRIC_PALETTE) TIFFSetField(t, TIFFTAG_COLORMAP, map[0], map[1], map[2]);
-    TIFFSetField(t, TIFFTAG_ORIENTATION, o.orientation);
-    TIFFSetField(t, TIFFTAG_XRESOLUTION, o.xres);
-    TIFFSetField(t, TIFFTAG_YRESOLUTION, o.yres);
-    TIFFSetField(t, TIFFTAG_RESOLUTIONUNIT, RESUNIT_INCH);
-    if (o.t4options >= 0) TIFFSetField(t, TIFFTAG_GROUP3OPTIONS, o.t4options);
-    if (o.pages > 1) TIFFSetField(t, TIFFTAG_SUBFILETYPE, FILETYPE_PAGE);
-    std::vector<std::uint8_t> row(static_cast<std::size_t>(o.bits == 1 ? (p.w + 7) / 8 : p.w));
-    for (int y = 0; y < p.h; ++y) {
-      std::fill(row.begin(), row.end(), 0);
-      for (int x = 0; x < p.w; ++x) {
-        if (o.bits == 1) {
-          if (p.at(x, y) != (o.blackAtZero != 0)) row[x / 8] |= static_cast<std::uint8_t>(0x80 >> (x % 8));
-        } else {
-          row[x] = p.at(x, y) ? 0 : 255;
-        }
-      }
-      ASSERT_EQ(TIFFWriteScanline(t, row.data(), static_cast<std::uint32_t>(y), 0), 1);
-    }
-    TIFFWriteDirectory(t);
-  }
-  TIFFClose(t);
-}
-
-class ImageFiles : public ::testing::Test {
+// A sandbox of files the windows and the copy work on.
+class ImageWindowFiles : public ::testing::Test {
  protected:
   plat::testing::Sandbox box;
   std::string host(const char* win) { return box.hostPath(win); }
 };
 
-// Every coding libtiff writes for a bilevel page is read as the page it
-// wrote, T.4 with or without two-dimensional rows and fill bits among them.
-TEST_F(ImageFiles, PageLayoutOfBilevelTiffs) {
-  Page p = RandomPage(100, 60, 1);
-  struct Case {
-    const char* name;
-    TiffOptions o;
-    int result;
-    std::uint32_t rotation;
-  };
-  std::vector<Case> cases;
-  cases.push_back({"g4ii.tif", {}, 0, 0});
-  TiffOptions mm;
-  mm.bigEndian = true;
-  cases.push_back({"g4mm.tif", mm, 0, 0});
-  TiffOptions g3;
-  g3.compression = COMPRESSION_CCITTFAX3;
-  g3.t4options = 0;
-  cases.push_back({"g3.tif", g3, 0, 0});
-  g3.t4options = GROUP3OPT_2DENCODING;
-  cases.push_back({"g3k.tif", g3, 0, 0});
-  g3.t4options = GROUP3OPT_FILLBITS;
-  cases.push_back({"g3fill.tif", g3, 0, 0});
-  g3.t4options = GROUP3OPT_FILLBITS | GROUP3OPT_2DENCODING;
-  cases.push_back({"g3both.tif", g3, 0, 0});
-  g3.bigEndian = true;
-  cases.push_back({"g3bothmm.tif", g3, 0, 0});
-  TiffOptions raw;
-  raw.compression = COMPRESSION_NONE;
-  raw.orientation = ORIENTATION_RIGHTTOP;
-  cases.push_back({"raw.tif", raw, 0, 1});
-  TiffOptions packed;
-  packed.compression = COMPRESSION_PACKBITS;
-  cases.push_back({"packed.tif", packed, 0, 0});
-  TiffOptions flip;
-  flip.orientation = ORIENTATION_TOPRIGHT;
-  cases.push_back({"flip.tif", flip, 0, 0});
-  TiffOptions gray;
-  gray.bits = 8;
-  cases.push_back({"gray.tif", gray, 1, 0});
-  for (const Case& c : cases) {
-    WriteTiff(host(c.name), p, c.o);
-    int fd = win::_open(c.name, win::oRdOnly | win::oBinary);
-    ASSERT_GE(fd, 0);
-    BWView v{};
-    EXPECT_EQ(funcReadTIFFPageInfo(fd, &v, 1), c.result) << c.name;
-    win::_close(fd);
-    if (c.result != 0) continue;
-    EXPECT_EQ(v.imageWidth, 100u) << c.name;
-    EXPECT_EQ(v.imageHeight, 60u) << c.name;
-    EXPECT_EQ(v.rotation, c.rotation) << c.name;
-    EXPECT_EQ(v.imageResX, 200u) << c.name;
-    EXPECT_GT(v.stripBytes, 0u) << c.name;
-    const imaging_test::OurPage page = imaging_test::ReadPageAsLibraryDoes(c.name);
-    ASSERT_TRUE(page.ok) << c.name;
-    for (int y = 0; y < p.h; ++y)
-      for (int x = 0; x < p.w; ++x)
-        ASSERT_EQ((page.rows[static_cast<std::size_t>(y) * 13 + x / 8] >> (7 - x % 8)) & 1, p.at(x, y))
-            << c.name << " " << x << "," << y;
-  }
-}
-
-TEST_F(ImageFiles, PageCountsAgreeWithLibtiff) {
-  Page p = RandomPage(40, 20, 2);
-  TiffOptions three;
-  three.pages = 3;
-  WriteTiff(host("three.tif"), p, three);
-  EXPECT_EQ(QUORGetPageCount("three.tif"), 3);
-  TIFF* t = TIFFOpen(host("three.tif").c_str(), "r");
-  EXPECT_EQ(TIFFNumberOfDirectories(t), 3);
-  TIFFClose(t);
-  box.writeFile("note.bmp", "BM this is not a TIFF");
-  EXPECT_EQ(QUORGetPageCount("note.bmp"), 1);
-  EXPECT_EQ(QUORGetPageCount("missing.tif"), -105);
-  // A directory chain that loops back ends at the first repeat.
-  std::string loop("II*\0\x08\0\0\0", 8);
-  std::string ifd(2 + 4 * 12 + 4, '\0');
-  ifd[0] = 4;
-  ifd[2 + 48] = 8;   // next IFD: itself
-  loop += ifd;
-  loop.resize(64, '\0');
-  box.writeFile("loop.tif", loop);
-  EXPECT_EQ(QUORGetPageCount("loop.tif"), 1);
-  // A directory that ends the file before its link to the next one is
-  // still a page (the page reader takes it as page 1).
-  std::string cut = loop.substr(0, 8 + 2 + 4 * 12 + 1);
-  box.writeFile("cut.tif", cut);
-  EXPECT_EQ(QUORGetPageCount("cut.tif"), 1);
-  // The second page of a three-page file reads; page 4 does not.
-  int fd = win::_open("three.tif", win::oRdOnly | win::oBinary);
-  BWView v{};
-  EXPECT_EQ(funcReadTIFFPageInfo(fd, &v, 2), 0);
-  EXPECT_EQ(funcReadTIFFPageInfo(fd, &v, 0), 1);
-  win::_close(fd);
-}
-
-TEST_F(ImageFiles, CopyRefusesToCopyAFileOntoItself) {
+TEST_F(ImageWindowFiles, CopyRefusesToCopyAFileOntoItself) {
   box.writeFile("a.bin", std::string(40000, 'x'));
   EXPECT_EQ(funcCopyFile("a.bin", "b.bin"), 0);
   EXPECT_EQ(box.readFile("b.bin"), std::string(40000, 'x'));
@@ -198,7 +40,7 @@ TEST_F(ImageFiles, CopyRefusesToCopyAFileOntoItself) {
 // The two windows over a top-level test window.
 win::LRESULT ParentProc(win::HWND h, win::UINT m, win::WPARAM w, win::LPARAM l) { return win::DefWindowProcA(h, m, w, l); }
 
-class ImageWindows : public ImageFiles {
+class ImageWindows : public ImageWindowFiles {
  protected:
   win::HWND parent = nullptr;
   void SetUp() override {
