@@ -15,7 +15,7 @@
 #include "fuzz/fuzz_support.h"
 #include "codecs/bilevel/bw_view.h"
 #include "core/apilog.h"
-#include "imaging/image_window.h"
+#include "imaging/windows/image_window.h"
 #include "imaging/tiff/tiff_page.h"
 #include "platform/files.h"
 #include "platform/ui/driver.h"

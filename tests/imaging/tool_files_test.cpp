@@ -21,7 +21,7 @@
 #include "codecs/multiformat/codec.h"
 #include "codecs/multiformat/codec_error.h"
 #include "core/status_codes.h"
-#include "imaging/image_window.h"
+#include "imaging/windows/image_window.h"
 #include "imaging/tiff/tiff_border.h"
 #include "imaging/tiff/tiff_combine.h"
 #include "imaging/tiff/tiff_micr_tag.h"

@@ -1,7 +1,7 @@
 // Virtual endorsements: the text renderer draws the text into a 1-bit
 // stamp, which is turned when asked and then written into the image
 // wherever it has ink.
-#include "imaging/virtual_endorse.h"
+#include "imaging/endorsement/virtual_endorse.h"
 
 #include <algorithm>
 #include <cstdint>
@@ -11,8 +11,8 @@
 
 #include "core/apilog.h"
 #include "core/status_codes.h"
-#include "imaging/endorse_format.h"
-#include "imaging/endorse_text.h"
+#include "imaging/endorsement/endorse_format.h"
+#include "imaging/endorsement/endorse_text.h"
 
 namespace {
 

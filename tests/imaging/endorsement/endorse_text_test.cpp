@@ -6,7 +6,7 @@
 #include <string>
 #include <vector>
 
-#include "imaging/endorse_text.h"
+#include "imaging/endorsement/endorse_text.h"
 
 namespace {
 

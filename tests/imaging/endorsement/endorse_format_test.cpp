@@ -5,7 +5,7 @@
 #include <climits>
 #include <string>
 
-#include "imaging/endorse_format.h"
+#include "imaging/endorsement/endorse_format.h"
 
 namespace {
 

@@ -1,6 +1,6 @@
 // The image windows' public calls, window class and window procedure, and
 // the file copy.
-#include "imaging/image_window.h"
+#include "imaging/windows/image_window.h"
 
 #include <algorithm>
 #include <cstdio>

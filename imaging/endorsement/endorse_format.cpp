@@ -1,6 +1,6 @@
 // The formatter of batch print texts and endorsement texts: only "%%" and
 // one integer conversion for the counter are taken.
-#include "imaging/endorse_format.h"
+#include "imaging/endorsement/endorse_format.h"
 
 #include <cctype>
 #include <cstdio>

@@ -1,6 +1,6 @@
 // The endorsement bitmap: one strip under construction at a time, rows
 // top-down without padding, the leftmost pixel in the high bit, 1 = ink.
-#include "imaging/endorse.h"
+#include "imaging/endorsement/endorse.h"
 
 #include <climits>
 #include <cstdlib>
@@ -11,7 +11,7 @@
 #include "core/apilog.h"
 #include "core/status_codes.h"
 #include "imaging/dibutil.h"
-#include "imaging/endorse_text.h"
+#include "imaging/endorsement/endorse_text.h"
 
 namespace {
 

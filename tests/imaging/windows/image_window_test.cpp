@@ -8,7 +8,7 @@
 #include <string>
 #include <vector>
 
-#include "imaging/image_window.h"
+#include "imaging/windows/image_window.h"
 #include "platform/files.h"
 #include "platform/testing/sandbox.h"
 #include "platform/ui/driver.h"

@@ -11,7 +11,7 @@
 #include "core/apilog.h"
 #include "platform/bit_count.h"
 #include "imaging/dibutil.h"
-#include "imaging/image_window.h"
+#include "imaging/windows/image_window.h"
 #include "imaging/tiff/tiff_page.h"
 #include "platform/files.h"
 

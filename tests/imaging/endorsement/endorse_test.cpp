@@ -12,8 +12,8 @@
 #include <vector>
 
 #include "core/apilog.h"
-#include "imaging/endorse.h"
-#include "imaging/endorse_text.h"
+#include "imaging/endorsement/endorse.h"
+#include "imaging/endorsement/endorse_text.h"
 #include "platform/memory.h"
 #include "platform/testing/sandbox.h"
 #include "tests/imaging/imaging_support.h"

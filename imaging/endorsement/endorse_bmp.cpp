@@ -6,7 +6,7 @@
 #include "codecs/byte_order.h"
 #include "core/apilog.h"
 #include "core/status_codes.h"
-#include "imaging/endorse.h"
+#include "imaging/endorsement/endorse.h"
 #include "platform/files.h"
 #include "platform/memory.h"
 

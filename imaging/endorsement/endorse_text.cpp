@@ -1,7 +1,7 @@
 // The text renderer: the platform draws each line white on black into a
 // monochrome work bitmap; its bits are patterned and OR-ed into the
 // caller's buffer.
-#include "imaging/endorse_text.h"
+#include "imaging/endorsement/endorse_text.h"
 
 #include <algorithm>
 #include <cctype>

@@ -2,7 +2,7 @@
 // the image), its turns, its colour at each depth, the 255-character
 // drawing limit, the fill mode, refusals, the Group 4 file read back by
 // libtiff and ImageMagick, and typed texts formatted safely.
-#include "imaging/virtual_endorse.h"
+#include "imaging/endorsement/virtual_endorse.h"
 
 #include <gtest/gtest.h>
 
@@ -14,9 +14,9 @@
 #include <vector>
 
 #include "core/apilog.h"
-#include "imaging/endorse_text.h"
-#include "imaging_support.h"
+#include "imaging/endorsement/endorse_text.h"
 #include "platform/testing/sandbox.h"
+#include "tests/imaging/imaging_support.h"
 
 using imaging_test::AsRaw;
 using imaging_test::MakeRaw;
