@@ -24,6 +24,18 @@ namespace {
 std::uint32_t Get32(const std::string& s, std::size_t at) { return Get(s, at, 4); }
 std::uint16_t Get16(const std::string& s, std::size_t at) { return static_cast<std::uint16_t>(Get(s, at, 2)); }
 
+// The first n directory entries of a little-endian header whose directory
+// stands at 8: tag, type, count and value field of each.
+void ExpectEntries(const std::string& s, const std::uint32_t (*entries)[4], int n) {
+  for (int i = 0; i < n; ++i) {
+    const std::size_t at = 10 + 12 * static_cast<std::size_t>(i);
+    EXPECT_EQ(Get16(s, at), entries[i][0]) << i;
+    EXPECT_EQ(Get16(s, at + 2), entries[i][1]) << i;
+    EXPECT_EQ(Get32(s, at + 4), entries[i][2]) << i;
+    EXPECT_EQ(Get32(s, at + 8), entries[i][3]) << i;
+  }
+}
+
 // Bit-by-bit reference of the reflected CCITT CRC (no tables, no nibbles).
 int ReferenceCrc(const std::uint8_t* p, std::size_t n, int start = 0) {
   unsigned crc = static_cast<unsigned>(start);
@@ -136,13 +148,7 @@ TEST_F(TiffWriter, HeaderGoldenBytes) {
         {278, 4, 1, c.rows}, {279, 4, 1, c.bytes}, {282, 5, 1, 504},    {283, 5, 1, 496}, {292, 4, 1, 0},
         {296, 3, 1, 2},   {305, 2, 78, 418},     {306, 2, 20, 398},
     };
-    for (int i = 0; i < 18; ++i) {
-      const std::size_t at = 10 + 12 * static_cast<std::size_t>(i);
-      EXPECT_EQ(Get16(s, at), entries[i][0]) << i;
-      EXPECT_EQ(Get16(s, at + 2), entries[i][1]) << i;
-      EXPECT_EQ(Get32(s, at + 4), entries[i][2]) << i;
-      EXPECT_EQ(Get32(s, at + 8), entries[i][3]) << i;
-    }
+    ExpectEntries(s, entries, 18);
     EXPECT_EQ(Get32(s, 30), c.width);
     EXPECT_EQ(Get32(s, 42), c.rows);
     EXPECT_EQ(Get32(s, 138), c.rows);
@@ -375,13 +381,7 @@ TEST_F(TiffWriter, CompactHeader) {
       {273, 4, 1, 256}, {279, 4, 1, static_cast<std::uint32_t>(strip.size())}, {282, 5, 1, 146}, {283, 5, 1, 154},
       {284, 3, 1, 1},
   };
-  for (int i = 0; i < 11; ++i) {
-    const std::size_t at = 10 + 12 * static_cast<std::size_t>(i);
-    EXPECT_EQ(Get16(s, at), entries[i][0]) << i;
-    EXPECT_EQ(Get16(s, at + 2), entries[i][1]) << i;
-    EXPECT_EQ(Get32(s, at + 4), entries[i][2]) << i;
-    EXPECT_EQ(Get32(s, at + 8), entries[i][3]) << i;
-  }
+  ExpectEntries(s, entries, 11);
   EXPECT_EQ(Get32(s, 142), 0u);
   EXPECT_EQ(Get32(s, 150), 1u);
   EXPECT_EQ(Get32(s, 158), 1u);
