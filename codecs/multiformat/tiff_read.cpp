@@ -12,7 +12,6 @@
 #include <cstring>
 #include <vector>
 
-#include "codecs/byte_order.h"
 #include "codecs/multiformat/codec_error.h"
 #include "codecs/multiformat/codec_formats.h"
 #include "codecs/multiformat/codec_io.h"
