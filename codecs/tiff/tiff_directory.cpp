@@ -8,39 +8,7 @@
 #include <new>
 #include <utility>
 
-#include "codecs/byte_order.h"
 #include "platform/files.h"
-
-unsigned funcReadTIFFShort(const std::uint8_t* buffer, int position, unsigned byteOrder) {
-  const std::uint8_t* p = buffer + position;
-  if (byteOrder == kTiffII) return funcGetLE16(p);
-  if (byteOrder == kTiffMM) return (p[0] << 8) | p[1];
-  return 0;
-}
-
-std::uint32_t funcReadTIFFLong(const std::uint8_t* buffer, int position, unsigned byteOrder) {
-  const std::uint8_t* p = buffer + position;
-  if (byteOrder == kTiffII) return funcGetLE32(p);
-  if (byteOrder == kTiffMM)
-    return (static_cast<std::uint32_t>(p[0]) << 24) | (static_cast<std::uint32_t>(p[1]) << 16) |
-           (static_cast<std::uint32_t>(p[2]) << 8) | p[3];
-  return 0;
-}
-
-std::uint32_t funcReadTIFFValue(const std::uint8_t* buffer, int position, unsigned byteOrder, unsigned fieldType) {
-  switch (fieldType) {
-    case kTiffByte: return buffer[position];
-    case kTiffShort: return funcReadTIFFShort(buffer, position, byteOrder);
-    case kTiffAscii:
-    case kTiffLong:
-    case kTiffRational: return funcReadTIFFLong(buffer, position, byteOrder);
-    default: return 0;
-  }
-}
-
-std::uint32_t funcReadTIFFItem(const std::uint8_t* item, unsigned itemBytes, unsigned byteOrder) {
-  return itemBytes == 1 ? item[0] : itemBytes == 2 ? funcReadTIFFShort(item, 0, byteOrder) : funcReadTIFFLong(item, 0, byteOrder);
-}
 
 bool funcIsTIFFSubDirectoryTag(unsigned tag) {
   return tag == kTagSubIFDs || tag == kTagExifIFD || tag == kTagGPSIFD || tag == kTagInteroperabilityIFD;
@@ -169,9 +137,9 @@ bool TiffBlock::Reserve(std::size_t size) {
   return true;
 }
 
-void TiffBlock::Empty(std::uint32_t offset) {
+void TiffBlock::Empty(std::uint32_t offset, std::size_t zeroed) {
   wide_.reset();
-  std::memset(fixed_, 0, sizeof fixed_);
+  std::memset(fixed_, 0, zeroed < sizeof fixed_ ? zeroed : sizeof fixed_);
   filled = 0;
   fileOffset = offset;
 }
@@ -193,17 +161,6 @@ bool funcReadTIFFHeader(const TiffBlock& b, unsigned* byteOrder, std::uint32_t* 
   return true;
 }
 
-TiffEntry funcTIFFEntry(const std::uint8_t* block, unsigned index, unsigned order) {
-  TiffEntry e;
-  e.at = static_cast<int>(2 + 12 * index);
-  e.tag = funcReadTIFFShort(block, e.at, order);
-  e.type = funcReadTIFFShort(block, e.at + 2, order);
-  e.count = funcReadTIFFLong(block, e.at + 4, order);
-  e.offset = funcReadTIFFLong(block, e.at + 8, order);
-  e.value = e.count == 1 ? funcReadTIFFValue(block, e.at + 8, order, e.type) : e.offset;
-  return e;
-}
-
 TiffReadStatus funcReadTIFFCount(const TiffSource& source, unsigned order, std::uint32_t offset,
                                  const TiffDirectoryRules& rules, TiffBlock* b, unsigned* n) {
   if (rules.blockBytes > 0) {
@@ -211,7 +168,7 @@ TiffReadStatus funcReadTIFFCount(const TiffSource& source, unsigned order, std::
     if (got < 0) return kTiffReadSeekFailed;
     if (got < rules.minBytes || got < 2) return kTiffReadShort;
   } else {
-    b->Empty(offset);
+    b->Empty(offset, 2 + kTiffBlockSlack);
     if (TiffReadStatus s = funcReadTIFFAt(source, offset, b->bytes(), 2)) return s;
     b->filled = 2;
   }
@@ -223,8 +180,9 @@ TiffReadStatus funcReadTIFFEntries(const TiffSource& source, const TiffDirectory
                                    unsigned n) {
   const std::size_t end = 2 + 12 * static_cast<std::size_t>(n);
   if (rules.blockBytes > 0) return end <= static_cast<std::size_t>(b->filled) ? kTiffReadDone : kTiffReadShort;
-  if (!b->Reserve(end + 4 + 8)) return kTiffReadNoMemory;
+  if (!b->Reserve(end + kTiffBlockSlack)) return kTiffReadNoMemory;
   if (TiffReadStatus s = funcReadTIFFAt(source, b->fileOffset + 2ull, b->bytes() + 2, end - 2)) return s;
+  std::memset(b->bytes() + end, 0, kTiffBlockSlack);
   b->filled = static_cast<int>(end);
   return kTiffReadDone;
 }

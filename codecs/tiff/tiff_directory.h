@@ -12,6 +12,7 @@
 #include <memory>
 #include <set>
 
+#include "codecs/byte_order.h"
 #include "codecs/tiff/tiff_names.h"
 
 constexpr int kTiffBlockBytes = 2048;  // what a block read takes at an offset
@@ -30,11 +31,37 @@ std::uint64_t funcTIFFValueBytes(unsigned type, std::uint64_t count);
 // A 16- or 32-bit value at buffer + position in a byte order ("II" or
 // "MM"; 0 for any other), and a value of a field type (BYTE, SHORT, or
 // the 32 bits of ASCII, LONG and RATIONAL; 0 for another type).
-unsigned funcReadTIFFShort(const std::uint8_t* buffer, int position, unsigned byteOrder);
-std::uint32_t funcReadTIFFLong(const std::uint8_t* buffer, int position, unsigned byteOrder);
-std::uint32_t funcReadTIFFValue(const std::uint8_t* buffer, int position, unsigned byteOrder, unsigned fieldType);
+inline unsigned funcReadTIFFShort(const std::uint8_t* buffer, int position, unsigned byteOrder) {
+  const std::uint8_t* p = buffer + position;
+  if (byteOrder == kTiffII) return funcGetLE16(p);
+  if (byteOrder == kTiffMM) return (p[0] << 8) | p[1];
+  return 0;
+}
+inline std::uint32_t funcReadTIFFLong(const std::uint8_t* buffer, int position, unsigned byteOrder) {
+  const std::uint8_t* p = buffer + position;
+  if (byteOrder == kTiffII) return funcGetLE32(p);
+  if (byteOrder == kTiffMM)
+    return (static_cast<std::uint32_t>(p[0]) << 24) | (static_cast<std::uint32_t>(p[1]) << 16) |
+           (static_cast<std::uint32_t>(p[2]) << 8) | p[3];
+  return 0;
+}
+inline std::uint32_t funcReadTIFFValue(const std::uint8_t* buffer, int position, unsigned byteOrder,
+                                       unsigned fieldType) {
+  switch (fieldType) {
+    case kTiffByte: return buffer[position];
+    case kTiffShort: return funcReadTIFFShort(buffer, position, byteOrder);
+    case kTiffAscii:
+    case kTiffLong:
+    case kTiffRational: return funcReadTIFFLong(buffer, position, byteOrder);
+    default: return 0;
+  }
+}
 // One item of 1, 2 or 4 bytes (a 1-byte item as it stands).
-std::uint32_t funcReadTIFFItem(const std::uint8_t* item, unsigned itemBytes, unsigned byteOrder);
+inline std::uint32_t funcReadTIFFItem(const std::uint8_t* item, unsigned itemBytes, unsigned byteOrder) {
+  return itemBytes == 1 ? item[0]
+         : itemBytes == 2 ? funcReadTIFFShort(item, 0, byteOrder)
+                          : funcReadTIFFLong(item, 0, byteOrder);
+}
 
 // A 16- or 32-bit value at buffer + position: big-endian for "MM",
 // little-endian for any other order.
@@ -94,17 +121,20 @@ TiffReadStatus funcReadTIFFAt(const TiffSource& source, std::uint64_t offset, vo
 bool funcReadTIFFBytes(int fd, std::uint64_t offset, void* out, std::size_t bytes);
 
 // What a reader holds of the file: the bytes read at fileOffset, 0 behind
-// them, readable up to 2048 + 8 bytes from the start; a directory read part
-// by part keeps its count and entries from 0 however many there are.
+// them. A block read is readable up to 2048 + 8 bytes from the start; a
+// directory read part by part keeps its count and entries from 0, however
+// many there are, and kTiffBlockSlack bytes behind them.
+constexpr std::size_t kTiffBlockSlack = 16;
 struct TiffBlock {
   int filled = 0;                // bytes read
   std::uint32_t fileOffset = 0;  // where they were read
   std::uint8_t* bytes() { return wide_ ? wide_.get() : fixed_; }
   const std::uint8_t* bytes() const { return wide_ ? wide_.get() : fixed_; }
-  // Emptied for what is read next at `offset`: no bytes, all 0.
-  void Empty(std::uint32_t offset);
-  // Room for `size` bytes from the start, those read kept and the others
-  // 0; false without memory.
+  // Emptied for what is read next at `offset`: no bytes, the first
+  // `zeroed` of them 0 (all by default).
+  void Empty(std::uint32_t offset, std::size_t zeroed = kTiffBlockBytes + 8);
+  // Room for `size` bytes from the start, those read kept; false without
+  // memory. Room beyond the block is all 0.
   bool Reserve(std::size_t size);
 
  private:
@@ -130,7 +160,16 @@ struct TiffEntry {
   std::uint32_t offset;
   int at;   // position of the entry in the block
 };
-TiffEntry funcTIFFEntry(const std::uint8_t* block, unsigned index, unsigned byteOrder);
+inline TiffEntry funcTIFFEntry(const std::uint8_t* block, unsigned index, unsigned byteOrder) {
+  TiffEntry e;
+  e.at = static_cast<int>(2 + 12 * index);
+  e.tag = funcReadTIFFShort(block, e.at, byteOrder);
+  e.type = funcReadTIFFShort(block, e.at + 2, byteOrder);
+  e.count = funcReadTIFFLong(block, e.at + 4, byteOrder);
+  e.offset = funcReadTIFFLong(block, e.at + 8, byteOrder);
+  e.value = e.count == 1 ? funcReadTIFFValue(block, e.at + 8, byteOrder, e.type) : e.offset;
+  return e;
+}
 
 // How a reader takes a directory. With blockBytes kTiffBlockBytes, one
 // block is read at the directory's offset, at least minBytes of it must

@@ -565,6 +565,15 @@ TEST(TiffRead, DirectoryChainsThatEndEarly) {
     EXPECT_EQ(DecodeFile(path, {.outputKind = 1, .tiffPage = c.page}).error, c.fileError) << c.what;
   }
 
+  // A directory longer than a block of 2048 bytes (200 private tags behind
+  // the page's own) is read whole.
+  HandTiff wide = GrayPage(4, 4, 1, strip);
+  for (std::uint16_t tag = 65000; tag < 65200; ++tag) wide.entries.push_back({tag, 3, 1, 0});
+  wide.entries[5].value = wide.DataAt();
+  const Decoded many = DecodeMemory(wide.Build(), {.outputKind = 1});
+  ASSERT_EQ(many.decodeResult, 0) << many.error;
+  EXPECT_EQ(many.picture.pixels, Bytes(16, 7));
+
   Bytes loop = whole;
   loop[link] = static_cast<std::uint8_t>(dir);   // the page's link: itself
   const Decoded first = DecodeMemory(whole, {.outputKind = 1});
