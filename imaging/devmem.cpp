@@ -67,13 +67,13 @@ int funcParseMemTIFFHeader(const std::uint8_t* bytes, MemTiffInfo* info, std::si
   unsigned n = funcReadTIFFShort(bytes, static_cast<int>(ifd), order);
   if (n > 150) return 1;
   if (!Fits(ifd + 2, 12 * static_cast<std::size_t>(n), bufferBytes)) return 1;
+  const std::uint8_t* dir = bytes + ifd;
   for (unsigned i = 0; i < n; ++i) {
-    int e = static_cast<int>(ifd + 2 + 12 * i);
-    unsigned tag = funcReadTIFFShort(bytes, e, order);
-    unsigned type = funcReadTIFFShort(bytes, e + 2, order);
-    std::uint32_t count = funcReadTIFFLong(bytes, e + 4, order);
-    auto value = static_cast<std::int32_t>(funcReadTIFFValue(bytes, e + 8, order, type));
-    switch (tag) {
+    const TiffEntry x = funcTIFFEntry(dir, i, order);
+    const std::uint32_t count = x.count;
+    // The value field is read by the field type whatever the count.
+    auto value = static_cast<std::int32_t>(funcReadTIFFValue(dir, x.at + 8, order, x.type));
+    switch (x.tag) {
       case kTagImageWidth: info->width = value; break;
       case kTagImageLength: info->height = value; break;
       case kTagBitsPerSample: info->bits = value; break;
