@@ -107,6 +107,7 @@ const AppStatusText kTexts[] = {
     {-549, "Error Clearing Scanner Errors"},
     {-557, "Error Rivuzada.ini Not Found"},
     {-558, "Error Device Configuration File Cannot Be Opened"},
+    {-559, "Error Device Configuration File In Use By Another Program"},
     {-608, "Error All Ten Application Callbacks In Use"},
     {-622, "Error Document In Transport"},
     {-643, "Error RK400 Device Library Not Loaded"},
