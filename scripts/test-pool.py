@@ -108,29 +108,27 @@ class Pool:
         test with arguments of its own is one case already), in a scratch
         folder of its own."""
         timeout = preset_timeout(preset)
-        programs = {}
+        environment = {}   # each program's, as ctest gives it to its cases
+        case_costs = {}    # each program's cases added up
         for t in preset_tests(preset):
             props = {p["name"]: property_value(p["value"]) for p in t.get("properties", [])
                      if not p["name"].startswith("_")}
             if timeout and "TIMEOUT" not in props:
                 props["TIMEOUT"] = str(timeout)
-            self.add(f"{preset}/{t['name']}", t["command"], props)
-            cmd = t["command"]
-            if cmd and all(a.startswith("--gtest_") for a in cmd[1:]):
-                programs.setdefault(cmd[0], {k: v for k, v in props.items() if k == "ENVIRONMENT"}) \
-                    .setdefault("_cost", 0.0)
-                programs[cmd[0]]["_cost"] += self.costs.get(f"{preset}/{t['name']}", 0.0)
-        if not programs:
-            return
+            name = f"{preset}/{t['name']}"
+            self.add(name, t["command"], props)
+            program, *args = t["command"]
+            if all(a.startswith("--gtest_") for a in args):
+                environment.setdefault(program, {k: v for k, v in props.items() if k == "ENVIRONMENT"})
+                case_costs[program] = case_costs.get(program, 0.0) + self.costs.get(name, 0.0)
         whole = os.path.join(SOURCE, "build", preset, "whole")
         shutil.rmtree(whole, ignore_errors=True)
         os.makedirs(whole)
-        for program, props in programs.items():
+        for program, props in environment.items():
             name = os.path.basename(program)
-            cases = props.pop("_cost")
-            props.update(WORKING_DIRECTORY=whole, TIMEOUT=str(WHOLE_TIMEOUT))
             self.add(f"{preset}-whole/{name}", ["bash", os.path.join(HERE, "run-whole.sh"), name, program],
-                     props, default_cost=max(cases, DEFAULT_COST))
+                     dict(props, WORKING_DIRECTORY=whole, TIMEOUT=str(WHOLE_TIMEOUT)),
+                     default_cost=max(case_costs[program], DEFAULT_COST))
 
     def add_fuzz(self, bindir):
         bindir = os.path.abspath(bindir)
