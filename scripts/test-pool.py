@@ -21,6 +21,7 @@ counts and time, and last the line "N passed, N failed".
 """
 import json
 import os
+import re
 import shutil
 import subprocess
 import sys
@@ -60,6 +61,12 @@ def property_value(value):
     return str(value)
 
 
+def cost_key(name):
+    """A test's name without what GoogleTest says of its parameter, whose
+    bytes (addresses among them) change from build to build."""
+    return re.sub(r"\s+# GetParam\(\) = .*$", "", name)
+
+
 def read_costs():
     costs = {}
     if os.path.exists(COSTS):
@@ -96,7 +103,7 @@ class Pool:
         group = name.split("/", 1)[0]
         props = dict(properties)
         props["LABELS"] = group
-        props["COST"] = f"{self.costs.get(name, default_cost):g}"
+        props["COST"] = f"{self.costs.get(cost_key(name), default_cost):g}"
         self.lines.append(f"add_test({arg(name)} {' '.join(arg(a) for a in command)})")
         self.lines.append(f"set_tests_properties({arg(name)} PROPERTIES "
                           + " ".join(f"{k} {arg(v)}" for k, v in props.items()) + ")")
@@ -120,7 +127,7 @@ class Pool:
             program, *args = t["command"]
             if all(a.startswith("--gtest_") for a in args):
                 environment.setdefault(program, {k: v for k, v in props.items() if k == "ENVIRONMENT"})
-                case_costs[program] = case_costs.get(program, 0.0) + self.costs.get(name, 0.0)
+                case_costs[program] = case_costs.get(program, 0.0) + self.costs.get(cost_key(name), 0.0)
         whole = os.path.join(SOURCE, "build", preset, "whole")
         shutil.rmtree(whole, ignore_errors=True)
         os.makedirs(whole)
@@ -219,7 +226,7 @@ def costs(argv):
     seen = {}
     for path in argv:
         for name, seconds, _, _ in junit_cases(path):
-            seen.setdefault(name, []).append(seconds)
+            seen.setdefault(cost_key(name), []).append(seconds)
     print("# Seconds a test took in earlier runs (scripts/test-pool.py costs), by name;")
     print(f"# tests under {DEFAULT_COST:g} s are left out. Only the order they give matters.")
     for name in sorted(seen):
