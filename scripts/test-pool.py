@@ -227,8 +227,9 @@ def costs(argv):
     for path in argv:
         for name, seconds, _, _ in junit_cases(path):
             seen.setdefault(cost_key(name), []).append(seconds)
-    print("# Seconds a test took in earlier runs (scripts/test-pool.py costs), by name;")
-    print(f"# tests under {DEFAULT_COST:g} s are left out. Only the order they give matters.")
+    print("# Seconds a test took in earlier runs, by name: scripts/test-pool.py costs")
+    print("# build/pool/junit.xml... > scripts/test-costs.txt after a run of run-tests.sh.")
+    print(f"# Tests under {DEFAULT_COST:g} s are left out. Only the order they give matters.")
     for name in sorted(seen):
         seconds = sum(seen[name]) / len(seen[name])
         if seconds >= DEFAULT_COST:
