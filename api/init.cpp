@@ -6,8 +6,8 @@
 #include <cstdio>
 #include <cstring>
 
-#include "api/ini.h"
 #include "api/include/quorapi.h"
+#include "api/ini.h"
 #include "api/init.h"
 #include "api/report.h"
 #include "api/scan.h"
@@ -24,7 +24,10 @@
 #include "core/status_codes.h"
 #include "core/version.h"
 #include "devices/rk200/rk200_backend.h"
+#include "devices/rk200/rk200_connect.h"
+#include "devices/rk200/rk200_controls.h"
 #include "devices/rk200/rk200_identify.h"
+#include "devices/rk200/rk200_scanning.h"
 #include "devices/rk400/rk400_backend.h"
 #include "devices/rk400/rk400_identify.h"
 #include "devices/rk400/rk4dll.h"

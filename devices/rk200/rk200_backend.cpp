@@ -12,10 +12,13 @@
 #include "devices/rk200/rk200_callbacks.h"
 #include "devices/rk200/rk200_capture.h"
 #include "devices/rk200/rk200_config.h"
+#include "devices/rk200/rk200_connect.h"
 #include "devices/rk200/rk200_controls.h"
 #include "devices/rk200/rk200_identify.h"
 #include "devices/rk200/rk200_print.h"
+#include "devices/rk200/rk200_scanning.h"
 #include "devices/rk200/rk200_session.h"
+#include "devices/rk200/rk200_status.h"
 
 namespace {
 

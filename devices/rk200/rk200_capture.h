@@ -25,12 +25,6 @@ int funcGetImage(const char* frontFile, const char* rearFile, ScanImageBuffer* f
                  int* frontSize,
                  int* rearSize, char* codeLine, int* codeLineLength, int format);
 
-// The document-status bits a job asks for ("MICR Enable", "Front only",
-// "Front + Rear"), and those the device hands over for each document: the
-// bits of the configuration it has loaded, the job's while none is known.
-int funcRK200JobFormat();
-int funcRK200DeviceFormat(int job);
-
 // The hand-over of one side: 0 or a negative ApiStatus.
 int funcRK200GetFrontImage(const char* frontFile, ScanImageBuffer* front, int* size, int format, char* codeLine);
 int funcRK200GetBackImage(const char* rearFile, ScanImageBuffer* rear, int* size, int format);

@@ -3,8 +3,8 @@
 #include "core/apilog.h"
 #include "core/state.h"
 #include "core/status_codes.h"
-#include "devices/rk200/rk200_backend.h"
 #include "devices/rk200/rk200_config.h"
+#include "devices/rk200/rk200_scanning.h"
 
 // The device takes the configuration at once, unless a document is on its
 // way (or a scan runs): then scanning goes off, so that no further document

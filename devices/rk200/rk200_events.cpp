@@ -1,5 +1,7 @@
 // RK200 device events: the status change, the decoded code line and the
 // two images, written into the session that the waits poll.
+#include "devices/rk200/rk200_events.h"
+
 #include <cstring>
 
 #include "core/apilog.h"
@@ -7,12 +9,12 @@
 #include "core/param_store.h"
 #include "core/state.h"
 #include "core/status_codes.h"
-#include "devices/rk200/rk200_backend.h"
 #include "devices/rk200/rk200_bits.h"
 #include "devices/rk200/rk200_callbacks.h"
 #include "devices/rk200/rk200_device.h"
 #include "devices/rk200/rk200_print.h"
 #include "devices/rk200/rk200_session.h"
+#include "devices/rk200/rk200_status.h"
 #include "micr/micr_format.h"
 #include "platform/clock.h"
 #include "platform/devices/zo2viv/zo2viv.h"

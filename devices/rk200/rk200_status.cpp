@@ -1,5 +1,7 @@
 // RK200 status: the full status check every operation runs first, the
 // document-ready status, and the reading of the device's condition words.
+#include "devices/rk200/rk200_status.h"
+
 #include <cstring>
 
 #include "core/apilog.h"
@@ -9,10 +11,10 @@
 #include "core/status.h"
 #include "core/status_codes.h"
 #include "core/waits.h"
-#include "devices/rk200/rk200_backend.h"
 #include "devices/rk200/rk200_bits.h"
 #include "devices/rk200/rk200_callbacks.h"
 #include "devices/rk200/rk200_device.h"
+#include "devices/rk200/rk200_scanning.h"
 #include "devices/rk200/rk200_session.h"
 #include "platform/clock.h"
 #include "platform/devices/zo2viv/zo2viv.h"

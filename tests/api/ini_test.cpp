@@ -13,6 +13,7 @@
 
 #include "core/exception_table.h"
 #include "devices/rk200/rk200_backend.h"
+#include "devices/rk200/rk200_connect.h"
 #include "platform/devices/zo2viv/zo2viv_sim.h"
 #include "tests/api/ini_fixture.h"
 

@@ -11,7 +11,6 @@
 #include "api/include/quorapi.h"
 #include "core/backend.h"
 #include "core/state.h"
-#include "devices/rk200/rk200_backend.h"
 #include "devices/rk400/rk400_backend.h"
 #include "devices/rk400/rk4dll.h"
 #include "platform/devices/rk4dll/rk4dll_sim.h"
