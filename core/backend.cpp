@@ -37,6 +37,7 @@ const ScannerBackEnd kNoScanner = {
     .applySettingNow = nullptr,
     .configurationPending = nullptr,
     .convertStatus = nullptr,
+    .modelHas = nullptr,
     .disableScanning = nullptr,
     .documentStatus = nullptr,
     .micrMethodChanged = nullptr,
@@ -78,3 +79,9 @@ void funcSelectBackEnd(const ScannerBackEnd* backEnd) { g_backEnd = backEnd != n
 const ScannerBackEnd& funcBackEnd() { return *g_backEnd; }
 
 bool funcBackEndSelected() { return g_backEnd != &kNoScanner; }
+
+bool funcModelHas(int model, ScannerTrait trait) {
+  return g_backEnd->modelHas != nullptr && g_backEnd->modelHas(model, trait);
+}
+
+bool funcScannerHas(ScannerTrait trait) { return funcModelHas(g_iScannerModel, trait); }

@@ -60,6 +60,21 @@ struct ScanOutcome {
   char codeLine[256] = "";
 };
 
+// What a scanner is, as the rules above the families ask it (the
+// parameter calls' per-model rules, the best-image scan's buffers). A
+// family with models (ScannerModel) answers for each of them; the others
+// answer none, as model 200, ScannerModel at load, has none.
+enum ScannerTrait : int {
+  kTraitRawWaveform,            // the device delivers the raw waveform: "MICR Method" may be "YD"
+  kTraitDoubleFeedReview,       // "Double feed det." 2: a double feed kept for review
+  kTraitNoDoubleFeedDetection,  // no double-feed detection, and no batch scanning either
+  kTraitSecondColourSetting,    // the colour settings (119, 126) take 2
+  kTraitOnly256Grays,           // "Gray 256 lev." stays on
+  kTraitBatchScanning,          // "SCANBATCH Enable"
+  kTraitSorter,                 // a sorter ("Sorter" may be on)
+  kTraitLargeImages,            // the larger images (the best-image scan's buffers)
+};
+
 struct ScannerBackEnd {
   const char* name;
 
@@ -102,6 +117,9 @@ struct ScannerBackEnd {
   // A device-library result code as an ApiStatus (funcConvertStatus).
   // nullptr: no code is known (-211).
   int (*convertStatus)(int deviceCode);
+  // Whether a scanner of the model (ScannerModel) has the trait. nullptr:
+  // none, whatever the model.
+  bool (*modelHas)(int model, ScannerTrait trait);
 
   // --- The parameter calls ---
   // Parameter 178 above 0: switch scanning off. nullptr: 1.
@@ -177,3 +195,8 @@ void funcSelectBackEnd(const ScannerBackEnd* backEnd);
 const ScannerBackEnd& funcBackEnd();
 // Whether a back end other than no scanner is selected.
 bool funcBackEndSelected();
+
+// Whether the connected scanner (ScannerModel, as the selected table
+// answers for it), or a scanner of the given model, has the trait.
+bool funcScannerHas(ScannerTrait trait);
+bool funcModelHas(int model, ScannerTrait trait);

@@ -298,7 +298,8 @@ int funcSetParam(int id, int value) {
     default: break;
   }
   if (id == kParamScanBatch && value == 1) {
-    if (funcIsModel(g_iScannerModel, {kModelRK215, kModelZE30}) || g_iSpeedSetting == 35) value = 0;
+    // A scanner without double-feed detection scans no batches either.
+    if (funcScannerHas(kTraitNoDoubleFeedDetection) || g_iSpeedSetting == 35) value = 0;
   }
   // The MICR read window keeps its start below its end.
   if (id == kParamMicrStart && value >= funcGetParam(kParamMicrEnd)) value = 1;

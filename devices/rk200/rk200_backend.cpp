@@ -15,6 +15,7 @@
 #include "devices/rk200/rk200_connect.h"
 #include "devices/rk200/rk200_controls.h"
 #include "devices/rk200/rk200_identify.h"
+#include "devices/rk200/rk200_models.h"
 #include "devices/rk200/rk200_print.h"
 #include "devices/rk200/rk200_scanning.h"
 #include "devices/rk200/rk200_session.h"
@@ -54,9 +55,10 @@ int Eject(int mode, int) {
   return 0;
 }
 
-// The clear-document run exists on the models with a track to clear.
+// The clear-document run exists on the models with a track to clear, the
+// RK230 series.
 int ClearDocument() {
-  if (funcIsModel(g_iScannerModel, {kModelRK230, kModelRK440, kModelRK240})) return funcRK200ClearDocument();
+  if (funcRK200ModelIn(g_iScannerModel, kRK230Series)) return funcRK200ClearDocument();
   return 0;
 }
 
@@ -126,6 +128,7 @@ constexpr ScannerBackEnd kRK200Table = {
     .applySettingNow = funcRK200SetMICRParam,
     .configurationPending = nullptr,
     .convertStatus = funcRK2ConvertYDStatus,
+    .modelHas = funcRK200ModelHas,
     .disableScanning = funcRK200Disable,
     .documentStatus = funcRK200StatusCheck,
     .micrMethodChanged = MICRMethodChanged,

@@ -4,7 +4,6 @@
 // all into one ApiStatus.
 #include <cstdio>
 #include <cstring>
-#include <initializer_list>
 
 #include "core/apilog.h"
 #include "core/exception_table.h"
@@ -39,7 +38,7 @@ namespace {
 using rk200::S;
 using rk200::Ok;
 using rk200::On;
-using rk200::IsModel;
+using rk200::ModelIn;
 using rk200::Read;
 using rk200::ClearErrorsTwice;
 
@@ -220,13 +219,13 @@ int LeaveDevice(int dwReturn) {
       funcTrace("RK2DisableScan");
       if (g_iScannerModel == kModelRK440 && dwReturn == kStatusDoubleFeed) PocketOneOn440();
       const bool forced = On(kParamForceEject) && (dwReturn == kStatusDocumentTooLong || dwReturn == kStatusJam) &&
-                          IsModel({kModelRK440, kModelRK230, kModelZE30, kModelRK240});
-      if (!forced && IsModel({kModelRK215, kModelRK230, kModelRK440, kModelZE30, kModelRK240})) {
+                          ModelIn(kForceEjectModels);
+      if (!forced && ModelIn(kErrorClearingModels)) {
         funcRK200SleepBlinkTime(true);
         ClearErrorsTwice();
       }
       if (const int r = funcRK200DisableDevice(); r != 0) dwReturn = r;
-      if (On(kParamScanBatch) && IsModel({kModelRK230, kModelRK240, kModelRK440})) funcRK200DisableDevice();
+      if (On(kParamScanBatch) && ModelIn(kRK230Series)) funcRK200DisableDevice();
       funcRK200ResetEarlyScans();
     }
     return dwReturn;
@@ -538,7 +537,7 @@ void KeepBatchFlowing(CaptureCall& c) {
       ++s.iEarlyScansUsed;
       Read(&c.status, &c.errors);
       if ((c.status & (kRK200DocAvailable | kRK200InTrack)) ||
-          ((c.status & kRK200InTransport) && IsModel({kModelRK230, kModelRK240})))
+          ((c.status & kRK200InTransport) && ModelIn(kTransportBatchModels)))
         ++s.iBatchCheckAvailable;
       funcTrace("ScanEarly3 Status %08x, Error %08x, Check Available %d", c.status, c.errors,
                 s.iBatchCheckAvailable);
@@ -620,7 +619,7 @@ int Result(CaptureCall& c) {
     return s.iScannerStatus;
   }
   if (funcMICRMethodIsYD()) FillDecodeResult();
-  if (IsModel({kModelRK240, kModelRK440}) && On(kParamScanBatch) && funcGetParam(kParamFrankerMode) == 0 &&
+  if (ModelIn(kEarlyNextScanModels) && On(kParamScanBatch) && funcGetParam(kParamFrankerMode) == 0 &&
       funcGetParam(kParamSorter) == 0) {
     funcTrace("Enabled RK240/RK440 Early Next Scan");
     s.iEnableOK = 1;
@@ -690,7 +689,7 @@ int funcGetImage(const char* frontFile, const char* rearFile, ScanImageBuffer* f
 
   CollectParts(c);
   KeepBatchFlowing(c);
-  if (IsModel({kModelRK230, kModelRK220, kModelRK440, kModelRK240}) && s.DFStatus == kStatusDoubleFeed)
+  if (ModelIn(kDoubleFeedReviewModels) && s.DFStatus == kStatusDoubleFeed)
     c.dwReturn = ConfirmDoubleFeed(c.codeLine);
   s.DFStatus = 0;
   EndDocument(c);

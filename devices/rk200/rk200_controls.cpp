@@ -5,7 +5,6 @@
 
 #include <cstdio>
 #include <cstring>
-#include <initializer_list>
 
 #include "core/apilog.h"
 #include "core/backend.h"
@@ -32,7 +31,7 @@ namespace {
 using rk200::S;
 using rk200::Ok;
 using rk200::On;
-using rk200::IsModel;
+using rk200::ModelIn;
 using rk200::Read;
 using rk200::ClearErrorsTwice;
 
@@ -149,7 +148,7 @@ int RunDocumentOut() {
 extern "C" int ZRNCleanMode(int on) {
   funcTrace("ZRNCleanMode(%d)", on);
   if (on != 0 && on != 1) return kStatusBadParameter;
-  if (!IsModel({kModelRK230, kModelRK440, kModelRK240, kModelRK215})) return kStatusInvalid;
+  if (!ModelIn(kCleaningModels)) return kStatusInvalid;
   RK200Session& s = S();
   if (!Ok(RK2SetCleaningMode(s.dwDeviceID, on))) return funcRK200LastError();
   if (on == 0) {
@@ -166,7 +165,7 @@ int funcRK200Eject(int mode) {
   funcRK200ResetEarlyScans();
   if (mode == 3 && g_iScannerModel == kModelZE30) return EjectMode3();
   if (!Ok(RK2EjectDocument(s.dwDeviceID, mode))) return funcRK200LastError();
-  if (IsModel({kModelRK230, kModelRK215, kModelRK240, kModelRK440, kModelZE30})) {
+  if (ModelIn(kErrorClearingModels)) {
     funcTrace("RK2ClearErrors 6");
     ClearErrorsTwice();
     win::Sleep(3000);
@@ -179,7 +178,7 @@ int funcRK200Eject(int mode) {
 
 int funcRK200ClearDocument() {
   RK200Session& s = S();
-  if (!IsModel({kModelRK230, kModelRK215, kModelRK240, kModelRK440, kModelZE30})) {
+  if (!ModelIn(kErrorClearingModels)) {
     funcRK200ResetEarlyScans();
     return 0;
   }
@@ -214,7 +213,7 @@ int funcRK200ClearDocument() {
   if (result == kStatusDocumentTooLong || result == kStatusJam || result == kStatusDoubleFeed || result == kStatusMisfeed ||
       result == kStatusFeederEmpty) {
     s.iEnableOK = 0;
-    if (IsModel({kModelRK215, kModelRK230, kModelRK440, kModelZE30, kModelRK240}) && result != kStatusFeederEmpty) ClearErrorsTwice();
+    if (ModelIn(kErrorClearingModels) && result != kStatusFeederEmpty) ClearErrorsTwice();
     if (const int r = funcRK200StopScanning(); r != 0) result = r;
     funcRK200ResetEarlyScans();
     BatchPrintOff();

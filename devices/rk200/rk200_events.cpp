@@ -24,7 +24,7 @@ namespace {
 
 using rk200::S;
 using rk200::Ok;
-using rk200::IsModel;
+using rk200::ModelIn;
 using rk200::Read;
 using rk200::ClearErrorsTwice;
 
@@ -34,8 +34,8 @@ constexpr win::DWORD kBeepAfter = 200;
 
 bool funcRK200TakeErrors(win::DWORD status, win::DWORD errors) {
   RK200Session& s = S();
-  if (IsModel({kModelRK230, kModelRK220, kModelRK440, kModelRK240}) && errors != 0) {
-    if (funcGetParam(kParamForceEject) != 0 && (errors & kRK200ErrJam) && IsModel({kModelRK440, kModelRK230, kModelRK240})) {
+  if (ModelIn(kDoubleFeedReviewModels) && errors != 0) {
+    if (funcGetParam(kParamForceEject) != 0 && (errors & kRK200ErrJam) && ModelIn(kForceEjectModels)) {
       s.iScannerStatus = kStatusJam;
     } else if (funcRK200DoubleFeedKept(errors)) {
       funcTrace("DF5: bR = %5d, ST = %5d, SF = %x, EF = %x = DF", 1, g_iScannerModel, status, errors);

@@ -33,7 +33,7 @@ win::DWORD funcRK200AvailableWait() {
 }
 
 win::DWORD funcRK200BatchWait() {
-  return rk200::IsModel({kModelRK230, kModelRK440, kModelRK240}) && rk200::On(kParamScanBatch) ? kBatchWait : 0;
+  return rk200::ModelIn(kRK230Series) && rk200::On(kParamScanBatch) ? kBatchWait : 0;
 }
 
 bool funcRK200AwaitingParts(int expected, win::DWORD begin, win::DWORD extra) {

@@ -122,6 +122,10 @@ constexpr ScannerBackEnd kRK400Table = {
     .applySettingNow = nullptr,
     .configurationPending = nullptr,
     .convertStatus = funcRK4ConvertStatus,
+    // The family's scanners have no model number: ScannerModel, which only
+    // the RK200 identification sets, keeps 200 with them, and the per-model
+    // rules treat them as model 200, which has none of the traits.
+    .modelHas = nullptr,
     .disableScanning = nullptr,
     .documentStatus = Status,
     .micrMethodChanged = nullptr,

@@ -39,6 +39,8 @@ int DeviceSetting(const char* cfgFile, int id, int value) {
   return c.deviceSettingResult;
 }
 
+bool ModelHas(int, ScannerTrait trait) { return (Recorded().traits >> trait & 1u) != 0; }
+
 int Disable() {
   ++Recorded().disables;
   Trace("disable");
@@ -192,6 +194,7 @@ const ScannerBackEnd kFakeBackEnd = {
     .applySettingNow = DeviceSetting,
     .configurationPending = nullptr,
     .convertStatus = nullptr,
+    .modelHas = ModelHas,
     .disableScanning = Disable,
     .documentStatus = DocumentStatus,
     .micrMethodChanged = Restart,

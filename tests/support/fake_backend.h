@@ -15,6 +15,7 @@ struct Calls {
   std::string trace;
 
   // Answers.
+  unsigned traits = 0;   // the scanner's traits, bit 1 << ScannerTrait, whatever the model
   int configChangedResult = 0;
   int deviceSettingResult = 0;
   int disableResult = 1;

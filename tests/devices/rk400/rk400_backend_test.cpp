@@ -256,6 +256,24 @@ TEST_F(RK400Test, PrinterFontOnlyCountsWhenDownloaded) {
   EXPECT_EQ(funcRK400StringIJ(0, "abc", 0), 0);
 }
 
+// The family's scanners have no model number of their own: the per-model
+// rules treat them as model 200, ScannerModel's value at load, whatever an
+// earlier RK200-family scanner of the process left in it.
+TEST_F(RK400Test, ThePerModelRulesSeeNoModel) {
+  for (const ScannerBackEnd* table : {&kRK400BackEnd, &kSCSIScannerBackEnd, &kQ1000BackEnd}) {
+    funcSelectBackEnd(table);
+    for (int model : {200, 205, 215, 220, 230, 240, 440, 30}) {
+      g_iScannerModel = model;
+      for (int trait = kTraitRawWaveform; trait <= kTraitLargeImages; ++trait)
+        EXPECT_FALSE(funcScannerHas(static_cast<ScannerTrait>(trait))) << table->name << " " << model;
+    }
+  }
+  funcSelectBackEnd(&kRK400BackEnd);
+  g_iScannerModel = 440;   // a model with a sorter
+  EXPECT_EQ(funcQUORSetParam(32, 1), 0);
+  EXPECT_EQ(funcGetParam(32), 0);
+}
+
 TEST_F(RK400Test, SorterPocketEjectAndCounters) {
   EXPECT_EQ(funcSetSorterParams(10, "a", "b"), -102);
   EXPECT_EQ(funcSetSorterParams(-1, nullptr, nullptr), -102);
