@@ -17,6 +17,7 @@
 #include "core/state.h"
 #include "core/status_codes.h"
 #include "core/text_copy.h"
+#include "devices/rk400/rk400_cfg_file.h"
 #include "platform/files.h"
 #include "platform/paths.h"
 #include "platform/profile.h"
@@ -163,17 +164,6 @@ void PutByte(int* out, int value) {
 
 }  // namespace
 
-bool funcSetRK400CfgNames(const char* cfgDir) {
-  if (!CfgDirGiven(cfgDir)) return false;
-  const std::size_t n = std::strlen(cfgDir);
-  if (n + 11 >= 256) return false;
-  const char last = cfgDir[n - 1];
-  const char* sep = (last == '\\' || last == '/') ? "" : "\\";
-  std::snprintf(g_szRK400CfgFile, sizeof g_szRK400CfgFile, "%s%srk4cfg.tmp", cfgDir, sep);
-  std::snprintf(g_szRK400CfgCompanion, sizeof g_szRK400CfgCompanion, "%s%srk4cfg.cfg", cfgDir, sep);
-  return true;
-}
-
 int funcGetSCSISettings(const char* iniPath, const char* cfgDir, int* scannerType, int* adapter,
                         int* target) {
   SetIniPath(iniPath);
@@ -222,7 +212,7 @@ int funcRK400GetIniFile(const char* iniPath, const char* cfgDir, int* adapter, i
 
   if (CfgDirGiven(cfgDir)) {
     funcSetRK400CfgNames(cfgDir);
-    const int fd = win::_open(g_szRK400CfgFile, win::oRdWr | win::oBinary);
+    const int fd = win::_open(funcRK400CfgFile(), win::oRdWr | win::oBinary);
     if (fd < 0) return kStatusNoConfigFile;
     win::_close(fd);
   }

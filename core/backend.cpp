@@ -35,6 +35,7 @@ const ScannerBackEnd kNoScanner = {
     .deviceReadsCodeLine = false,
     .regenerateConfiguration = nullptr,
     .applySettingNow = nullptr,
+    .writeConfigurationKey = nullptr,
     .configurationPending = nullptr,
     .convertStatus = nullptr,
     .modelHas = nullptr,
@@ -79,6 +80,8 @@ void funcSelectBackEnd(const ScannerBackEnd* backEnd) { g_backEnd = backEnd != n
 const ScannerBackEnd& funcBackEnd() { return *g_backEnd; }
 
 bool funcBackEndSelected() { return g_backEnd != &kNoScanner; }
+
+const ScannerBackEnd& funcNoScannerBackEnd() { return kNoScanner; }
 
 bool funcModelHas(int model, ScannerTrait trait) {
   return g_backEnd->modelHas != nullptr && g_backEnd->modelHas(model, trait);

@@ -100,15 +100,21 @@ struct ScannerBackEnd {
 
   // --- The parameter store ---
   // The family keeps its device configuration as one whole, regenerated
-  // into cfgFile and reloaded when a row with the RK200 flag, or a text,
+  // into its file and reloaded when a row with the RK200 flag, or a text,
   // changed while that configuration is loaded. nullptr: the family reads
-  // the keyed configuration file, into which the store writes the changed
-  // row's key, marking a reload before the next scan.
-  int (*regenerateConfiguration)(const char* cfgFile);
+  // the keyed configuration file (below), written key by key.
+  int (*regenerateConfiguration)();
   // "SCAN Mode", "MICR Gain" or "MICR AGC" changed: send it to the device
-  // at once and note it in cfgFile. nullptr: the device takes them with
-  // the rest of its configuration.
-  int (*applySettingNow)(const char* cfgFile, int id, int value);
+  // at once and note it in the family's file. nullptr: the device takes
+  // them with the rest of its configuration.
+  int (*applySettingNow)(int id, int value);
+  // The keyed configuration file, one key per parameter row: a changed
+  // row's text goes under its section and key (a row without them leaves
+  // nothing there). Answers whether the device reads the setting; the
+  // store then marks the configuration for loading before the next scan.
+  // The store writes into it while the family regenerates nothing, and
+  // texts while the library starts. nullptr: no such file.
+  bool (*writeConfigurationKey)(const char* section, const char* key, const char* text);
   // The keyed configuration file changed and ConfigReloadPending is set:
   // a device that takes documents by itself stops taking them with the
   // settings it has until the scan loads the file. nullptr: the device
@@ -195,6 +201,9 @@ void funcSelectBackEnd(const ScannerBackEnd* backEnd);
 const ScannerBackEnd& funcBackEnd();
 // Whether a back end other than no scanner is selected.
 bool funcBackEndSelected();
+// The table of no scanner, for a table that answers as it does but for a
+// slot of its own.
+const ScannerBackEnd& funcNoScannerBackEnd();
 
 // Whether the connected scanner (ScannerModel, as the selected table
 // answers for it), or a scanner of the given model, has the trait.

@@ -1,7 +1,6 @@
 // The library's global state at its values at load.
 #include "core/state.h"
 
-#include <cstdio>
 #include <cstring>
 
 #include "core/apilog.h"
@@ -20,9 +19,6 @@ int g_iPelvoJPEG = 0;
 char g_szInkJetLogoFile[256] = "";
 char g_szInkJetFontFile[256] = "";
 
-char g_szRK400CfgFile[256] = ".\\RK4CFG.TMP";
-char g_szRK400CfgCompanion[256] = ".\\RK4CFG.CFG";
-
 namespace {
 
 constexpr std::size_t kPathMax = 255;
@@ -36,8 +32,6 @@ void funcResetStateValues() {
   g_iIdentifiedScannerType = -1;
   g_bInitialised = false;
   g_bInitialising = false;
-  std::snprintf(g_szRK400CfgFile, sizeof g_szRK400CfgFile, "%s", ".\\RK4CFG.TMP");
-  std::snprintf(g_szRK400CfgCompanion, sizeof g_szRK400CfgCompanion, "%s", ".\\RK4CFG.CFG");
   g_szIniPath[0] = '\0';
 }
 

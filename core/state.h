@@ -1,6 +1,5 @@
 // The library's global state, shared by its modules: the connected family
-// and model, the initialised mark, the store's globals and the device
-// configuration files. The owner of each value is noted beside it; the
+// and model, the initialised mark and the store's globals. The owner of each value is noted beside it; the
 // others only read it.
 #pragma once
 
@@ -43,12 +42,6 @@ extern int g_iPelvoJPEG;
 extern char g_szInkJetLogoFile[256];
 extern char g_szInkJetFontFile[256];
 
-// The RK400 configuration file (".\RK4CFG.TMP" at load, normally
-// "rk4cfg.tmp" in the "Cfg Path" directory) and its companion name.
-// (ini reader)
-extern char g_szRK400CfgFile[256];
-extern char g_szRK400CfgCompanion[256];
-
 // The current rivuzada.ini path, as the last read set it ("" at load).
 // (ini reader)
 const char* funcGetIniPath();
@@ -60,8 +53,8 @@ void funcSetIniPath(const char* path);
 // and up.
 int funcIdentifiedScannerType();
 
-// The family, the initialised marks, the configuration file names and the
-// ini path back to their values at load (the store's globals are reset
+// The family, the initialised marks and the ini path back to their values
+// at load (the store's globals are reset
 // with the store: funcResetParamStore).
 void funcResetStateValues();
 

@@ -19,9 +19,15 @@
 #include "devices/rk200/rk200_print.h"
 #include "devices/rk200/rk200_scanning.h"
 #include "devices/rk200/rk200_session.h"
+#include "devices/rk400/rk400_cfg_file.h"
 #include "devices/rk200/rk200_status.h"
 
 namespace {
+
+// The configuration is regenerated into the RK400 configuration file, and
+// the MICR settings the device takes at once are noted there.
+int Regenerate() { return funcMRVWriteIniFileRK200(funcRK400CfgFile()); }
+int ApplyNow(int id, int value) { return funcRK200SetMICRParam(funcRK400CfgFile(), id, value); }
 
 // "MICR Method" decides which code-line event the connection registers.
 void MICRMethodChanged() { funcRK200Restart(); }
@@ -37,7 +43,7 @@ int Status() { return funcRK200Connected() ? funcRK200Status() : kStatusQuorNotI
 // next document with the settings it has.
 int FinishScanSetup(bool changed, int result, int, int, int, int) {
   if (changed) {
-    funcWriteRK200ConfigFile(g_szRK400CfgFile);
+    funcWriteRK200ConfigFile(funcRK400CfgFile());
     g_bConfigReloadPending = true;
   }
   return result;
@@ -124,8 +130,11 @@ constexpr ScannerBackEnd kRK200Table = {
     .memoryImageBytes = kRK200MemoryImageBytes,
     .colourMemoryImageBytes = kRK200ColourMemoryImageBytes,
     .deviceReadsCodeLine = false,
-    .regenerateConfiguration = funcMRVWriteIniFileRK200,
-    .applySettingNow = funcRK200SetMICRParam,
+    .regenerateConfiguration = Regenerate,
+    .applySettingNow = ApplyNow,
+    // The texts go into the RK400 configuration file as keys while the
+    // library starts, before the RK200 configuration is regenerated whole.
+    .writeConfigurationKey = funcRK400WriteKey,
     .configurationPending = nullptr,
     .convertStatus = funcRK2ConvertYDStatus,
     .modelHas = funcRK200ModelHas,

@@ -4,6 +4,7 @@
 #include "core/state.h"
 #include "core/status_codes.h"
 #include "devices/rk200/rk200_config.h"
+#include "devices/rk400/rk400_cfg_file.h"
 #include "devices/rk200/rk200_scanning.h"
 
 // The device takes the configuration at once, unless a document is on its
@@ -29,9 +30,9 @@ int funcMRVWriteIniFileRK200(const char* path) {
 
 int funcRK200LoadIniConfig(const char* iniPath) {
   funcReadRK200IniSettings(iniPath);
-  const int r = funcMRVWriteIniFileRK200(g_szRK400CfgFile);
+  const int r = funcMRVWriteIniFileRK200(funcRK400CfgFile());
   if (r < 0) {
-    funcTrace("Disk Write Error 1 in funcRK400GetIniFile %s", g_szRK400CfgFile);
+    funcTrace("Disk Write Error 1 in funcRK400GetIniFile %s", funcRK400CfgFile());
     // A device configuration file that was not written whole cannot be
     // opened for the device: the read fails as for a missing one.
     return r == kStatusDiskWrite ? kStatusNoConfigFile : r;

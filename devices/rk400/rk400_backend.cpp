@@ -9,6 +9,7 @@
 #include "core/state.h"
 #include "core/status.h"
 #include "core/status_codes.h"
+#include "devices/rk400/rk400_cfg_file.h"
 #include "devices/rk400/rk400_config.h"
 #include "devices/rk400/rk400_controls.h"
 #include "devices/rk400/rk400_identify.h"
@@ -120,6 +121,7 @@ constexpr ScannerBackEnd kRK400Table = {
     .deviceReadsCodeLine = true,
     .regenerateConfiguration = nullptr,
     .applySettingNow = nullptr,
+    .writeConfigurationKey = funcRK400WriteKey,
     .configurationPending = nullptr,
     .convertStatus = funcRK4ConvertStatus,
     // The family's scanners have no model number: ScannerModel, which only
@@ -190,6 +192,7 @@ const ScannerBackEnd* funcRK400BackEndFor(int scannerType) {
 }
 
 void funcResetRK400BackEnd() {
+  funcResetRK400CfgNames();
   funcResetRK400Scan();
   funcResetInkJetPrint();
 }

@@ -14,6 +14,7 @@
 #include "core/exception_table.h"
 #include "devices/rk200/rk200_backend.h"
 #include "devices/rk200/rk200_connect.h"
+#include "devices/rk400/rk400_cfg_file.h"
 #include "platform/devices/zo2viv/zo2viv_sim.h"
 #include "tests/api/ini_fixture.h"
 
@@ -286,13 +287,16 @@ TEST_F(IniReadTest, MissingRK400FileInTheConfigurationDirectory) {
   EXPECT_EQ(funcRK400GetIniFile(".\\test.ini", "cfg", &adapter, &target), -558);
   EXPECT_EQ(QUORGetParam(51), 0);  // nothing read
   EXPECT_EQ(Device().trace, "");
-  EXPECT_STREQ(g_szRK400CfgFile, "cfg\\rk4cfg.tmp");
-  EXPECT_STREQ(g_szRK400CfgCompanion, "cfg\\rk4cfg.cfg");
+  EXPECT_STREQ(funcRK400CfgFile(), "cfg\\rk4cfg.tmp");
+  EXPECT_STREQ(funcRK400CfgCompanion(), "cfg\\rk4cfg.cfg");
 }
 
 TEST_F(IniReadTest, NameVariantsResolveToOneFile) {
   // The store writes single keys into ".\RK4CFG.TMP" (the name at load);
   // the reader then names ".\rk4cfg.tmp" from the configuration directory.
+  ScannerBackEnd keyed = fakeback::kFakeKeyedBackEnd;
+  keyed.writeConfigurationKey = funcRK400WriteKey;   // the RK400 family's
+  funcSelectBackEnd(&keyed);
   QUORSetParam(51, 1);
   WriteFile(".\\rivuzada.ini", "[ACQ. SETUP]\nMICR: Format=3\n");
   int adapter = 0, target = 0;
@@ -425,11 +429,11 @@ TEST_F(ScsiSettingsTest, ConfigurationNamesFromTheDirectory) {
   WriteFile(".\\s.ini", "");
   int type = 0, adapter = 0, target = 0;
   funcGetSCSISettings(".\\s.ini", "c:\\cfg\\", &type, &adapter, &target);
-  EXPECT_STREQ(g_szRK400CfgFile, "c:\\cfg\\rk4cfg.tmp");
-  EXPECT_STREQ(g_szRK400CfgCompanion, "c:\\cfg\\rk4cfg.cfg");
+  EXPECT_STREQ(funcRK400CfgFile(), "c:\\cfg\\rk4cfg.tmp");
+  EXPECT_STREQ(funcRK400CfgCompanion(), "c:\\cfg\\rk4cfg.cfg");
   const std::string tooLong(245, 'd');
   funcGetSCSISettings(".\\s.ini", tooLong.c_str(), &type, &adapter, &target);
-  EXPECT_STREQ(g_szRK400CfgFile, "c:\\cfg\\rk4cfg.tmp");
+  EXPECT_STREQ(funcRK400CfgFile(), "c:\\cfg\\rk4cfg.tmp");
 }
 
 TEST_F(ScsiSettingsTest, RereadUsesTheCurrentPathAndKeepsTheType) {

@@ -36,13 +36,14 @@ class ParamStoreTest : public ::testing::Test {
     return row ? row->value : -9999;
   }
   static void Store(int id, int value) { funcFindParamRow(id)->value = value; }
-  // A key of the RK400 configuration file; "(missing)" when absent.
+  // A key the store wrote into the family's keyed configuration file;
+  // "(missing)" when none.
   static std::string CfgKey(const char* section, const char* key) {
-    char out[300];
-    win::GetPrivateProfileStringA(section, key, "(missing)", out, sizeof out, g_szRK400CfgFile);
-    return out;
+    const auto& keys = fakeback::Recorded().keys;
+    const auto it = keys.find(std::string(section) + "/" + key);
+    return it != keys.end() ? it->second : "(missing)";
   }
-  bool CfgExists() const { return sandbox_.exists(g_szRK400CfgFile); }
+  static bool KeysWritten() { return !fakeback::Recorded().keys.empty(); }
 
   plat::testing::Sandbox sandbox_;
 };
@@ -315,7 +316,6 @@ TEST_F(ParamStoreTest, RK200ChangesRegenerateTheConfigurationOnceLoaded) {
   EXPECT_EQ(funcQUORSetParam(86, 50), -233);   // flagged row: its failure is returned
   EXPECT_EQ(Stored(86), 50);               // and the value stays stored
   EXPECT_EQ(fakeback::Recorded().configChanged, 1);
-  EXPECT_EQ(fakeback::Recorded().lastConfigFile, std::string(g_szRK400CfgFile));
 
   EXPECT_EQ(funcQUORSetParam(109, 5000), 0);   // row without the flag
   EXPECT_EQ(fakeback::Recorded().configChanged, 1);
@@ -330,7 +330,6 @@ TEST_F(ParamStoreTest, MICRDeviceSettingsGoToTheDeviceAtOnce) {
     EXPECT_EQ(funcQUORSetParam(id, 150), 7) << id;
     EXPECT_EQ(fakeback::Recorded().lastSettingId, id);
     EXPECT_EQ(fakeback::Recorded().lastSettingValue, 150);
-    EXPECT_EQ(fakeback::Recorded().lastSettingFile, std::string(g_szRK400CfgFile));
     EXPECT_EQ(Stored(id), 150);
   }
   // On the RK400 family the setting only goes into the file.
@@ -471,7 +470,7 @@ TEST_F(ParamStoreTest, RK200StringChangesRegenerateOnlyWhenInitialisedAndLoaded)
   EXPECT_FALSE(g_bConfigReloadPending);
 }
 
-TEST_F(ParamStoreTest, OtherFamiliesWriteTheChangedKeyIntoTheRK400File) {
+TEST_F(ParamStoreTest, OtherFamiliesWriteTheChangedKeyIntoTheirKeyedFile) {
   for (int type : {400, 300, 314, 30}) {
     SCOPED_TRACE(type);
     SetUp();
@@ -490,24 +489,30 @@ TEST_F(ParamStoreTest, OtherFamiliesWriteTheChangedKeyIntoTheRK400File) {
   }
 }
 
-TEST_F(ParamStoreTest, AnEqualValueLeavesTheRK400FileAlone) {
+TEST_F(ParamStoreTest, AnEqualValueLeavesTheKeyedFileAlone) {
   g_iScannerType = 400;
+  fakeback::InstallKeyed();
   Store(7, 1);
   EXPECT_EQ(funcQUORSetParam(7, 1), 1);
   EXPECT_EQ(funcQUORSetParam(178, 0), 0);
-  EXPECT_FALSE(CfgExists());
+  EXPECT_FALSE(KeysWritten());
   EXPECT_FALSE(g_bConfigReloadPending);
 }
 
-TEST_F(ParamStoreTest, RowsWithoutAKeyLeaveTheRK400FileAlone) {
+// A key the family's device does not read is written as the family
+// decides, and marks no reload.
+TEST_F(ParamStoreTest, ASettingTheDeviceDoesNotReadMarksNoReload) {
   g_iScannerType = 400;
-  sandbox_.writeFile(g_szRK400CfgFile, "[ACQ. SETUP]\r\nUSB1=1\r\n");
-  EXPECT_EQ(funcQUORSetParam(167, 230), 0);   // the model's mirror has a section but no key
-  EXPECT_EQ(Stored(167), 230);
-  EXPECT_EQ(funcQUORSetParam(172, 4), 0);
-  EXPECT_EQ(Stored(172), 4);
-  EXPECT_EQ(CfgKey("ACQ. SETUP", "USB1"), "1");
-  EXPECT_EQ(sandbox_.readFile(g_szRK400CfgFile), "[ACQ. SETUP]\r\nUSB1=1\r\n");
+  fakeback::InstallKeyed();
+  fakeback::Recorded().keysForDevice = false;
+  EXPECT_EQ(funcQUORSetParam(147, 600), 0);
+  EXPECT_EQ(Stored(147), 600);
+  EXPECT_EQ(CfgKey("ZRNSCAN", "StartContrast"), "600");
+  EXPECT_EQ(funcQUORSetParamString(40, "S1"), 0);
+  EXPECT_FALSE(g_bConfigReloadPending);
+  fakeback::Recorded().keysForDevice = true;
+  EXPECT_EQ(funcQUORSetParam(148, 700), 0);
+  EXPECT_TRUE(g_bConfigReloadPending);
 }
 
 TEST_F(ParamStoreTest, StringRowsOutsideTheRK200FamilyWriteTheirKey) {
@@ -563,7 +568,7 @@ TEST_F(ParamStoreTest, OutsideInitialisationAChangeIsOnlyStored) {
     EXPECT_EQ(funcQUORSetParam(193, 120), 0);
     EXPECT_EQ(funcQUORGetParam(193), 120);
     EXPECT_EQ(funcQUORSetParam(6, 4), 0);
-    EXPECT_FALSE(CfgExists());
+    EXPECT_FALSE(KeysWritten());
     EXPECT_FALSE(g_bConfigReloadPending);
     EXPECT_EQ(fakeback::Recorded().configChanged, 0);
     EXPECT_EQ(fakeback::Recorded().trace, "");

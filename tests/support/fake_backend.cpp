@@ -21,22 +21,27 @@ void Put(char* out, const std::string& s) {
   out[n] = '\0';
 }
 
-int ConfigChanged(const char* cfgFile) {
+int ConfigChanged() {
   Calls& c = Recorded();
   ++c.configChanged;
-  c.lastConfigFile = cfgFile != nullptr ? cfgFile : "(null)";
-  Trace("configChanged(" + c.lastConfigFile + ")");
+  Trace("configChanged");
   return c.configChangedResult;
 }
 
-int DeviceSetting(const char* cfgFile, int id, int value) {
+int DeviceSetting(int id, int value) {
   Calls& c = Recorded();
   ++c.deviceSettings;
-  c.lastSettingFile = cfgFile != nullptr ? cfgFile : "(null)";
   c.lastSettingId = id;
   c.lastSettingValue = value;
   Trace("deviceSetting(" + std::to_string(id) + "," + std::to_string(value) + ")");
   return c.deviceSettingResult;
+}
+
+bool WriteKey(const char* section, const char* key, const char* text) {
+  Calls& c = Recorded();
+  c.keys[std::string(section != nullptr ? section : "(null)") + "/" + (key != nullptr ? key : "(null)")] =
+      text != nullptr ? text : "(null)";
+  return c.keysForDevice;
 }
 
 bool ModelHas(int, ScannerTrait trait) { return (Recorded().traits >> trait & 1u) != 0; }
@@ -192,6 +197,7 @@ const ScannerBackEnd kFakeBackEnd = {
     .deviceReadsCodeLine = false,
     .regenerateConfiguration = ConfigChanged,
     .applySettingNow = DeviceSetting,
+    .writeConfigurationKey = WriteKey,
     .configurationPending = nullptr,
     .convertStatus = nullptr,
     .modelHas = ModelHas,

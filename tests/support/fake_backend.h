@@ -4,6 +4,7 @@
 // selects it; the library's state itself is reset by the test
 // (funcResetCoreState, or funcResetLibraryState above the core).
 #pragma once
+#include <map>
 #include <string>
 
 #include "core/backend.h"
@@ -11,7 +12,7 @@
 namespace fakeback {
 
 struct Calls {
-  // Every call in order, e.g. "restart configChanged(.\RK4CFG.TMP)".
+  // Every call in order, e.g. "restart configChanged".
   std::string trace;
 
   // Answers.
@@ -27,11 +28,14 @@ struct Calls {
   int ejectResult = 0;
   int printResult = 1;
 
+  bool keysForDevice = true;   // writeConfigurationKey's answer
+
   // Counts and last arguments.
   int configChanged = 0;
-  std::string lastConfigFile;
+  // The keys written into the keyed configuration file, "section/key" to
+  // text (a missing section or key as "(null)").
+  std::map<std::string, std::string> keys;
   int deviceSettings = 0;
-  std::string lastSettingFile;
   int lastSettingId = 0, lastSettingValue = 0;
   int restarts = 0;
   int disables = 0;
@@ -61,8 +65,9 @@ Calls& Recorded();
 // Puts the calls and answers back to their defaults and selects the fake.
 void Install();
 // The same with the fake as a family that keeps the keyed configuration
-// file (as the RK400 family does): the store writes a changed row's key
-// and regenerates nothing, sends nothing at once.
+// file alone (as the RK400 family does): the store writes a changed row's
+// key and regenerates nothing, sends nothing at once. (The other keeps it
+// for the texts the store writes while the library starts.)
 void InstallKeyed();
 
 extern const ScannerBackEnd kFakeBackEnd;

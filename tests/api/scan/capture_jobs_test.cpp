@@ -10,6 +10,7 @@
 #include "core/param_ids.h"
 #include "devices/rk200/rk200_config.h"
 #include "api/include/quorapi.h"
+#include "devices/rk400/rk400_cfg_file.h"
 #include "platform/clock.h"
 #include "platform/memory.h"
 #include "tests/api/scan/capture_fixture.h"
@@ -28,7 +29,7 @@ class JobTest : public CaptureTest {
     funcSetParam(kParamMicrEnable, 0);
     funcSetParam(kParamFrontOnly, 1);
     funcSetParam(kParamFrontRear, 0);
-    ASSERT_EQ(funcMRVWriteIniFileRK200(g_szRK400CfgFile), 1);
+    ASSERT_EQ(funcMRVWriteIniFileRK200(funcRK400CfgFile()), 1);
     g_bRK200ConfigLoaded = true;
     ASSERT_FALSE(zo2viv::ActiveConfig().rearEnable);
   }

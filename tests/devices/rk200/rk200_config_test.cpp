@@ -9,6 +9,7 @@
 #include <vector>
 
 #include "devices/rk200/rk200_config.h"
+#include "devices/rk400/rk400_cfg_file.h"
 #include "tests/devices/rk200/rk200_fixture.h"
 #include "tests/support/ini_oracle.h"
 
@@ -221,8 +222,8 @@ TEST_F(RK200ConfigTest, TheIniReadTakesTheFamilysSectionAndLoadsIt) {
   for (const RK200Case& c : kRK200Keys) EXPECT_EQ(funcQUORGetParam(c.id), c.value) << c.key;
   EXPECT_TRUE(g_bRK200ConfigLoaded);
   EXPECT_EQ(zo2viv::CountCalls(zo2viv::Call::InitDeviceFromFile), 1);
-  EXPECT_STREQ(funcGetRK200ConfigFile(), g_szRK400CfgFile);
-  EXPECT_EQ(Value(Parse(g_szRK400CfgFile), "RK200 CONFIG", "FRONT_IMG Top"), "900");
+  EXPECT_STREQ(funcGetRK200ConfigFile(), funcRK400CfgFile());
+  EXPECT_EQ(Value(Parse(funcRK400CfgFile()), "RK200 CONFIG", "FRONT_IMG Top"), "900");
 
   // A failed reload is the read's result, and the mark stays clear.
   g_bRK200ConfigLoaded = false;

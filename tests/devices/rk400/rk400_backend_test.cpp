@@ -13,6 +13,7 @@
 #include "core/param_store.h"
 #include "core/state.h"
 #include "devices/rk400/rk400_backend.h"
+#include "devices/rk400/rk400_cfg_file.h"
 #include "devices/rk400/rk400_config.h"
 #include "devices/rk400/rk400_controls.h"
 #include "devices/rk400/rk400_print.h"
@@ -47,8 +48,7 @@ class RK400Test : public ::testing::Test {
     g_iScannerType = 400;
     g_iScannerModel = 400;
     g_bInitialised = true;
-    std::snprintf(g_szRK400CfgFile, sizeof g_szRK400CfgFile, ".\\rk4cfg.tmp");
-    std::snprintf(g_szRK400CfgCompanion, sizeof g_szRK400CfgCompanion, ".\\rk4cfg.cfg");
+    funcSetRK400CfgNames(".\\");
     Set({{1, 1}, {2, 1}, {6, 1}, {7, 1}, {31, 0}, {32, 0}, {33, 0}, {42, 0}, {43, 1}, {45, 1}, {92, 3}, {23, 0},
          {102, 2}, {103, 0}, {106, 1}, {116, 0}});
     Reload();
