@@ -18,6 +18,7 @@
 #include "core/status_codes.h"
 #include "core/text_copy.h"
 #include "devices/rk400/rk400_cfg_file.h"
+#include "imaging/gray_writers.h"
 #include "platform/files.h"
 #include "platform/paths.h"
 #include "platform/profile.h"
@@ -147,7 +148,7 @@ void ReadSetting(const ini::Setting& s, ReadState& st) {
       funcQUORSetParam(kParamSpeed, IniInt(s.keys[0].section, s.keys[0].key, g_iSpeedSetting));
       return;
     case ini::Kind::kPelvo:
-      g_iPelvoJPEG = IniInt(s.keys[0].section, s.keys[0].key, 0);
+      funcSetPelvoJPEG(IniInt(s.keys[0].section, s.keys[0].key, 0));
       return;
     case ini::Kind::kFormat92:
       if (funcQUORGetParam(kParamImageFormat) != 4) {
@@ -206,7 +207,10 @@ void funcResetIniState() {
 }
 
 int funcRK400GetIniFile(const char* iniPath, const char* cfgDir, int* adapter, int* target) {
-  g_bRK200ConfigLoaded = false;
+  // The read's own settings do not regenerate the family's configuration
+  // key by key: the family loads it whole as the read's last step.
+  if (const ScannerBackEnd& backEnd = funcBackEnd(); backEnd.holdRegeneration != nullptr)
+    backEnd.holdRegeneration(true);
   SetIniPath(iniPath);
   RecordCfgDir(cfgDir);
 

@@ -34,6 +34,7 @@ const ScannerBackEnd kNoScanner = {
     .colourMemoryImageBytes = 0,
     .deviceReadsCodeLine = false,
     .regenerateConfiguration = nullptr,
+    .holdRegeneration = nullptr,
     .applySettingNow = nullptr,
     .writeConfigurationKey = nullptr,
     .configurationPending = nullptr,

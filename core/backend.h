@@ -101,9 +101,16 @@ struct ScannerBackEnd {
   // --- The parameter store ---
   // The family keeps its device configuration as one whole, regenerated
   // into its file and reloaded when a row with the RK200 flag, or a text,
-  // changed while that configuration is loaded. nullptr: the family reads
-  // the keyed configuration file (below), written key by key.
+  // changed, once the configuration has been loaded and while that is not
+  // held (below); otherwise 0. nullptr: the family reads the keyed
+  // configuration file (below), written key by key.
   int (*regenerateConfiguration)();
+  // Several settings change at once: held, the configuration is not
+  // regenerated change by change; released, it is again. The ini reader
+  // holds it while it reads (the family's loading of its configuration
+  // releases it), the scan set-up while it brings the job's settings.
+  // nullptr: nothing to hold.
+  void (*holdRegeneration)(bool held);
   // "SCAN Mode", "MICR Gain" or "MICR AGC" changed: send it to the device
   // at once and note it in the family's file. nullptr: the device takes
   // them with the rest of its configuration.

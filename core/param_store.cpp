@@ -274,10 +274,8 @@ void funcResetParamStore() {
   funcResetApiLogSettings();
   g_iScannerModel = kModelRK200;
   g_bConfigReloadPending = false;
-  g_bRK200ConfigLoaded = false;
   g_iSpeedSetting = 100;
   g_iFullSpeed = 0;
-  g_iPelvoJPEG = 0;
   g_szInkJetLogoFile[0] = '\0';
   g_szInkJetFontFile[0] = '\0';
 }
@@ -333,7 +331,7 @@ int funcSetParam(int id, int value) {
     char text[16];
     std::snprintf(text, sizeof text, "%d", value);
     if (WriteKey(backEnd, row->section, row->key, text)) ConfigurationPending(backEnd);
-  } else if (g_bRK200ConfigLoaded && row->rk200Flag == 1) {
+  } else if (row->rk200Flag == 1) {
     result = backEnd.regenerateConfiguration();
   }
   if (TakenAtOnce(id) && backEnd.applySettingNow != nullptr) result = backEnd.applySettingNow(id, value);
@@ -353,7 +351,7 @@ int funcSetParamString(int id, const char* text) {
   int result = 0;
   const ScannerBackEnd& backEnd = funcBackEnd();
   if (backEnd.regenerateConfiguration != nullptr && g_bInitialised) {
-    if (g_bRK200ConfigLoaded) result = backEnd.regenerateConfiguration();
+    result = backEnd.regenerateConfiguration();
   } else if (row->section[0] && id != kParamScannerTypeText && id != kParamMicrMethod && id != kParamKivelPath &&
              funcHoldsConfigFile() && WriteKey(backEnd, row->section, row->key, row->value) &&
              id != kParamLogoFile && id != kParamLogo12File) {

@@ -12,10 +12,8 @@ bool g_bInitialising = false;
 
 int g_iScannerModel = 200;
 bool g_bConfigReloadPending = false;
-bool g_bRK200ConfigLoaded = false;
 int g_iSpeedSetting = 100;
 int g_iFullSpeed = 0;
-int g_iPelvoJPEG = 0;
 char g_szInkJetLogoFile[256] = "";
 char g_szInkJetFontFile[256] = "";
 

@@ -27,16 +27,10 @@ extern int g_iScannerModel;
 // The device configuration must be reloaded before the next scan.
 // (parameter store, scan set-up, back ends)
 extern bool g_bConfigReloadPending;
-// The ini reader has written and loaded the RK200 configuration; while set,
-// changes of RK200-flagged rows and of string rows regenerate it.
-// (ini reader, scan set-up)
-extern bool g_bRK200ConfigLoaded;
 // Speed setting (parameter 163, 100 at load) and the full-speed flag beside
 // it (0 at load). (parameter store, identification)
 extern int g_iSpeedSetting;
 extern int g_iFullSpeed;
-// "Pelvo JPEG" switch (no parameter id). (ini reader)
-extern int g_iPelvoJPEG;
 // Current ink-jet logo and font file names, copies of string parameters
 // 35/112 and 83/113. (parameter store, RK400 printing)
 extern char g_szInkJetLogoFile[256];

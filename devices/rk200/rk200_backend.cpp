@@ -24,9 +24,10 @@
 
 namespace {
 
-// The configuration is regenerated into the RK400 configuration file, and
-// the MICR settings the device takes at once are noted there.
-int Regenerate() { return funcMRVWriteIniFileRK200(funcRK400CfgFile()); }
+// The configuration is regenerated into the RK400 configuration file once
+// the ini read has loaded it, and the MICR settings the device takes at
+// once are noted there.
+int Regenerate() { return funcRK200RegeneratesOnChange() ? funcMRVWriteIniFileRK200(funcRK400CfgFile()) : 0; }
 int ApplyNow(int id, int value) { return funcRK200SetMICRParam(funcRK400CfgFile(), id, value); }
 
 // "MICR Method" decides which code-line event the connection registers.
@@ -131,6 +132,7 @@ constexpr ScannerBackEnd kRK200Table = {
     .colourMemoryImageBytes = kRK200ColourMemoryImageBytes,
     .deviceReadsCodeLine = false,
     .regenerateConfiguration = Regenerate,
+    .holdRegeneration = funcRK200HoldRegeneration,
     .applySettingNow = ApplyNow,
     // The texts go into the RK400 configuration file as keys while the
     // library starts, before the RK200 configuration is regenerated whole.
@@ -193,6 +195,7 @@ const ScannerBackEnd* funcRK200BackEndFor(int scannerType) {
 void funcResetRK200BackEnd() {
   funcResetRK200Session();
   funcResetRK200Config();
+  funcRK200HoldRegeneration(true);   // not loaded, as at load
   funcResetCallBacks();
   funcResetBatchPrint();
 }

@@ -1,10 +1,20 @@
 // The RK200 configuration written into its file and loaded into the
-// device: after a change of its settings, and as the ini read's last step.
+// device: after a change of its settings, and as the ini read's last step;
+// and the RK200-configuration-loaded flag, under which a change of its
+// settings regenerates it.
 #include "core/apilog.h"
 #include "core/state.h"
 #include "core/status_codes.h"
 #include "devices/rk200/rk200_config.h"
 #include "devices/rk400/rk400_cfg_file.h"
+
+namespace {
+
+// Set once the ini read has written and loaded the configuration; cleared
+// while the ini read runs and while the scan set-up changes parameters.
+bool g_bRK200ConfigLoaded = false;
+
+}  // namespace
 #include "devices/rk200/rk200_scanning.h"
 
 // The device takes the configuration at once, unless a document is on its
@@ -40,3 +50,7 @@ int funcRK200LoadIniConfig(const char* iniPath) {
   g_bRK200ConfigLoaded = true;
   return 0;
 }
+
+bool funcRK200RegeneratesOnChange() { return g_bRK200ConfigLoaded; }
+
+void funcRK200HoldRegeneration(bool held) { g_bRK200ConfigLoaded = !held; }

@@ -120,6 +120,7 @@ constexpr ScannerBackEnd kRK400Table = {
     .colourMemoryImageBytes = kDeviceMemoryImageBytes,
     .deviceReadsCodeLine = true,
     .regenerateConfiguration = nullptr,
+    .holdRegeneration = nullptr,
     .applySettingNow = nullptr,
     .writeConfigurationKey = funcRK400WriteKey,
     .configurationPending = nullptr,

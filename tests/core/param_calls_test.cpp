@@ -152,7 +152,7 @@ TEST_F(ParamStoreTest, FrontRulesStoreAndReadBack) {
 }
 
 TEST_F(ParamStoreTest, AnEqualValueReturnsItselfAndTouchesNothing) {
-  g_bRK200ConfigLoaded = true;
+  fakeback::Recorded().regenerates = true;
   Store(7, 1);
   EXPECT_EQ(funcQUORSetParam(7, 1), 1);
   Store(193, 100);
@@ -312,7 +312,7 @@ TEST_F(ParamStoreTest, RK200ChangesRegenerateTheConfigurationOnceLoaded) {
   EXPECT_EQ(funcQUORSetParam(31, 1), 0);
   EXPECT_EQ(fakeback::Recorded().configChanged, 0);
 
-  g_bRK200ConfigLoaded = true;
+  fakeback::Recorded().regenerates = true;
   EXPECT_EQ(funcQUORSetParam(86, 50), -233);   // flagged row: its failure is returned
   EXPECT_EQ(Stored(86), 50);               // and the value stays stored
   EXPECT_EQ(fakeback::Recorded().configChanged, 1);
@@ -463,7 +463,7 @@ TEST_F(ParamStoreTest, RK200StringChangesRegenerateOnlyWhenInitialisedAndLoaded)
   g_bInitialised = true;
   EXPECT_EQ(funcQUORSetParamString(40, "A"), 0);   // not loaded yet
   EXPECT_EQ(fakeback::Recorded().configChanged, 0);
-  g_bRK200ConfigLoaded = true;
+  fakeback::Recorded().regenerates = true;
   EXPECT_EQ(funcQUORSetParamString(158, "200"), -233);   // any string row
   EXPECT_EQ(fakeback::Recorded().configChanged, 1);
   EXPECT_STREQ(funcQUORGetParamString(158), "200");
@@ -476,7 +476,7 @@ TEST_F(ParamStoreTest, OtherFamiliesWriteTheChangedKeyIntoTheirKeyedFile) {
     SetUp();
     g_iScannerType = type;
     fakeback::InstallKeyed();
-    g_bRK200ConfigLoaded = true;   // only the RK200 family regenerates
+    fakeback::Recorded().regenerates = true;   // only the RK200 family regenerates
     EXPECT_EQ(funcQUORSetParam(193, 120), 0);
     EXPECT_EQ(CfgKey("ACQ. SETUP", "MICR Gain (x0.01)"), "120");
     EXPECT_TRUE(g_bConfigReloadPending);
@@ -544,7 +544,7 @@ TEST_F(ParamStoreTest, StringRowsOutsideTheRK200FamilyWriteTheirKey) {
 }
 
 TEST_F(ParamStoreTest, RK200StringChangesWhileInitialisingGoToTheRK400File) {
-  g_bRK200ConfigLoaded = true;
+  fakeback::Recorded().regenerates = true;
   EXPECT_EQ(funcQUORSetParamString(41, "S2"), 0);
   EXPECT_EQ(fakeback::Recorded().configChanged, 0);
   EXPECT_EQ(CfgKey("SORTER", "String2"), "S2");
@@ -562,7 +562,7 @@ TEST_F(ParamStoreTest, OutsideInitialisationAChangeIsOnlyStored) {
       fakeback::InstallKeyed();
       g_iScannerType = 400;
     }
-    g_bRK200ConfigLoaded = true;
+    fakeback::Recorded().regenerates = true;
     EXPECT_EQ(funcQUORSetParamString(41, "S2"), 0);
     EXPECT_STREQ(funcQUORGetParamString(41), "S2");
     EXPECT_EQ(funcQUORSetParam(193, 120), 0);

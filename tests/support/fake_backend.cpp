@@ -23,9 +23,15 @@ void Put(char* out, const std::string& s) {
 
 int ConfigChanged() {
   Calls& c = Recorded();
+  if (!c.regenerates) return 0;
   ++c.configChanged;
   Trace("configChanged");
   return c.configChangedResult;
+}
+
+void Hold(bool held) {
+  ++Recorded().holds;
+  Recorded().regenerates = !held;
 }
 
 int DeviceSetting(int id, int value) {
@@ -196,6 +202,7 @@ const ScannerBackEnd kFakeBackEnd = {
     .colourMemoryImageBytes = 11500000,
     .deviceReadsCodeLine = false,
     .regenerateConfiguration = ConfigChanged,
+    .holdRegeneration = Hold,
     .applySettingNow = DeviceSetting,
     .writeConfigurationKey = WriteKey,
     .configurationPending = nullptr,

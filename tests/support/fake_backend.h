@@ -32,6 +32,11 @@ struct Calls {
 
   // Counts and last arguments.
   int configChanged = 0;
+  // The family's configuration is regenerated on changes (it is loaded and
+  // not held): false at Install, as while the ini reader runs; held and
+  // released by holdRegeneration, which it counts.
+  bool regenerates = false;
+  int holds = 0;
   // The keys written into the keyed configuration file, "section/key" to
   // text (a missing section or key as "(null)").
   std::map<std::string, std::string> keys;

@@ -30,7 +30,7 @@ class JobTest : public CaptureTest {
     funcSetParam(kParamFrontOnly, 1);
     funcSetParam(kParamFrontRear, 0);
     ASSERT_EQ(funcMRVWriteIniFileRK200(funcRK400CfgFile()), 1);
-    g_bRK200ConfigLoaded = true;
+    funcRK200HoldRegeneration(false);
     ASSERT_FALSE(zo2viv::ActiveConfig().rearEnable);
   }
 };
