@@ -51,7 +51,7 @@ int FinishScanSetup(bool changed, int result, int, int, int, int) {
 }
 
 int Scan(const ScanRequest& q, ScanOutcome& o) {
-  return funcGetImage(q.frontFile, q.rearFile, q.front, q.rear, &o.frontSize, &o.rearSize, o.codeLine, &o.length,
+  return funcGetImage(q.job, q.frontFile, q.rearFile, q.front, q.rear, &o.frontSize, &o.rearSize, o.codeLine, &o.length,
                       q.format);
 }
 

@@ -406,7 +406,6 @@ int ArmDevice(CaptureCall& c) {
 void WaitForParts(CaptureCall& c) {
   RK200Session& s = S();
   funcTrace("funcGetImage#1: Scan Enabled");
-  c.job = funcRK200JobFormat();
   // The device hands over what the settings it has loaded give, and the
   // wait is for those: a document it took before the job's own settings
   // reached it comes whole, and brings the parts of the job it has.
@@ -642,7 +641,7 @@ int Result(CaptureCall& c) {
 
 }  // namespace
 
-int funcGetImage(const char* frontFile, const char* rearFile, ScanImageBuffer* front, ScanImageBuffer* rear,
+int funcGetImage(int job, const char* frontFile, const char* rearFile, ScanImageBuffer* front, ScanImageBuffer* rear,
                  int* frontSize, int* rearSize, char* codeLine, int* codeLineLength, int format) {
   RK200Session& s = S();
   char scratch[kCaptureCodeLineChars + 1] = "";
@@ -657,6 +656,7 @@ int funcGetImage(const char* frontFile, const char* rearFile, ScanImageBuffer* f
                 codeLineLength != nullptr ? codeLineLength : &lengthScratch,
                 format};
   c.ze30 = g_iScannerModel == kModelZE30;
+  c.job = funcRK200RequestFormat(job);
 
   // A scan started from a message handler while this one waits is refused
   // before it touches the running scan's state or the device.

@@ -2,6 +2,7 @@
 // the wait's deadline and its condition.
 #include "devices/rk200/rk200_parts.h"
 
+#include "core/backend.h"
 #include "core/param_ids.h"
 #include "core/waits.h"
 #include "devices/rk200/rk200_config.h"
@@ -15,6 +16,11 @@ constexpr win::DWORD kAvailableWait = 2000;
 constexpr win::DWORD kBatchWait = 500;
 
 }  // namespace
+
+int funcRK200RequestFormat(int scanJob) {
+  return ((scanJob & kScanCodeLine) ? kDocCodeline : 0) | ((scanJob & kScanFront) ? kDocFront : 0) |
+         ((scanJob & kScanRear) ? kDocRear : 0);
+}
 
 int funcRK200JobFormat() {
   using rk200::On;

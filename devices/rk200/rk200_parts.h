@@ -5,10 +5,11 @@
 
 #include "platform/wintypes.h"
 
-// The document-status bits the job of the settings asks for ("MICR
-// Enable", "Front only", "Front + Rear"), and those the device hands over
-// for each document: the bits of the configuration it has loaded, the
-// job's while none is known.
+// The document-status bits a scan call's job (ScanJob) asks for, those
+// the job of the settings asks for ("MICR Enable", "Front only", "Front +
+// Rear"), and those the device hands over for each document: the bits of
+// the configuration it has loaded, the job's while none is known.
+int funcRK200RequestFormat(int scanJob);
 int funcRK200JobFormat();
 int funcRK200DeviceFormat(int job);
 
