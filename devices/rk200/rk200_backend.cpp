@@ -19,8 +19,8 @@
 #include "devices/rk200/rk200_print.h"
 #include "devices/rk200/rk200_scanning.h"
 #include "devices/rk200/rk200_session.h"
-#include "devices/rk400/rk400_cfg_file.h"
 #include "devices/rk200/rk200_status.h"
+#include "devices/rk400/rk400_cfg_file.h"
 
 namespace {
 
@@ -51,8 +51,8 @@ int FinishScanSetup(bool changed, int result, int, int, int, int) {
 }
 
 int Scan(const ScanRequest& q, ScanOutcome& o) {
-  return funcGetImage(q.job, q.frontFile, q.rearFile, q.front, q.rear, &o.frontSize, &o.rearSize, o.codeLine, &o.length,
-                      q.format);
+  return funcGetImage(q.job, q.frontFile, q.rearFile, q.front, q.rear, &o.frontSize, &o.rearSize, o.codeLine,
+                      &o.length, q.format);
 }
 
 // The family's eject takes one value, the first of the call's two (the

@@ -39,7 +39,8 @@ std::string Normalised(std::string text, const std::string& systemDir) {
   std::string out;
   for (char c : text)
     if (c != '\r') out += c;
-  for (std::size_t at = 0; (at = out.find(systemDir, at)) != std::string::npos;) out.replace(at, systemDir.size(), "<SYSTEM>");
+  for (std::size_t at = 0; (at = out.find(systemDir, at)) != std::string::npos;)
+    out.replace(at, systemDir.size(), "<SYSTEM>");
   return out;
 }
 
@@ -58,7 +59,8 @@ std::string FirstDifference(const std::string& got, const std::string& pinned) {
     const bool ga = static_cast<bool>(std::getline(a, la)), gb = static_cast<bool>(std::getline(b, lb));
     if (!ga && !gb) return "none";
     if (!ga || !gb || la != lb)
-      return "line " + std::to_string(line) + ": \"" + (ga ? la : "(end)") + "\", pinned \"" + (gb ? lb : "(end)") + "\"";
+      return "line " + std::to_string(line) + ": \"" + (ga ? la : "(end)") + "\", pinned \"" +
+             (gb ? lb : "(end)") + "\"";
   }
 }
 

@@ -7,10 +7,10 @@
 #include <cstring>
 #include <string>
 
+#include "api/include/quorapi.h"
 #include "core/param_ids.h"
 #include "devices/rk200/rk200_backend.h"
 #include "devices/rk200/rk200_config.h"
-#include "api/include/quorapi.h"
 #include "devices/rk400/rk400_cfg_file.h"
 #include "platform/clock.h"
 #include "platform/memory.h"
