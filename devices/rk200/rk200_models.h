@@ -34,9 +34,9 @@ constexpr RK200ModelSet funcRK200Models(std::initializer_list<int> models) {
 
 inline bool funcRK200ModelIn(int model, RK200ModelSet set) { return (funcRK200ModelBit(model) & set) != 0; }
 
-// The RK230, RK240 and RK440 ("ZRN Corporation"): batch scanning, the
-// second colour setting, a document cleared from the track, the batch
-// mark of a document in the transport.
+// The RK230, RK240 and RK440 ("ZRN Corporation"): batch scanning with its
+// longer wait and its document mark, the second colour setting, a
+// document cleared from the track.
 constexpr RK200ModelSet kRK230Series = funcRK200Models({kModelRK230, kModelRK240, kModelRK440});
 // The same with the RK220: a double feed or a jam seen while scanning is
 // posted for the scan, and a double feed kept under "Double feed det." 2
