@@ -17,6 +17,8 @@
 #include "core/state.h"
 #include "core/status_codes.h"
 #include "core/text_copy.h"
+#include "devices/rk400/rk400_cfg_file.h"
+#include "imaging/gray_writers.h"
 #include "platform/files.h"
 #include "platform/paths.h"
 #include "platform/profile.h"
@@ -146,7 +148,7 @@ void ReadSetting(const ini::Setting& s, ReadState& st) {
       funcQUORSetParam(kParamSpeed, IniInt(s.keys[0].section, s.keys[0].key, g_iSpeedSetting));
       return;
     case ini::Kind::kPelvo:
-      g_iPelvoJPEG = IniInt(s.keys[0].section, s.keys[0].key, 0);
+      funcSetPelvoJPEG(IniInt(s.keys[0].section, s.keys[0].key, 0));
       return;
     case ini::Kind::kFormat92:
       if (funcQUORGetParam(kParamImageFormat) != 4) {
@@ -162,17 +164,6 @@ void PutByte(int* out, int value) {
 }
 
 }  // namespace
-
-bool funcSetRK400CfgNames(const char* cfgDir) {
-  if (!CfgDirGiven(cfgDir)) return false;
-  const std::size_t n = std::strlen(cfgDir);
-  if (n + 11 >= 256) return false;
-  const char last = cfgDir[n - 1];
-  const char* sep = (last == '\\' || last == '/') ? "" : "\\";
-  std::snprintf(g_szRK400CfgFile, sizeof g_szRK400CfgFile, "%s%srk4cfg.tmp", cfgDir, sep);
-  std::snprintf(g_szRK400CfgCompanion, sizeof g_szRK400CfgCompanion, "%s%srk4cfg.cfg", cfgDir, sep);
-  return true;
-}
 
 int funcGetSCSISettings(const char* iniPath, const char* cfgDir, int* scannerType, int* adapter,
                         int* target) {
@@ -216,13 +207,16 @@ void funcResetIniState() {
 }
 
 int funcRK400GetIniFile(const char* iniPath, const char* cfgDir, int* adapter, int* target) {
-  g_bRK200ConfigLoaded = false;
+  // The read's own settings do not regenerate the family's configuration
+  // key by key: the family loads it whole as the read's last step.
+  if (const ScannerBackEnd& backEnd = funcBackEnd(); backEnd.holdRegeneration != nullptr)
+    backEnd.holdRegeneration(true);
   SetIniPath(iniPath);
   RecordCfgDir(cfgDir);
 
   if (CfgDirGiven(cfgDir)) {
     funcSetRK400CfgNames(cfgDir);
-    const int fd = win::_open(g_szRK400CfgFile, win::oRdWr | win::oBinary);
+    const int fd = win::_open(funcRK400CfgFile(), win::oRdWr | win::oBinary);
     if (fd < 0) return kStatusNoConfigFile;
     win::_close(fd);
   }

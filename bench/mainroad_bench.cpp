@@ -15,11 +15,14 @@
 
 #include "api/include/quorapi.h"
 #include "api/library_reset.h"
+#include "bench/ratio_reporter.h"
+#include "bench/thread_times.h"
 #include "core/backend.h"
 #include "core/param_store.h"
 #include "core/state.h"
 #include "devices/rk200/rk200_backend.h"
 #include "devices/rk200/rk200_callbacks.h"
+#include "devices/rk200/rk200_connect.h"
 #include "devices/rk200/rk200_session.h"
 #include "imaging/dib_output.h"
 #include "imaging/dibutil.h"
@@ -30,8 +33,6 @@
 #include "platform/paths.h"
 #include "platform/synth/synth.h"
 #include "platform/testing/sandbox.h"
-#include "bench/ratio_reporter.h"
-#include "bench/thread_times.h"
 
 namespace {
 

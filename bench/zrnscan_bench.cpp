@@ -41,7 +41,7 @@
 #include "bench/ratio_reporter.h"
 #include "bench/thread_times.h"
 #include "core/state.h"
-#include "devices/rk200/rk200_backend.h"
+#include "devices/rk200/rk200_connect.h"
 #include "imaging/edge_detect.h"
 #include "platform/clock.h"
 #include "platform/devices/zo2viv/zo2viv.h"

@@ -1,8 +1,8 @@
 // The numbered-parameter store: the tables, the aliases and range rules,
-// and the carrying of a change to the device's configuration (the RK200
-// section regenerated and a device setting sent at once, through the
-// selected back end, or the row's key written into the RK400
-// configuration file).
+// and the carrying of a change to the device's configuration through the
+// selected back end (its configuration regenerated and a device setting
+// sent at once, or the row's key written into its keyed configuration
+// file).
 #include "core/param_store.h"
 
 #include <cstdio>
@@ -15,7 +15,6 @@
 #include "core/state.h"
 #include "core/status_codes.h"
 #include "core/text_copy.h"
-#include "platform/profile.h"
 
 namespace {
 
@@ -237,11 +236,10 @@ int ReadAlias(int id) {
 // The settings the device may take at once, beside its configuration.
 bool TakenAtOnce(int id) { return id == kParamScanMode || id == kParamMicrGain || id == kParamMicrAgc; }
 
-// One key of the RK400 configuration file. Rows without a section or key
-// leave nothing there (a missing key would delete the whole section).
-void WriteRK400Key(const char* section, const char* key, const char* text) {
-  if (!section || !section[0] || !key || !key[0]) return;
-  win::WritePrivateProfileStringA(section, key, text, g_szRK400CfgFile);
+// A row's key into the family's keyed configuration file: whether the
+// device reads it.
+bool WriteKey(const ScannerBackEnd& backEnd, const char* section, const char* key, const char* text) {
+  return backEnd.writeConfigurationKey != nullptr && backEnd.writeConfigurationKey(section, key, text);
 }
 
 // The keyed file changed: the device loads it before the next scan, and
@@ -276,10 +274,8 @@ void funcResetParamStore() {
   funcResetApiLogSettings();
   g_iScannerModel = kModelRK200;
   g_bConfigReloadPending = false;
-  g_bRK200ConfigLoaded = false;
   g_iSpeedSetting = 100;
   g_iFullSpeed = 0;
-  g_iPelvoJPEG = 0;
   g_szInkJetLogoFile[0] = '\0';
   g_szInkJetFontFile[0] = '\0';
 }
@@ -298,7 +294,8 @@ int funcSetParam(int id, int value) {
     default: break;
   }
   if (id == kParamScanBatch && value == 1) {
-    if (funcIsModel(g_iScannerModel, {kModelRK215, kModelZE30}) || g_iSpeedSetting == 35) value = 0;
+    // A scanner without double-feed detection scans no batches either.
+    if (funcScannerHas(kTraitNoDoubleFeedDetection) || g_iSpeedSetting == 35) value = 0;
   }
   // The MICR read window keeps its start below its end.
   if (id == kParamMicrStart && value >= funcGetParam(kParamMicrEnd)) value = 1;
@@ -333,13 +330,11 @@ int funcSetParam(int id, int value) {
   if (backEnd.regenerateConfiguration == nullptr) {
     char text[16];
     std::snprintf(text, sizeof text, "%d", value);
-    WriteRK400Key(row->section, row->key, text);
-    ConfigurationPending(backEnd);
-  } else if (g_bRK200ConfigLoaded && row->rk200Flag == 1) {
-    result = backEnd.regenerateConfiguration(g_szRK400CfgFile);
+    if (WriteKey(backEnd, row->section, row->key, text)) ConfigurationPending(backEnd);
+  } else if (row->rk200Flag == 1) {
+    result = backEnd.regenerateConfiguration();
   }
-  if (TakenAtOnce(id) && backEnd.applySettingNow != nullptr)
-    result = backEnd.applySettingNow(g_szRK400CfgFile, id, value);
+  if (TakenAtOnce(id) && backEnd.applySettingNow != nullptr) result = backEnd.applySettingNow(id, value);
   return result;
 }
 
@@ -356,11 +351,11 @@ int funcSetParamString(int id, const char* text) {
   int result = 0;
   const ScannerBackEnd& backEnd = funcBackEnd();
   if (backEnd.regenerateConfiguration != nullptr && g_bInitialised) {
-    if (g_bRK200ConfigLoaded) result = backEnd.regenerateConfiguration(g_szRK400CfgFile);
+    result = backEnd.regenerateConfiguration();
   } else if (row->section[0] && id != kParamScannerTypeText && id != kParamMicrMethod && id != kParamKivelPath &&
-             funcHoldsConfigFile()) {
-    WriteRK400Key(row->section, row->key, row->value);
-    if (id != kParamLogoFile && id != kParamLogo12File) ConfigurationPending(backEnd);
+             funcHoldsConfigFile() && WriteKey(backEnd, row->section, row->key, row->value) &&
+             id != kParamLogoFile && id != kParamLogo12File) {
+    ConfigurationPending(backEnd);
   }
 
   if (id == kParamLogoFile || id == kParamLogo12File) funcCopyText(g_szInkJetLogoFile, row->value);

@@ -12,7 +12,6 @@
 #include "core/apilog.h"
 #include "core/param_ids.h"
 #include "core/param_store.h"
-#include "core/state.h"
 #include "core/status_codes.h"
 #include "imaging/dibutil.h"
 #include "imaging/gray_writers.h"
@@ -290,7 +289,7 @@ int CodecToFile(const Dib& d, int fd, int mode, int dpi) {
     Detail("Done Copying Palette");
     cs.paletteInput = 1;
     cs.palette = palette;
-    cs.restartHeader = static_cast<std::uint16_t>(g_iPelvoJPEG);
+    cs.restartHeader = static_cast<std::uint16_t>(funcPelvoJPEG());
   } else {
     Detail("Starting 24 Bit Compression");
     cs.useMmx = 1;

@@ -7,9 +7,11 @@
 #include <cstring>
 #include <string>
 
-#include "core/param_ids.h"
-#include "devices/rk200/rk200_config.h"
 #include "api/include/quorapi.h"
+#include "core/param_ids.h"
+#include "devices/rk200/rk200_backend.h"
+#include "devices/rk200/rk200_config.h"
+#include "devices/rk400/rk400_cfg_file.h"
 #include "platform/clock.h"
 #include "platform/memory.h"
 #include "tests/api/scan/capture_fixture.h"
@@ -28,8 +30,8 @@ class JobTest : public CaptureTest {
     funcSetParam(kParamMicrEnable, 0);
     funcSetParam(kParamFrontOnly, 1);
     funcSetParam(kParamFrontRear, 0);
-    ASSERT_EQ(funcMRVWriteIniFileRK200(g_szRK400CfgFile), 1);
-    g_bRK200ConfigLoaded = true;
+    ASSERT_EQ(funcMRVWriteIniFileRK200(funcRK400CfgFile()), 1);
+    funcRK200HoldRegeneration(false);
     ASSERT_FALSE(zo2viv::ActiveConfig().rearEnable);
   }
 };
@@ -94,6 +96,25 @@ TEST_F(JobTest, AReloadRefusedBeforeTheDocumentIsMadeAfterIt) {
   EXPECT_STREQ(line, "E:021000089:551;");
   EXPECT_EQ(zo2viv::ConfigLoads().size() - loads, 1u);
   EXPECT_TRUE(zo2viv::Violations().empty());
+}
+
+// The capture takes its job from the call, not back from the parameters:
+// asked for all three parts of a device set up for the front alone (and
+// parameters saying so: no set-up ran), it brings the front and answers
+// that the job asked more than the device gave.
+TEST_F(JobTest, TheJobComesWithTheRequest) {
+  zo2viv::LoadDeck({Doc(":021000089: 550;", 20)});
+  ScanRequest request;
+  request.job = kScanAll;
+  request.frontFile = ".\\images\\f.tif";
+  request.rearFile = ".\\images\\b.tif";
+  ScanOutcome outcome;
+  EXPECT_EQ(kRK200BackEnd.scan(request, outcome), -235);
+  EXPECT_GT(outcome.frontSize, 0);
+  EXPECT_EQ(outcome.rearSize, 0);
+  EXPECT_STREQ(outcome.codeLine, "");
+  EXPECT_TRUE(sandbox_.exists(".\\images\\f.tif"));
+  EXPECT_FALSE(sandbox_.exists(".\\images\\b.tif"));
 }
 
 TEST_F(CaptureTest, ArgumentsRefusedBeforeAnythingIsScanned) {

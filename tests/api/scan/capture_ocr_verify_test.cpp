@@ -12,7 +12,7 @@
 #include "api/library_reset.h"
 #include "core/param_ids.h"
 #include "core/state.h"
-#include "devices/rk200/rk200_backend.h"
+#include "devices/rk200/rk200_connect.h"
 #include "devices/rk400/rk4dll.h"
 #include "micr/verify.h"
 #include "platform/clock.h"
