@@ -102,6 +102,8 @@ class TarnwellRun : public ::testing::Test {
   }
   // A run in image format 7 or 8.
   void BestImageRun(int format);
+  // A run in image format 6 or 8 on an RK230.
+  void ColourRunOnRK230(int format);
   static std::string ItemNumber() {
     char item[32] = "";
     win::GetProfileStringA("Corvessantium TARNWELL", "ItemNumber", "", item, sizeof item);
@@ -162,6 +164,40 @@ void TarnwellRun::BestImageRun(int format) {
 
 TEST_F(TarnwellRun, GrayBestImageFormatScansThroughZRNScan) { BestImageRun(7); }
 TEST_F(TarnwellRun, ColourBestImageFormatScansThroughZRNScan) { BestImageRun(8); }
+
+// The colour formats on an RK230, whose raw magnetic waveform the library
+// decodes itself: the code-line file holds the lines as printed, for the
+// COLOR format's JPEG files and for Color/BW Edge Det's best-image scan.
+void TarnwellRun::ColourRunOnRK230(int format) {
+  std::vector<zo2viv::Document> deck;
+  std::vector<std::string> printed;
+  for (const synth::DocumentSpec& doc : synth::DefaultDeck(56, 3).docs) {
+    deck.push_back(zo2viv::FromSpec(doc));
+    std::string formatted = "E";
+    for (char c : doc.codeLine)
+      if (c != ' ') formatted += c;
+    printed.push_back(formatted);
+  }
+  zo2viv::DeviceSetup rk230;
+  rk230.model = zo2viv::Model::Rk230;
+  LoadDeck(std::move(deck), rk230);
+  // What Setup leaves for both colour formats: colour on both sides.
+  box.writeFile("Rivuzada.ini", "[SCANNER]\r\nType=200\r\n[ACQ. SETUP]\r\nFileNamesTerminated=1\r\n"
+                                "[RK200 CONFIG]\r\nFRONT_IMG Color=1\r\nREAR_IMG Color=1\r\n");
+  win::WriteProfileStringA("Corvessantium TARNWELL", "ImageFormat", std::to_string(format).c_str());
+  EXPECT_EQ(TarnwellMain(nullptr, win::SW_SHOWNORMAL), 0);
+  EXPECT_TRUE(user.boxes.empty()) << user.boxes[0].text;
+  const std::vector<std::string> lines = CodeLines();
+  ASSERT_EQ(lines.size(), printed.size());
+  for (std::size_t n = 0; n < printed.size(); ++n) {
+    char name[32];
+    std::snprintf(name, sizeof name, ".\\images\\f%07d.%s => ", static_cast<int>(n), format == 6 ? "jpg" : "tif");
+    EXPECT_EQ(lines[n], name + printed[n]);
+  }
+}
+
+TEST_F(TarnwellRun, ColourFormatOnAnRK230KeepsTheCodeLines) { ColourRunOnRK230(6); }
+TEST_F(TarnwellRun, ColourEdgeFormatOnAnRK230KeepsTheCodeLines) { ColourRunOnRK230(8); }
 
 // Closing the window while the feeder still holds documents: the document
 // in the track is finished and written, nothing more is fed, and the
