@@ -110,9 +110,10 @@ TEST_F(OCRVerify, MagneticLinesAgainstTheOpticalRead) {
       {"RejectsFilled", With(truth, {{At('3'), '@'}, {At('7', 1), '@'}, {At('0', 4), '@'}}), truth,
        kVerifyRejectFilled, 2, {1, 0, 3, 0}},
       {"ConfusionPairCorrected", With(truth, {{At('5'), '2'}}), truth, kVerifyPairCorrected, 2, {1, 1, 0, 0}},
-      // Not a confusion pair: the magnetic character stays, as an event.
-      {"SubstitutionKeptAsAnEvent", With(truth, {{At('3'), '8'}}), With(truth, {{At('3'), '8'}}), kVerifyEvent, 1,
-       {}},
+      // Not a confusion pair: the confidently read optical character
+      // disputes the magnetic one, which becomes a reject (an event too).
+      {"SubstitutionBecomesAReject", With(truth, {{At('3'), '8'}}), With(truth, {{At('3'), '@'}}),
+       kVerifyEvent | kVerifyNotVerified, 0, {0, 0, 0, 1}},
       // The magnetic read missed the first three characters.
       {"ShiftedLine", With(shifted, {{4, '@'}}), shifted, kVerifyRejectFilled, 2, {1, 0, 1, 0}},
       {"ShorterLine", With(truth.substr(0, 30), {{20, '@'}}), truth.substr(0, 30), kVerifyRejectFilled, 2,
