@@ -294,7 +294,7 @@ TEST_F(OCRVerify, ImagesTheHooksDoNotTake) {
   const std::string magnetic = With(kTruth, {{At('5'), '@'}});
   char line[kOCRCodeLineSize];
   std::snprintf(line, sizeof line, "%s", magnetic.c_str());
-  AsRaw(gray)->bitsPerPixel = 24;
+  AsRaw(gray)->bitsPerPixel = 2;
   EXPECT_LT(funcOCRMICRVerifyGray(AsRaw(gray), line), 0);
   AsRaw(gray)->bitsPerPixel = 8;
   AsRaw(gray)->dpi = 300;
@@ -322,9 +322,31 @@ TEST_F(OCRVerify, PackedBitmapRowsAndAShortBitmap) {
   Dib d = DibOf(gray, 160);
   char line[kOCRCodeLineSize];
   std::snprintf(line, sizeof line, "%s", magnetic.c_str());
-  EXPECT_LT(funcOCRMICRVerifyDIBBits(d.rows.data(), d.width, d.height, d.stride, 24, 200, line), 0);
+  EXPECT_LT(funcOCRMICRVerifyDIBBits(d.rows.data(), d.width, d.height, d.stride, 2, 200, line), 0);
   EXPECT_LT(funcOCRMICRVerifyDIBBits(d.rows.data(), d.width, d.height, d.stride, 8, 240, line), 0);
   EXPECT_EQ(line, magnetic);
+}
+
+// A colour scan is checked by its gray: the synthesiser's 24-bit front
+// on tinted paper, as a RawImage (R, G, B) and as the device's packed
+// bitmap (B, G, R, rows bottom-up).
+TEST_F(OCRVerify, ColourPagesAreCheckedByTheirGray) {
+  synth::DocumentSpec doc = Cheque();
+  doc.front.bitsPerPixel = 24;
+  doc.front.tintR = 1.0, doc.front.tintG = 0.9, doc.front.tintB = 0.7;
+  const std::string magnetic = With(kTruth, {{At('2'), '@'}, {At('6', 1), '@'}});
+  std::vector<std::uint8_t> raw = synth::RenderRawImage(doc, false);
+  char line[kOCRCodeLineSize];
+  std::snprintf(line, sizeof line, "%s", magnetic.c_str());
+  EXPECT_EQ(funcOCRMICRVerifyGray(AsRaw(raw), line), 0);
+  EXPECT_STREQ(line, kTruth);
+  const std::vector<std::uint8_t> dib = synth::RenderPackedDib(doc, false);
+  std::int32_t width, height;
+  std::memcpy(&width, dib.data() + 4, 4);
+  std::memcpy(&height, dib.data() + 8, 4);
+  std::snprintf(line, sizeof line, "%s", magnetic.c_str());
+  EXPECT_EQ(funcOCRMICRVerifyDIBBits(dib.data() + 40, width, height, (3 * width + 3) & ~3, 24, 200, line), 0);
+  EXPECT_STREQ(line, kTruth);
 }
 
 TEST_F(OCRVerify, CombinedLineIsCopiedWithinTheCallersBuffer) {
