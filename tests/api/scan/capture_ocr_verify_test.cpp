@@ -24,14 +24,7 @@
 
 namespace {
 
-// The line as the library hands it out with "MICR: Format" 0: 'E' in
-// front, no blanks.
-std::string Formatted(const std::string& line) {
-  std::string out = "E";
-  for (char c : line)
-    if (c != ' ') out += c;
-  return out;
-}
+using capturetest::Formatted;
 
 std::string Replace(std::string line, std::initializer_list<std::pair<std::size_t, char>> changes) {
   for (const auto& [at, ch] : changes) line[at] = ch;

@@ -27,18 +27,12 @@
 #include "platform/paths.h"
 #include "platform/system.h"
 #include "platform/testing/sandbox.h"
+#include "tests/api/scan/capture_fixture.h"
 
 namespace {
 
+using capturetest::Formatted;
 using zo2viv::Model;
-
-// "MICR: Format" 0: 'E' in front, no blanks.
-std::string Formatted(const std::string& line) {
-  std::string out = "E";
-  for (char c : line)
-    if (c != ' ') out += c;
-  return out;
-}
 
 int EnvInt(const char* name, int otherwise) {
   const char* v = std::getenv(name);
