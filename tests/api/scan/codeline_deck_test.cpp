@@ -6,7 +6,8 @@
 // QUOR_CODELINE_DECK=n scans n cheques a model in place of the default
 // (a measurement: the table goes to stdout), QUOR_CODELINE_DECK_SEED
 // another deck than the default's, QUOR_CODELINE_COLOUR_DECK=n n cheques
-// for each colour setting; QUOR_CODELINE_DECK_TRACE=1
+// for each colour setting, QUOR_CODELINE_DECK_ZRNSCAN=1 the deck through
+// the best-image scan in place of RIVUZada; QUOR_CODELINE_DECK_TRACE=1
 // prints, for each silently wrong line, the magnetic reads and their
 // combination with the optical read from the debug log.
 #include <gtest/gtest.h>
@@ -102,7 +103,10 @@ class CodeLineTest : public ::testing::Test {
       for (std::size_t k = first; k < first + load.size(); ++k) {
         if (trace_) std::remove(DebugLogPath().c_str());
         char frontSize[16], rearSize[16], line[128] = "", length[16];
-        const int r = RIVUZada(7, ".\\images\\f.tif", frontSize, ".\\images\\b.tif", rearSize, line, length);
+        char bw[] = ".\\images\\f.tif", gray[] = ".\\images\\g.jpg";
+        int unused = 0;
+        const int r = bestImage_ ? (ZRNScan(bw, nullptr, gray, nullptr, line, &unused, &unused, nullptr) < 0)
+                                 : RIVUZada(7, bw, frontSize, ".\\images\\b.tif", rearSize, line, length);
         plat::AdvanceClock(300);
         if (r != 0) {
           ++t.failed;
@@ -126,6 +130,7 @@ class CodeLineTest : public ::testing::Test {
   plat::testing::Sandbox sandbox_;
   const bool trace_ = EnvInt("QUOR_CODELINE_DECK_TRACE", 0) != 0;
   const bool traceAll_ = EnvInt("QUOR_CODELINE_DECK_TRACE", 0) > 1;
+  const bool bestImage_ = EnvInt("QUOR_CODELINE_DECK_ZRNSCAN", 0) != 0;
 };
 
 class CodeLineDeck : public CodeLineTest, public ::testing::WithParamInterface<ModelCase> {
