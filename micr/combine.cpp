@@ -85,19 +85,26 @@ class Generic {
     while (At(O, ni) == ' ') ++ni;
     return At(O, ni) != At(M, j) && FollowedByAgreement(ni - 1, j);
   }
-  // The optical character and the two after it are the next three
-  // magnetic ones, optical blanks stepped over and rejects matching
-  // anything: the magnetic line may hold an extra character, or the
-  // optical read have lost one.
-  bool MayBeNextMagnetic(long i, long j) const {
-    if (At(O, i) != At(M, j + 1)) return false;
-    long oi = i + 1;
-    for (long mj = j + 2; mj <= j + 3; ++mj, ++oi) {
-      while (At(O, oi) == ' ') ++oi;
-      const char o = At(O, oi), m = At(M, mj);
-      if (o != m && o != '@' && m != '@') return false;
+  // How many of the n pairs from O[i] and M[j] on agree, blanks stepped
+  // over and a reject agreeing with anything.
+  int Agreement(long i, long j, int n) const {
+    int agree = 0;
+    for (int k = 0; k < n; ++k, ++i, ++j) {
+      while (At(O, i) == ' ') ++i;
+      while (At(M, j) == ' ') ++j;
+      const char o = At(O, i), m = At(M, j);
+      if (o == '\0' || m == '\0') break;
+      agree += o == m || o == '@' || m == '@';
     }
-    return true;
+    return agree;
+  }
+  // The lines agree better after O[i] and M[j] when one of them is taken
+  // to lack this character: the optical read may have lost one, or hold
+  // an extra one, rather than read it otherwise.
+  bool MayBeMissing(long i, long j) const {
+    constexpr int kWindow = 3;
+    const int here = Agreement(i + 1, j + 1, kWindow);
+    return Agreement(i, j + 1, kWindow) > here || Agreement(i + 1, j, kWindow) > here;
   }
   // The optical character, confident and neither blank nor reject, and
   // the magnetic one, neither blank nor reject, differ.
@@ -105,14 +112,14 @@ class Generic {
     const char o = At(O, i), m = At(M, j);
     return o != m && At(Q, i) >= '3' && o != '\0' && o != ' ' && o != '@' && m != '\0' && m != ' ' && m != '@';
   }
-  // A run of one to three such characters (the first not explained by an
-  // extra magnetic character) between places where the two lines agree:
-  // before it (blanks stepped over; the starts of both lines agree), and
-  // after it (blanks stepped over; the end of the optical line agrees with
-  // anything). One read is wrong there and nothing tells which: the
-  // magnetic characters left standing could be wrong characters that no
-  // one downstream would see, so they become rejects. Answers the run's
-  // length, 0 when there is none.
+  // A run of one to three such characters (the first not explained by a
+  // character one line holds and the other lacks) between places where
+  // the two lines agree: before it (blanks stepped over; the starts of
+  // both lines agree), and after it (blanks stepped over; the end of the
+  // optical line agrees with anything). One read is wrong there and
+  // nothing tells which: the magnetic characters left standing could be
+  // wrong characters that no one downstream would see, so they become
+  // rejects. Answers the run's length, 0 when there is none.
   int DisputedRun(long i, long j) const;
   // The first place among the next magnetic characters from which the
   // lines align, for lines whose starts do not: from there on the walk
@@ -156,7 +163,7 @@ int Generic::DisputedRun(long i, long j) const {
   // Rejects on either side say nothing against agreement: they are
   // stepped over, together with the other line's character, up to two.
   constexpr int kRejectsStepped = 2;
-  if (!Differ(i, j) || MayBeNextMagnetic(i, j)) return 0;
+  if (!Differ(i, j) || MayBeMissing(i, j)) return 0;
   long pi = i - 1, pj = j - 1;
   for (int r = 0;; ++r) {
     while (At(O, pi) == ' ') --pi;
@@ -185,14 +192,18 @@ bool Generic::AlignFurther(long* i, long* j) const {
     int count;
     const int s = BestShift(O, *i + step, M, *j + step, true, &count);
     if (count < 5 || *i + step + s < 0) continue;
-    // The walk starts at the first pair of the window that agrees, or at
-    // the pair before it when that holds two characters to compare.
+    // The walk starts at the first pair of the window that agrees and is
+    // followed by agreement, or at the pair before it when that holds two
+    // characters to compare.
     long oi = *i + step + s, mi = *j + step;
+    bool found = false;
     for (int l = 0; l < 8; ++l, ++oi, ++mi) {
       while (At(O, oi) == ' ') ++oi;
       while (At(M, mi) == ' ') ++mi;
-      if (At(O, oi) == At(M, mi)) break;
+      found = At(O, oi) == At(M, mi) && FollowedByAgreement(oi, mi);
+      if (found) break;
     }
+    if (!found) continue;
     if (oi > 0 && mi > *j && At(O, oi - 1) != ' ' && At(M, mi - 1) != ' ') --oi, --mi;
     *i = oi, *j = mi;
     return true;

@@ -93,6 +93,12 @@ INSTANTIATE_TEST_SUITE_P(Rules, Generic, ::testing::Values(
     // downstream sees.
     Row{"ConfidentDisagreement", "1234367890", "1234867890", "", -4, 0, 0, "1234@67890", 0x11, 0, {0, 0, 0, 1}},
     Row{"DisputedRunOfTwo", "1234567890", "1239867890", "", -4, 0, 0, "123@@67890", 0x11, 0, {0, 0, 0, 1}},
+    // Equal digits after it fit a lost or an extra character no better.
+    Row{"DisputedBeforeARunOfEqualDigits", ":354444829:692", ":355444829:   692", "", -4, 0, 0, ":35@444829:692",
+        0x11, 0, {0, 0, 0, 1}},
+    // The optical read lost the field's last symbol a little further on.
+    Row{"DisputedBeforeALostSymbol", "E:275616491:5230617", ":27561659@   5230617", "", -4, 0, 0,
+        "E:275616@91:5230617", 0x11, 0, {0, 0, 0, 1}},
     Row{"DisputedAfterAnOpticalFieldGap", "E:123456789:4567<", ":123456789:   8567<", "", -4, 0, 0,
         "E:123456789:@567<", 0x11, 0, {0, 0, 0, 1}},
     Row{"DisputedBesideAnOpticalReject", "1234567890", "12349@7890", "", -4, 0, 0, "1234@67890", 0x11, 0, {0, 0, 0, 1}},
@@ -105,6 +111,10 @@ INSTANTIATE_TEST_SUITE_P(Rules, Generic, ::testing::Values(
     Row{"OpticalBlankForALostDash", "074=111976<", "074 111976<", "", -4, 0, 0, "074=111976<", 0, 2, {}},
     Row{"DisputedAfterALostCharacter", "E:1234:792=4913<", ":1234:  792 5913<", "", -4, 0, 0, "E:1234:792=@913<",
         0x11, 0, {0, 0, 0, 1}},
+    // The optical read has three rejects for two characters: the lines
+    // are realigned, nothing disputed.
+    Row{"OpticalHoldsAnExtraCharacter", "7530<6086;3389983967;", "7530@608@@@3389983967;", "", -4, 0, 0,
+        "7530<6086;3389983967;", 0, 2, {}},
     // The optical read lost the line's first characters: they stay, and
     // the lines are compared from where they align.
     Row{"OpticalLacksTheFirstCharacters", "E:192930224:8817", "92930224:   8817", "", -4, 0, 0, "E:192930224:8817",
