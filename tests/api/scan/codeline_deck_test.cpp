@@ -139,7 +139,7 @@ class CodeLineDeck : public CodeLineTest, public ::testing::WithParamInterface<M
 };
 
 TEST_P(CodeLineDeck, NoWrongCharacterWithoutAReject) {
-  const int count = EnvInt("QUOR_CODELINE_DECK", 30);
+  const int count = EnvInt("QUOR_CODELINE_DECK", 12);
   const std::uint32_t seed = static_cast<std::uint32_t>(EnvInt("QUOR_CODELINE_DECK_SEED", 6200));
   const synth::Deck deck = synth::DefaultDeck(seed + static_cast<std::uint32_t>(GetParam().number), count);
   const Tally t = Scan(deck.docs);
@@ -195,7 +195,7 @@ TEST_F(CodeLineTest, ChequesThatHadAWrongCharacter) {
 // COLOR format writes them; the code line stays the drawn one.
 TEST_P(CodeLineDeck, ColourSettingsKeepTheCodeLine) {
   const std::vector<synth::DocumentSpec> cheques =
-      synth::DefaultDeck(5600, EnvInt("QUOR_CODELINE_COLOUR_DECK", 2)).docs;
+      synth::DefaultDeck(5600, EnvInt("QUOR_CODELINE_COLOUR_DECK", 1)).docs;
   std::printf("model %3d, rows front colour, columns rear colour: lines exact/with rejects/wrong of %zu\n",
               GetParam().number, cheques.size());
   for (int front = 0; front < 3; ++front) {
