@@ -210,7 +210,9 @@ TEST_P(CodeLineDeck, ColourSettingsKeepTheCodeLine) {
       Tally t;
       for (const synth::DocumentSpec& c : cheques) {
         char frontSize[16], rearSize[16], line[128] = "", length[16];
-        ASSERT_EQ(RIVUZadaGray(7, ".\\images\\f.jpg", frontSize, ".\\images\\b.jpg", rearSize, line, length, 4), 0);
+        // The front and the code line: the rear's setting still sets the
+        // sampling, as the library's decoding expects.
+        ASSERT_EQ(RIVUZadaGray(5, ".\\images\\f.jpg", frontSize, nullptr, rearSize, line, length, 4), 0);
         plat::AdvanceClock(300);
         EXPECT_EQ(line, Formatted(c.codeLine));
         t.Add(Formatted(c.codeLine), line);
