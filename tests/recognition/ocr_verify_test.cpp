@@ -110,9 +110,10 @@ TEST_F(OCRVerify, MagneticLinesAgainstTheOpticalRead) {
       {"RejectsFilled", With(truth, {{At('3'), '@'}, {At('7', 1), '@'}, {At('0', 4), '@'}}), truth,
        kVerifyRejectFilled, 2, {1, 0, 3, 0}},
       {"ConfusionPairCorrected", With(truth, {{At('5'), '2'}}), truth, kVerifyPairCorrected, 2, {1, 1, 0, 0}},
-      // Not a confusion pair: the magnetic character stays, as an event.
-      {"SubstitutionKeptAsAnEvent", With(truth, {{At('3'), '8'}}), With(truth, {{At('3'), '8'}}), kVerifyEvent, 1,
-       {}},
+      // Not a confusion pair: the confidently read optical character
+      // disputes the magnetic one, which becomes a reject (an event too).
+      {"SubstitutionBecomesAReject", With(truth, {{At('3'), '8'}}), With(truth, {{At('3'), '@'}}),
+       kVerifyEvent | kVerifyNotVerified, 0, {0, 0, 0, 1}},
       // The magnetic read missed the first three characters.
       {"ShiftedLine", With(shifted, {{4, '@'}}), shifted, kVerifyRejectFilled, 2, {1, 0, 1, 0}},
       {"ShorterLine", With(truth.substr(0, 30), {{20, '@'}}), truth.substr(0, 30), kVerifyRejectFilled, 2,
@@ -293,7 +294,7 @@ TEST_F(OCRVerify, ImagesTheHooksDoNotTake) {
   const std::string magnetic = With(kTruth, {{At('5'), '@'}});
   char line[kOCRCodeLineSize];
   std::snprintf(line, sizeof line, "%s", magnetic.c_str());
-  AsRaw(gray)->bitsPerPixel = 24;
+  AsRaw(gray)->bitsPerPixel = 2;
   EXPECT_LT(funcOCRMICRVerifyGray(AsRaw(gray), line), 0);
   AsRaw(gray)->bitsPerPixel = 8;
   AsRaw(gray)->dpi = 300;
@@ -321,9 +322,31 @@ TEST_F(OCRVerify, PackedBitmapRowsAndAShortBitmap) {
   Dib d = DibOf(gray, 160);
   char line[kOCRCodeLineSize];
   std::snprintf(line, sizeof line, "%s", magnetic.c_str());
-  EXPECT_LT(funcOCRMICRVerifyDIBBits(d.rows.data(), d.width, d.height, d.stride, 24, 200, line), 0);
+  EXPECT_LT(funcOCRMICRVerifyDIBBits(d.rows.data(), d.width, d.height, d.stride, 2, 200, line), 0);
   EXPECT_LT(funcOCRMICRVerifyDIBBits(d.rows.data(), d.width, d.height, d.stride, 8, 240, line), 0);
   EXPECT_EQ(line, magnetic);
+}
+
+// A colour scan is checked by its gray: the synthesiser's 24-bit front
+// on tinted paper, as a RawImage (R, G, B) and as the device's packed
+// bitmap (B, G, R, rows bottom-up).
+TEST_F(OCRVerify, ColourPagesAreCheckedByTheirGray) {
+  synth::DocumentSpec doc = Cheque();
+  doc.front.bitsPerPixel = 24;
+  doc.front.tintR = 1.0, doc.front.tintG = 0.9, doc.front.tintB = 0.7;
+  const std::string magnetic = With(kTruth, {{At('2'), '@'}, {At('6', 1), '@'}});
+  std::vector<std::uint8_t> raw = synth::RenderRawImage(doc, false);
+  char line[kOCRCodeLineSize];
+  std::snprintf(line, sizeof line, "%s", magnetic.c_str());
+  EXPECT_EQ(funcOCRMICRVerifyGray(AsRaw(raw), line), 0);
+  EXPECT_STREQ(line, kTruth);
+  const std::vector<std::uint8_t> dib = synth::RenderPackedDib(doc, false);
+  std::int32_t width, height;
+  std::memcpy(&width, dib.data() + 4, 4);
+  std::memcpy(&height, dib.data() + 8, 4);
+  std::snprintf(line, sizeof line, "%s", magnetic.c_str());
+  EXPECT_EQ(funcOCRMICRVerifyDIBBits(dib.data() + 40, width, height, (3 * width + 3) & ~3, 24, 200, line), 0);
+  EXPECT_STREQ(line, kTruth);
 }
 
 TEST_F(OCRVerify, CombinedLineIsCopiedWithinTheCallersBuffer) {
