@@ -95,8 +95,8 @@ class BWPostprocessTest : public ::testing::Test {
 
 TEST_F(BWPostprocessTest, WordPassesMatchThePixelRules) {
   for (auto [j, wb, p] : {std::tuple{9, 17, 130}, std::tuple{40, 8, 64}, std::tuple{12, 9, 65}, std::tuple{7, 3, 20},
-                          std::tuple{30, 24, 190}}) {
-    for (int density : {8, 30, 50, 70, 92}) {
+                          std::tuple{30, 24, 190}, std::tuple{10, 17, 128}, std::tuple{10, 17, 129}}) {
+    for (int density : {1, 8, 30, 50, 70, 92}) {
       SCOPED_TRACE(std::to_string(j) + " rows of " + std::to_string(wb) + " bytes, width " + std::to_string(p) +
                    ", " + std::to_string(density) + "% black");
       const auto seed = static_cast<std::uint32_t>(j * 1000 + p + density);
