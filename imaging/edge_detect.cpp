@@ -529,6 +529,27 @@ inline int NextSet(const Word* words, int from, int none) {
   return std::min(k * 64 + std::countr_zero(w), none);
 }
 
+// Where the run that starts at `start` ends: the first ending mark after
+// it or the first carried end kCarry or more past it, whichever comes
+// first (`none` when neither comes before it), found in one walk over
+// both.
+inline int RunEnd(const RowEnds& e, int start, int none) {
+  const int from = start + 1, carriedFrom = start + kCarry;
+  if (from >= none) return none;
+  const int kc = carriedFrom >> 6;
+  auto carried = [&](int k) -> Word {
+    if (k < kc) return 0;
+    return k == kc ? e.carriedEnds[k] & (~Word{0} << (carriedFrom & 63)) : e.carriedEnds[k];
+  };
+  int k = from >> 6;
+  Word w = (e.ends[k] & (~Word{0} << (from & 63))) | carried(k);
+  while (w == 0) {
+    if (++k * 64 >= none) return none;
+    w = e.ends[k] | carried(k);
+  }
+  return std::min(k * 64 + std::countr_zero(w), none);
+}
+
 // The decision of a row at the threshold: its black runs into out. A run
 // starts where a starting mark is; its count starts again at the dark side
 // of every edge, and it ends at the first ending mark, or at the first
@@ -547,7 +568,7 @@ void DecideRow(const RowMarks& m, int threshold, int last, const RowEnds& e, std
   for (int b = kBorder + kBit0;;) {
     const int start = NextSet(e.starts, b, none);
     if (start == none) return;
-    const int end = std::min(NextSet(e.ends, start + 1, none), NextSet(e.carriedEnds, start + kCarry, none));
+    const int end = RunEnd(e, start, none);
     FillBits(out, start - kBit0 + kShift, end - kBit0 + kShift);
     b = end + 1;
   }
