@@ -18,13 +18,14 @@ namespace e13b {
 
 OCRWorkImage& WorkImage() { return g_image; }
 
-bool AllocateWorkImage(std::int32_t width, std::int32_t height, std::int32_t resolution) {
+bool AllocateWorkImage(std::int32_t width, std::int32_t height, std::int32_t resolution, bool zeroed) {
   funcOCRFreeImage();
   if (width < 0 || height < 0) return false;
   const std::size_t rowBytes = (static_cast<std::size_t>(width) + 7) / 8;
   const std::size_t bytes = rowBytes * static_cast<std::size_t>(height);
   // One byte at least, so that an empty image still counts as loaded.
-  auto* bits = static_cast<std::uint8_t*>(std::calloc(std::max<std::size_t>(bytes, 1), 1));
+  const std::size_t block = std::max<std::size_t>(bytes, 1);
+  auto* bits = static_cast<std::uint8_t*>(zeroed ? std::calloc(block, 1) : std::malloc(block));
   if (bits == nullptr) return false;
   g_image.bits = bits;
   g_image.width = width;
