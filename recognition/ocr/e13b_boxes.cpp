@@ -5,6 +5,7 @@
 #include <bit>
 #include <cstdint>
 #include <cstring>
+#include <vector>
 
 #include "recognition/ocr/e13b_image.h"
 
@@ -91,12 +92,17 @@ int funcOCRFindBoxes() {
   // mid + size/2, mid - size, ...; after a box the column moves past it
   // and probing resumes far from the middle.
   constexpr int kResumeProbe = 10;
+  std::vector<int> rows;
+  for (int k = 0;; ++k) {
+    const int offset = size * ((k + 1) / 2) / 2;
+    const int row = (k & 1) ? mid - offset : mid + offset;
+    if (row <= first || row >= end) break;
+    rows.push_back(row);
+  }
+  const int probes = static_cast<int>(rows.size());
   for (int x = size; x < image.width - size; x += 2) {
-    for (int k = 0;; ++k) {
-      const int offset = size * ((k + 1) / 2) / 2;
-      const int row = (k & 1) ? mid - offset : mid + offset;
-      if (row <= first || row >= end) break;
-      if (OCRIsBlack(image, x, row) && funcOCRGrowBox(x, row, size)) {
+    for (int k = 0; k < probes; ++k) {
+      if (OCRIsBlack(image, x, rows[static_cast<std::size_t>(k)]) && funcOCRGrowBox(x, rows[static_cast<std::size_t>(k)], size)) {
         x = g_boxes.boxes[g_boxes.count - 1].right + 2;
         k = kResumeProbe;
       }
