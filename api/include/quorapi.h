@@ -329,8 +329,15 @@ QUORAPI int QUORGetScannerSerialNumber(char* serial, int* counterA, int* counter
    characters when longer than 96, formatted by "MICR: Format" (a leading
    'E' and no blanks by default: "E:021000089:12345678<"). Any output may be
    NULL. On a failure the sizes, the length and the code line are 0 and
-   empty, except a double feed (-217) while QUOR_PARAM_DOUBLE_FEED is 2,
-   which hands everything back with -217, and -235 (below).
+   empty (also when the call is refused before anything is scanned: -100,
+   -101, -102, -103), except a double feed (-217) while
+   QUOR_PARAM_DOUBLE_FEED is 2, which hands everything back with -217,
+   -235 (below), and a document fed whose images could not be written or
+   delivered: -233 (the file calls: a write that failed, a full disk, the
+   images' folder removed meanwhile; no file is put in place) or -552 (the
+   "Pad Top" and "Pad Bottom" rows of RIVUZadaMemoryGray), with the sizes 0
+   but the code line and its length handed out, so that the caller knows
+   which cheque went to the pocket without its images.
 
    A scanner of the RK200 family with "Enable Scan" on may take the next
    document by itself, with the settings of the job before; a call with
@@ -354,9 +361,11 @@ QUORAPI int QUORGetScannerSerialNumber(char* serial, int* counterA, int* counter
    image. The names are checked before a document is fed: -103 a name
    missing or empty, longer than 255 characters, or both naming one file;
    -552 an "MD:" name; -105 a folder, or a folder missing or not writable.
-   The files are put in place only when the call succeeds; a failure leaves
-   whatever stood under the names. The size texts get the files' lengths.
-   0 done, or a status above. */
+   The files are put in place only when the call succeeds, both together
+   or neither: a failure leaves whatever stood under the names. Each folder
+   is held from that check on, so a folder renamed while the call runs gets
+   the files all the same (one removed meanwhile: -233). The size texts get
+   the files' lengths. 0 done, or a status above. */
 QUORAPI int RIVUZada(int job, const char* frontFile, char* frontSizeText, const char* rearFile, char* rearSizeText,
                      char* codeLine, char* codeLineLengthText);
 
@@ -395,7 +404,8 @@ QUORAPI int RIVUZadaMemory(int job, RawImage* front, int* frontSize, RawImage* r
    QUOR_FORMAT_JPEG) only tells the device how to deliver the image; the
    buffers get RawImages. With "Pad Top" or "Pad Bottom" above 0 each image
    gets that many white rows, within the same room (-552 when they do not
-   fit or the image is below 500 pixels wide). */
+   fit or the image is below 500 pixels wide: the images are not
+   delivered, the code line is). */
 QUORAPI int RIVUZadaMemoryGray(int job, RawImage* front, int* frontSize, RawImage* rear, int* rearSize, char* codeLine,
                                int* codeLineLength, int format);
 
