@@ -678,8 +678,7 @@ QUORAPI int ZRNVirtualEndorsement(RawImage* image, const char* text, int fontHei
    NULL (or an empty name) to skip it.
    - frontBlackWhiteFile, rearBlackWhiteFile: Group 4 TIFF files, or "MD:"
      names of blocks of the library's memory (below) that receive the whole
-     TIFF file image (a 512-byte header, then the coded strip; a block too
-     small for it fails the call).
+     TIFF file image (a 512-byte header, then the coded strip).
    - frontGrayFile, rearGrayFile: the gray (or colour) images at the
      resolution of QUOR_PARAM_JPEG_END_RESOLUTION as JPEG files (BMP with
      QUOR_ZRNSCAN_GRAY_AS_BMP, black-and-white TIFF with
@@ -689,12 +688,18 @@ QUORAPI int ZRNVirtualEndorsement(RawImage* image, const char* text, int fontHei
      whole as a RawImage
      record: 8 + width x height bytes in 8-bit gray, 8 + 3 x width x height
      in colour (a 6 x 2.75 inch cheque: 660,008 bytes gray at 200 dpi,
-     4,455,008 colour at 300 dpi); a block too small answers -552. A buffer
-     of the caller's own is refused with -552, since the library cannot
-     know its size: get a block with ZRNScanAllocBuffer and free it with
-     ZRNScanFreeBuffer. The call takes the block's address, or an "MD:"
-     name of it ("MD:" and the address in decimal); such a block also
-     serves the "MD:" names above.
+     4,455,008 colour at 300 dpi). A buffer of the caller's own is refused
+     with -552, since the library cannot know its size: get a block with
+     ZRNScanAllocBuffer and free it with ZRNScanFreeBuffer. The call takes
+     the block's address, or an "MD:" name of it ("MD:" and the address in
+     decimal); such a block also serves the "MD:" names above.
+     Every block given as an output must have, from the address given to
+     its end, the room of the largest image the family delivers for the
+     side, as the memory scan calls' buffers do:
+     QUOR_MEMORY_IMAGE_BYTES_RK200 (QUOR_MEMORY_IMAGE_BYTES_RK200_COLOUR for
+     a gray side whose colour parameter is on) or
+     QUOR_MEMORY_IMAGE_BYTES_RK400; a smaller one is refused with -552
+     before the feed, so that no document fails the call for want of room.
    - codeLine: at least 256 bytes; the code line handed out, NUL-terminated,
      at most 255 characters ("" when the call fails before the document is
      read).
@@ -712,7 +717,8 @@ QUORAPI int ZRNVirtualEndorsement(RawImage* image, const char* text, int fontHei
    leaves the cheque in the feeder: -103 a name longer than 255 characters,
    or two outputs naming one file; -105 a folder as the name, or a folder
    that is missing or cannot be written; -552 an "MD:" name, or a
-   QUOR_ZRNSCAN_GRAY_TO_CALLER block, outside the library's memory.
+   QUOR_ZRNSCAN_GRAY_TO_CALLER block, outside the library's memory or
+   without the room above.
    Otherwise 0; -217 a double feed that parameter 7 at 2 lets through,
    answered after the outputs are set; -106 no memory for the work buffers; or the negative status of the
    scan (-212 the feeder is empty, -220 a jam, ...) or of a write (-233 a

@@ -59,6 +59,16 @@ class ZRNScanCaller : public ZRNScanRoad {
 TEST_F(ZRNScanCaller, MistakesAreRefusedBeforeTheFeed) {
   std::string tooLong = ".\\images\\" + std::string(300, 'n') + ".tif";
   std::vector<char> own(4'000'000, 0);   // a buffer of the caller's own
+  // Blocks of the library's memory without the room of the largest image
+  // the scanner delivers (QUOR_MEMORY_IMAGE_BYTES_RK200).
+  char* tiny = static_cast<char*>(ZRNScanAllocBuffer(1000));
+  char* small = static_cast<char*>(ZRNScanAllocBuffer(QUOR_MEMORY_IMAGE_BYTES_RK200 - 1));
+  char* room = static_cast<char*>(ZRNScanAllocBuffer(QUOR_MEMORY_IMAGE_BYTES_RK200));
+  ASSERT_TRUE(tiny != nullptr && small != nullptr && room != nullptr);
+  char tinyName[48], smallName[48], pastStart[48];
+  plat::FormatMemoryName(tiny, tinyName, sizeof tinyName);
+  plat::FormatMemoryName(small, smallName, sizeof smallName);
+  plat::FormatMemoryName(room + 1, pastStart, sizeof pastStart);   // the room less a byte from there
   struct Case {
     const char* name;
     int options;
@@ -81,6 +91,12 @@ TEST_F(ZRNScanCaller, MistakesAreRefusedBeforeTheFeed) {
       {"front and rear one file, spelt apart", 1, ".\\images\\f.tif", ".\\images\\.\\f.tif", "", "", nullptr, -103},
       {"front and its gray copy one file", 1, ".\\images\\f.tif", "", ".\\images\\f.tif", "", nullptr, -103},
       {"option 0x80, a front buffer of the caller's own", 0x81, "", "", "", "", own.data(), -552},
+      {"front into a block of 1000 bytes", 1, tinyName, "", "", "", nullptr, -552},
+      {"rear into a block a byte short", 1, "", smallName, "", "", nullptr, -552},
+      {"front into a block from its second byte", 1, pastStart, "", "", "", nullptr, -552},
+      {"gray copy into a block a byte short", 1, "", "", smallName, "", nullptr, -552},
+      {"option 0x80, a block of 1000 bytes", 0x81, "", "", "", "", tiny, -552},
+      {"option 0x80, a block a byte short", 0x81, "", "", "", "", small, -552},
   };
   for (Case& c : cases) {
     SCOPED_TRACE(c.name);
@@ -107,6 +123,34 @@ TEST_F(ZRNScanCaller, MistakesAreRefusedBeforeTheFeed) {
   ASSERT_EQ(s.result, 0);
   EXPECT_EQ(s.codeLine, Formatted(first_.codeLine)) << "the refused cheque, kept in the feeder";
   EXPECT_EQ(zo2viv::FedDocuments().size(), 1u);
+  // A block with the room takes the image.
+  QUORSetParam(156, 0x81);
+  char line[256];
+  int quality = 0, contrast = 0;
+  ASSERT_EQ(ZRNScan(nullptr, nullptr, room, nullptr, line, &quality, &contrast, nullptr), 0);
+  EXPECT_EQ(reinterpret_cast<const RawImage*>(room)->bitsPerPixel, 8);
+  for (char* block : {tiny, small, room}) ZRNScanFreeBuffer(block);
+}
+
+// The room a block needs is the memory scan calls' room of the connected
+// family for the side: the colour room for a gray side in colour on the
+// RK200 family. A block a byte short is refused before the feed, and one
+// with the room takes the image.
+TEST_F(ZRNScanCaller, ABlockNeedsTheRoomOfTheSidesLargestImage) {
+  QUORSetParam(156, 0x81);
+  QUORSetParam(QUOR_PARAM_FRONT_COLOUR, QUOR_COLOUR_ON);
+  char* short1 = static_cast<char*>(ZRNScanAllocBuffer(QUOR_MEMORY_IMAGE_BYTES_RK200_COLOUR - 1));
+  char* colour = static_cast<char*>(ZRNScanAllocBuffer(QUOR_MEMORY_IMAGE_BYTES_RK200_COLOUR));
+  char* gray = static_cast<char*>(ZRNScanAllocBuffer(QUOR_MEMORY_IMAGE_BYTES_RK200));
+  char line[256];
+  int quality = 0, contrast = 0;
+  EXPECT_EQ(ZRNScan(nullptr, nullptr, short1, gray, line, &quality, &contrast, nullptr), -552);
+  ExpectNothingMoved("a colour front into a block a byte short of the colour room");
+  ASSERT_EQ(ZRNScan(nullptr, nullptr, colour, gray, line, &quality, &contrast, nullptr), 0);
+  EXPECT_EQ(reinterpret_cast<const RawImage*>(colour)->bitsPerPixel, 24);
+  EXPECT_EQ(reinterpret_cast<const RawImage*>(gray)->bitsPerPixel, 8);
+  QUORSetParam(QUOR_PARAM_FRONT_COLOUR, QUOR_COLOUR_OFF);
+  for (char* block : {short1, colour, gray}) ZRNScanFreeBuffer(block);
 }
 
 TEST_F(ZRNScanCaller, FolderThatCannotBeWrittenIsRefusedBeforeTheFeed) {
