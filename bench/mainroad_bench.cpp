@@ -1,16 +1,22 @@
 // One cheque per iteration through the whole capture: RIVUZada(7) on the
 // simulated RK200 scanner (virtual clock), both 200-dpi sides thresholded
-// and written as Group 4 TIFF files with the code line formatted; beside
-// it libtiff writing the same two black-and-white images. The ratio lines
-// at the end are cheques a CPU second, ours / libtiff's; the counters
-// user_us and sys_us split each iteration's CPU time into the program's
-// own and the kernel's (the file system's work on the two files).
+// and written as Group 4 TIFF files with the code line formatted, each
+// replacing the file the iteration before wrote; beside it libtiff writing
+// the same two black-and-white images over the same two files, as it
+// does (truncated and rewritten in place), and as the capture does (each
+// written whole beside its name and renamed over it, so that the old file
+// stays whole until the new one replaces it). The ratio lines at the end
+// are cheques a CPU second, ours / libtiff's; the counters user_us and
+// sys_us split each iteration's CPU time into the program's own and the
+// kernel's (the file system's work on the two files).
 #include <benchmark/benchmark.h>
 #include <tiffio.h>
 
 #include <cstdint>
+#include <cstdio>
 #include <cstring>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "api/include/quorapi.h"
@@ -132,20 +138,26 @@ void WriteWithLibtiff(const std::string& path, const std::vector<std::uint8_t>& 
   TIFFClose(t);
 }
 
+// state.range(0): 0 each file rewritten in place, 1 written beside its
+// name and renamed over it.
 void LibtiffTwoSides(benchmark::State& state) {
   plat::testing::Sandbox sb;
   TIFFSetWarningHandler(nullptr);
+  const bool whole = state.range(0) != 0;
   const std::string front = sb.hostPath("front.tif"), rear = sb.hostPath("rear.tif");
+  const std::string beside = sb.hostPath(".front.tif.new");
   bench::ThreadTimes sum;
   for (auto _ : state) {
     const bench::ThreadTimes from = bench::ThreadTimes::Now();
-    WriteWithLibtiff(front, Cheque().frontBW);
-    WriteWithLibtiff(rear, Cheque().rearBW);
+    for (const auto& [name, side] : {std::pair{&front, &Cheque().frontBW}, std::pair{&rear, &Cheque().rearBW}}) {
+      WriteWithLibtiff(whole ? beside : *name, *side);
+      if (whole && std::rename(beside.c_str(), name->c_str()) != 0) state.SkipWithError("rename failed");
+    }
     sum.AddSince(from);
   }
   sum.Report(state);
 }
-BENCHMARK(LibtiffTwoSides)->Unit(benchmark::kMicrosecond);
+BENCHMARK(LibtiffTwoSides)->Arg(0)->Arg(1)->Unit(benchmark::kMicrosecond);
 
 // The capture's own work on the two sides, each part alone: the threshold
 // of the device's 8-bit pages, the image CRC of the header, and the Group 4
@@ -193,7 +205,9 @@ BENCHMARK(Group4ToMemory)->Unit(benchmark::kMicrosecond);
 int main(int argc, char** argv) {
   benchmark::Initialize(&argc, argv);
   bench::RatioReporter reporter("libtiff", "cheques/s",
-                                {{"capture", "Capture/0", "LibtiffTwoSides"}, {"logged", "Capture/2", "LibtiffTwoSides"}});
+                                {{"capture", "Capture/0", "LibtiffTwoSides/0"},
+                                 {"logged", "Capture/2", "LibtiffTwoSides/0"},
+                                 {"whole", "Capture/0", "LibtiffTwoSides/1"}});
   benchmark::RunSpecifiedBenchmarks(&reporter);
   benchmark::Shutdown();
   return 0;

@@ -40,12 +40,20 @@
 
 namespace plat {
 
+// What stands under a final name.
+struct Standing {
+  bool stands = false;   // anything
+  bool regular = false;  // a regular file, whose permissions the new one takes
+  mode_t mode = 0;
+};
+
 // A staging name waiting for its Commit.
 struct StagedNameFile {
   std::string given;    // the staging name as handed out
   std::string host;     // its host path: the folder's and the staging leaf
   std::string hostFinal;  // the final name's host path
-  bool finalFound = false;  // and the file it reached at the check
+  Standing standing;        // what stood under it at the check
+  bool finalFound = false;  // and the file it reached, following a link
   dev_t finalDev = 0;
   ino_t finalIno = 0;
   std::string leaf;     // the final name's last component, in `dir`
@@ -252,25 +260,30 @@ std::string LinkUnderStagingName(int fd, int dir, const std::string& folder) {
   return "";
 }
 
-// The permissions of the file that stands under the final name path
-// (relative to dir) given to the staged file on fd (bits its own): true
-// with *stood telling whether something stands there, false when it is a
-// folder or cannot be looked at. A file that is not regular (a link) is
-// replaced as it stands and gives no permissions.
-bool TakeOver(int dir, const char* path, int fd, mode_t* bits, bool* stood) {
+// What stands under a final name path (relative to dir), looked at
+// without following a link: true, or false when it is a folder or cannot
+// be looked at.
+bool LookAt(int dir, const char* path, Standing* s) {
   struct stat st;
-  if (StatAt(dir, path, &st, AT_SYMLINK_NOFOLLOW) != 0) {
-    *stood = false;
-    return errno == ENOENT;
-  }
-  *stood = true;
+  *s = Standing{};
+  if (StatAt(dir, path, &st, AT_SYMLINK_NOFOLLOW) != 0) return errno == ENOENT;
   if (S_ISDIR(st.st_mode)) {
     errno = EISDIR;
     return false;
   }
-  if (!S_ISREG(st.st_mode) || (st.st_mode & 07777) == *bits) return true;
-  if (Chmod(fd, st.st_mode & 07777) != 0) return false;
-  *bits = st.st_mode & 07777;
+  s->stands = true;
+  s->regular = S_ISREG(st.st_mode);
+  s->mode = st.st_mode & 07777;
+  return true;
+}
+
+// The permissions of the regular file that stands under the final name
+// given to the staged file on fd (*bits its own). Anything else (a link)
+// is replaced as it stands and gives none.
+bool TakeOver(const Standing& s, int fd, mode_t* bits) {
+  if (!s.regular || s.mode == *bits) return true;
+  if (Chmod(fd, s.mode) != 0) return false;
+  *bits = s.mode;
   return true;
 }
 
@@ -303,10 +316,13 @@ struct Placing {
 
 // The file under a staging name beside its final name (an unnamed one
 // where something stands there; where nothing does it is linked straight
-// into place).
-bool Stage(Placing& p) {
+// into place), with the permissions of the file it replaces. What stands
+// there is as the check saw it, or, again, as it is now.
+bool Stage(Placing& p, bool again) {
   StagedNameFile* f = p.f;
-  if (!TakeOver(f->dir, f->leaf.c_str(), f->fd, &f->bits, &p.stood)) return false;
+  if (again && !LookAt(f->dir, f->leaf.c_str(), &f->standing)) return false;
+  p.stood = f->standing.stands;
+  if (!TakeOver(f->standing, f->fd, &f->bits)) return false;
   if (f->unnamed && p.stood && f->staging.empty()) {
     f->staging = LinkUnderStagingName(f->fd, f->dir, "");
     if (f->staging.empty()) return false;
@@ -342,7 +358,7 @@ bool PlaceOne(Placing& p, bool keep) {
     if (LinkAt(AT_FDCWD, ProcName(f->fd).c_str(), f->dir, f->leaf.c_str(), AT_SYMLINK_FOLLOW) == 0) return true;
     // Something was made under the name meanwhile: replaced like any file
     // that stood there.
-    if (errno != EEXIST || !Stage(p)) return false;
+    if (errno != EEXIST || !Stage(p, true)) return false;
   }
   if (keep && p.stood && !KeepOld(p)) return false;
   if (RenameAt(f->dir, f->staging.c_str(), f->dir, f->leaf.c_str()) != 0) return false;
@@ -366,7 +382,7 @@ void PutBack(std::vector<Placing>& sides, std::size_t i) {
 
 bool Place(std::vector<Placing>& sides) {
   for (Placing& p : sides)
-    if (!Stage(p)) return false;
+    if (!Stage(p, false)) return false;
   for (std::size_t i = 0; i < sides.size(); ++i) {
     if (!PlaceOne(sides[i], i + 1 < sides.size())) {
       PutBack(sides, i);
@@ -630,8 +646,14 @@ StagedName::StagedName(const char* finalName) {
   f->dir = dir;
   f->hostFinal = hostFinal;
   f->leaf = hostFinal.substr(hostFolder.size());
+  // What stands under the final name (a link followed for the file it
+  // reaches): a folder refuses the name.
   struct stat st;
-  f->finalFound = ::fstatat(dir, f->leaf.c_str(), &st, 0) == 0;
+  f->finalFound = ::fstatat(dir, f->leaf.c_str(), &st, AT_SYMLINK_NOFOLLOW) == 0;
+  if (f->finalFound) {
+    f->standing = Standing{true, S_ISREG(st.st_mode) != 0, static_cast<mode_t>(st.st_mode & 07777)};
+    if (S_ISLNK(st.st_mode)) f->finalFound = ::fstatat(dir, f->leaf.c_str(), &st, 0) == 0;
+  }
   if (f->finalFound) {
     f->finalDev = st.st_dev;
     f->finalIno = st.st_ino;
