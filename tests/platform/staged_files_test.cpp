@@ -23,6 +23,7 @@
 #include <vector>
 
 #include "platform/testing/sandbox.h"
+#include "tests/platform/staging_roads.h"
 #include "tests/support/folder_names.h"
 
 namespace {
@@ -77,18 +78,16 @@ struct Shape {
 constexpr Shape kShapes[] = {
     {"both replace", true, true}, {"both new", false, false}, {"front replaces", true, false}, {"rear replaces", false, true}};
 
-class Commit : public ::testing::TestWithParam<bool> {
+class Commit : public stagingtest::StagingRoads {
  protected:
   void SetUp() override {
-    if (!GetParam() && !plat::testing::UnnamedStagingAvailable(sb_.cwd()))
-      GTEST_SKIP() << "the file system of " << sb_.cwd() << " has no unnamed files";
-    plat::testing::UseNamedStaging(GetParam());
+    StagingRoads::SetUp();
     win::CreateDirectoryA("out", nullptr);
     folder_ = sb_.hostPath("out");
   }
   void TearDown() override {
     Fault::Disarm();
-    plat::testing::UseNamedStaging(false);
+    StagingRoads::TearDown();
   }
 
   // The old files of the shape (the front's for its owner and group), two
@@ -114,6 +113,17 @@ class Commit : public ::testing::TestWithParam<bool> {
     plat::StagedName* both[] = {front_.get(), rear_.get()};
     return plat::CommitStagedNames(both, 2);
   }
+  // The system calls of a commit of the shape without fault.
+  std::vector<FileCall> CleanCommit(const Shape& shape) {
+    Fault clean;
+    Prepare(shape);
+    clean.Arm();
+    EXPECT_TRUE(CommitBoth());
+    Fault::Disarm();
+    EXPECT_EQ(Outcome(shape), "front new, rear new");
+    EXPECT_EQ(StagingNames(folder_), std::vector<std::string>{});
+    return clean.seen;
+  }
 
   // "old", "new", "none" (nothing under the name) or what it holds.
   std::string State(const char* name, const char* old, bool hadOld, unsigned oldMode) const {
@@ -135,7 +145,6 @@ class Commit : public ::testing::TestWithParam<bool> {
     return std::string("front ") + (shape.frontOld ? "old" : "none") + ", rear " + (shape.rearOld ? "old" : "none");
   }
 
-  Sandbox sb_;
   std::string folder_;
   std::unique_ptr<plat::StagedName> front_, rear_;
 };
@@ -148,15 +157,8 @@ class Commit : public ::testing::TestWithParam<bool> {
 TEST_P(Commit, AFaultAtAnySystemCallPlacesBothOrNeither) {
   for (const Shape& shape : kShapes) {
     SCOPED_TRACE(shape.name);
-    // The calls of a commit without fault.
-    Fault clean;
-    Prepare(shape);
-    clean.Arm();
-    ASSERT_TRUE(CommitBoth());
-    Fault::Disarm();
-    ASSERT_EQ(Outcome(shape), "front new, rear new");
-    ASSERT_EQ(StagingNames(folder_), std::vector<std::string>{});
-    for (int k = 0; k < static_cast<int>(clean.seen.size()); ++k) {
+    const std::vector<FileCall> calls = CleanCommit(shape);
+    for (int k = 0; k < static_cast<int>(calls.size()); ++k) {
       SCOPED_TRACE(k);
       Prepare(shape);
       Fault f;
@@ -164,7 +166,7 @@ TEST_P(Commit, AFaultAtAnySystemCallPlacesBothOrNeither) {
       f.Arm();
       const bool placed = CommitBoth();
       Fault::Disarm();
-      const FileCall call = clean.seen[static_cast<std::size_t>(k)];
+      const FileCall call = calls[static_cast<std::size_t>(k)];
       const std::string outcome = Outcome(shape);
       const std::vector<std::string> left = StagingNames(folder_);
       RecordProperty(std::string(GetParam() ? "named" : "unnamed") + ", " + shape.name + ", call " +
@@ -208,12 +210,8 @@ TEST_P(Commit, APutBackThatFailsTooIsTheOnlyMix) {
 TEST_P(Commit, AKillAtAnySystemCallLeavesWholeFilesAndTheNextWriteCleans) {
   for (const Shape& shape : {kShapes[0], kShapes[1]}) {
     SCOPED_TRACE(shape.name);
-    Fault clean;
-    Prepare(shape);
-    clean.Arm();
-    ASSERT_TRUE(CommitBoth());
-    Fault::Disarm();
-    for (int k = 0; k <= static_cast<int>(clean.seen.size()); ++k) {
+    const std::vector<FileCall> calls = CleanCommit(shape);
+    for (int k = 0; k <= static_cast<int>(calls.size()); ++k) {
       SCOPED_TRACE(k);
       const pid_t child = ::fork();
       if (child == 0) {
@@ -228,7 +226,7 @@ TEST_P(Commit, AKillAtAnySystemCallLeavesWholeFilesAndTheNextWriteCleans) {
       int status = 0;
       ASSERT_EQ(::waitpid(child, &status, 0), child);
       const bool killed = WIFSIGNALED(status) && WTERMSIG(status) == SIGKILL;
-      EXPECT_TRUE(killed || k == static_cast<int>(clean.seen.size())) << status;
+      EXPECT_TRUE(killed || k == static_cast<int>(calls.size())) << status;
       const std::string outcome = Outcome(shape);
       const std::size_t left = StagingNames(folder_).size();
       EXPECT_EQ(outcome.find("torn"), std::string::npos) << outcome;
@@ -241,8 +239,8 @@ TEST_P(Commit, AKillAtAnySystemCallLeavesWholeFilesAndTheNextWriteCleans) {
       std::remove(sb_.hostPath("out\\other.bin").c_str());
       RecordProperty(std::string(GetParam() ? "named" : "unnamed") + ", " + shape.name + ", kill at call " +
                          std::to_string(k + 1) +
-                         (k < static_cast<int>(clean.seen.size())
-                              ? std::string(" ") + plat::testing::FileCallName(clean.seen[static_cast<std::size_t>(k)])
+                         (k < static_cast<int>(calls.size())
+                              ? std::string(" ") + plat::testing::FileCallName(calls[static_cast<std::size_t>(k)])
                               : std::string(" (after the commit)")),
                      outcome + ", " + std::to_string(left) + " staging name(s) left, none after the next write");
     }
@@ -358,7 +356,6 @@ TEST_P(Commit, AStagedNamesFolderRenamedOrRemovedMeanwhile) {
   EXPECT_FALSE(fs::exists(sb_.hostPath("moved")));
 }
 
-INSTANTIATE_TEST_SUITE_P(Roads, Commit, ::testing::Values(false, true),
-                         [](const ::testing::TestParamInfo<bool>& p) { return p.param ? "Named" : "Unnamed"; });
+INSTANTIATE_TEST_SUITE_P(Roads, Commit, ::testing::Values(false, true), stagingtest::RoadName);
 
 }  // namespace
