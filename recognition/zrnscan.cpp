@@ -328,6 +328,16 @@ struct Outputs {
   IQAResults* documentStatus;
 };
 
+// A failure once the document was read (a write that failed, no memory):
+// the code line is handed out all the same, so that the caller knows which
+// cheque went to the pocket. A file that cannot be made now, its name
+// checked before the feed (its folder removed since), is a write that
+// failed (-233).
+int ReadExit(ZRNScanCall& c, const Outputs& o, int status) {
+  if (o.codeLine[0] == '\0') funcCopyText(o.codeLine, kZRNLine, c.finalLine[0] != '\0' ? c.finalLine : c.magnetic);
+  return ErrorExit(c, status == kStatusFileOpen ? kStatusDiskWrite : status);
+}
+
 // The log texts of the three places that set the outputs.
 struct OutputTexts {
   const char* quality;
@@ -497,7 +507,7 @@ extern "C" int ZRNScan(char* frontBlackWhite, char* rearBlackWhite, char* frontG
 
   if ((options & kZRNReversedTest) && funcGetParam(kParamMicrFont) != kFontCMC7) {
     TestReversed(c);
-    if (c.outOfMemory) return ErrorExit(c, kStatusNoMemory);
+    if (c.outOfMemory) return ReadExit(c, o, kStatusNoMemory);
   }
   CodeLineStep(c);
 
@@ -513,9 +523,9 @@ extern "C" int ZRNScan(char* frontBlackWhite, char* rearBlackWhite, char* frontG
   }
   funcZRNScanEndorse(c.frontGray, c.rearGray);
 
-  if (const int r = GrayCopy(c, frontGray, c.frontGray, kParamFrontColor); r < 0) return ErrorExit(c, r);
-  if (const int r = GrayCopy(c, rearGray, c.rearGray, kParamRearColor); r < 0) return ErrorExit(c, r);
-  if (const int r = RearBlackAndWhite(c, rearBlackWhite); r < 0) return ErrorExit(c, r);
+  if (const int r = GrayCopy(c, frontGray, c.frontGray, kParamFrontColor); r < 0) return ReadExit(c, o, r);
+  if (const int r = GrayCopy(c, rearGray, c.rearGray, kParamRearColor); r < 0) return ReadExit(c, o, r);
+  if (const int r = RearBlackAndWhite(c, rearBlackWhite); r < 0) return ReadExit(c, o, r);
 
   if (!Given(frontBlackWhite)) {
     // No front image is made: nothing is graded (the record holds the
@@ -534,20 +544,20 @@ extern "C" int ZRNScan(char* frontBlackWhite, char* rearBlackWhite, char* frontG
   c.status = rear->dpi == 0 || rear->width * 10 / rear->dpi < funcGetParam(kParamMinLength) ? kStatusShort : 0;
   const ZRNScanException* row = c.colourFront ? nullptr : Row(ZRNScanExpectFind(c.magnetic));
   if (row != nullptr) {
-    if (const int r = funcZRNScanFrontByRow(c, *row); r < 0) return ErrorExit(c, r);
+    if (const int r = funcZRNScanFrontByRow(c, *row); r < 0) return ReadExit(c, o, r);
     if (c.doubleFeed) c.bestStatus += kStatusDoubleFeedCarried;
     SetOutputs(c, o, kAfterRow);
     return Finish(c, o, "Two MICR Mode--1");
   }
 
-  if (const int r = funcZRNScanFrontSearch(c); r < 0) return ErrorExit(c, r);
+  if (const int r = funcZRNScanFrontSearch(c); r < 0) return ReadExit(c, o, r);
   if (c.doubleFeed) c.bestStatus += kStatusDoubleFeedCarried;
   SetOutputs(c, o, kAfterSearch);
   if (c.doubleFeed) return Finish(c, o, "");
 
   row = c.colourFront ? nullptr : Row(ZRNScanExpectFind(o.codeLine));
   if (row == nullptr) return Finish(c, o, "Two MICR Mode--3");
-  if (const int r = funcZRNScanFrontByRow(c, *row); r < 0) return ErrorExit(c, r);
+  if (const int r = funcZRNScanFrontByRow(c, *row); r < 0) return ReadExit(c, o, r);
   SetOutputs(c, o, kAfterSearchRow);
   return Finish(c, o, "Two MICR Mode--2");
 }

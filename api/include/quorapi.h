@@ -702,7 +702,9 @@ QUORAPI int ZRNVirtualEndorsement(RawImage* image, const char* text, int fontHei
      before the feed, so that no document fails the call for want of room.
    - codeLine: at least 256 bytes; the code line handed out, NUL-terminated,
      at most 255 characters ("" when the call fails before the document is
-     read).
+     read; a call that fails once it was read, in a write for one, hands
+     out the line the scan read, so that the caller knows which cheque went
+     to the pocket).
    - qualityStatus: the document's quality status, 0 or more (0 a perfect
      front; the score of the kept front plus the additions for a short
      document, a dark rear, a reversed document, a weak CMC7 read, a double
@@ -722,7 +724,7 @@ QUORAPI int ZRNVirtualEndorsement(RawImage* image, const char* text, int fontHei
    Otherwise 0; -217 a double feed that parameter 7 at 2 lets through,
    answered after the outputs are set; -106 no memory for the work buffers; or the negative status of the
    scan (-212 the feeder is empty, -220 a jam, ...) or of a write (-233 a
-   full disk). */
+   full disk, or a folder removed since the check). */
 QUORAPI int ZRNScan(char* frontBlackWhiteFile, char* rearBlackWhiteFile, char* frontGrayFile, char* rearGrayFile,
                     char* codeLine, int* qualityStatus, int* contrast, IQAResults* documentStatus);
 QUORAPI void* ZRNScanAllocBuffer(int bytes);                           /* a zero-filled library block, NULL for none */

@@ -7,6 +7,7 @@
 #include <unistd.h>
 
 #include <cstring>
+#include <filesystem>
 #include <functional>
 #include <string>
 #include <vector>
@@ -199,6 +200,56 @@ TEST_F(ZRNScanCaller, OneCauseGetsOneCodeInEveryCall) {
     zo2viv::LoadDeck({zo2viv::FromSpec(Cheque(++seed))});
     EXPECT_EQ(WithFullDisk(600, c.call), -233);
     EXPECT_EQ(FolderNames(Host(".\\images")), std::vector<std::string>{});
+  }
+}
+
+// A write that fails once the cheque is read (a full disk, the images'
+// folder removed since the check) fails the call with -233 but hands out
+// the code line, the magnetic one as the scan read it: the caller knows
+// which cheque went to the pocket without its images.
+TEST_F(ZRNScanCaller, AWriteThatFailsOnceTheChequeIsReadHandsOutTheCodeLine) {
+  static std::string folder;
+  folder = Host(".\\images");
+  struct Case {
+    const char* name;
+    std::string frontBW, rearBW, frontGray;
+    bool removeFolder;
+  } cases[] = {
+      {"front, full disk", ".\\images\\f.tif", "", "", false},
+      {"rear, full disk", "", ".\\images\\r.tif", "", false},
+      {"gray copy, full disk", "", "", ".\\images\\g.jpg", false},
+      {"front, folder removed", ".\\images\\f.tif", "", "", true},
+      {"gray copy, folder removed", "", "", ".\\images\\g.jpg", true},
+  };
+  std::uint32_t seed = 330;
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    win::CreateDirectoryA(".\\images", nullptr);
+    const synth::DocumentSpec spec = Cheque(++seed);
+    zo2viv::LoadDeck({zo2viv::FromSpec(spec)});
+    if (c.removeFolder) {
+      funcSetUpCallBack(VBMICR, [](std::uint32_t) {
+        std::filesystem::remove_all(folder);
+        return 0;
+      });
+    }
+    Scan r;
+    if (c.removeFolder) {
+      r = Run(c.frontBW, c.rearBW, c.frontGray);
+    } else {
+      WithFullDisk(600, [&] {
+        r = Run(c.frontBW, c.rearBW, c.frontGray);
+        return r.result;
+      });
+    }
+    funcSetUpCallBack(VBMICR, nullptr);
+    EXPECT_EQ(r.result, -233);
+    EXPECT_EQ(r.codeLine, Formatted(spec.codeLine));
+    EXPECT_EQ(r.quality, -1);
+    EXPECT_EQ(zo2viv::FeederCount(), 0u) << "the cheque was fed";
+    if (std::filesystem::exists(folder)) {
+      EXPECT_EQ(FolderNames(folder), std::vector<std::string>{});
+    }
   }
 }
 
