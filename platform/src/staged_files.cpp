@@ -49,21 +49,22 @@ struct Standing {
 
 // A staging name waiting for its Commit.
 struct StagedNameFile {
-  std::string given;    // the staging name as handed out
-  std::string host;     // its host path: the folder's and the staging leaf
-  std::string hostFinal;  // the final name's host path
+  std::string given;        // the staging name as handed out
+  std::string host;         // its host path: the folder's and the staging leaf
+  std::string hostFinal;    // the final name's host path
+  std::string leaf;         // the final name's last component, in `dir`
   Standing standing;        // what stood under it at the check
-  bool finalFound = false;  // and the file it reached, following a link
+  bool finalFound = false;  // and the file that reached, a link followed
   dev_t finalDev = 0;
   ino_t finalIno = 0;
-  std::string leaf;     // the final name's last component, in `dir`
-  std::string staging;  // the staging leaf while the folder holds it (the named road's file, the
-                        // unnamed file's second name during a Commit); "" otherwise
-  int dir = -1;         // the final name's folder, held open
-  int fd = -1;          // the file, locked
-  mode_t bits = 0;      // its permissions
+  // The staging leaf while the folder holds it: the named road's file, or
+  // the unnamed file's second name during a Commit; "" otherwise.
+  std::string staging;
+  int dir = -1;             // the final name's folder, held open
+  int fd = -1;              // the file, locked
+  mode_t bits = 0;          // its permissions
   bool unnamed = false;
-  bool touched = false;  // a writer has opened it, or tried to, for writing
+  bool touched = false;     // a writer has opened it, or tried to, for writing
   enum State { kEmpty, kWritten, kUnknown } state = kEmpty;
 };
 
