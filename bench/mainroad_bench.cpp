@@ -6,9 +6,12 @@
 // does (truncated and rewritten in place), and as the capture does (each
 // written whole beside its name and renamed over it, so that the old file
 // stays whole until the new one replaces it). The ratio lines at the end
-// are cheques a CPU second, ours / libtiff's; the counters user_us and
-// sys_us split each iteration's CPU time into the program's own and the
-// kernel's (the file system's work on the two files).
+// are cheques a CPU second, ours / libtiff's: the whole capture's
+// ("capture", "whole") and that of the capture's own part, without the
+// simulated scanner's work on each document ("own", "own whole"). The
+// counters user_us and sys_us split each iteration's CPU time into the
+// program's own and the kernel's (the file system's work on the two files,
+// the memory the simulated scanner takes for its pages).
 #include <benchmark/benchmark.h>
 #include <tiffio.h>
 
@@ -21,12 +24,14 @@
 
 #include "api/include/quorapi.h"
 #include "api/library_reset.h"
+#include "api/scan_outputs.h"
 #include "core/backend.h"
 #include "core/param_store.h"
 #include "core/state.h"
 #include "devices/rk200/rk200_backend.h"
 #include "devices/rk200/rk200_callbacks.h"
 #include "devices/rk200/rk200_session.h"
+#include "imaging/dib_crop.h"
 #include "imaging/dib_output.h"
 #include "imaging/dibutil.h"
 #include "imaging/tiff_g4.h"
@@ -114,6 +119,44 @@ void Capture(benchmark::State& state) {
   g_bInitialised = false;
 }
 BENCHMARK(Capture)->Arg(0)->Arg(2)->Unit(benchmark::kMicrosecond);
+
+// The capture's own part of the same cheque, without the simulated device
+// (its events, its copies of the pages): the two names checked and staged,
+// each side's 8-bit page auto-cropped, thresholded and written as a Group
+// 4 TIFF file, the front's code line checked against its image, and both
+// put in place together, over the files the iteration before wrote.
+void CaptureOutputs(benchmark::State& state) {
+  plat::testing::Sandbox sb;
+  funcResetLibraryState();
+  win::CreateDirectoryA(".\\images", nullptr);
+  const int threshold = (16 - 8) * 16;
+  std::vector<std::uint8_t> pages[2];
+  char line[128];
+  bench::ThreadTimes sum;
+  for (auto _ : state) {
+    state.PauseTiming();
+    pages[0] = Cheque().front;
+    pages[1] = Cheque().rear;
+    std::strcpy(line, "E:021000021:123456789;0101");
+    state.ResumeTiming();
+    const bench::ThreadTimes from = bench::ThreadTimes::Now();
+    ScanOutputs outputs;
+    int r = outputs.Prepare(7, ".\\images\\f0000000.tif", ".\\images\\b0000000.tif");
+    for (int side = 0; side < 2 && r == 0; ++side) {
+      DIBCrop(1, 0, pages[side].data(), side == 0 ? 1 : 0);
+      r = KZ_CompressDIB(pages[side].data(), side == 0 ? outputs.front() : outputs.rear(), 1, 1, 0, threshold, 200,
+                         side == 0 ? line : nullptr);
+      if (r > 0) r = 0;
+    }
+    if (!outputs.Finish(r == 0) || r != 0) {
+      state.SkipWithError("capture failed");
+      break;
+    }
+    sum.AddSince(from);
+  }
+  sum.Report(state);
+}
+BENCHMARK(CaptureOutputs)->Unit(benchmark::kMicrosecond);
 
 void WriteWithLibtiff(const std::string& path, const std::vector<std::uint8_t>& raw) {
   const auto* img = reinterpret_cast<const std::int16_t*>(raw.data());
@@ -207,7 +250,9 @@ int main(int argc, char** argv) {
   bench::RatioReporter reporter("libtiff", "cheques/s",
                                 {{"capture", "Capture/0", "LibtiffTwoSides/0"},
                                  {"logged", "Capture/2", "LibtiffTwoSides/0"},
-                                 {"whole", "Capture/0", "LibtiffTwoSides/1"}});
+                                 {"whole", "Capture/0", "LibtiffTwoSides/1"},
+                                 {"own", "CaptureOutputs", "LibtiffTwoSides/0"},
+                                 {"own whole", "CaptureOutputs", "LibtiffTwoSides/1"}});
   benchmark::RunSpecifiedBenchmarks(&reporter);
   benchmark::Shutdown();
   return 0;
