@@ -85,6 +85,19 @@ TEST(PublicNames, EveryParameterOfTheStoreIsNamedOnce) {
     EXPECT_NE(funcFindParamStringRow(id), nullptr) << id;
 }
 
+// The names of the status and parameter headers and their values, pinned
+// in tests/api/pinned/public_names.txt.
+TEST(PublicNames, NamesAndValuesAsPinned) {
+  std::string got;
+  for (const char* header : {"quor_status.h", "quor_params.h"})
+    for (const char* prefix : {"QUOR_STATUS_", "QUOR_SEVERITY_", "QUOR_PARAM_"})
+      for (const Named& n : Defines(ReadHeader(header), prefix)) got += n.name + " " + std::to_string(n.value) + "\n";
+  std::ifstream in(std::string(QUOR_SOURCE_DIR) + "/tests/api/pinned/public_names.txt", std::ios::binary);
+  std::stringstream pinned;
+  pinned << in.rdbuf();
+  EXPECT_EQ(got, pinned.str());
+}
+
 TEST(PublicNames, VersionMacrosAreThePackageVersion) {
   EXPECT_EQ(QUORGetAPIVersion(), QUOR_API_VERSION);
   char date[11];

@@ -6,6 +6,7 @@
 #include <filesystem>
 #include <fstream>
 #include <regex>
+#include <sstream>
 #include <string>
 
 #include "app/tarnwell.h"
@@ -105,6 +106,19 @@ TEST(StatusTexts, TheApplicationsOwnTable) {
   EXPECT_STREQ(AppStatusTextOf(-644), "Error Franker Not Available");
   EXPECT_STREQ(AppStatusTextOf(-227), "Error MICR Parsing Error");
   EXPECT_EQ(AppStatusTextOf(-999), nullptr);
+}
+
+// Every code of the program's table with its text, pinned in
+// tests/app/status_texts_pinned.txt; no other code has a text there.
+TEST(StatusTexts, EveryCodeReadsAsPinned) {
+  std::ifstream in(std::string(QUOR_SOURCE_DIR) + "/tests/app/status_texts_pinned.txt", std::ios::binary);
+  std::stringstream pinned;
+  pinned << in.rdbuf();
+  ASSERT_FALSE(pinned.str().empty());
+  std::string got;
+  for (int code = -100000; code <= 100000; ++code)
+    if (const char* text = AppStatusTextOf(code)) got += std::to_string(code) + "\t" + text + "\n";
+  EXPECT_EQ(got, pinned.str());
 }
 
 // The demonstration takes the caller's road: of the library it includes
