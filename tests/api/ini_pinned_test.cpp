@@ -3,7 +3,6 @@
 // key of the file changes when it stands alone, and the file
 // QUORWriteConfig writes, byte for byte; and the store's rows at load. The
 // pinned texts are in tests/api/pinned/.
-#include <fstream>
 #include <map>
 #include <sstream>
 #include <string>
@@ -13,31 +12,12 @@
 #include "imaging/gray_writers.h"
 #include "tests/api/ini_fixture.h"
 #include "tests/api/init_fixture.h"
+#include "tests/support/pinned_text.h"
 
 namespace cfgtest {
 namespace {
 
 std::string PinPath(const char* name) { return std::string(QUOR_SOURCE_DIR) + "/tests/api/pinned/" + name; }
-
-std::string ReadPin(const char* name) {
-  std::ifstream in(PinPath(name), std::ios::binary);
-  std::stringstream s;
-  s << in.rdbuf();
-  return s.str();
-}
-
-// The lines where two texts first differ, for the failure message.
-std::string FirstDifference(const std::string& got, const std::string& pinned) {
-  std::istringstream a(got), b(pinned);
-  std::string la, lb;
-  for (int line = 1;; ++line) {
-    const bool ga = static_cast<bool>(std::getline(a, la)), gb = static_cast<bool>(std::getline(b, lb));
-    if (!ga && !gb) return "none";
-    if (!ga || !gb || la != lb)
-      return "line " + std::to_string(line) + ": \"" + (ga ? la : "(end)") + "\", pinned \"" + (gb ? lb : "(end)") +
-             "\"";
-  }
-}
 
 // What a read leaves: every row of the store as it holds it, and the
 // globals the read fills.
@@ -104,16 +84,13 @@ TEST_F(IniPinnedTest, StoreRowsAtLoadAsPinned) {
   for (const ParamStringRow* r = funcParamStringRows(); r->id != -1; ++r)
     got += std::to_string(r->id) + " " + text(r->section) + " " + text(r->key) + " " + text(r->saved) + " " +
            text(r->value) + "\n";
-  const std::string pinned = ReadPin("store_at_load.txt");
-  EXPECT_EQ(got, pinned) << "first difference: " << FirstDifference(got, pinned);
+  EXPECT_TRUE(testsupport::MatchesPinned(got, PinPath("store_at_load.txt")));
 }
 
 // The read of an empty file, then each key alone: "[section] key=value ->
 // result | what differs from the empty read".
 TEST_F(IniPinnedTest, EveryKeyReadsAsPinned) {
-  const std::string pinned = ReadPin("ini_read.txt");
-  ASSERT_FALSE(pinned.empty()) << PinPath("ini_read.txt");
-  std::istringstream lines(pinned);
+  std::istringstream lines(testsupport::ReadPinned(PinPath("ini_read.txt")));
   std::string line;
   ASSERT_TRUE(std::getline(lines, line));
   int result = ReadFresh("");
@@ -135,7 +112,7 @@ TEST_F(IniPinnedTest, EveryKeyReadsAsPinned) {
     ++probes;
   }
   EXPECT_GT(probes, 150);
-  EXPECT_EQ(got, pinned) << "first difference: " << FirstDifference(got, pinned);
+  EXPECT_TRUE(testsupport::MatchesPinned(got, PinPath("ini_read.txt")));
 }
 
 // QUORWriteConfig into a file that holds keys of its own: every row of the
@@ -153,9 +130,7 @@ TEST_F(IniPinnedTest, WrittenFileAsPinned) {
             "[SCANNER]\r\nType=400\r\n[ACQ. SETUP]\r\nOwn Key=own\r\nMICR: Font=9\r\n[Other]\r\nKeep=1\r\n");
   ASSERT_EQ(QUORWriteConfig(".\\written.ini"), 1);
   const std::string got = sandbox_.readFile(".\\written.ini");
-  const std::string pinned = ReadPin("ini_written.ini");
-  ASSERT_FALSE(pinned.empty()) << PinPath("ini_written.ini");
-  EXPECT_EQ(got, pinned) << "first difference: " << FirstDifference(got, pinned);
+  EXPECT_TRUE(testsupport::MatchesPinned(got, PinPath("ini_written.ini")));
 }
 
 }  // namespace
@@ -186,8 +161,7 @@ TEST_F(IniPinnedInitTest, RK200FamilyReadsAsPinned) {
     got += "QUORInit -> " + std::to_string(result) + " |" + cfgtest::Items(cfgtest::State()) + "\n";
     QUORExit();
   }
-  const std::string pinned = cfgtest::ReadPin("ini_read_rk200.txt");
-  EXPECT_EQ(got, pinned) << "first difference: " << cfgtest::FirstDifference(got, pinned);
+  EXPECT_TRUE(testsupport::MatchesPinned(got, cfgtest::PinPath("ini_read_rk200.txt")));
 }
 
 }  // namespace

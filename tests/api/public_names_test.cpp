@@ -1,9 +1,8 @@
 // The public header's names against the library's own tables: every status
 // code the library can answer and every parameter id its store holds has a
 // name in the installed headers, every name there stands for a code or an
-// id the library really has, and the text a status name's comment quotes
-// is the text QUORGetStatusText answers. A code or an id added on one side
-// only fails here.
+// id the library really has, and the header's list of texts is the one the
+// library answers from. A code or an id added on one side only fails here.
 #include <gtest/gtest.h>
 
 #include <fstream>
@@ -15,6 +14,7 @@
 
 #include "api/include/quorapi.h"
 #include "core/param_store.h"
+#include "tests/support/pinned_text.h"
 
 namespace {
 
@@ -40,18 +40,42 @@ std::vector<Named> Defines(const std::string& text, const std::string& prefix) {
   return out;
 }
 
-TEST(PublicNames, EveryStatusTheLibraryAnswersIsNamedWithItsText) {
+// The public list of texts, expanded as a program would.
+struct ListedText {
+  int code;
+  int severity;   // 0 for a code outside the report's table
+  const char* text;
+};
+#define TABLE_ROW(code, severity, text) {code, severity, text},
+#define OTHER_ROW(code, text) {code, 0, text},
+const ListedText kListed[] = {QUOR_STATUS_TEXTS(TABLE_ROW, OTHER_ROW)};
+#undef TABLE_ROW
+#undef OTHER_ROW
+
+// Every failure code the header names has one row in its list of texts,
+// and every row is the library's answer for its code; every code the
+// library names is in the header.
+TEST(PublicNames, EveryStatusNamedHasItsRowOfTheList) {
   const std::vector<Named> named = Defines(ReadHeader("quor_status.h"), "QUOR_STATUS_");
   ASSERT_GT(named.size(), 140u);
   std::map<long, std::string> byCode;
   for (const Named& n : named) {
     SCOPED_TRACE(n.name);
     EXPECT_TRUE(byCode.emplace(n.value, n.name).second) << "a second name for " << n.value;
-    EXPECT_STRNE(QUORGetStatusText(static_cast<int>(n.value)), "Unknown Error");
-    if (!n.quoted.empty()) {
-      EXPECT_STREQ(QUORGetStatusText(static_cast<int>(n.value)), n.quoted.c_str());
-    }
   }
+  std::map<int, const ListedText*> listed;
+  for (const ListedText& row : kListed) {
+    SCOPED_TRACE(row.code);
+    EXPECT_TRUE(listed.emplace(row.code, &row).second) << "a second row";
+    EXPECT_STREQ(QUORGetStatusText(row.code), row.text);
+    EXPECT_EQ(QUORIsKnownStatus(row.code), row.severity != 0 ? 1 : 0);
+    EXPECT_EQ(QUORGetStatusSeverity(row.code), row.severity != 0 ? row.severity : QUOR_SEVERITY_ERROR);
+  }
+  for (const auto& [code, name] : byCode) {
+    if (code >= 0) continue;
+    EXPECT_EQ(listed.count(static_cast<int>(code)), 1u) << name << " has no row in QUOR_STATUS_TEXTS";
+  }
+  for (const auto& [code, row] : listed) EXPECT_EQ(byCode.count(code), 1u) << code << " has no public name";
   for (int code = -1; code >= -1000; --code) {
     const bool known = std::string(QUORGetStatusText(code)) != "Unknown Error";
     EXPECT_TRUE(!known || byCode.count(code)) << code << " \"" << QUORGetStatusText(code) << "\" has no public name";
@@ -92,10 +116,7 @@ TEST(PublicNames, NamesAndValuesAsPinned) {
   for (const char* header : {"quor_status.h", "quor_params.h"})
     for (const char* prefix : {"QUOR_STATUS_", "QUOR_SEVERITY_", "QUOR_PARAM_"})
       for (const Named& n : Defines(ReadHeader(header), prefix)) got += n.name + " " + std::to_string(n.value) + "\n";
-  std::ifstream in(std::string(QUOR_SOURCE_DIR) + "/tests/api/pinned/public_names.txt", std::ios::binary);
-  std::stringstream pinned;
-  pinned << in.rdbuf();
-  EXPECT_EQ(got, pinned.str());
+  EXPECT_TRUE(testsupport::MatchesPinned(got, std::string(QUOR_SOURCE_DIR) + "/tests/api/pinned/public_names.txt"));
 }
 
 TEST(PublicNames, VersionMacrosAreThePackageVersion) {

@@ -6,12 +6,12 @@
 #include <gtest/gtest.h>
 
 #include <climits>
-#include <fstream>
 #include <sstream>
 #include <string>
 
 #include "api/include/quorapi.h"
 #include "core/status.h"
+#include "tests/support/pinned_text.h"
 
 namespace {
 
@@ -23,10 +23,6 @@ std::string Line(int code) {
 }
 
 TEST(StatusPinned, EveryCodeReadsAsPinned) {
-  std::ifstream in(std::string(QUOR_SOURCE_DIR) + "/tests/api/pinned/status.txt", std::ios::binary);
-  std::stringstream pinned;
-  pinned << in.rdbuf();
-  ASSERT_FALSE(pinned.str().empty());
   const std::string never = Line(-999);
   ASSERT_EQ(never, "-999\t10\t0\t1\tUnknown Error\tUnknown Error\n");
   std::string got;
@@ -34,7 +30,7 @@ TEST(StatusPinned, EveryCodeReadsAsPinned) {
     const std::string line = Line(code);
     if (line.substr(line.find('\t')) != never.substr(never.find('\t'))) got += line;
   }
-  EXPECT_EQ(got, pinned.str());
+  EXPECT_TRUE(testsupport::MatchesPinned(got, std::string(QUOR_SOURCE_DIR) + "/tests/api/pinned/status.txt"));
   for (int code : {INT_MIN, -1001, -100000}) {
     const std::string line = Line(code);
     EXPECT_EQ(line.substr(line.find('\t')), never.substr(never.find('\t'))) << code;

@@ -6,13 +6,13 @@
 #include <filesystem>
 #include <fstream>
 #include <regex>
-#include <sstream>
 #include <string>
 
 #include "app/tarnwell.h"
 #include "platform/files.h"
 #include "platform/paths.h"
 #include "platform/testing/sandbox.h"
+#include "tests/support/pinned_text.h"
 
 namespace {
 
@@ -111,14 +111,10 @@ TEST(StatusTexts, TheApplicationsOwnTable) {
 // Every code of the program's table with its text, pinned in
 // tests/app/status_texts_pinned.txt; no other code has a text there.
 TEST(StatusTexts, EveryCodeReadsAsPinned) {
-  std::ifstream in(std::string(QUOR_SOURCE_DIR) + "/tests/app/status_texts_pinned.txt", std::ios::binary);
-  std::stringstream pinned;
-  pinned << in.rdbuf();
-  ASSERT_FALSE(pinned.str().empty());
   std::string got;
   for (int code = -100000; code <= 100000; ++code)
     if (const char* text = AppStatusTextOf(code)) got += std::to_string(code) + "\t" + text + "\n";
-  EXPECT_EQ(got, pinned.str());
+  EXPECT_TRUE(testsupport::MatchesPinned(got, std::string(QUOR_SOURCE_DIR) + "/tests/app/status_texts_pinned.txt"));
 }
 
 // The demonstration takes the caller's road: of the library it includes
