@@ -209,7 +209,7 @@ int funcDIBToRawImage(void* bitmap, RawImage* out, int mode, int, int, int thres
   Detail("Done Copying Image");
   if (check && d.bits == 1)
     CheckBW(out, codeLine);
-  else if (check && d.bits != 24)
+  else if (check)
     CheckGray(out, codeLine);
   return static_cast<int>(kRawImageHeader + rb * static_cast<std::size_t>(d.height));
 }
@@ -256,8 +256,7 @@ const char* CodecTag(int mode, int bits) {
 int CodecToFile(const Dib& d, int fd, int mode, int dpi);
 
 int CompressCodec(const Dib& d, const char* file, int mode, int dpi, char* codeLine) {
-  if (d.bits != 24 && CheckWanted(codeLine, dpi))
-    CheckDIBBits(d.rows, d.width, d.height, static_cast<int>(d.stride), d.bits, dpi, codeLine);
+  if (CheckWanted(codeLine, dpi)) CheckDIBBits(d.rows, d.width, d.height, static_cast<int>(d.stride), d.bits, dpi, codeLine);
   if (!file) return kStatusBadFileName;
   // For its owner only, as every image file the library writes: the
   // images carry the documents' account data.

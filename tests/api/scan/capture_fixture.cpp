@@ -18,6 +18,13 @@
 
 namespace capturetest {
 
+std::string Formatted(const std::string& line) {
+  std::string out = "E";
+  for (char c : line)
+    if (c != ' ') out += c;
+  return out;
+}
+
 std::vector<std::uint8_t> Threshold(const std::vector<std::uint8_t>& dib, int threshold) {
   std::int32_t width, height;
   std::memcpy(&width, dib.data() + 4, 4);
