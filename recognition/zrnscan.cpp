@@ -39,14 +39,6 @@
 
 namespace {
 
-// Contrast settings: the range and the defaults of values outside it.
-constexpr int kContrastLow = 200;
-constexpr int kContrastHigh = 1000;
-constexpr int kStartContrastDefault = 450;
-constexpr int kEndContrastDefault = 1000;
-constexpr int kIncrementLeast = 50;
-constexpr int kIncrementDefault = 150;
-
 // The font codes of parameter 2.
 constexpr int kFontCMC7 = 0;
 constexpr int kFontAutomatic = 2;
@@ -442,15 +434,13 @@ const ZRNScanException* Row(int index) {
 ZRNScanSettings funcZRNScanReadSettings() {
   ZRNScanSettings s;
   s.options = funcGetParam(kParamZrnScanOptions);
-  s.startContrast = funcGetParam(kParamStartContrast);
-  if (s.startContrast < kContrastLow || s.startContrast > kContrastHigh) s.startContrast = kStartContrastDefault;
-  s.endContrast = funcGetParam(kParamEndContrast);
-  if (s.endContrast < kContrastLow || s.endContrast > kContrastHigh) s.endContrast = kEndContrastDefault;
-  // Each clamped alone, the two may cross: the search still makes its
-  // first candidate, at StartContrast.
+  // The contrasts in the ranges the search keeps (the parameter list's).
+  s.startContrast = funcGetParamInRange(kParamStartContrast);
+  s.endContrast = funcGetParamInRange(kParamEndContrast);
+  // Each kept in its range alone, the two may cross: the search still
+  // makes its first candidate, at StartContrast.
   if (s.endContrast < s.startContrast) s.endContrast = s.startContrast;
-  s.incrementContrast = funcGetParam(kParamIncrementContrast);
-  if (s.incrementContrast < kIncrementLeast) s.incrementContrast = kIncrementDefault;
+  s.incrementContrast = funcGetParamInRange(kParamIncrementContrast);
   s.iqaMask = static_cast<std::uint32_t>(funcGetParam(kParamIqaTests));
   s.maxSpeckles = funcGetParam(kParamMaxSpeckles);
   s.minQuality = funcGetParam(kParamMinMicrQuality);
