@@ -1,14 +1,37 @@
 #!/usr/bin/env bash
 # Everything the tests need on a fresh machine: installs the packages,
-# builds the release and the sanitizer builds, runs every test in both
-# (each case in a process of its own, then each test program whole, so
-# that a case that leans on another's leftovers shows), runs each fuzz
-# target over a fixed number of inputs from a fixed seed and the
-# benchmarks briefly, then prints one line "N passed, N failed". Two runs
-# of one commit do the same work and give the same result; longer fuzzing
-# is scripts/fuzz-long.sh.
+# builds the release, the sanitizer and the fuzz builds, runs every test
+# in the first two (each case in a process of its own, and each test
+# program whole, so that a case that leans on another's leftovers shows),
+# each fuzz target over a fixed number of inputs from a fixed seed and the
+# benchmarks briefly, all in one pool on every core, then prints one line
+# "N passed, N failed". Each stage prints how long it took. Two runs of one
+# commit do the same work and give the same result; longer fuzzing is
+# scripts/fuzz-long.sh.
 set -uo pipefail
 cd "$(dirname "$0")"
+mkdir -p build
+
+# Each stage prints its name and, at its end, how long it took and the
+# processor time its programs used (on a loaded machine the second says
+# more of the stage's own work).
+stage_name=""
+stage_start=0
+stage_cpu=0
+stage() {
+  local cpu
+  # The user and system time of the finished child processes: the shell's
+  # own "times", which a subshell would not know.
+  times >build/times.txt
+  cpu=$(tail -n 1 build/times.txt | awk '{ s = 0; for (i = 1; i <= 2; i++) { split($i, t, "m"); s += t[1] * 60 + t[2] } printf "%d", s }')
+  [ -n "$stage_name" ] && echo "-- $stage_name: $((SECONDS - stage_start)) s, $((cpu - stage_cpu)) s of processor time"
+  stage_name=$1
+  stage_start=$SECONDS
+  stage_cpu=$cpu
+  [ -n "$stage_name" ] && echo "== $stage_name"
+}
+
+stage "packages"
 bash scripts/install-deps.sh || { echo "package installation failed"; exit 1; }
 
 jobs=$(nproc)
@@ -24,9 +47,8 @@ tree_before=""
 passed=0
 failed=0
 rc=0
-mkdir -p build
 
-run_preset() {
+build_preset() {
   local preset=$1
   if ! cmake --preset "$preset" >"build/$preset-configure.log" 2>&1; then
     cat "build/$preset-configure.log"; echo "configure of $preset failed"; return 1
@@ -37,133 +59,53 @@ run_preset() {
   return 0
 }
 
-count_ctest() {
-  local log=$1 line total bad
-  line=$(grep -E 'tests passed, [0-9]+ tests? failed out of [0-9]+' "$log" | tail -n 1)
-  if [ -n "$line" ]; then
-    total=$(sed -E 's/.*out of ([0-9]+).*/\1/' <<<"$line")
-    bad=$(sed -E 's/.*passed, ([0-9]+) tests? failed.*/\1/' <<<"$line")
-    passed=$((passed + total - bad))
-    failed=$((failed + bad))
-  fi
-}
-
-# Every test program of a build, run whole once (all its cases in one
-# process, in their order, with the environment ctest gives them), each in
-# a scratch folder of its own. Only GoogleTest programs (ctest calls them
-# with --gtest_ options alone): a script test with arguments of its own is
-# one case, which ctest has run as it stands.
-run_whole() {
-  local preset=$1 list line name dir
-  list=$(ctest --preset "$preset" --show-only=json-v1 2>/dev/null | python3 -c '
-import json, sys
-seen = {}
-for t in json.load(sys.stdin).get("tests", []):
-    cmd = t.get("command") or []
-    if not cmd or cmd[0] in seen or not all(a.startswith("--gtest_") for a in cmd[1:]):
-        continue
-    env = []
-    for p in t.get("properties", []):
-        if p.get("name") == "ENVIRONMENT":
-            env = p.get("value", [])
-    seen[cmd[0]] = env
-for prog, env in seen.items():
-    print("\t".join([prog] + env))')
-  if [ -z "$list" ]; then
-    echo "no test programs in $preset"; failed=$((failed + 1)); rc=1; return
-  fi
-  rm -rf "build/$preset/whole"
-  while IFS= read -r line; do
-    name=${line%%$'\t'*}; name=${name##*/}
-    mkdir -p "build/$preset/whole/$name"
-    printf '%s\n' "$line"
-  done <<<"$list" | xargs -d '\n' -P "$jobs" -I{} bash -c '
-    IFS=$'"'"'\t'"'"' read -r -a words <<<"$1"
-    prog=${words[0]}; dir=$2/${prog##*/}
-    cd "$dir" && env "${words[@]:1}" timeout 1800 "$prog" >log.txt 2>&1
-    echo "$?" >"$dir/rc.txt"' bash {} "$PWD/build/$preset/whole"
-  while IFS= read -r line; do
-    name=${line%%$'\t'*}; name=${name##*/}
-    dir="build/$preset/whole/$name"
-    if [ "$(cat "$dir/rc.txt" 2>/dev/null)" = "0" ]; then
-      passed=$((passed + 1))
-    else
-      echo "whole $name ($preset): FAILED"
-      grep -E '^\[  FAILED  \]|Failure$|ERROR' "$dir/log.txt" | head -n 20
-      failed=$((failed + 1)); rc=1
-    fi
-  done <<<"$list"
-  echo "$(wc -l <<<"$list") test programs run whole"
-}
-
-for preset in release asan; do
-  echo "== $preset"
-  if run_preset "$preset"; then
-    ctest --preset "$preset" -j "$jobs" 2>&1 | tee "build/$preset-ctest.log" | grep -E 'tests passed|\(Failed\)|\*\*\*|\(Timeout\)'
-    # ctest's own status, whether or not the filter found a line to show.
-    st=${PIPESTATUS[0]}
-    [ "$st" -eq 0 ] || rc=1
-    if grep -q 'No tests were found' "build/$preset-ctest.log"; then
-      echo "no tests in $preset"; rc=1; failed=$((failed + 1))
-    fi
-    count_ctest "build/$preset-ctest.log"
-    run_whole "$preset"
+# The three builds one after the other, each on every core. A build that
+# fails leaves its tests out of the pool and counts as one failure.
+pool_args=()
+for preset in release asan fuzz; do
+  stage "$preset build"
+  if build_preset "$preset"; then
+    case $preset in
+      fuzz) pool_args+=(--fuzz build/fuzz/bin) ;;
+      release) pool_args+=(--preset release --bench build/release/bin) ;;
+      *) pool_args+=(--preset "$preset") ;;
+    esac
   else
     rc=1; failed=$((failed + 1))
   fi
 done
 
-# Fuzzers: each runs a fixed number of inputs from a fixed seed over its
-# seeds (fuzz/seeds/<name>) and its regression inputs (fuzz/regressions/
-# <name>, the findings of earlier fuzzing), with a fresh folder for what it
-# finds on the way, so that every run of one commit does the same work.
-echo "== fuzz"
-fuzz_runs=${QUOR_FUZZ_RUNS:-10000}
-fuzz_seed=${QUOR_FUZZ_SEED:-1}
-# Without address randomisation the addresses a target sees (names of
-# memory blocks among them) are the same in every run, and so is the work;
-# -reload=0 keeps libFuzzer from reading its corpus folder again each
-# second, which would move the heap by the clock and, through the compare
-# operands it learns (addresses among them), the inputs it makes; and each
-# target starts with an empty environment, so that the caller's variables
-# do not move the stack.
-fixed_addresses=()
-setarch "$(uname -m)" -R true 2>/dev/null && fixed_addresses=(setarch "$(uname -m)" -R)
-if run_preset fuzz; then
-  for f in build/fuzz/bin/fuzz_*; do
-    [ -x "$f" ] || continue
-    name=${f##*/fuzz_}
-    work=build/fuzz/run/$name
-    rm -rf "$work"
-    mkdir -p "$work/new"
-    dirs=("$work/new")
-    [ -d "fuzz/seeds/$name" ] && dirs+=("fuzz/seeds/$name")
-    [ -d "fuzz/regressions/$name" ] && dirs+=("fuzz/regressions/$name")
-    if (cd "$work" && "${fixed_addresses[@]}" env -i "$OLDPWD/$f" -seed="$fuzz_seed" -runs="$fuzz_runs" -reload=0 -rss_limit_mb=2048 -timeout=120 \
-          -print_final_stats=1 -artifact_prefix=./ "${dirs[@]/#/$OLDPWD/}") >"$work.log" 2>&1; then
-      echo "fuzz $name: ok ($(grep -Eo 'stat::number_of_executed_units: [0-9]+' "$work.log" | grep -Eo '[0-9]+$') inputs)"
-      passed=$((passed + 1))
-    else
-      echo "fuzz $name: FAILED"; tail -n 40 "$work.log"; failed=$((failed + 1)); rc=1
-    fi
-  done
+# Then one pool of every test, which ctest runs on every core, the
+# longest first (scripts/test-pool.py, scripts/test-costs.txt): each case
+# of the release and the sanitizer builds in a process of its own, each
+# of their test programs whole (all its cases in one process, in their
+# order, so that a case that leans on another's leftovers shows), each
+# fuzz target over a fixed number of inputs from a fixed seed, and each
+# benchmark briefly, never judged by its timings.
+stage "tests"
+pool=build/pool
+rm -rf "$pool"
+if python3 scripts/test-pool.py write "$pool" "${pool_args[@]}"; then
+  ctest --test-dir "$pool" -j "$jobs" --output-on-failure --output-junit "$PWD/$pool/junit.xml" 2>&1 |
+    tee "build/pool-ctest.log" | grep -E 'tests passed|\(Failed\)|\*\*\*|\(Timeout\)'
+  # ctest's own status, whether or not the filter found a line to show.
+  st=${PIPESTATUS[0]}
+  [ "$st" -eq 0 ] || rc=1
+  if [ -f "$pool/junit.xml" ]; then
+    summary=$(python3 scripts/test-pool.py summary "$pool/junit.xml")
+    printf '%s\n' "$summary" | sed '$d'
+    read -r p f <<<"$(tail -n 1 <<<"$summary" | sed -E 's/^([0-9]+) passed, ([0-9]+) failed$/\1 \2/')"
+    passed=$((passed + p)); failed=$((failed + f))
+    [ "$p" -gt 0 ] || { echo "no tests ran"; rc=1; failed=$((failed + 1)); }
+  else
+    echo "no test results"; rc=1; failed=$((failed + 1))
+  fi
 else
-  rc=1; failed=$((failed + 1))
+  echo "the test pool could not be written"; rc=1; failed=$((failed + 1))
 fi
 
-# Benchmarks: built and run briefly, never judged by their timings.
-echo "== bench"
-for b in build/release/bin/bench_*; do
-  [ -x "$b" ] || continue
-  if "$b" --benchmark_min_time=0.01 >"build/release/${b##*/}.log" 2>&1; then
-    echo "${b##*/}: ran"
-  else
-    echo "${b##*/}: FAILED"; tail -n 20 "build/release/${b##*/}.log"; failed=$((failed + 1)); rc=1
-  fi
-done
-
 # The source tree after the run: anything new there was written by it.
-echo "== source tree"
+stage "source tree"
 if [ "$in_git" -eq 1 ]; then
   left=$(comm -13 <(sort <<<"$tree_before") <(git status --porcelain --untracked-files=all | sort))
   if [ -n "$left" ]; then
@@ -175,5 +117,6 @@ else
   echo "not a git checkout: not checked"
 fi
 
+stage ""
 echo "$passed passed, $failed failed"
 exit $rc

@@ -25,18 +25,13 @@ int funcWriteIniFile(const char* path);
 // Kept for callers of the original interface: does nothing, answers 0.
 int funcIniReserved();
 
-// Derives the RK400 configuration file and its companion name from a
-// configuration directory (non-empty and short enough), as
-// g_szRK400CfgFile / g_szRK400CfgCompanion. Answers whether it did.
-bool funcSetRK400CfgNames(const char* cfgDir);
-
 // Marks left for the RK400 back end by a read: the ink-jet logo is to be
 // loaded at the next scan, and the ink-jet font is to be loaded.
 extern bool g_bInkJetLogoPending;
 extern bool g_bInkJetFontPending;
 
 // Puts the reader's own state (the configuration directory kept for later
-// reads, the ink-jet marks) back to its values at load; the ini path, the
-// configuration file names and the exception-document table are the
-// core's (funcResetCoreState).
+// reads, the ink-jet marks) back to its values at load; the ini path and
+// the exception-document table are the core's (funcResetCoreState), the
+// configuration file names the RK400 family's (funcResetRK400BackEnd).
 void funcResetIniState();

@@ -17,6 +17,8 @@
 #include "core/state.h"
 #include "core/status_codes.h"
 #include "core/text_copy.h"
+#include "devices/rk400/rk400_cfg_file.h"
+#include "imaging/gray_writers.h"
 #include "platform/files.h"
 #include "platform/paths.h"
 #include "platform/profile.h"
@@ -85,11 +87,9 @@ void ReadSetting(const ini::Setting& s, ReadState& st) {
   switch (s.kind) {
     case ini::Kind::kInt: {
       const bool presence = s.note == ini::Note::kPresence;
-      int v = ini::LookUpInt(s.keys, s.def, s.sentinel, presence, funcGetIniPath(), &found);
+      const int v = ini::LookUpInt(s.keys, s.def, s.sentinel, presence, funcGetIniPath(), &found);
       if (presence && found) st.presence = true;
-      if (s.note == ini::Note::kJpegQuality && (v < 5 || v > 95)) v = 75;
-      if (s.note == ini::Note::kRearThreshold && (v < 200 || v > 900)) v = 0;
-      funcQUORSetParam(s.id, v);
+      funcQUORSetParam(s.id, s.range.Keep(v));
       if (s.note == ini::Note::kMarkLogo) g_bInkJetLogoPending = true;
       return;
     }
@@ -146,7 +146,7 @@ void ReadSetting(const ini::Setting& s, ReadState& st) {
       funcQUORSetParam(kParamSpeed, IniInt(s.keys[0].section, s.keys[0].key, g_iSpeedSetting));
       return;
     case ini::Kind::kPelvo:
-      g_iPelvoJPEG = IniInt(s.keys[0].section, s.keys[0].key, 0);
+      funcSetPelvoJPEG(IniInt(s.keys[0].section, s.keys[0].key, 0));
       return;
     case ini::Kind::kFormat92:
       if (funcQUORGetParam(kParamImageFormat) != 4) {
@@ -163,26 +163,15 @@ void PutByte(int* out, int value) {
 
 }  // namespace
 
-bool funcSetRK400CfgNames(const char* cfgDir) {
-  if (!CfgDirGiven(cfgDir)) return false;
-  const std::size_t n = std::strlen(cfgDir);
-  if (n + 11 >= 256) return false;
-  const char last = cfgDir[n - 1];
-  const char* sep = (last == '\\' || last == '/') ? "" : "\\";
-  std::snprintf(g_szRK400CfgFile, sizeof g_szRK400CfgFile, "%s%srk4cfg.tmp", cfgDir, sep);
-  std::snprintf(g_szRK400CfgCompanion, sizeof g_szRK400CfgCompanion, "%s%srk4cfg.cfg", cfgDir, sep);
-  return true;
-}
-
 int funcGetSCSISettings(const char* iniPath, const char* cfgDir, int* scannerType, int* adapter,
                         int* target) {
   SetIniPath(iniPath);
   RecordCfgDir(cfgDir);
   funcSetRK400CfgNames(cfgDir);
 
-  const int adapterId = IniInt("SCSI", "Adapter ID", 0);
-  const int targetId = IniInt("SCSI", "Target ID", 2);
-  int adapters = IniInt("SCSI", "Adapters", 4);
+  const int adapterId = ini::ReadDefault(kParamAdapterId, funcGetIniPath());
+  const int targetId = ini::ReadDefault(kParamTargetId, funcGetIniPath());
+  int adapters = ini::ReadDefault(kParamAdapters, funcGetIniPath());
   // Adapter ids are 8-bit: there is nothing to probe beyond 256 of them.
   if (adapters < 0) adapters = 0;
   if (adapters > 256) adapters = 256;
@@ -216,13 +205,16 @@ void funcResetIniState() {
 }
 
 int funcRK400GetIniFile(const char* iniPath, const char* cfgDir, int* adapter, int* target) {
-  g_bRK200ConfigLoaded = false;
+  // The read's own settings do not regenerate the family's configuration
+  // key by key: the family loads it whole as the read's last step.
+  if (const ScannerBackEnd& backEnd = funcBackEnd(); backEnd.holdRegeneration != nullptr)
+    backEnd.holdRegeneration(true);
   SetIniPath(iniPath);
   RecordCfgDir(cfgDir);
 
   if (CfgDirGiven(cfgDir)) {
     funcSetRK400CfgNames(cfgDir);
-    const int fd = win::_open(g_szRK400CfgFile, win::oRdWr | win::oBinary);
+    const int fd = win::_open(funcRK400CfgFile(), win::oRdWr | win::oBinary);
     if (fd < 0) return kStatusNoConfigFile;
     win::_close(fd);
   }
@@ -248,8 +240,7 @@ int funcRK400GetIniFile(const char* iniPath, const char* cfgDir, int* adapter, i
   // The print string goes to the printer only when there is one: an empty
   // text would switch a configured logo off.
   char print[256];
-  const ini::Key printKeys[3] = {{"ACQ. SETUP", "Print string:"}, {"Setup", "Print string:"}, {}};
-  ini::LookUpText(printKeys, print, sizeof print, funcGetIniPath());
+  ini::LookUpText(param::Find(QUOR_PARAM_PRINT_STRING).ini, print, sizeof print, funcGetIniPath());
   if (print[0] != '\0') funcRK400SetPrint(kPrintText, 0, print);
 
   return st.presence ? 1 : 2;

@@ -6,8 +6,8 @@
 #include <cstdio>
 #include <cstring>
 
-#include "api/ini.h"
 #include "api/include/quorapi.h"
+#include "api/ini.h"
 #include "api/init.h"
 #include "api/report.h"
 #include "api/scan.h"
@@ -24,8 +24,12 @@
 #include "core/status_codes.h"
 #include "core/version.h"
 #include "devices/rk200/rk200_backend.h"
+#include "devices/rk200/rk200_connect.h"
+#include "devices/rk200/rk200_controls.h"
 #include "devices/rk200/rk200_identify.h"
+#include "devices/rk200/rk200_scanning.h"
 #include "devices/rk400/rk400_backend.h"
+#include "devices/rk400/rk400_cfg_file.h"
 #include "devices/rk400/rk400_identify.h"
 #include "devices/rk400/rk4dll.h"
 #include "platform/clock.h"
@@ -44,6 +48,21 @@ constexpr const char* kIniName = "rivuzada.ini";
 // The best-image scan reaches the scan of one document and the reports
 // through these.
 const ZRNScanServices kZRNScanServices = {funcScanMemoryGray, KivelReportError, KivelReportDocument};
+
+// While QUORInit looks for the scanner no family is connected: the table
+// of no scanner answers, but the settings stored meanwhile go into the
+// RK400 configuration file as keys, as a family that keeps that file has
+// them, until the family found writes its configuration.
+ScannerBackEnd SearchTable() {
+  ScannerBackEnd table = funcNoScannerBackEnd();
+  table.name = "none yet";
+  table.writeConfigurationKey = funcRK400WriteKey;
+  return table;
+}
+const ScannerBackEnd kSearchBackEnd = SearchTable();
+
+// No family selected, for the search.
+void SelectNoFamily() { funcSelectBackEnd(&kSearchBackEnd); }
 
 char g_szIniPath[256] = "";
 char g_szCfgDir[256] = "";
@@ -163,14 +182,14 @@ int StartRK200(const ScannerBackEnd& table, bool lookUpFont, bool* identifyFaile
   r = IdentifyModel(&model);
   if (r < 0) {
     funcRK200Exit();
-    funcSelectBackEnd(nullptr);
+    SelectNoFamily();
     *identifyFailed = true;
     return r;
   }
   r = ChooseMICRMethod(model, lookUpFont);
   if (r != 0) {
     funcRK200Disconnect();
-    funcSelectBackEnd(nullptr);
+    SelectNoFamily();
   }
   return r;
 }
@@ -222,7 +241,7 @@ int Initialise() {
   const int adapters = funcGetSCSISettings(g_szIniPath, g_szCfgDir, &g_iScannerType, &adapter, &target);
   if (adapters < 0) return adapters;
   funcTraceDetail("iNumAdapters %d, iScannerType %d", adapters, g_iScannerType);
-  funcSelectBackEnd(nullptr);
+  SelectNoFamily();
 
   if (const ScannerBackEnd* configured = funcRK200BackEndFor(g_iScannerType)) {
     bool identifyFailed = false;
@@ -279,13 +298,16 @@ extern "C" int QUORInit() {
   CopyParam(g_szCfgDir, kParamCfgPath);
   CopyParam(g_szDllDir, kParamDllPath);
   funcSetRK400CfgNames(g_szCfgDir);
-  char cfgFile[sizeof g_szRK400CfgFile];
-  std::memcpy(cfgFile, g_szRK400CfgFile, sizeof cfgFile);
+  char cfgFile[256];
+  std::snprintf(cfgFile, sizeof cfgFile, "%s", funcRK400CfgFile());
   if (g_cfgFolder.Take(cfgFile) == plat::FolderLock::kHeldElsewhere) {
     funcTrace("Configuration file %s in use", cfgFile);
     return kStatusConfigFileInUse;
   }
   const bool cfgExisted = win::_access(cfgFile, 0) == 0;
+  // The first start of a process has no family selected yet; a later one
+  // reads the SCSI settings with the family of the one before.
+  if (!funcBackEndSelected()) SelectNoFamily();
   g_bInitialising = true;
   const int r = Initialise();
   g_bInitialising = false;

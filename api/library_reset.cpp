@@ -6,6 +6,7 @@
 #include "core/state.h"
 #include "devices/rk200/rk200_backend.h"
 #include "devices/rk400/rk400_backend.h"
+#include "imaging/gray_writers.h"
 #include "imaging/windows/image_window.h"
 #include "micr/verify.h"
 #include "micr/yd_decoder.h"
@@ -19,4 +20,5 @@ void funcResetLibraryState() {
   funcResetIniState();
   funcResetInitState();
   funcResetImageWindows();
+  funcSetPelvoJPEG(0);
 }

@@ -5,20 +5,28 @@
 #include "core/backend.h"
 #include "core/param_calls.h"
 #include "core/param_ids.h"
-#include "core/state.h"
 #include "core/status_codes.h"
+
+namespace {
+
+void HoldRegeneration(const ScannerBackEnd& backEnd, bool held) {
+  if (backEnd.holdRegeneration != nullptr) backEnd.holdRegeneration(held);
+}
+
+}  // namespace
 
 int funcRK400ScanSetup(int blackAndWhite, int job, int format, int memory, int grayLevels) {
   funcTrace("funcRK400ScanSetup 1");
   const ScannerBackEnd& backEnd = funcBackEnd();
   int result = 0;
   bool changed = false;
-  g_bRK200ConfigLoaded = false;
+  // The job's settings do not regenerate the configuration one by one.
+  HoldRegeneration(backEnd, true);
 
   if (backEnd.prepareScan != nullptr) {
     result = backEnd.prepareScan(blackAndWhite, grayLevels, &changed);
     if (result < 0) {
-      g_bRK200ConfigLoaded = true;
+      HoldRegeneration(backEnd, false);
       return result;
     }
   }
@@ -39,7 +47,7 @@ int funcRK400ScanSetup(int blackAndWhite, int job, int format, int memory, int g
     }
   }
 
-  g_bRK200ConfigLoaded = true;
+  HoldRegeneration(backEnd, false);
   if (result < 0) return result;
   if (backEnd.finishScanSetup == nullptr) return result;
   return backEnd.finishScanSetup(changed, result, format, memory, blackAndWhite, grayLevels);

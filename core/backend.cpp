@@ -34,9 +34,12 @@ const ScannerBackEnd kNoScanner = {
     .colourMemoryImageBytes = 0,
     .deviceReadsCodeLine = false,
     .regenerateConfiguration = nullptr,
+    .holdRegeneration = nullptr,
     .applySettingNow = nullptr,
+    .writeConfigurationKey = nullptr,
     .configurationPending = nullptr,
     .convertStatus = nullptr,
+    .modelHas = nullptr,
     .disableScanning = nullptr,
     .documentStatus = nullptr,
     .micrMethodChanged = nullptr,
@@ -78,3 +81,11 @@ void funcSelectBackEnd(const ScannerBackEnd* backEnd) { g_backEnd = backEnd != n
 const ScannerBackEnd& funcBackEnd() { return *g_backEnd; }
 
 bool funcBackEndSelected() { return g_backEnd != &kNoScanner; }
+
+const ScannerBackEnd& funcNoScannerBackEnd() { return kNoScanner; }
+
+bool funcModelHas(int model, ScannerTrait trait) {
+  return g_backEnd->modelHas != nullptr && g_backEnd->modelHas(model, trait);
+}
+
+bool funcScannerHas(ScannerTrait trait) { return funcModelHas(g_iScannerModel, trait); }

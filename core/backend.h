@@ -60,6 +60,21 @@ struct ScanOutcome {
   char codeLine[256] = "";
 };
 
+// What a scanner is, as the rules above the families ask it (the
+// parameter calls' per-model rules, the best-image scan's buffers). A
+// family with models (ScannerModel) answers for each of them; the others
+// answer none, as model 200, ScannerModel at load, has none.
+enum ScannerTrait : int {
+  kTraitRawWaveform,            // the device delivers the raw waveform: "MICR Method" may be "YD"
+  kTraitDoubleFeedReview,       // "Double feed det." 2: a double feed kept for review
+  kTraitNoDoubleFeedDetection,  // no double-feed detection, and no batch scanning either
+  kTraitSecondColourSetting,    // the colour settings (119, 126) take 2
+  kTraitOnly256Grays,           // "Gray 256 lev." stays on
+  kTraitBatchScanning,          // "SCANBATCH Enable"
+  kTraitSorter,                 // a sorter ("Sorter" may be on)
+  kTraitLargeImages,            // the larger images (the best-image scan's buffers)
+};
+
 struct ScannerBackEnd {
   const char* name;
 
@@ -85,15 +100,28 @@ struct ScannerBackEnd {
 
   // --- The parameter store ---
   // The family keeps its device configuration as one whole, regenerated
-  // into cfgFile and reloaded when a row with the RK200 flag, or a text,
-  // changed while that configuration is loaded. nullptr: the family reads
-  // the keyed configuration file, into which the store writes the changed
-  // row's key, marking a reload before the next scan.
-  int (*regenerateConfiguration)(const char* cfgFile);
+  // into its file and reloaded when a row with the RK200 flag, or a text,
+  // changed, once the configuration has been loaded and while that is not
+  // held (below); otherwise 0. nullptr: the family reads the keyed
+  // configuration file (below), written key by key.
+  int (*regenerateConfiguration)();
+  // Several settings change at once: held, the configuration is not
+  // regenerated change by change; released, it is again. The ini reader
+  // holds it while it reads (the family's loading of its configuration
+  // releases it), the scan set-up while it brings the job's settings.
+  // nullptr: nothing to hold.
+  void (*holdRegeneration)(bool held);
   // "SCAN Mode", "MICR Gain" or "MICR AGC" changed: send it to the device
-  // at once and note it in cfgFile. nullptr: the device takes them with
-  // the rest of its configuration.
-  int (*applySettingNow)(const char* cfgFile, int id, int value);
+  // at once and note it in the family's file. nullptr: the device takes
+  // them with the rest of its configuration.
+  int (*applySettingNow)(int id, int value);
+  // The keyed configuration file, one key per parameter row: a changed
+  // row's text goes under its section and key (a row without them leaves
+  // nothing there). Answers whether the device reads the setting; the
+  // store then marks the configuration for loading before the next scan.
+  // The store writes into it while the family regenerates nothing, and
+  // texts while the library starts. nullptr: no such file.
+  bool (*writeConfigurationKey)(const char* section, const char* key, const char* text);
   // The keyed configuration file changed and ConfigReloadPending is set:
   // a device that takes documents by itself stops taking them with the
   // settings it has until the scan loads the file. nullptr: the device
@@ -102,6 +130,9 @@ struct ScannerBackEnd {
   // A device-library result code as an ApiStatus (funcConvertStatus).
   // nullptr: no code is known (-211).
   int (*convertStatus)(int deviceCode);
+  // Whether a scanner of the model (ScannerModel) has the trait. nullptr:
+  // none, whatever the model.
+  bool (*modelHas)(int model, ScannerTrait trait);
 
   // --- The parameter calls ---
   // Parameter 178 above 0: switch scanning off. nullptr: 1.
@@ -177,3 +208,11 @@ void funcSelectBackEnd(const ScannerBackEnd* backEnd);
 const ScannerBackEnd& funcBackEnd();
 // Whether a back end other than no scanner is selected.
 bool funcBackEndSelected();
+// The table of no scanner, for a table that answers as it does but for a
+// slot of its own.
+const ScannerBackEnd& funcNoScannerBackEnd();
+
+// Whether the connected scanner (ScannerModel, as the selected table
+// answers for it), or a scanner of the given model, has the trait.
+bool funcScannerHas(ScannerTrait trait);
+bool funcModelHas(int model, ScannerTrait trait);

@@ -3,13 +3,11 @@
 #include "core/param_calls.h"
 
 #include <cstring>
-#include <initializer_list>
 
 #include "core/apilog.h"
 #include "core/backend.h"
 #include "core/param_ids.h"
 #include "core/param_store.h"
-#include "core/scanner_models.h"
 #include "core/state.h"
 #include "core/status_codes.h"
 #include "core/text_copy.h"
@@ -21,8 +19,6 @@ constexpr int kResolutionToStored[5] = {0, 2, 3, 3, 4};
 // Caller's code for the stored code 0 to 4.
 constexpr int kResolutionFromStored[5] = {0, 3, 1, 3, 4};
 
-bool IsModel(std::initializer_list<int> models) { return funcIsModel(g_iScannerModel, models); }
-
 void SetMICRMethod(const char* method) {
   if (ParamStringRow* row = funcFindParamStringRow(kParamMicrMethod)) funcCopyText(row->value, method);
 }
@@ -33,13 +29,12 @@ bool MICRMethodIsMRV() {
 }
 
 // "MICR Method" follows the font: YD needs an E13B or automatic font, and
-// a model whose device delivers the raw waveform.
+// a scanner that delivers the raw waveform.
 void FollowFont(int value) {
   const char* next = nullptr;
   if (funcMICRMethodIsYD() && value == 0) {
     next = kMicrMethodMRV;
-  } else if (MICRMethodIsMRV() && (value == 1 || value == 2) &&
-             IsModel({kModelRK230, kModelRK220, kModelZE30, kModelRK240, kModelRK440})) {
+  } else if (MICRMethodIsMRV() && (value == 1 || value == 2) && funcScannerHas(kTraitRawWaveform)) {
     next = kMicrMethodYD;
   }
   if (next == nullptr) return;
@@ -72,22 +67,22 @@ int funcQUORSetParam(int id, int value) {
     case kParamDoubleFeed:
     case kParamDoubleFeedAlias:
       id = kParamDoubleFeed;
-      if (value == 2 && !IsModel({kModelRK230, kModelRK220, kModelRK440, kModelRK240})) value = 1;
-      if (IsModel({kModelRK215, kModelZE30})) value = 0;
+      if (value == 2 && !funcScannerHas(kTraitDoubleFeedReview)) value = 1;
+      if (funcScannerHas(kTraitNoDoubleFeedDetection)) value = 0;
       break;
     case kParamFrontColor:
     case kParamRearColor:
-      if (value == 2 && !IsModel({kModelRK230, kModelRK440, kModelRK240})) value = 1;
+      if (value == 2 && !funcScannerHas(kTraitSecondColourSetting)) value = 1;
       break;
     case kParamGray256:
-      if (IsModel({kModelRK230, kModelRK220, kModelRK440, kModelRK240, kModelZE30})) value = 1;
+      if (funcScannerHas(kTraitOnly256Grays)) value = 1;
       break;
     case kParamFrontThreshold:
     case kParamRearThreshold:
       value = ~value & 0xF;
       break;
     case kParamScanBatch:
-      if (!IsModel({kModelRK230, kModelRK440, kModelRK240})) return 0;
+      if (!funcScannerHas(kTraitBatchScanning)) return 0;
       if (value == 1) {
         if (g_iSpeedSetting == 35)
           value = 0;
@@ -99,7 +94,7 @@ int funcQUORSetParam(int id, int value) {
       if (value == 35) funcSetParam(kParamScanBatch, 0);
       break;
     case kParamSorter:
-      if (IsModel({kModelRK230, kModelRK220, kModelRK200, kModelRK240, kModelZE30})) value = 0;
+      if (!funcScannerHas(kTraitSorter)) value = 0;
       break;
     default:
       break;

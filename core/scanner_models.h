@@ -1,8 +1,7 @@
-// The scanner families (ScannerType, IdentifiedScannerType) and the exact
-// models (ScannerModel) the library knows, with the family and model
-// tests the per-family and per-model rules use.
+// The values of ScannerType and IdentifiedScannerType (the families an
+// identification can find) and of ScannerModel (the exact models). What a
+// family or a model can do is its back end's to answer (core/backend.h).
 #pragma once
-#include <initializer_list>
 
 // ScannerType, and the families an identification can find.
 constexpr int kTypeQ1000 = 2;
@@ -28,16 +27,6 @@ constexpr int kModelRK230 = 230;
 constexpr int kModelRK240 = 240;
 constexpr int kModelRK440 = 440;
 
-// The RK400 family: 400, 300 and 314.
-inline bool funcIsRK400Type(int type) { return type == kTypeRK400 || type == kTypeRK300 || type == kTypeRK314; }
-
 // The RK300 with the 12-dot printer head, which has a logo and a font of
 // its own (IdentifiedScannerType 314).
 inline bool funcHas12DotPrinterHead(int identifiedType) { return identifiedType == kTypeRK314; }
-
-// Whether model is one of models.
-inline bool funcIsModel(int model, std::initializer_list<int> models) {
-  for (int m : models)
-    if (model == m) return true;
-  return false;
-}

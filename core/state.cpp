@@ -1,7 +1,6 @@
 // The library's global state at its values at load.
 #include "core/state.h"
 
-#include <cstdio>
 #include <cstring>
 
 #include "core/apilog.h"
@@ -13,15 +12,10 @@ bool g_bInitialising = false;
 
 int g_iScannerModel = 200;
 bool g_bConfigReloadPending = false;
-bool g_bRK200ConfigLoaded = false;
 int g_iSpeedSetting = 100;
 int g_iFullSpeed = 0;
-int g_iPelvoJPEG = 0;
 char g_szInkJetLogoFile[256] = "";
 char g_szInkJetFontFile[256] = "";
-
-char g_szRK400CfgFile[256] = ".\\RK4CFG.TMP";
-char g_szRK400CfgCompanion[256] = ".\\RK4CFG.CFG";
 
 namespace {
 
@@ -36,8 +30,6 @@ void funcResetStateValues() {
   g_iIdentifiedScannerType = -1;
   g_bInitialised = false;
   g_bInitialising = false;
-  std::snprintf(g_szRK400CfgFile, sizeof g_szRK400CfgFile, "%s", ".\\RK4CFG.TMP");
-  std::snprintf(g_szRK400CfgCompanion, sizeof g_szRK400CfgCompanion, "%s", ".\\RK4CFG.CFG");
   g_szIniPath[0] = '\0';
 }
 

@@ -1,6 +1,5 @@
 // The library's global state, shared by its modules: the connected family
-// and model, the initialised mark, the store's globals and the device
-// configuration files. The owner of each value is noted beside it; the
+// and model, the initialised mark and the store's globals. The owner of each value is noted beside it; the
 // others only read it.
 #pragma once
 
@@ -28,26 +27,14 @@ extern int g_iScannerModel;
 // The device configuration must be reloaded before the next scan.
 // (parameter store, scan set-up, back ends)
 extern bool g_bConfigReloadPending;
-// The ini reader has written and loaded the RK200 configuration; while set,
-// changes of RK200-flagged rows and of string rows regenerate it.
-// (ini reader, scan set-up)
-extern bool g_bRK200ConfigLoaded;
 // Speed setting (parameter 163, 100 at load) and the full-speed flag beside
 // it (0 at load). (parameter store, identification)
 extern int g_iSpeedSetting;
 extern int g_iFullSpeed;
-// "Pelvo JPEG" switch (no parameter id). (ini reader)
-extern int g_iPelvoJPEG;
 // Current ink-jet logo and font file names, copies of string parameters
 // 35/112 and 83/113. (parameter store, RK400 printing)
 extern char g_szInkJetLogoFile[256];
 extern char g_szInkJetFontFile[256];
-
-// The RK400 configuration file (".\RK4CFG.TMP" at load, normally
-// "rk4cfg.tmp" in the "Cfg Path" directory) and its companion name.
-// (ini reader)
-extern char g_szRK400CfgFile[256];
-extern char g_szRK400CfgCompanion[256];
 
 // The current rivuzada.ini path, as the last read set it ("" at load).
 // (ini reader)
@@ -60,8 +47,8 @@ void funcSetIniPath(const char* path);
 // and up.
 int funcIdentifiedScannerType();
 
-// The family, the initialised marks, the configuration file names and the
-// ini path back to their values at load (the store's globals are reset
+// The family, the initialised marks and the ini path back to their values
+// at load (the store's globals are reset
 // with the store: funcResetParamStore).
 void funcResetStateValues();
 

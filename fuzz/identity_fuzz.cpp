@@ -12,7 +12,6 @@
 #include <fstream>
 #include <string>
 
-#include "fuzz/fuzz_support.h"
 #include "api/report.h"
 #include "core/apilog.h"
 #include "core/backend.h"
@@ -20,8 +19,10 @@
 #include "core/scanner_texts.h"
 #include "core/state.h"
 #include "devices/rk200/rk200_backend.h"
+#include "devices/rk200/rk200_connect.h"
 #include "devices/rk200/rk200_identify.h"
 #include "devices/rk400/rk400_identify.h"
+#include "fuzz/fuzz_support.h"
 #include "platform/clock.h"
 #include "platform/devices/zo2viv/zo2viv_sim.h"
 

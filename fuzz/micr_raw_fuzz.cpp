@@ -13,13 +13,14 @@
 #include <string>
 #include <vector>
 
-#include "fuzz/fuzz_support.h"
 #include "core/apilog.h"
 #include "core/param_ids.h"
 #include "core/param_store.h"
 #include "core/state.h"
+#include "devices/rk200/rk200_events.h"
 #include "devices/rk200/rk200_micr_raw.h"
 #include "devices/rk200/rk200_session.h"
+#include "fuzz/fuzz_support.h"
 #include "platform/devices/zo2viv/zo2viv.h"
 
 using fuzzsupport::Check;

@@ -14,16 +14,17 @@
 #include <fstream>
 #include <string>
 
-#include "fuzz/fuzz_support.h"
 #include "api/include/quorapi.h"
 #include "core/apilog.h"
 #include "core/backend.h"
 #include "core/state.h"
 #include "devices/rk200/rk200_backend.h"
+#include "devices/rk200/rk200_connect.h"
 #include "devices/rk200/rk200_print.h"
 #include "devices/rk400/rk400_backend.h"
 #include "devices/rk400/rk400_print.h"
 #include "devices/rk400/rk4dll.h"
+#include "fuzz/fuzz_support.h"
 #include "platform/clock.h"
 #include "platform/devices/rk4dll/rk4dll_sim.h"
 #include "platform/devices/zo2viv/zo2viv_sim.h"

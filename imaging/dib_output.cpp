@@ -12,7 +12,6 @@
 #include "core/apilog.h"
 #include "core/param_ids.h"
 #include "core/param_store.h"
-#include "core/state.h"
 #include "core/status_codes.h"
 #include "imaging/dibutil.h"
 #include "imaging/gray_writers.h"
@@ -210,7 +209,7 @@ int funcDIBToRawImage(void* bitmap, RawImage* out, int mode, int, int, int thres
   Detail("Done Copying Image");
   if (check && d.bits == 1)
     CheckBW(out, codeLine);
-  else if (check && d.bits != 24)
+  else if (check)
     CheckGray(out, codeLine);
   return static_cast<int>(kRawImageHeader + rb * static_cast<std::size_t>(d.height));
 }
@@ -257,8 +256,7 @@ const char* CodecTag(int mode, int bits) {
 int CodecToFile(const Dib& d, int fd, int mode, int dpi);
 
 int CompressCodec(const Dib& d, const char* file, int mode, int dpi, char* codeLine) {
-  if (d.bits != 24 && CheckWanted(codeLine, dpi))
-    CheckDIBBits(d.rows, d.width, d.height, static_cast<int>(d.stride), d.bits, dpi, codeLine);
+  if (CheckWanted(codeLine, dpi)) CheckDIBBits(d.rows, d.width, d.height, static_cast<int>(d.stride), d.bits, dpi, codeLine);
   if (!file) return kStatusBadFileName;
   // For its owner only, as every image file the library writes: the
   // images carry the documents' account data.
@@ -290,7 +288,7 @@ int CodecToFile(const Dib& d, int fd, int mode, int dpi) {
     Detail("Done Copying Palette");
     cs.paletteInput = 1;
     cs.palette = palette;
-    cs.restartHeader = static_cast<std::uint16_t>(g_iPelvoJPEG);
+    cs.restartHeader = static_cast<std::uint16_t>(funcPelvoJPEG());
   } else {
     Detail("Starting 24 Bit Compression");
     cs.useMmx = 1;

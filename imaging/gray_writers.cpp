@@ -14,7 +14,6 @@
 #include "core/apilog.h"
 #include "core/param_ids.h"
 #include "core/param_store.h"
-#include "core/state.h"
 #include "core/status_codes.h"
 #include "platform/files.h"
 #include "platform/memory.h"
@@ -22,6 +21,8 @@
 namespace {
 
 constexpr int kBlock = 8192;
+
+int g_iPelvoJPEG = 0;
 
 int TableEntries(int bits) { return bits == 24 ? 0 : 1 << bits; }
 
@@ -131,6 +132,9 @@ int JpegQuality() {
 }
 
 }  // namespace
+
+void funcSetPelvoJPEG(int value) { g_iPelvoJPEG = value; }
+int funcPelvoJPEG() { return g_iPelvoJPEG; }
 
 int funcWriteBMPImage(int fd, const RawImage* image) {
   static const char* const errors[3] = {"Disk Write Error 1 in funcWriteBMPImage",

@@ -19,6 +19,12 @@ int funcWriteDIBBMPImage(const std::uint8_t* rows, const std::uint8_t* colourTab
 int funcCompressImageGray(int fd, int format, const RawImage* image);
 // The same into the memory named by an "MD:" path: the codec's end result (0).
 int funcCompressImageMemGray(const char* memoryPath, const RawImage* image, int format);
+// The "Pelvo JPEG" switch (ini key "Pelvo JPEG", no parameter id), 0 at
+// load, set by the ini reader: its low 16 bits are the codec's
+// restart-header option of the 4- and 8-bit codec outputs.
+void funcSetPelvoJPEG(int value);
+int funcPelvoJPEG();
+
 // The status of a codec file write that failed with the codec's error
 // code: -233 when a write came back short (a full disk), as the library's
 // own writers answer it; -232 for any other failure of the codec. (Into

@@ -60,6 +60,71 @@ class Generic {
     return At(O, i) == At(M, j) && At(O, i + 1) == At(M, j + 1) && At(O, i + 2) == At(M, j + 2);
   }
   bool PairFix(long i, long j) const;
+  // O[i..i+2] equal M[j+1..j+3]: the magnetic line may hold an extra
+  // character (or the optical read have lost one).
+  bool ExtraMagnetic(long i, long j) const {
+    return At(O, i) == At(M, j + 1) && At(O, i + 1) == At(M, j + 2) && At(O, i + 2) == At(M, j + 3);
+  }
+  // At least two of the three pairs after O[i] and M[j] agree, blanks
+  // stepped over.
+  bool FollowedByAgreement(long i, long j) const {
+    int agree = 0;
+    for (int k = 0; k < 3; ++k) {
+      ++i, ++j;
+      while (At(O, i) == ' ') ++i;
+      while (At(M, j) == ' ') ++j;
+      agree += At(O, i) != '\0' && At(O, i) == At(M, j);
+    }
+    return agree >= 2;
+  }
+  // An optical blank facing a magnetic character stands for it, unread,
+  // rather than for a gap between fields: the optical characters after it
+  // go with the magnetic ones after this one, not with this one.
+  bool BlankStandsFor(long i, long j) const {
+    long ni = i;
+    while (At(O, ni) == ' ') ++ni;
+    return At(O, ni) != At(M, j) && FollowedByAgreement(ni - 1, j);
+  }
+  // How many of the n pairs from O[i] and M[j] on agree, blanks stepped
+  // over and a reject agreeing with anything.
+  int Agreement(long i, long j, int n) const {
+    int agree = 0;
+    for (int k = 0; k < n; ++k, ++i, ++j) {
+      while (At(O, i) == ' ') ++i;
+      while (At(M, j) == ' ') ++j;
+      const char o = At(O, i), m = At(M, j);
+      if (o == '\0' || m == '\0') break;
+      agree += o == m || o == '@' || m == '@';
+    }
+    return agree;
+  }
+  // The lines agree better after O[i] and M[j] when one of them is taken
+  // to lack this character: the optical read may have lost one, or hold
+  // an extra one, rather than read it otherwise.
+  bool MayBeMissing(long i, long j) const {
+    constexpr int kWindow = 3;
+    const int here = Agreement(i + 1, j + 1, kWindow);
+    return Agreement(i, j + 1, kWindow) > here || Agreement(i + 1, j, kWindow) > here;
+  }
+  // The optical character, confident and neither blank nor reject, and
+  // the magnetic one, neither blank nor reject, differ.
+  bool Differ(long i, long j) const {
+    const char o = At(O, i), m = At(M, j);
+    return o != m && At(Q, i) >= '3' && o != '\0' && o != ' ' && o != '@' && m != '\0' && m != ' ' && m != '@';
+  }
+  // A run of one to three such characters (the first not explained by a
+  // character one line holds and the other lacks) between places where
+  // the two lines agree: before it (blanks stepped over; the starts of
+  // both lines agree), and after it (blanks stepped over; the end of the
+  // optical line agrees with anything). One read is wrong there and
+  // nothing tells which: the magnetic characters left standing could be
+  // wrong characters that no one downstream would see, so they become
+  // rejects. Answers the run's length, 0 when there is none.
+  int DisputedRun(long i, long j) const;
+  // The first place among the next magnetic characters from which the
+  // lines align, for lines whose starts do not: from there on the walk
+  // can compare them. Answers false when there is none.
+  bool AlignFurther(long* i, long* j) const;
   void Realign(long* i, long j) const {
     int count;
     const int s = BestShift(O, *i, M, j, false, &count);
@@ -73,6 +138,7 @@ class Generic {
 
   const std::string M;
   std::string O, Q;
+  long start_ = 0;   // where the walk began to compare the lines in M
   const bool hongKong, lowConf;
 };
 
@@ -89,6 +155,59 @@ bool Generic::PairFix(long i, long j) const {
   if (hongKong && i != 0)
     return next2 || (At(M, j - 1) == At(O, i - 1) &&
                      (At(M, j + 1) == At(O, i + 1) || At(M, j + 2) == At(O, i + 2)));
+  return false;
+}
+
+int Generic::DisputedRun(long i, long j) const {
+  constexpr int kLongestRun = 3;
+  // Rejects on either side say nothing against agreement: they are
+  // stepped over, together with the other line's character, up to two.
+  constexpr int kRejectsStepped = 2;
+  if (!Differ(i, j) || MayBeMissing(i, j)) return 0;
+  long pi = i - 1, pj = j - 1;
+  for (int r = 0;; ++r) {
+    while (At(O, pi) == ' ') --pi;
+    while (At(M, pj) == ' ') --pj;
+    if (r == kRejectsStepped || (At(O, pi) != '@' && At(M, pj) != '@')) break;
+    --pi, --pj;
+  }
+  const bool bothStart = pi < 0 && pj < start_;
+  if (!bothStart && (pi < 0 || At(O, pi) != At(M, pj) || At(O, pi) == '@')) return 0;
+  for (int k = 0; k < kLongestRun && Differ(i + k, j + k); ++k) {
+    long ni = i + k + 1, nj = j + k + 1;
+    for (int r = 0;; ++r) {
+      while (At(O, ni) == ' ') ++ni;
+      while (At(M, nj) == ' ') ++nj;
+      if (r == kRejectsStepped || ni >= Len(O) || (At(O, ni) != '@' && At(M, nj) != '@')) break;
+      ++ni, ++nj;
+    }
+    if (ni >= Len(O) || (At(O, ni) == At(M, nj) && At(O, ni) != '@')) return k + 1;
+  }
+  return 0;
+}
+
+bool Generic::AlignFurther(long* i, long* j) const {
+  constexpr long kSearch = 12;
+  for (long step = 0; step <= kSearch && *j + step < Len(M); ++step) {
+    int count;
+    const int s = BestShift(O, *i + step, M, *j + step, true, &count);
+    if (count < 5 || *i + step + s < 0) continue;
+    // The walk starts at the first pair of the window that agrees and is
+    // followed by agreement, or at the pair before it when that holds two
+    // characters to compare.
+    long oi = *i + step + s, mi = *j + step;
+    bool found = false;
+    for (int l = 0; l < 8; ++l, ++oi, ++mi) {
+      while (At(O, oi) == ' ') ++oi;
+      while (At(M, mi) == ' ') ++mi;
+      found = At(O, oi) == At(M, mi) && FollowedByAgreement(oi, mi);
+      if (found) break;
+    }
+    if (!found) continue;
+    if (oi > 0 && mi > *j && At(O, oi - 1) != ' ' && At(M, mi - 1) != ' ') --oi, --mi;
+    *i = oi, *j = mi;
+    return true;
+  }
   return false;
 }
 
@@ -116,7 +235,16 @@ std::string Generic::Run() {
     out += ':', ++j;
   }
   int count;
-  const int shift = BestShift(O, i, M, j, false, &count);
+  int shift = BestShift(O, i, M, j, false, &count);
+  // Lines whose starts do not align (the optical read lost or garbled its
+  // first characters) are compared from the first place that does; the
+  // magnetic characters before it stay as they are.
+  long alignedI = i, alignedJ = j;
+  if (count < 5 && AlignFurther(&alignedI, &alignedJ)) {
+    out.append(M, static_cast<size_t>(j), static_cast<size_t>(alignedJ - j));
+    i = alignedI, j = alignedJ, shift = 0, count = 5;
+  }
+  start_ = j;
   if (count < 5) {
     if (Rejects(M) > 0) {
       Flag(kVerifyNotVerified);
@@ -127,7 +255,16 @@ std::string Generic::Run() {
   }
   Flag(earlyFlags);
   Count(5, earlyFills);
-  if (shift != 0 && i + shift >= 0) i += shift;
+  if (shift != 0 && i + shift >= 0) {
+    i += shift;
+  } else if (shift != 0) {
+    // The optical line lacks the magnetic line's first characters: they
+    // stay as they are and the walk starts where the two lines align.
+    const long lacking = std::min(-(i + shift), Len(M) - j);
+    out.append(M, static_cast<size_t>(j), static_cast<size_t>(lacking));
+    j += lacking;
+    start_ = j;
+  }
 
   while (j < Len(M)) {
     const char m = M[j], o = At(O, i);
@@ -146,7 +283,14 @@ std::string Generic::Run() {
       }
       if (remaining > 3) Flag(kVerifyOpticalShort);
     } else if (o == ' ' && m != ' ') {
-      ++i;
+      if (BlankStandsFor(i, j)) {
+        // Read as what it is: an unread optical character.
+        while (At(O, i + 1) == ' ') ++i;
+        O[static_cast<size_t>(i)] = '@';
+        Q[static_cast<size_t>(i)] = '0';
+      } else {
+        ++i;
+      }
     } else if (m == ' ') {
       const char before = At(O, i - 1), after = At(O, i + 1);
       if (i >= 1 && j >= 1 && before != ' ' && before != '@' && after != ' ' && after != '@' && after != '\0' &&
@@ -174,11 +318,15 @@ std::string Generic::Run() {
       if (!extra) ++i;
     } else if (PairFix(i, j)) {
       TakeOptical(out, i, j, kVerifyPairCorrected, 4);
+    } else if (const int run = DisputedRun(i, j)) {
+      Flag(kVerifyEvent);
+      out.append(static_cast<size_t>(run), '@');
+      i += run, j += run;
     } else if (At(O, i + 1) == At(M, j + 1) && At(O, i + 2) == At(M, j + 2) && (j == 0 || o != At(M, j - 1))) {
       Flag(kVerifyEvent);
       if (lowConf) out += '@', ++i, ++j;
       else out += m, ++j;
-    } else if (At(O, i) == At(M, j + 1) && At(O, i + 1) == At(M, j + 2) && At(O, i + 2) == At(M, j + 3)) {
+    } else if (ExtraMagnetic(i, j)) {
       out += m, ++j;
     } else {
       Realign(&i, j);

@@ -7,6 +7,8 @@
 
 #include "core/param_ids.h"
 #include "core/status_codes.h"
+#include "imaging/gray_convert.h"
+#include "imaging/row_threshold.h"
 #include "micr/verify.h"
 #include "platform/memory.h"
 #include "recognition/ocr/e13b_read.h"
@@ -58,7 +60,7 @@ struct GrayPage {
   const std::uint8_t* rows;
   std::size_t stride;
   int width, height, bitsPerPixel, dpi;
-  bool bottomUp;  // a packed bitmap's rows: stored row 0 is the bottom of the page
+  bool bottomUp;  // a packed bitmap's rows: stored row 0 is the bottom of the page, colour B, G, R
 };
 
 // Row k (top first) of the page's bottom `count` rows, or nullptr above
@@ -69,19 +71,26 @@ const std::uint8_t* BottomRow(const GrayPage& page, int k, int count) {
   return page.rows + static_cast<std::size_t>(stored) * page.stride;
 }
 
-// Which gray values are black: the value of an 8-bit pixel, or the two
-// nibbles of a 4-bit byte, the high one against t, the low one against
-// t / 16.
+// Which pixels are black: an 8-bit pixel's value, or the two nibbles of a
+// 4-bit byte, the high one against t, the low one against t / 16; a
+// 24-bit pixel's gray (its luma, as the colour-to-gray conversion takes
+// it) against t, its channels in R, G, B order in a RawImage and B, G, R
+// in a packed bitmap.
 struct BlackTable {
   bool high[256], low[256];
-  BlackTable(int bitsPerPixel, int t) {
+  int t;
+  BlackTable(int bitsPerPixel, int threshold) : t(threshold) {
     for (int v = 0; v < 256; ++v) {
       high[v] = bitsPerPixel == 8 ? v < t : (v & 0xF0) < t;
       low[v] = (v & 0x0F) < t / 16;
     }
   }
-  bool Black(const std::uint8_t* row, int bitsPerPixel, int x) const {
-    if (bitsPerPixel == 8) return high[row[x]];
+  bool Black(const std::uint8_t* row, const GrayPage& page, int x) const {
+    if (page.bitsPerPixel == 24) {
+      const std::uint8_t* p = row + 3 * static_cast<std::size_t>(x);
+      return page.bottomUp ? LumaGray(p[2], p[1], p[0]) < t : LumaGray(p[0], p[1], p[2]) < t;
+    }
+    if (page.bitsPerPixel == 8) return high[row[x]];
     const std::uint8_t b = row[x / 2];
     return (x & 1) ? low[b] : high[b];
   }
@@ -89,14 +98,19 @@ struct BlackTable {
 
 // One strip row from one source row, each source pixel `factor` times;
 // pixels past the source width stay white.
-void StripRow(const std::uint8_t* row, const GrayPage& page, const BlackTable& black, int factor,
+void StripRow(const std::uint8_t* row, const GrayPage& page, const BlackTable& black, int threshold, int factor,
               std::uint8_t* out, std::size_t outBytes) {
   std::memset(out, 0, outBytes);
   if (row == nullptr) return;
+  if (page.bitsPerPixel == 8 && factor == 1) {
+    // Below t is at or below t - 1 (no level lies below 0).
+    funcThresholdRowBW(row, 8, page.width, 1, std::max(threshold, 0) - 1, out);
+    return;
+  }
   unsigned acc = 0;
   std::size_t x8 = 0, filled = 0;
   for (int x = 0; x < page.width; ++x) {
-    const unsigned bit = black.Black(row, page.bitsPerPixel, x) ? 1u : 0u;
+    const unsigned bit = black.Black(row, page, x) ? 1u : 0u;
     for (int f = 0; f < factor; ++f) {
       acc = (acc << 1) | bit;
       if (++filled == 8) {
@@ -114,7 +128,8 @@ void StripRow(const std::uint8_t* row, const GrayPage& page, const BlackTable& b
 int VerifyStrip(const GrayPage& page, int threshold, char* codeLine, std::size_t size, OpticalRead& read,
                 char* combinedOut) {
   if (codeLine == nullptr || page.rows == nullptr || page.width <= 0) return kStatusInvalid;
-  if ((page.bitsPerPixel != 4 && page.bitsPerPixel != 8) || (page.dpi != kStripDpi && page.dpi != kHalfDpi))
+  if ((page.bitsPerPixel != 4 && page.bitsPerPixel != 8 && page.bitsPerPixel != 24) ||
+      (page.dpi != kStripDpi && page.dpi != kHalfDpi))
     return kStatusInvalid;
   const int factor = page.dpi == kHalfDpi ? 2 : 1;
   const long stripWidth = static_cast<long>(page.width) * factor;
@@ -138,7 +153,7 @@ int VerifyStrip(const GrayPage& page, int threshold, char* codeLine, std::size_t
   const int sourceRows = kStripRows / factor;
   std::uint8_t* out = RawRows(strip);
   for (int k = 0; k < sourceRows; ++k) {
-    StripRow(BottomRow(page, k, sourceRows), page, black, factor, out, rowBytes);
+    StripRow(BottomRow(page, k, sourceRows), page, black, threshold, factor, out, rowBytes);
     for (int f = 1; f < factor; ++f) std::memcpy(out + f * rowBytes, out, rowBytes);
     out += factor * rowBytes;
   }

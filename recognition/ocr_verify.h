@@ -1,9 +1,9 @@
 // The hooks that check a magnetic code line against the optical E13B read
-// of the captured image. Each reads the image (a gray one through a 1-bit
-// strip of its bottom rows), combines the magnetic line with the optical
-// read under the generic rules with the error limit -4 (funcCombineMICR)
-// and copies the combined line over the caller's code line. When the
-// optical read fails, the code line stays as it was.
+// of the captured image. Each reads the image (a gray or colour one
+// through a 1-bit strip of its bottom rows), combines the magnetic line
+// with the optical read under the generic rules with the error limit -4
+// (funcCombineMICR) and copies the combined line over the caller's code
+// line. When the optical read fails, the code line stays as it was.
 //
 // Results: the combination's (0) after a read; the read's non-zero result
 // when it failed; -106 when the strip cannot be allocated; -552 for an
@@ -28,14 +28,14 @@ int funcOCRMICRVerifyFile(const char* imageFile, char* codeLine);
 // A 1-bit RawImage at 200, 240 or 300 dpi.
 int funcOCRMICRVerifyBW(const RawImage* image, char* codeLine, std::size_t codeLineSize);
 int funcOCRMICRVerifyBW(const RawImage* image, char* codeLine);
-// A 4- or 8-bit RawImage at 200 or 100 dpi: its bottom 160 rows (80 at
-// 100 dpi, each pixel and row doubled) below "MICR Gray Threshold"
-// (parameter 118) are black.
+// A 4-, 8- or 24-bit RawImage at 200 or 100 dpi: its bottom 160 rows (80
+// at 100 dpi, each pixel and row doubled) below "MICR Gray Threshold"
+// (parameter 118) are black; a colour pixel by its gray.
 int funcOCRMICRVerifyGray(const RawImage* image, char* codeLine, std::size_t codeLineSize);
 int funcOCRMICRVerifyGray(const RawImage* image, char* codeLine);
 // The same from the rows of a locked packed bitmap (bottom-up, the first
 // stored rows the bottom of the page): width and height in pixels, the row
-// stride in bytes, 4 or 8 bits per pixel. Rows above a shorter image are
+// stride in bytes, 4, 8 or 24 bits per pixel. Rows above a shorter image are
 // white.
 int funcOCRMICRVerifyDIBBits(const std::uint8_t* rows, int width, int height, int stride, int bitsPerPixel,
                              int dpi, char* codeLine);

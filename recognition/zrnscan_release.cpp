@@ -3,7 +3,7 @@
 
 #include "recognition/zrnscan_buffers.h"
 
-#include "core/scanner_models.h"
+#include "core/backend.h"
 #include "core/status_codes.h"
 
 namespace {
@@ -31,7 +31,7 @@ bool funcZRNScanReserve(unsigned char*& buffer, std::size_t& size, std::size_t b
 }
 
 int funcZRNScanAllocateBuffers(int scannerModel) {
-  const bool large = funcIsModel(scannerModel, {kModelZE30, kModelRK240});
+  const bool large = funcModelHas(scannerModel, kTraitLargeImages);
   const std::size_t gray = large ? kZRNScanGrayBytesLarge : kZRNScanGrayBytes;
   ZRNScanWorkBuffers& b = g_buffers;
   if (b.frontGray == nullptr && !funcZRNScanReserve(b.frontGray, b.frontGraySize, gray)) return kStatusNoMemory;

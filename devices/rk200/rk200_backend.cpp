@@ -12,12 +12,23 @@
 #include "devices/rk200/rk200_callbacks.h"
 #include "devices/rk200/rk200_capture.h"
 #include "devices/rk200/rk200_config.h"
+#include "devices/rk200/rk200_connect.h"
 #include "devices/rk200/rk200_controls.h"
 #include "devices/rk200/rk200_identify.h"
+#include "devices/rk200/rk200_models.h"
 #include "devices/rk200/rk200_print.h"
+#include "devices/rk200/rk200_scanning.h"
 #include "devices/rk200/rk200_session.h"
+#include "devices/rk200/rk200_status.h"
+#include "devices/rk400/rk400_cfg_file.h"
 
 namespace {
+
+// The configuration is regenerated into the RK400 configuration file once
+// the ini read has loaded it, and the MICR settings the device takes at
+// once are noted there.
+int Regenerate() { return funcRK200RegeneratesOnChange() ? funcMRVWriteIniFileRK200(funcRK400CfgFile()) : 0; }
+int ApplyNow(int id, int value) { return funcRK200SetMICRParam(funcRK400CfgFile(), id, value); }
 
 // "MICR Method" decides which code-line event the connection registers.
 void MICRMethodChanged() { funcRK200Restart(); }
@@ -33,15 +44,15 @@ int Status() { return funcRK200Connected() ? funcRK200Status() : kStatusQuorNotI
 // next document with the settings it has.
 int FinishScanSetup(bool changed, int result, int, int, int, int) {
   if (changed) {
-    funcWriteRK200ConfigFile(g_szRK400CfgFile);
+    funcWriteRK200ConfigFile(funcRK400CfgFile());
     g_bConfigReloadPending = true;
   }
   return result;
 }
 
 int Scan(const ScanRequest& q, ScanOutcome& o) {
-  return funcGetImage(q.frontFile, q.rearFile, q.front, q.rear, &o.frontSize, &o.rearSize, o.codeLine, &o.length,
-                      q.format);
+  return funcGetImage(q.job, q.frontFile, q.rearFile, q.front, q.rear, &o.frontSize, &o.rearSize, o.codeLine,
+                      &o.length, q.format);
 }
 
 // The family's eject takes one value, the first of the call's two (the
@@ -51,9 +62,10 @@ int Eject(int mode, int) {
   return 0;
 }
 
-// The clear-document run exists on the models with a track to clear.
+// The clear-document run exists on the models with a track to clear, the
+// RK230 series.
 int ClearDocument() {
-  if (funcIsModel(g_iScannerModel, {kModelRK230, kModelRK440, kModelRK240})) return funcRK200ClearDocument();
+  if (funcRK200ModelIn(g_iScannerModel, kRK230Series)) return funcRK200ClearDocument();
   return 0;
 }
 
@@ -119,10 +131,15 @@ constexpr ScannerBackEnd kRK200Table = {
     .memoryImageBytes = kRK200MemoryImageBytes,
     .colourMemoryImageBytes = kRK200ColourMemoryImageBytes,
     .deviceReadsCodeLine = false,
-    .regenerateConfiguration = funcMRVWriteIniFileRK200,
-    .applySettingNow = funcRK200SetMICRParam,
+    .regenerateConfiguration = Regenerate,
+    .holdRegeneration = funcRK200HoldRegeneration,
+    .applySettingNow = ApplyNow,
+    // The texts go into the RK400 configuration file as keys while the
+    // library starts, before the RK200 configuration is regenerated whole.
+    .writeConfigurationKey = funcRK400WriteKey,
     .configurationPending = nullptr,
     .convertStatus = funcRK2ConvertYDStatus,
+    .modelHas = funcRK200ModelHas,
     .disableScanning = funcRK200Disable,
     .documentStatus = funcRK200StatusCheck,
     .micrMethodChanged = MICRMethodChanged,
@@ -178,6 +195,7 @@ const ScannerBackEnd* funcRK200BackEndFor(int scannerType) {
 void funcResetRK200BackEnd() {
   funcResetRK200Session();
   funcResetRK200Config();
+  funcRK200HoldRegeneration(true);   // not loaded, as at load
   funcResetCallBacks();
   funcResetBatchPrint();
 }

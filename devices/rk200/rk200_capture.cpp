@@ -4,7 +4,6 @@
 // all into one ApiStatus.
 #include <cstdio>
 #include <cstring>
-#include <initializer_list>
 
 #include "core/apilog.h"
 #include "core/exception_table.h"
@@ -14,16 +13,19 @@
 #include "core/state.h"
 #include "core/status_codes.h"
 #include "core/waits.h"
-#include "devices/rk200/rk200_backend.h"
 #include "devices/rk200/rk200_bits.h"
 #include "devices/rk200/rk200_callbacks.h"
 #include "devices/rk200/rk200_capture.h"
 #include "devices/rk200/rk200_config.h"
 #include "devices/rk200/rk200_controls.h"
 #include "devices/rk200/rk200_device.h"
+#include "devices/rk200/rk200_events.h"
 #include "devices/rk200/rk200_micr_raw.h"
+#include "devices/rk200/rk200_parts.h"
 #include "devices/rk200/rk200_print.h"
+#include "devices/rk200/rk200_scanning.h"
 #include "devices/rk200/rk200_session.h"
+#include "devices/rk200/rk200_status.h"
 #include "micr/verify.h"
 #include "micr/yd_decoder.h"
 #include "platform/clock.h"
@@ -36,20 +38,13 @@ namespace {
 using rk200::S;
 using rk200::Ok;
 using rk200::On;
-using rk200::IsModel;
+using rk200::ModelIn;
 using rk200::Read;
 using rk200::ClearErrorsTwice;
 
-constexpr win::DWORD kAvailableWait = 2000;
-constexpr win::DWORD kBatchWait = 500;
 constexpr win::DWORD kTransportWait = 5000;
 constexpr win::DWORD kEarlyScanAfter = 650;
 constexpr win::DWORD kUSB1Wait = 5000;
-
-void ResetEarlyScans() {
-  RK200Session& s = S();
-  s.iEarlyScansIssued = s.iEarlyScansUsed = s.iBatchCheckAvailable = 0;
-}
 
 // Model 440 sends a double-fed document to pocket 1.
 void PocketOneOn440() {
@@ -202,11 +197,6 @@ int ZE30LateJam() {
   return (status & kRK200PhotoJam) ? kStatusJam : 0;
 }
 
-// Disables scanning: 0, or the converted error of a failed disable.
-int Disable() {
-  return Ok(RK2DisableScan(S().dwDeviceID)) ? 0 : funcRK200LastError();
-}
-
 // How the device is left after the document; answers the new dwReturn.
 int LeaveDevice(int dwReturn) {
   RK200Session& s = S();
@@ -214,12 +204,7 @@ int LeaveDevice(int dwReturn) {
     funcTrace("funcGetImage#D: Reenable scan before leaving - 1732");
     s.iEnableOK = 1;
     s.iDocumentStatus = 0;
-    if (!Ok(RK2EnableScan(s.dwDeviceID))) {
-      s.iEnableScan = 0;
-      dwReturn = funcRK200LastError();
-    } else {
-      s.iEnableScan = 1;
-    }
+    if (const int r = funcRK200EnableScanning(); r != 0) dwReturn = r;
     return dwReturn;
   }
   if (dwReturn == kStatusDocumentTooLong || dwReturn == kStatusJam || dwReturn == kStatusDoubleFeed || dwReturn == kStatusMicrParse ||
@@ -234,14 +219,14 @@ int LeaveDevice(int dwReturn) {
       funcTrace("RK2DisableScan");
       if (g_iScannerModel == kModelRK440 && dwReturn == kStatusDoubleFeed) PocketOneOn440();
       const bool forced = On(kParamForceEject) && (dwReturn == kStatusDocumentTooLong || dwReturn == kStatusJam) &&
-                          IsModel({kModelRK440, kModelRK230, kModelZE30, kModelRK240});
-      if (!forced && IsModel({kModelRK215, kModelRK230, kModelRK440, kModelZE30, kModelRK240})) {
+                          ModelIn(kForceEjectModels);
+      if (!forced && ModelIn(kErrorClearingModels)) {
         funcRK200SleepBlinkTime(true);
         ClearErrorsTwice();
       }
-      if (const int r = Disable(); r != 0) dwReturn = r;
-      if (On(kParamScanBatch) && IsModel({kModelRK230, kModelRK240, kModelRK440})) Disable();
-      ResetEarlyScans();
+      if (const int r = funcRK200DisableDevice(); r != 0) dwReturn = r;
+      if (On(kParamScanBatch) && ModelIn(kRK230Series)) funcRK200DisableDevice();
+      funcRK200ResetEarlyScans();
     }
     return dwReturn;
   }
@@ -249,8 +234,8 @@ int LeaveDevice(int dwReturn) {
     s.iEnableScan = 0;
     s.iEnableOK = 0;
     funcTrace("RK2DisableScan");
-    if (const int r = Disable(); r != 0) dwReturn = r;
-    ResetEarlyScans();
+    if (const int r = funcRK200DisableDevice(); r != 0) dwReturn = r;
+    funcRK200ResetEarlyScans();
     return dwReturn;
   }
   s.iEnableScan = 0;
@@ -262,7 +247,7 @@ int LeaveDevice(int dwReturn) {
     win::DWORD status = 0, errors = 0;
     if (Ok(Read(&status, &errors)) && (status & kRK200Armed)) {
       funcTrace("RK2DisableScan");
-      if (const int r = Disable(); r != 0 && dwReturn == 0) dwReturn = r;
+      if (const int r = funcRK200DisableDevice(); r != 0 && dwReturn == 0) dwReturn = r;
     }
   }
   return dwReturn;
@@ -295,13 +280,6 @@ void StopAndEmptyTheTrack() {
 void Reload() {
   g_bConfigReloadPending = false;
   if (funcRK200Update(0x102) < 0) g_bConfigReloadPending = true;
-}
-
-void ClearDocument() {
-  RK200Session& s = S();
-  s.RK200CodeLine[0] = '\0';
-  s.pDIBPtrFront = nullptr;
-  s.pDIBPtrBack = nullptr;
 }
 
 // One call of funcGetImage: its outputs and what its steps share.
@@ -383,7 +361,7 @@ int CheckDevice() {
     s.iErrorOutStanding = 0;
     s.iEnableScan = 0;
     s.iEnableOK = 0;
-    if (const int r = Disable(); r != 0) return r;
+    if (const int r = funcRK200DisableDevice(); r != 0) return r;
     win::Sleep(1);
   }
   const int ready = funcGetStatus(s.dwDeviceID);
@@ -416,13 +394,9 @@ int ArmDevice(CaptureCall& c) {
   funcTrace("RK2EnableScan");
   s.iEnableOK = 1;
   s.iDocumentStatus = 0;
-  if (!Ok(RK2EnableScan(s.dwDeviceID))) {
-    s.iEnableScan = 0;
-    s.iScanInProgress = 0;
-    return funcRK200LastError();
-  }
-  s.iEnableScan = 1;
-  return 0;
+  const int r = funcRK200EnableScanning();
+  if (r != 0) s.iScanInProgress = 0;
+  return r;
 }
 
 // The wait for the parts: while the expected bits are not all in the
@@ -432,7 +406,6 @@ int ArmDevice(CaptureCall& c) {
 void WaitForParts(CaptureCall& c) {
   RK200Session& s = S();
   funcTrace("funcGetImage#1: Scan Enabled");
-  c.job = funcRK200JobFormat();
   // The device hands over what the settings it has loaded give, and the
   // wait is for those: a document it took before the job's own settings
   // reached it comes whole, and brings the parts of the job it has.
@@ -441,17 +414,16 @@ void WaitForParts(CaptureCall& c) {
 
   // The wait's deadline as an offset from its start (wrap-safe).
   c.begin = win::GetTickCount();
-  c.extra = c.ze30 ? kAvailableWait : kAvailableWait * static_cast<win::DWORD>(s.iCheckAvailable != 0);
+  c.extra = funcRK200AvailableWait();
   funcTraceDetail("1dwClockBeginTime = %ld, CurrentTime = %ld, iDocumentStatus = %d, iDocumentFormat = %d, "
                   "iScannerStatus = %d",
                   static_cast<long>(c.begin + c.extra), static_cast<long>(c.begin), s.iDocumentStatus, c.expected,
                   s.iScannerStatus);
   funcTraceDetail("funcGetImage#1: Starting");
-  if (IsModel({kModelRK230, kModelRK440, kModelRK240}) && On(kParamScanBatch)) c.extra += kBatchWait;
+  c.extra += funcRK200BatchWait();
 
   bool firstTransport = true, vbmicrPending = true;
-  while ((s.iDocumentStatus & c.expected) != c.expected &&
-         win::GetTickCount() - c.begin < c.extra + funcImageWait() && s.iScannerStatus >= 0) {
+  while (funcRK200AwaitingParts(c.expected, c.begin, c.extra)) {
     if ((s.iDocumentStatus & c.expected) != c.expected) funcPumpMessages();
     win::Sleep(1);
     if (firstTransport && (s.iDocumentStatus & kDocInTransport)) {
@@ -564,12 +536,12 @@ void KeepBatchFlowing(CaptureCall& c) {
       ++s.iEarlyScansUsed;
       Read(&c.status, &c.errors);
       if ((c.status & (kRK200DocAvailable | kRK200InTrack)) ||
-          ((c.status & kRK200InTransport) && IsModel({kModelRK230, kModelRK240})))
+          ((c.status & kRK200InTransport) && ModelIn(kTransportBatchModels)))
         ++s.iBatchCheckAvailable;
       funcTrace("ScanEarly3 Status %08x, Error %08x, Check Available %d", c.status, c.errors,
                 s.iBatchCheckAvailable);
     } else {
-      ResetEarlyScans();
+      funcRK200ResetEarlyScans();
       funcRK200EarlyScanPrint();
     }
   }
@@ -607,7 +579,7 @@ void EndDocument(CaptureCall& c) {
   if (c.ze30 && c.dwReturn == 0) c.dwReturn = ZE30LateJam();
 
   c.dwReturn = LeaveDevice(c.dwReturn);
-  ClearDocument();
+  funcRK200ForgetDocument();
 }
 
 // The call's result, the first that applies: an event's failed retrieval,
@@ -621,7 +593,7 @@ int Result(CaptureCall& c) {
     const int r = s.iErrorStatus;
     s.iErrorStatus = 0;
     funcTrace("1iErrorStatus = %d", r);
-    ResetEarlyScans();
+    funcRK200ResetEarlyScans();
     return r;
   }
   if (c.frontStatus != 0 || c.rearStatus != 0 || c.micrStatus != 0) {
@@ -631,22 +603,22 @@ int Result(CaptureCall& c) {
       funcTrace("1iStatusBack = %d", c.rearStatus);
     else
       funcTrace("1iStatusMICR = %d", c.micrStatus);
-    ResetEarlyScans();
+    funcRK200ResetEarlyScans();
     return c.frontStatus != 0 ? c.frontStatus : c.rearStatus != 0 ? c.rearStatus : c.micrStatus;
   }
   if (c.dwReturn != 0) {
     funcTrace("19dwReturn = %ld", static_cast<long>(c.dwReturn));
-    ResetEarlyScans();
+    funcRK200ResetEarlyScans();
     if (c.dwReturn == kStatusDoubleFeed && funcMICRMethodIsYD()) FillDecodeResult();
     return c.dwReturn;
   }
   if (s.iScannerStatus < 0) {
     funcTrace("1.1dwReturn = %ld", static_cast<long>(s.iScannerStatus));
-    ResetEarlyScans();
+    funcRK200ResetEarlyScans();
     return s.iScannerStatus;
   }
   if (funcMICRMethodIsYD()) FillDecodeResult();
-  if (IsModel({kModelRK240, kModelRK440}) && On(kParamScanBatch) && funcGetParam(kParamFrankerMode) == 0 &&
+  if (ModelIn(kEarlyNextScanModels) && On(kParamScanBatch) && funcGetParam(kParamFrankerMode) == 0 &&
       funcGetParam(kParamSorter) == 0) {
     funcTrace("Enabled RK240/RK440 Early Next Scan");
     s.iEnableOK = 1;
@@ -669,17 +641,7 @@ int Result(CaptureCall& c) {
 
 }  // namespace
 
-int funcRK200JobFormat() {
-  const int p42 = On(kParamFrontOnly), p43 = On(kParamFrontRear);
-  return (On(kParamMicrEnable) ? kDocCodeline : 0) | ((p42 || p43) ? kDocFront : 0) | (p43 ? kDocRear : 0);
-}
-
-int funcRK200DeviceFormat(int job) {
-  const int loaded = funcRK200LoadedFormat();
-  return loaded >= 0 ? loaded : job;
-}
-
-int funcGetImage(const char* frontFile, const char* rearFile, ScanImageBuffer* front, ScanImageBuffer* rear,
+int funcGetImage(int job, const char* frontFile, const char* rearFile, ScanImageBuffer* front, ScanImageBuffer* rear,
                  int* frontSize, int* rearSize, char* codeLine, int* codeLineLength, int format) {
   RK200Session& s = S();
   char scratch[kCaptureCodeLineChars + 1] = "";
@@ -694,6 +656,7 @@ int funcGetImage(const char* frontFile, const char* rearFile, ScanImageBuffer* f
                 codeLineLength != nullptr ? codeLineLength : &lengthScratch,
                 format};
   c.ze30 = g_iScannerModel == kModelZE30;
+  c.job = funcRK200RequestFormat(job);
 
   // A scan started from a message handler while this one waits is refused
   // before it touches the running scan's state or the device.
@@ -719,14 +682,14 @@ int funcGetImage(const char* frontFile, const char* rearFile, ScanImageBuffer* f
   if (s.iEnableScan == 0 && !c.taken) {
     s.iScanInProgress = 0;
     funcTrace("NO Cheques -- iEnableScan Zero");
-    ClearDocument();
+    funcRK200ForgetDocument();
     return kStatusFeederEmpty;
   }
   if (EarlyScanWanted(c.earlyMade)) c.earlyMade = TryEarlyScan("RK2EnableEarlyScan 3");
 
   CollectParts(c);
   KeepBatchFlowing(c);
-  if (IsModel({kModelRK230, kModelRK220, kModelRK440, kModelRK240}) && s.DFStatus == kStatusDoubleFeed)
+  if (ModelIn(kDoubleFeedReviewModels) && s.DFStatus == kStatusDoubleFeed)
     c.dwReturn = ConfirmDoubleFeed(c.codeLine);
   s.DFStatus = 0;
   EndDocument(c);

@@ -11,7 +11,8 @@
 // characters and a NUL.
 constexpr int kCaptureCodeLineChars = 69;
 
-// Scans one document. A file name selects a file for its side, a NULL name
+// Scans one document for the job (ScanJob, as the scan set-up brought the
+// settings to it). A file name selects a file for its side, a NULL name
 // the RawImage buffer (which may be NULL too: the side is then only
 // counted; one without the room its image needs answers -106). Sizes get the file length or the image size, 0 on failure.
 // codeLine needs room for kCaptureCodeLineChars + 1 bytes. format: 1 black
@@ -21,15 +22,9 @@ constexpr int kCaptureCodeLineChars = 69;
 // behind the library's back), or with image settings changed since (a
 // resolution, a colour), hands over what it has, with -235; so does one
 // whose parts stopped coming: a fed cheque is never -212.
-int funcGetImage(const char* frontFile, const char* rearFile, ScanImageBuffer* front, ScanImageBuffer* rear,
+int funcGetImage(int job, const char* frontFile, const char* rearFile, ScanImageBuffer* front, ScanImageBuffer* rear,
                  int* frontSize,
                  int* rearSize, char* codeLine, int* codeLineLength, int format);
-
-// The document-status bits a job asks for ("MICR Enable", "Front only",
-// "Front + Rear"), and those the device hands over for each document: the
-// bits of the configuration it has loaded, the job's while none is known.
-int funcRK200JobFormat();
-int funcRK200DeviceFormat(int job);
 
 // The hand-over of one side: 0 or a negative ApiStatus.
 int funcRK200GetFrontImage(const char* frontFile, ScanImageBuffer* front, int* size, int format, char* codeLine);

@@ -68,6 +68,12 @@ int funcMRVWriteIniFileRK200(const char* path);
 // into the device, and the RK200-configuration-loaded mark set. 0, or the
 // regeneration's negative result.
 int funcRK200LoadIniConfig(const char* iniPath);
+// The RK200-configuration-loaded mark: while it is set, a change of an
+// RK200-flagged row or of a text regenerates the configuration. Holding
+// clears it (the ini read, the scan set-up), releasing sets it again (the
+// scan set-up); it is clear at load.
+bool funcRK200RegeneratesOnChange();
+void funcRK200HoldRegeneration(bool held);
 
 // Puts the table's values and the file name back to their values at load.
 void funcResetRK200Config();

@@ -1,5 +1,7 @@
 // RK200 connection: firmware names for the driver, open, event
 // registration, the ready wait; disconnect, disable and reload.
+#include "devices/rk200/rk200_connect.h"
+
 #include <cstdio>
 #include <cstring>
 
@@ -10,12 +12,13 @@
 #include "core/status_codes.h"
 #include "core/text_copy.h"
 #include "core/waits.h"
-#include "devices/rk200/rk200_backend.h"
 #include "devices/rk200/rk200_bits.h"
 #include "devices/rk200/rk200_config.h"
 #include "devices/rk200/rk200_device.h"
+#include "devices/rk200/rk200_events.h"
 #include "devices/rk200/rk200_micr_raw.h"
 #include "devices/rk200/rk200_session.h"
+#include "devices/rk200/rk200_status.h"
 #include "imaging/dib_output.h"
 #include "platform/clock.h"
 #include "platform/devices/zo2viv/zo2viv.h"

@@ -5,22 +5,23 @@
 
 #include <cstdio>
 #include <cstring>
-#include <initializer_list>
 
 #include "core/apilog.h"
+#include "core/backend.h"
 #include "core/param_ids.h"
 #include "core/param_store.h"
 #include "core/scanner_models.h"
 #include "core/state.h"
 #include "core/status_codes.h"
 #include "core/waits.h"
-#include "devices/rk200/rk200_backend.h"
 #include "devices/rk200/rk200_bits.h"
-#include "devices/rk200/rk200_capture.h"
 #include "devices/rk200/rk200_config.h"
 #include "devices/rk200/rk200_device.h"
+#include "devices/rk200/rk200_parts.h"
 #include "devices/rk200/rk200_print.h"
+#include "devices/rk200/rk200_scanning.h"
 #include "devices/rk200/rk200_session.h"
+#include "devices/rk200/rk200_status.h"
 #include "platform/clock.h"
 #include "platform/devices/zo2viv/zo2viv.h"
 #include "platform/profile.h"
@@ -30,40 +31,17 @@ namespace {
 using rk200::S;
 using rk200::Ok;
 using rk200::On;
-using rk200::IsModel;
+using rk200::ModelIn;
 using rk200::Read;
 using rk200::ClearErrorsTwice;
 
 constexpr win::DWORD kPocketGap = 600;
-constexpr win::DWORD kAvailableWait = 2000;
-constexpr win::DWORD kBatchWait = 500;
-
-void ResetEarlyScans() {
-  RK200Session& s = S();
-  s.iEarlyScansIssued = s.iEarlyScansUsed = s.iBatchCheckAvailable = 0;
-}
-
-int Enable() {
-  RK200Session& s = S();
-  if (!Ok(RK2EnableScan(s.dwDeviceID))) {
-    s.iEnableScan = 0;
-    return funcRK200LastError();
-  }
-  s.iEnableScan = 1;
-  return 0;
-}
-
-int Disable() {
-  RK200Session& s = S();
-  s.iEnableScan = 0;
-  return Ok(RK2DisableScan(s.dwDeviceID)) ? 0 : funcRK200LastError();
-}
 
 // Disables scanning, sleeps 2 ms and enables it again: 0 or the error.
 int Restart() {
-  if (const int r = Disable(); r != 0) return r;
+  if (const int r = funcRK200StopScanning(); r != 0) return r;
   win::Sleep(2);
-  return Enable();
+  return funcRK200EnableScanning();
 }
 
 // "SCAN Mode" stored and sent to the device. The store sends it itself
@@ -83,7 +61,7 @@ int EjectMode3() {
   if (funcGetParam(kParamScanMode) != 2 || (status & kRK200ScanModeCapable) == 0) return kStatusBadParameter;
   SetScanMode(3);
   const bool wasEnabled = s.iEnableScan != 0;
-  int r = wasEnabled ? Restart() : Enable();
+  int r = wasEnabled ? Restart() : funcRK200EnableScanning();
   if (r == 0) {
     bool seen = false;
     for (int i = 0; i < 50; ++i) {
@@ -94,7 +72,7 @@ int EjectMode3() {
       else if (seen) break;
       win::Sleep(40);
     }
-    if (!wasEnabled) r = Disable();
+    if (!wasEnabled) r = funcRK200StopScanning();
   }
   SetScanMode(2);
   return r;
@@ -120,7 +98,7 @@ int RunDocumentOut() {
   if (s.iEnableScan == 0) {
     s.iEnableOK = 1;
     s.iDocumentStatus = 0;
-    if (const int r = Enable(); r != 0) {
+    if (const int r = funcRK200EnableScanning(); r != 0) {
       s.iScanInProgress = 0;
       return r;
     }
@@ -129,11 +107,9 @@ int RunDocumentOut() {
   // The document runs out whole, with what the device's settings give.
   const int expected = funcRK200DeviceFormat(funcRK200JobFormat());
   const win::DWORD begin = win::GetTickCount();
-  win::DWORD wait = g_iScannerModel == kModelZE30 ? kAvailableWait : kAvailableWait * (s.iCheckAvailable != 0);
-  if (IsModel({kModelRK230, kModelRK440, kModelRK240}) && On(kParamScanBatch)) wait += kBatchWait;
-  wait += funcImageWait();
+  const win::DWORD extra = funcRK200AvailableWait() + funcRK200BatchWait();
   funcTrace("funcClearDocument#1: Starting");
-  while ((s.iDocumentStatus & expected) != expected && win::GetTickCount() - begin < wait && s.iScannerStatus >= 0) {
+  while (funcRK200AwaitingParts(expected, begin, extra)) {
     funcPumpMessages();
     win::Sleep(1);
   }
@@ -141,8 +117,7 @@ int RunDocumentOut() {
   if (s.iEnableScan == 0) {
     s.iScanInProgress = 0;
     funcTrace("NO Cheques -- iEnableScan Zero");
-    s.RK200CodeLine[0] = '\0';
-    s.pDIBPtrFront = s.pDIBPtrBack = nullptr;
+    funcRK200ForgetDocument();
     return kStatusFeederEmpty;
   }
   int result = 0;
@@ -173,11 +148,11 @@ int RunDocumentOut() {
 extern "C" int ZRNCleanMode(int on) {
   funcTrace("ZRNCleanMode(%d)", on);
   if (on != 0 && on != 1) return kStatusBadParameter;
-  if (!IsModel({kModelRK230, kModelRK440, kModelRK240, kModelRK215})) return kStatusInvalid;
+  if (!ModelIn(kCleaningModels)) return kStatusInvalid;
   RK200Session& s = S();
   if (!Ok(RK2SetCleaningMode(s.dwDeviceID, on))) return funcRK200LastError();
   if (on == 0) {
-    ResetEarlyScans();
+    funcRK200ResetEarlyScans();
     s.iDocumentInTrack = 0;
   }
   return 1;
@@ -187,14 +162,14 @@ int funcRK200Eject(int mode) {
   RK200Session& s = S();
   funcTrace("funcRK200Eject(%d)", mode);
   s.iDocumentInTrack = 0;
-  ResetEarlyScans();
+  funcRK200ResetEarlyScans();
   if (mode == 3 && g_iScannerModel == kModelZE30) return EjectMode3();
   if (!Ok(RK2EjectDocument(s.dwDeviceID, mode))) return funcRK200LastError();
-  if (IsModel({kModelRK230, kModelRK215, kModelRK240, kModelRK440, kModelZE30})) {
+  if (ModelIn(kErrorClearingModels)) {
     funcTrace("RK2ClearErrors 6");
     ClearErrorsTwice();
     win::Sleep(3000);
-    const int r = s.iEnableScan != 0 ? Restart() : Disable();
+    const int r = s.iEnableScan != 0 ? Restart() : funcRK200StopScanning();
     if (r != 0) return r;
   }
   s.iErrorOutStanding = 0;
@@ -203,8 +178,8 @@ int funcRK200Eject(int mode) {
 
 int funcRK200ClearDocument() {
   RK200Session& s = S();
-  if (!IsModel({kModelRK230, kModelRK215, kModelRK240, kModelRK440, kModelZE30})) {
-    ResetEarlyScans();
+  if (!ModelIn(kErrorClearingModels)) {
+    funcRK200ResetEarlyScans();
     return 0;
   }
   const int ready = funcRK200StatusCheck();
@@ -219,7 +194,7 @@ int funcRK200ClearDocument() {
   if (s.iErrorOutStanding != 0) {
     s.iErrorOutStanding = 0;
     s.iEnableOK = 0;
-    if (const int r = Disable(); r != 0) return r;
+    if (const int r = funcRK200StopScanning(); r != 0) return r;
     win::Sleep(1);
   }
   const int st = funcGetStatus(s.dwDeviceID);
@@ -229,7 +204,7 @@ int funcRK200ClearDocument() {
     funcTrace("QUORClearDocument - No Document - Disabling");
     ClearErrorsTwice();
     if (s.iEnableScan != 0 && batch.wasOn()) {
-      if (const int r = Disable(); r != 0) return r;
+      if (const int r = funcRK200StopScanning(); r != 0) return r;
       win::Sleep(2);
     }
     return kStatusFeederEmpty;
@@ -238,14 +213,14 @@ int funcRK200ClearDocument() {
   if (result == kStatusDocumentTooLong || result == kStatusJam || result == kStatusDoubleFeed || result == kStatusMisfeed ||
       result == kStatusFeederEmpty) {
     s.iEnableOK = 0;
-    if (IsModel({kModelRK215, kModelRK230, kModelRK440, kModelZE30, kModelRK240}) && result != kStatusFeederEmpty) ClearErrorsTwice();
-    if (const int r = Disable(); r != 0) result = r;
-    ResetEarlyScans();
+    if (ModelIn(kErrorClearingModels) && result != kStatusFeederEmpty) ClearErrorsTwice();
+    if (const int r = funcRK200StopScanning(); r != 0) result = r;
+    funcRK200ResetEarlyScans();
     BatchPrintOff();
   } else {
     funcTrace("RK2DisableScan - cea2");
     s.iEnableOK = 0;
-    Disable();
+    funcRK200StopScanning();
   }
   // An event's failed hand-over is this run's answer, once: left in the
   // session it would answer the next scan too.
@@ -253,18 +228,18 @@ int funcRK200ClearDocument() {
     const int r = s.iErrorStatus;
     s.iErrorStatus = 0;
     funcTrace("1iErrorStatus = %d", r);
-    ResetEarlyScans();
+    funcRK200ResetEarlyScans();
     return r;
   }
   if (result != 0) {
     funcTrace("17dwReturn = %ld", static_cast<long>(result));
-    ResetEarlyScans();
+    funcRK200ResetEarlyScans();
     BatchPrintOff();
     return result;
   }
   if (s.iScannerStatus < 0) {
     funcTrace("1.1dwReturn = %ld", static_cast<long>(s.iScannerStatus));
-    ResetEarlyScans();
+    funcRK200ResetEarlyScans();
     BatchPrintOff();
     return s.iScannerStatus;
   }

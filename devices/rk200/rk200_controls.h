@@ -8,6 +8,11 @@
 int funcRK200Eject(int mode);
 int funcRK200ClearDocument();
 int funcRK200DownloadFirmware(const char* file);
+// A MICR setting sent to the device at once ("MICR Gain", "MICR AGC",
+// "SCAN Mode"; any other id does nothing) and noted under "RK200 CONFIG"
+// in the configuration file (file, when shorter than 256 characters,
+// becomes the one it keeps): 1.
+int funcRK200SetMICRParam(const char* file, int id, int value);
 
 extern "C" {
 QUORAPI int ZRNCleanMode(int on);

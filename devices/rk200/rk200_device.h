@@ -2,11 +2,10 @@
 // library's BOOL convention, the model test, a status read that leaves
 // both words zero when it fails, and the double error clear.
 #pragma once
-#include <initializer_list>
 
 #include "core/param_store.h"
-#include "core/scanner_models.h"
 #include "core/state.h"
+#include "devices/rk200/rk200_models.h"
 #include "devices/rk200/rk200_session.h"
 #include "platform/devices/zo2viv/zo2viv.h"
 
@@ -19,7 +18,8 @@ inline bool Ok(win::BOOL b) { return (b & 0xFF) != 0; }
 
 inline bool On(int id) { return funcGetParam(id) != 0; }
 
-inline bool IsModel(std::initializer_list<int> models) { return funcIsModel(g_iScannerModel, models); }
+// Whether the connected model is one of the set.
+inline bool ModelIn(RK200ModelSet set) { return funcRK200ModelIn(g_iScannerModel, set); }
 
 // Reads both status words; a failed read leaves them zero.
 inline win::BOOL Read(win::DWORD* status, win::DWORD* errors) {

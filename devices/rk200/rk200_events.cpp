@@ -1,5 +1,7 @@
 // RK200 device events: the status change, the decoded code line and the
 // two images, written into the session that the waits poll.
+#include "devices/rk200/rk200_events.h"
+
 #include <cstring>
 
 #include "core/apilog.h"
@@ -7,12 +9,12 @@
 #include "core/param_store.h"
 #include "core/state.h"
 #include "core/status_codes.h"
-#include "devices/rk200/rk200_backend.h"
 #include "devices/rk200/rk200_bits.h"
 #include "devices/rk200/rk200_callbacks.h"
 #include "devices/rk200/rk200_device.h"
 #include "devices/rk200/rk200_print.h"
 #include "devices/rk200/rk200_session.h"
+#include "devices/rk200/rk200_status.h"
 #include "micr/micr_format.h"
 #include "platform/clock.h"
 #include "platform/devices/zo2viv/zo2viv.h"
@@ -22,7 +24,7 @@ namespace {
 
 using rk200::S;
 using rk200::Ok;
-using rk200::IsModel;
+using rk200::ModelIn;
 using rk200::Read;
 using rk200::ClearErrorsTwice;
 
@@ -32,8 +34,8 @@ constexpr win::DWORD kBeepAfter = 200;
 
 bool funcRK200TakeErrors(win::DWORD status, win::DWORD errors) {
   RK200Session& s = S();
-  if (IsModel({kModelRK230, kModelRK220, kModelRK440, kModelRK240}) && errors != 0) {
-    if (funcGetParam(kParamForceEject) != 0 && (errors & kRK200ErrJam) && IsModel({kModelRK440, kModelRK230, kModelRK240})) {
+  if (ModelIn(kDoubleFeedReviewModels) && errors != 0) {
+    if (funcGetParam(kParamForceEject) != 0 && (errors & kRK200ErrJam) && ModelIn(kForceEjectModels)) {
       s.iScannerStatus = kStatusJam;
     } else if (funcRK200DoubleFeedKept(errors)) {
       funcTrace("DF5: bR = %5d, ST = %5d, SF = %x, EF = %x = DF", 1, g_iScannerModel, status, errors);

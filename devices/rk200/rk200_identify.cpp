@@ -14,7 +14,6 @@
 #include "core/scanner_texts.h"
 #include "core/state.h"
 #include "core/text_copy.h"
-#include "devices/rk200/rk200_backend.h"
 #include "devices/rk200/rk200_bits.h"
 #include "devices/rk200/rk200_session.h"
 #include "platform/devices/zo2viv/zo2viv.h"

@@ -1,10 +1,11 @@
 // RK200 scanning switched on and off, and the configuration reloaded
 // into the device, with the checks that a document in the transport
 // refuses both.
+#include "devices/rk200/rk200_scanning.h"
+
 #include "core/apilog.h"
 #include "core/state.h"
 #include "core/status_codes.h"
-#include "devices/rk200/rk200_backend.h"
 #include "devices/rk200/rk200_bits.h"
 #include "devices/rk200/rk200_config.h"
 #include "devices/rk200/rk200_device.h"
@@ -14,6 +15,7 @@
 namespace {
 
 using rk200::S;
+using rk200::Ok;
 
 // Switches scanning off when this library or the device has it on.
 bool DisableWhenOn(win::DWORD status) {
@@ -100,4 +102,21 @@ int funcRK200Update(int flags) {
   }
   funcTrace("funcRK200Update#2:");
   return kept < 0 ? kept : 1;
+}
+
+int funcRK200EnableScanning() {
+  RK200Session& s = S();
+  if (!Ok(RK2EnableScan(s.dwDeviceID))) {
+    s.iEnableScan = 0;
+    return funcRK200LastError();
+  }
+  s.iEnableScan = 1;
+  return 0;
+}
+
+int funcRK200DisableDevice() { return Ok(RK2DisableScan(S().dwDeviceID)) ? 0 : funcRK200LastError(); }
+
+int funcRK200StopScanning() {
+  S().iEnableScan = 0;
+  return funcRK200DisableDevice();
 }

@@ -12,6 +12,16 @@ RK200Session g_session;
 RK200Session& funcRK200Session() { return g_session; }
 void funcResetRK200Session() { g_session = RK200Session{}; }
 
+void funcRK200ResetEarlyScans() {
+  g_session.iEarlyScansIssued = g_session.iEarlyScansUsed = g_session.iBatchCheckAvailable = 0;
+}
+
+void funcRK200ForgetDocument() {
+  g_session.RK200CodeLine[0] = '\0';
+  g_session.pDIBPtrFront = nullptr;
+  g_session.pDIBPtrBack = nullptr;
+}
+
 bool funcRK200Connected() { return g_session.bConnected; }
 
 int funcRK200LastError() { return funcRK2ConvertYDStatus(RK2GetLastError()); }

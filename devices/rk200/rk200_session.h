@@ -36,6 +36,11 @@ bool funcRK200Connected();
 int funcRK200LastError();
 // Back to the state at load (tests, and before a fresh connection).
 void funcResetRK200Session();
+// The early-scan counters and the batch-mode document mark back to 0.
+void funcRK200ResetEarlyScans();
+// The document's code line and image pointers let go of (the images are
+// the device library's).
+void funcRK200ForgetDocument();
 
 // Document-status bits.
 constexpr int kDocCodeline = 1;

@@ -1,5 +1,7 @@
 // RK200 status: the full status check every operation runs first, the
 // document-ready status, and the reading of the device's condition words.
+#include "devices/rk200/rk200_status.h"
+
 #include <cstring>
 
 #include "core/apilog.h"
@@ -9,10 +11,10 @@
 #include "core/status.h"
 #include "core/status_codes.h"
 #include "core/waits.h"
-#include "devices/rk200/rk200_backend.h"
 #include "devices/rk200/rk200_bits.h"
 #include "devices/rk200/rk200_callbacks.h"
 #include "devices/rk200/rk200_device.h"
+#include "devices/rk200/rk200_scanning.h"
 #include "devices/rk200/rk200_session.h"
 #include "platform/clock.h"
 #include "platform/devices/zo2viv/zo2viv.h"
@@ -22,7 +24,7 @@ namespace {
 
 using rk200::S;
 using rk200::Ok;
-using rk200::IsModel;
+using rk200::ModelIn;
 using rk200::Read;
 using rk200::ClearErrorsTwice;
 
@@ -112,8 +114,8 @@ int DocumentReady(bool check) {
   if (const int r = PowerOn(&status, &errors, true); r < 0)
     return r;
 
-  if (IsModel({kModelRK230, kModelRK215, kModelRK440, kModelZE30, kModelRK240}) && errors != 0) {
-    const bool forced = funcGetParam(kParamForceEject) != 0 && (errors & kRK200ErrJam) && IsModel({kModelRK440, kModelRK230, kModelZE30, kModelRK240});
+  if (ModelIn(kErrorClearingModels) && errors != 0) {
+    const bool forced = funcGetParam(kParamForceEject) != 0 && (errors & kRK200ErrJam) && ModelIn(kForceEjectModels);
     if (!forced && !funcRK200DoubleFeedKept(errors)) {
       funcTrace("RK2ClearErrors 5");
       funcRK200SleepBlinkTime(!check);
@@ -138,8 +140,8 @@ int DocumentReady(bool check) {
     const win::DWORD mask = check ? 0x700004u : 0x700014u;
     return (status & mask) ? 1 : 0;
   }
-  if (IsModel({kModelRK230, kModelRK440, kModelRK240}) && funcGetParam(kParamScanBatch) != 0) {
-    const bool transport = (status & kRK200InTransport) && IsModel({kModelRK230, kModelRK240});
+  if (ModelIn(kRK230Series) && funcGetParam(kParamScanBatch) != 0) {
+    const bool transport = (status & kRK200InTransport) && ModelIn(kTransportBatchModels);
     const bool present = (!check && (status & kRK200DocAvailable)) || (status & kRK200InTrack) ||
                          transport || s.iDocumentInTrack != 0;
     if (s.iBatchCheckAvailable == 0 && present) {
@@ -196,8 +198,8 @@ int funcGetStatus(win::DWORD) {
   }
   if (const int r = PowerOn(&status, &errors, false); r < 0) return r;
 
-  if (IsModel({kModelRK230, kModelRK220, kModelRK440, kModelRK240}) && errors != 0) {
-    if (funcGetParam(kParamForceEject) != 0 && (errors & kRK200ErrJam) && IsModel({kModelRK440, kModelRK230, kModelRK240})) {
+  if (ModelIn(kDoubleFeedReviewModels) && errors != 0) {
+    if (funcGetParam(kParamForceEject) != 0 && (errors & kRK200ErrJam) && ModelIn(kForceEjectModels)) {
       s.iScannerStatus = kStatusJam;
     } else if (funcRK200DoubleFeedKept(errors)) {
       funcTrace("2:DFStat = DF, dwEF = %lx", static_cast<unsigned long>(errors));

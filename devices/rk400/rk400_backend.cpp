@@ -9,6 +9,7 @@
 #include "core/state.h"
 #include "core/status.h"
 #include "core/status_codes.h"
+#include "devices/rk400/rk400_cfg_file.h"
 #include "devices/rk400/rk400_config.h"
 #include "devices/rk400/rk400_controls.h"
 #include "devices/rk400/rk400_identify.h"
@@ -119,9 +120,15 @@ constexpr ScannerBackEnd kRK400Table = {
     .colourMemoryImageBytes = kDeviceMemoryImageBytes,
     .deviceReadsCodeLine = true,
     .regenerateConfiguration = nullptr,
+    .holdRegeneration = nullptr,
     .applySettingNow = nullptr,
+    .writeConfigurationKey = funcRK400WriteKey,
     .configurationPending = nullptr,
     .convertStatus = funcRK4ConvertStatus,
+    // The family's scanners have no model number: ScannerModel, which only
+    // the RK200 identification sets, keeps 200 with them, and the per-model
+    // rules treat them as model 200, which has none of the traits.
+    .modelHas = nullptr,
     .disableScanning = nullptr,
     .documentStatus = Status,
     .micrMethodChanged = nullptr,
@@ -186,6 +193,7 @@ const ScannerBackEnd* funcRK400BackEndFor(int scannerType) {
 }
 
 void funcResetRK400BackEnd() {
+  funcResetRK400CfgNames();
   funcResetRK400Scan();
   funcResetInkJetPrint();
 }

@@ -13,6 +13,7 @@
 #include "core/status.h"
 #include "core/status_codes.h"
 #include "core/text_copy.h"
+#include "devices/rk400/rk400_cfg_file.h"
 #include "devices/rk400/rk400_identify.h"
 #include "devices/rk400/rk4dll.h"
 #include "platform/profile.h"
@@ -78,7 +79,7 @@ int funcMRVGetIniFile(const char* path, int* adapter, int* target) {
   if (adapter != nullptr) *adapter = funcGetParam(kParamAdapterId) & 0xFF;
   if (target != nullptr) *target = funcGetParam(kParamTargetId) & 0xFF;
 
-  if (funcWriteRK400Config(g_szRK400CfgFile) != 1) {
+  if (funcWriteRK400Config(funcRK400CfgFile()) != 1) {
     funcTrace("Disk Write Error 1 in funcMRVGetIniFile");
     return kStatusDiskWrite;
   }
@@ -89,14 +90,14 @@ int funcMRVGetIniFile(const char* path, int* adapter, int* target) {
 // A file that could not be written whole is not handed to the device:
 // the read fails as for a device configuration file that cannot be opened.
 int funcRK400LoadIniConfig() {
-  if (funcWriteRK400Config(g_szRK400CfgFile) != 1) {
+  if (funcWriteRK400Config(funcRK400CfgFile()) != 1) {
     funcTrace("Disk Write Error 2 in funcRK400GetIniFile");
     return kStatusNoConfigFile;
   }
   g_bConfigReloadPending = false;
   const int target = funcGetParam(kParamTargetId);
   const int adapter = funcGetParam(kParamAdapterId);
-  int r = RKInit(g_szRK400CfgFile, g_szRK400CfgCompanion, static_cast<std::int16_t>(target),
+  int r = RKInit(funcRK400CfgFile(), funcRK400CfgCompanion(), static_cast<std::int16_t>(target),
                  static_cast<std::int16_t>(adapter));
   if (r == 0) r = RKClearErrors();
   if (r == 0) r = RKSetConfig(1);
@@ -106,8 +107,8 @@ int funcRK400LoadIniConfig() {
 }
 
 int funcRK400LoadConfig(const char* tmpFile, const char* deviceFile) {
-  const char* tmp = g_szRK400CfgFile[0] != '\0' ? g_szRK400CfgFile : ".\\RK4CFG.TMP";
-  const char* dev = g_szRK400CfgCompanion[0] != '\0' ? g_szRK400CfgCompanion : ".\\RK4CFG.CFG";
+  const char* tmp = funcRK400CfgFile()[0] != '\0' ? funcRK400CfgFile() : ".\\RK4CFG.TMP";
+  const char* dev = funcRK400CfgCompanion()[0] != '\0' ? funcRK400CfgCompanion() : ".\\RK4CFG.CFG";
   if (tmpFile != nullptr && tmpFile[0] != '\0') {
     tmp = tmpFile;
     if (deviceFile != nullptr && deviceFile[0] != '\0') dev = deviceFile;

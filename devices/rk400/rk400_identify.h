@@ -1,7 +1,11 @@
 // RK400-family identification: the family from a SCSI inquiry, the serial
 // number, and the scanner information of the RK400 device library.
 #pragma once
+#include "core/scanner_models.h"
 #include "platform/devices/rk4dll/rk4dll_shapes.h"
+
+// The RK400 family: 400, 300 and 314.
+inline bool funcIsRK400Type(int type) { return type == kTypeRK400 || type == kTypeRK300 || type == kTypeRK314; }
 
 // ScsiInquiryRecord, the record RKScsiIdGetInfo fills: the ids first, then
 // three 32-byte texts (vendor at byte 2, product at 34, release at 66), as

@@ -177,7 +177,7 @@ Deck StressDeck(std::uint32_t seed, int model, Font font, Stress axis, double le
       case Stress::Saturation: d.wave.amplitude = WaveformSettings{}.amplitude * (1 + 1.5 * level); break;
       case Stress::ColourMode:
         d.wave.colourMode = i % 3;
-        d.front.bitsPerPixel = d.wave.colourMode == 0 ? 1 : d.wave.colourMode == 1 ? 8 : 24;
+        d.front.bitsPerPixel = d.wave.colourMode == 0 ? 8 : 24;
         break;
       case Stress::WrongFont: break;
       case Stress::Reversed: d.wave.reversed = true; break;

@@ -55,7 +55,9 @@ struct ImageSettings {
 // How the magnetic read head and its electronics see the code line.
 struct WaveformSettings {
   int model = 230;            // 200, 205, 215, 220, 230, 240, 440 or 30 (ZE30)
-  int colourMode = 0;         // the front/rear colour setting in force (0, 1, 2)
+  // The "… Color" setting in force (the larger of the front's and the
+  // rear's): 0 gray, 1 colour, 2 full colour. It sets the sampling rate.
+  int colourMode = 0;
   double speedScale = 1.0;    // transport speed against nominal (0.85..1.15)
   double jitter = 0.02;       // slow speed variation, relative (0.01..0.05)
   double pw50In = 0.006;      // read-head pulse width at half height, inches

@@ -137,8 +137,10 @@ DeviceChannel ChannelOf(int model, int colourMode) {
   switch (model) {
     case 200:
     case 205: return {40000.0, 10, true, cap};
-    case 215:
     case 220: return {colourMode != 0 ? 37500.0 : 50000.0, 16, true, cap};
+    // The RK215 is an RK230 (it names itself one) with a switch in its
+    // option word: it samples as the 230 does.
+    case 215:
     case 230: return {colourMode == 2 ? 75000.0 : 50000.0, 16, true, cap};
     case 440: return {colourMode == 2 ? 75000.0 : 50000.0, 16, false, cap};
     case 240: return {56065.0, 16, true, cap};

@@ -32,6 +32,7 @@ class ConfigTest : public ::testing::Test {
   void SetUp() override {
     funcResetLibraryState();
     fakeback::InstallKeyed();
+    fakeback::Recorded().traits = 1u << kTraitSorter;   // as model 205's
     g_iScannerType = 400;
     g_iScannerModel = 205;
     g_bInitialising = true;

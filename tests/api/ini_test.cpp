@@ -13,6 +13,9 @@
 
 #include "core/exception_table.h"
 #include "devices/rk200/rk200_backend.h"
+#include "devices/rk200/rk200_connect.h"
+#include "devices/rk400/rk400_cfg_file.h"
+#include "imaging/gray_writers.h"
 #include "platform/devices/zo2viv/zo2viv_sim.h"
 #include "tests/api/ini_fixture.h"
 
@@ -185,10 +188,29 @@ TEST_F(IniReadTest, ReadWindowIsCheckedOnceBothEndsAreKnown) {
   EXPECT_EQ(QUORGetParam(71), 500);
 }
 
+// The "Pelvo JPEG" switch of the ini file reaches the gray JPEG writer:
+// on, the file is written in the restart form (no JFIF header, a restart
+// interval of one row of blocks); off, with the JFIF header.
+TEST_F(IniReadTest, PelvoJPEGReachesTheGrayJPEGWriter) {
+  std::vector<char> record(8 + 64 * 16, 0x40);
+  RawImage* image = reinterpret_cast<RawImage*>(record.data());
+  *image = RawImage{64, 16, 8, 200};
+  const std::string interval("\xFF\xDD\x00\x04\x00\x08", 6);   // DRI, (64 + 7) / 8
+  for (bool on : {true, false}) {
+    SCOPED_TRACE(on ? "on" : "off");
+    Read(on ? "[ACQ. SETUP]\nPelvo JPEG=1\n" : "[ACQ. SETUP]\n");
+    ASSERT_EQ(QUORCompressImageGray(".\\pelvo.jpg", image, 4), 1);
+    const std::string bytes = sandbox_.readFile(".\\pelvo.jpg");
+    ASSERT_EQ(bytes.substr(0, 2), "\xFF\xD8");
+    EXPECT_EQ(bytes.find("JFIF") == std::string::npos, on);
+    EXPECT_EQ(bytes.find(interval) != std::string::npos, on);
+  }
+}
+
 TEST_F(IniReadTest, GlobalsAndSpecialRows) {
   Read("[ACQ. SETUP]\nPelvo JPEG=1\nRK230_65=65\nLow Level Debug=1\n"
        "[ZRNSCAN]\nKivel Path=/opt/kivel\n");
-  EXPECT_EQ(g_iPelvoJPEG, 1);
+  EXPECT_EQ(funcPelvoJPEG(), 1);
   EXPECT_EQ(g_iSpeedSetting, 65);
   EXPECT_EQ(QUORGetParam(162), 1);
   EXPECT_EQ(Text(177), "/opt/kivel");
@@ -200,7 +222,7 @@ TEST_F(IniReadTest, GlobalsAndSpecialRows) {
   Read("[ACQ. SETUP]\nLog Messages=0\n");
   EXPECT_EQ(funcLogLevel(), 0);
   EXPECT_EQ(g_iSpeedSetting, 65);
-  EXPECT_EQ(g_iPelvoJPEG, 0);
+  EXPECT_EQ(funcPelvoJPEG(), 0);
   EXPECT_EQ(Text(177), "/opt/kivel");
 
   Read("[ACQ. SETUP]\nDelay RK200=3\n");
@@ -285,13 +307,16 @@ TEST_F(IniReadTest, MissingRK400FileInTheConfigurationDirectory) {
   EXPECT_EQ(funcRK400GetIniFile(".\\test.ini", "cfg", &adapter, &target), -558);
   EXPECT_EQ(QUORGetParam(51), 0);  // nothing read
   EXPECT_EQ(Device().trace, "");
-  EXPECT_STREQ(g_szRK400CfgFile, "cfg\\rk4cfg.tmp");
-  EXPECT_STREQ(g_szRK400CfgCompanion, "cfg\\rk4cfg.cfg");
+  EXPECT_STREQ(funcRK400CfgFile(), "cfg\\rk4cfg.tmp");
+  EXPECT_STREQ(funcRK400CfgCompanion(), "cfg\\rk4cfg.cfg");
 }
 
 TEST_F(IniReadTest, NameVariantsResolveToOneFile) {
   // The store writes single keys into ".\RK4CFG.TMP" (the name at load);
   // the reader then names ".\rk4cfg.tmp" from the configuration directory.
+  ScannerBackEnd keyed = fakeback::kFakeKeyedBackEnd;
+  keyed.writeConfigurationKey = funcRK400WriteKey;   // the RK400 family's
+  funcSelectBackEnd(&keyed);
   QUORSetParam(51, 1);
   WriteFile(".\\rivuzada.ini", "[ACQ. SETUP]\nMICR: Format=3\n");
   int adapter = 0, target = 0;
@@ -424,11 +449,11 @@ TEST_F(ScsiSettingsTest, ConfigurationNamesFromTheDirectory) {
   WriteFile(".\\s.ini", "");
   int type = 0, adapter = 0, target = 0;
   funcGetSCSISettings(".\\s.ini", "c:\\cfg\\", &type, &adapter, &target);
-  EXPECT_STREQ(g_szRK400CfgFile, "c:\\cfg\\rk4cfg.tmp");
-  EXPECT_STREQ(g_szRK400CfgCompanion, "c:\\cfg\\rk4cfg.cfg");
+  EXPECT_STREQ(funcRK400CfgFile(), "c:\\cfg\\rk4cfg.tmp");
+  EXPECT_STREQ(funcRK400CfgCompanion(), "c:\\cfg\\rk4cfg.cfg");
   const std::string tooLong(245, 'd');
   funcGetSCSISettings(".\\s.ini", tooLong.c_str(), &type, &adapter, &target);
-  EXPECT_STREQ(g_szRK400CfgFile, "c:\\cfg\\rk4cfg.tmp");
+  EXPECT_STREQ(funcRK400CfgFile(), "c:\\cfg\\rk4cfg.tmp");
 }
 
 TEST_F(ScsiSettingsTest, RereadUsesTheCurrentPathAndKeepsTheType) {

@@ -15,7 +15,7 @@
 #include "core/param_store.h"
 #include "core/scanner_texts.h"
 #include "core/state.h"
-#include "devices/rk200/rk200_backend.h"
+#include "devices/rk200/rk200_connect.h"
 #include "devices/rk200/rk200_identify.h"
 #include "devices/rk200/rk200_session.h"
 #include "devices/rk400/rk400_backend.h"

@@ -5,6 +5,8 @@
 #include <cstring>
 #include <string>
 
+#include "devices/rk200/rk200_backend.h"
+#include "devices/rk200/rk200_connect.h"
 #include "platform/devices/zo2viv/zo2viv.h"
 #include "tests/api/init_fixture.h"
 

@@ -11,10 +11,12 @@
 #include <vector>
 
 #include "core/file_names.h"
-#include "recognition/zrnscan_buffers.h"
+#include "devices/rk200/rk200_connect.h"
+#include "devices/rk200/rk200_scanning.h"
 #include "platform/clock.h"
-#include "platform/paths.h"
 #include "platform/devices/zo2viv/zo2viv.h"
+#include "platform/paths.h"
+#include "recognition/zrnscan_buffers.h"
 #include "tests/api/init_fixture.h"
 
 namespace inittest {

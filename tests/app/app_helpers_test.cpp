@@ -9,6 +9,7 @@
 #include "platform/files.h"
 #include "platform/paths.h"
 #include "platform/testing/sandbox.h"
+#include "tests/support/pinned_text.h"
 
 namespace {
 
@@ -102,6 +103,15 @@ TEST(StatusTexts, TheApplicationsOwnTable) {
   EXPECT_STREQ(AppStatusTextOf(-644), "Error Franker Not Available");
   EXPECT_STREQ(AppStatusTextOf(-227), "Error MICR Parsing Error");
   EXPECT_EQ(AppStatusTextOf(-999), nullptr);
+}
+
+// Every code of the program's table with its text, pinned in
+// tests/app/status_texts_pinned.txt; no other code has a text there.
+TEST(StatusTexts, EveryCodeReadsAsPinned) {
+  std::string got;
+  for (int code = -100000; code <= 100000; ++code)
+    if (const char* text = AppStatusTextOf(code)) got += std::to_string(code) + "\t" + text + "\n";
+  EXPECT_TRUE(testsupport::MatchesPinned(got, std::string(QUOR_SOURCE_DIR) + "/tests/app/status_texts_pinned.txt"));
 }
 
 }  // namespace

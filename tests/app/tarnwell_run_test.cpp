@@ -66,6 +66,13 @@ class TarnwellRun : public ::testing::Test {
     }
     return n;
   }
+  // A printed code line as the library hands it out ("MICR: Format" 0).
+  static std::string AsHandedOut(const std::string& printed) {
+    std::string out = "E";
+    for (char c : printed)
+      if (c != ' ') out += c;
+    return out;
+  }
   // A deck of cheques whose magnetic line, as an RK205 reads it, has two
   // rejects (the second digit of the routing field and the third of the
   // account), loaded into an RK205; answers the lines as printed, as the
@@ -80,10 +87,7 @@ class TarnwellRun : public ::testing::Test {
       d.codeline[transit + 2] = '@';
       d.codeline[account + 2] = '@';
       deck.push_back(d);
-      std::string formatted = "E";
-      for (char c : doc.codeLine)
-        if (c != ' ') formatted += c;
-      printed.push_back(formatted);
+      printed.push_back(AsHandedOut(doc.codeLine));
     }
     zo2viv::DeviceSetup rk205;
     rk205.model = zo2viv::Model::Rk205;
@@ -100,8 +104,28 @@ class TarnwellRun : public ::testing::Test {
     }
     return out;
   }
+  // Runs the program in the image format: it must run quietly and write
+  // one line a document to the code-line file, the front file's name (of
+  // the extension) and the line as printed. Answers whether the number of
+  // lines was right.
+  bool RunInFormat(int format, const std::vector<std::string>& printed, const char* frontExtension) {
+    win::WriteProfileStringA("Corvessantium TARNWELL", "ImageFormat", std::to_string(format).c_str());
+    EXPECT_EQ(TarnwellMain(nullptr, win::SW_SHOWNORMAL), 0);
+    EXPECT_TRUE(user.boxes.empty()) << user.boxes[0].text;
+    const std::vector<std::string> lines = CodeLines();
+    EXPECT_EQ(lines.size(), printed.size());
+    if (lines.size() != printed.size()) return false;
+    for (std::size_t n = 0; n < printed.size(); ++n) {
+      char name[32];
+      std::snprintf(name, sizeof name, ".\\images\\f%07d.%s => ", static_cast<int>(n), frontExtension);
+      EXPECT_EQ(lines[n], name + printed[n]);
+    }
+    return true;
+  }
   // A run in image format 7 or 8.
   void BestImageRun(int format);
+  // A run in image format 6 or 8 on an RK230.
+  void ColourRunOnRK230(int format);
   static std::string ItemNumber() {
     char item[32] = "";
     win::GetProfileStringA("Corvessantium TARNWELL", "ItemNumber", "", item, sizeof item);
@@ -137,15 +161,9 @@ void TarnwellRun::BestImageRun(int format) {
   if (format == 8)
     box.writeFile("Rivuzada.ini", "[SCANNER]\r\nType=200\r\n[ACQ. SETUP]\r\nFileNamesTerminated=1\r\n"
                                   "[RK200 CONFIG]\r\nFRONT_IMG Color=1\r\nREAR_IMG Color=1\r\n");
-  win::WriteProfileStringA("Corvessantium TARNWELL", "ImageFormat", format == 7 ? "7" : "8");
-  EXPECT_EQ(TarnwellMain(nullptr, win::SW_SHOWNORMAL), 0);
-  EXPECT_TRUE(user.boxes.empty()) << user.boxes[0].text;
-  const std::vector<std::string> lines = CodeLines();
-  ASSERT_EQ(lines.size(), printed.size());
+  if (!RunInFormat(format, printed, "tif")) return;
   for (std::size_t n = 0; n < printed.size(); ++n) {
     char name[32];
-    std::snprintf(name, sizeof name, ".\\images\\f%07d.tif => ", static_cast<int>(n));
-    EXPECT_EQ(lines[n], name + printed[n]);
     std::snprintf(name, sizeof name, "Images\\f%07d.tif", static_cast<int>(n));
     TIFF* t = TIFFOpen(box.hostPath(name).c_str(), "r");
     ASSERT_NE(t, nullptr) << name;
@@ -162,6 +180,28 @@ void TarnwellRun::BestImageRun(int format) {
 
 TEST_F(TarnwellRun, GrayBestImageFormatScansThroughZRNScan) { BestImageRun(7); }
 TEST_F(TarnwellRun, ColourBestImageFormatScansThroughZRNScan) { BestImageRun(8); }
+
+// The colour formats on an RK230, whose raw magnetic waveform the library
+// decodes itself: the code-line file holds the lines as printed, for the
+// COLOR format's JPEG files and for Color/BW Edge Det's best-image scan.
+void TarnwellRun::ColourRunOnRK230(int format) {
+  std::vector<zo2viv::Document> deck;
+  std::vector<std::string> printed;
+  for (const synth::DocumentSpec& doc : synth::DefaultDeck(56, 3).docs) {
+    deck.push_back(zo2viv::FromSpec(doc));
+    printed.push_back(AsHandedOut(doc.codeLine));
+  }
+  zo2viv::DeviceSetup rk230;
+  rk230.model = zo2viv::Model::Rk230;
+  LoadDeck(std::move(deck), rk230);
+  // What Setup leaves for both colour formats: colour on both sides.
+  box.writeFile("Rivuzada.ini", "[SCANNER]\r\nType=200\r\n[ACQ. SETUP]\r\nFileNamesTerminated=1\r\n"
+                                "[RK200 CONFIG]\r\nFRONT_IMG Color=1\r\nREAR_IMG Color=1\r\n");
+  RunInFormat(format, printed, format == 6 ? "jpg" : "tif");
+}
+
+TEST_F(TarnwellRun, ColourFormatOnAnRK230KeepsTheCodeLines) { ColourRunOnRK230(6); }
+TEST_F(TarnwellRun, ColourEdgeFormatOnAnRK230KeepsTheCodeLines) { ColourRunOnRK230(8); }
 
 // Closing the window while the feeder still holds documents: the document
 // in the track is finished and written, nothing more is fed, and the

@@ -36,20 +36,29 @@ class ParamStoreTest : public ::testing::Test {
     return row ? row->value : -9999;
   }
   static void Store(int id, int value) { funcFindParamRow(id)->value = value; }
-  // A key of the RK400 configuration file; "(missing)" when absent.
+  // A key the store wrote into the family's keyed configuration file;
+  // "(missing)" when none.
   static std::string CfgKey(const char* section, const char* key) {
-    char out[300];
-    win::GetPrivateProfileStringA(section, key, "(missing)", out, sizeof out, g_szRK400CfgFile);
-    return out;
+    const auto& keys = fakeback::Recorded().keys;
+    const auto it = keys.find(std::string(section) + "/" + key);
+    return it != keys.end() ? it->second : "(missing)";
   }
-  bool CfgExists() const { return sandbox_.exists(g_szRK400CfgFile); }
+  static bool KeysWritten() { return !fakeback::Recorded().keys.empty(); }
 
   plat::testing::Sandbox sandbox_;
 };
 
+// The traits the recording back end answers for the scanner (whatever its
+// model): which model has which is the families' (tests/devices).
+constexpr unsigned T(ScannerTrait trait) { return 1u << trait; }
+constexpr unsigned kNone = 0;
+constexpr unsigned kReview = T(kTraitDoubleFeedReview), kNoDetection = T(kTraitNoDoubleFeedDetection);
+constexpr unsigned kColour2 = T(kTraitSecondColourSetting), kOnly256 = T(kTraitOnly256Grays);
+constexpr unsigned kBatch = T(kTraitBatchScanning), kSorter = T(kTraitSorter);
+
 struct FrontCase {
   const char* what;
-  int model;
+  unsigned traits;
   int speed;
   int preId, preValue;   // a row set beforehand (0: none)
   int id, value;
@@ -61,73 +70,71 @@ struct FrontCase {
 
 const FrontCase kFrontCases[] = {
     // Resolution: caller codes 0..4 are stored as 0, 2, 3, 3, 4.
-    {"resolution 1", 200, 100, 0, 0, 6, 1, 0, 6, 2, 1, 0, 0},
-    {"resolution 2", 200, 100, 0, 0, 6, 2, 0, 6, 3, 3, 0, 0},
-    {"resolution 3", 200, 100, 0, 0, 6, 3, 0, 6, 3, 3, 0, 0},
-    {"resolution 4", 200, 100, 0, 0, 6, 4, 0, 6, 4, 4, 0, 0},
-    {"resolution 0", 200, 100, 6, 4, 6, 0, 0, 6, 0, 0, 0, 0},
-    {"resolution out of range", 200, 100, 0, 0, 6, 5, -102, 6, 0, 0, 0, 0},
-    {"resolution negative", 200, 100, 0, 0, 6, -1, -102, 6, 0, 0, 0, 0},
-    {"stored code 1 reads as 3", 200, 100, 6, 1, 6, 3, 3, 6, 1, 3, 0, 0},
+    {"resolution 1", kNone, 100, 0, 0, 6, 1, 0, 6, 2, 1, 0, 0},
+    {"resolution 2", kNone, 100, 0, 0, 6, 2, 0, 6, 3, 3, 0, 0},
+    {"resolution 3", kNone, 100, 0, 0, 6, 3, 0, 6, 3, 3, 0, 0},
+    {"resolution 4", kNone, 100, 0, 0, 6, 4, 0, 6, 4, 4, 0, 0},
+    {"resolution 0", kNone, 100, 6, 4, 6, 0, 0, 6, 0, 0, 0, 0},
+    {"resolution out of range", kNone, 100, 0, 0, 6, 5, -102, 6, 0, 0, 0, 0},
+    {"resolution negative", kNone, 100, 0, 0, 6, -1, -102, 6, 0, 0, 0, 0},
+    {"stored code 1 reads as 3", kNone, 100, 6, 1, 6, 3, 3, 6, 1, 3, 0, 0},
     // The caller's gray flag is stored inverted.
-    {"gray on", 200, 100, 23, 1, 23, 1, 0, 23, 0, 1, 0, 0},
-    {"gray off", 200, 100, 0, 0, 23, 0, 0, 23, 1, 0, 0, 0},
-    {"gray 5 counts as on", 200, 100, 23, 1, 23, 5, 0, 23, 0, 1, 0, 0},
+    {"gray on", kNone, 100, 23, 1, 23, 1, 0, 23, 0, 1, 0, 0},
+    {"gray off", kNone, 100, 0, 0, 23, 0, 0, 23, 1, 0, 0, 0},
+    {"gray 5 counts as on", kNone, 100, 23, 1, 23, 5, 0, 23, 0, 1, 0, 0},
     // Double-feed detection and its alias 50.
-    {"df 2 on model 200", 200, 100, 0, 0, 7, 2, 0, 7, 1, 1, 0, 0},
-    {"df 2 on model 230", 230, 100, 0, 0, 7, 2, 0, 7, 2, 2, 0, 0},
-    {"df 2 on model 220 via 50", 220, 100, 0, 0, 50, 2, 0, 7, 2, 2, 0, 0},
-    {"df 2 via 50 on model 205", 205, 100, 0, 0, 50, 2, 0, 7, 1, 1, 0, 0},
-    {"df off on model 215", 215, 100, 7, 1, 7, 2, 0, 7, 0, 0, 0, 0},
-    {"df off on the ZE30", 30, 100, 7, 1, 50, 2, 0, 7, 0, 0, 0, 0},
+    {"df 2 without review", kNone, 100, 0, 0, 7, 2, 0, 7, 1, 1, 0, 0},
+    {"df 2 kept for review", kReview, 100, 0, 0, 7, 2, 0, 7, 2, 2, 0, 0},
+    {"df 2 kept for review via 50", kReview, 100, 0, 0, 50, 2, 0, 7, 2, 2, 0, 0},
+    {"df 2 via 50 without review", kNone, 100, 0, 0, 50, 2, 0, 7, 1, 1, 0, 0},
+    {"df off without detection", kNoDetection, 100, 7, 1, 7, 2, 0, 7, 0, 0, 0, 0},
+    {"df off without detection via 50", kNoDetection, 100, 7, 1, 50, 2, 0, 7, 0, 0, 0, 0},
     // Front and rear colour.
-    {"front colour 2 on 200", 200, 100, 0, 0, 119, 2, 0, 119, 1, 1, 0, 0},
-    {"rear colour 2 on 440", 440, 100, 0, 0, 126, 2, 0, 126, 2, 2, 0, 0},
-    {"rear colour 2 on 220", 220, 100, 0, 0, 126, 2, 0, 126, 1, 1, 0, 0},
-    // 256 gray levels are forced on some models.
-    {"gray levels on 230", 230, 100, 45, 1, 45, 0, 0, 45, 1, 1, 0, 0},
-    {"gray levels on ZE30", 30, 100, 45, 1, 45, 0, 0, 45, 1, 1, 0, 0},
-    {"gray levels on 200", 200, 100, 45, 1, 45, 0, 0, 45, 0, 0, 0, 0},
+    {"front colour 2 without it", kNone, 100, 0, 0, 119, 2, 0, 119, 1, 1, 0, 0},
+    {"rear colour 2", kColour2, 100, 0, 0, 126, 2, 0, 126, 2, 2, 0, 0},
+    {"rear colour 2 without it", kNone, 100, 0, 0, 126, 2, 0, 126, 1, 1, 0, 0},
+    // 256 gray levels stay on where the scanner scans no other.
+    {"gray levels kept", kOnly256, 100, 45, 1, 45, 0, 0, 45, 1, 1, 0, 0},
+    {"gray levels switched", kNone, 100, 45, 1, 45, 0, 0, 45, 0, 0, 0, 0},
     // Black-and-white thresholds: the complement in 4 bits.
-    {"front threshold 8", 200, 100, 0, 0, 11, 8, 0, 11, 7, 8, 0, 0},
-    {"rear threshold 0", 200, 100, 0, 0, 12, 0, 0, 12, 15, 0, 0, 0},
-    {"front threshold 18", 200, 100, 0, 0, 11, 18, 0, 11, 13, 2, 0, 0},
-    // SCANBATCH only on 230, 440 and 240; it switches "Enable Scan" off.
-    {"batch on 215", 215, 100, 111, 1, 160, 1, 0, 160, 0, 0, 111, 1},
-    {"batch on 200", 200, 100, 111, 1, 160, 1, 0, 160, 0, 0, 111, 1},
-    {"batch on 230", 230, 100, 111, 1, 160, 1, 0, 160, 1, 1, 111, 0},
-    {"batch on 440 at speed 35", 440, 35, 111, 1, 160, 1, 0, 160, 0, 0, 111, 1},
-    {"batch 2 on 240", 240, 100, 111, 1, 160, 2, 0, 160, 2, 2, 111, 1},
+    {"front threshold 8", kNone, 100, 0, 0, 11, 8, 0, 11, 7, 8, 0, 0},
+    {"rear threshold 0", kNone, 100, 0, 0, 12, 0, 0, 12, 15, 0, 0, 0},
+    {"front threshold 18", kNone, 100, 0, 0, 11, 18, 0, 11, 13, 2, 0, 0},
+    // SCANBATCH only where the scanner scans batches; it switches "Enable
+    // Scan" off.
+    {"batch without it", kNone, 100, 111, 1, 160, 1, 0, 160, 0, 0, 111, 1},
+    {"batch", kBatch, 100, 111, 1, 160, 1, 0, 160, 1, 1, 111, 0},
+    {"batch at speed 35", kBatch, 35, 111, 1, 160, 1, 0, 160, 0, 0, 111, 1},
+    {"batch 2", kBatch, 100, 111, 1, 160, 2, 0, 160, 2, 2, 111, 1},
     // Speed 35 switches SCANBATCH off.
-    {"speed 35", 230, 100, 160, 1, 163, 35, 0, 163, 35, 35, 160, 0},
-    // The sorter is refused on models without one.
-    {"sorter on 200", 200, 100, 0, 0, 32, 1, 0, 32, 0, 0, 0, 0},
-    {"sorter on ZE30", 30, 100, 0, 0, 32, 1, 0, 32, 0, 0, 0, 0},
-    {"sorter on 440", 440, 100, 0, 0, 32, 1, 0, 32, 1, 1, 0, 0},
+    {"speed 35", kBatch, 100, 160, 1, 163, 35, 0, 163, 35, 35, 160, 0},
+    // The sorter is refused on a scanner without one.
+    {"sorter without one", kNone, 100, 0, 0, 32, 1, 0, 32, 0, 0, 0, 0},
+    {"sorter", kSorter, 100, 0, 0, 32, 1, 0, 32, 1, 1, 0, 0},
     // The MICR read window keeps its start below its end.
-    {"start past end", 200, 100, 71, 1000, 14, 1200, 0, 14, 1, 1, 0, 0},
-    {"start at end", 200, 100, 71, 1000, 14, 1000, 0, 14, 1, 1, 0, 0},
-    {"start below end", 200, 100, 71, 1000, 14, 999, 0, 14, 999, 999, 0, 0},
-    {"start with the end at 0", 200, 100, 0, 0, 14, 5, 0, 14, 1, 1, 0, 0},
-    {"end before start", 200, 100, 14, 5, 71, 3, 0, 71, 1005, 1005, 0, 0},
-    {"end at start", 200, 100, 14, 5, 71, 5, 0, 71, 1005, 1005, 0, 0},
-    {"end after start", 200, 100, 14, 5, 71, 6, 0, 71, 6, 6, 0, 0},
+    {"start past end", kNone, 100, 71, 1000, 14, 1200, 0, 14, 1, 1, 0, 0},
+    {"start at end", kNone, 100, 71, 1000, 14, 1000, 0, 14, 1, 1, 0, 0},
+    {"start below end", kNone, 100, 71, 1000, 14, 999, 0, 14, 999, 999, 0, 0},
+    {"start with the end at 0", kNone, 100, 0, 0, 14, 5, 0, 14, 1, 1, 0, 0},
+    {"end before start", kNone, 100, 14, 5, 71, 3, 0, 71, 1005, 1005, 0, 0},
+    {"end at start", kNone, 100, 14, 5, 71, 5, 0, 71, 1005, 1005, 0, 0},
+    {"end after start", kNone, 100, 14, 5, 71, 6, 0, 71, 6, 6, 0, 0},
     // Aliases resolved by the store.
-    {"alias 48 of 2", 200, 100, 0, 0, 48, 2, 0, 2, 2, 2, 0, 0},
-    {"alias 56 of 1", 200, 100, 0, 0, 56, 1, 0, 1, 1, 1, 0, 0},
-    {"alias 24 of 98", 200, 100, 0, 0, 24, 55, 0, 98, 55, 55, 0, 0},
-    {"alias 57 of 107", 200, 100, 0, 0, 57, 3, 0, 107, 3, 3, 0, 0},
+    {"alias 48 of 2", kNone, 100, 0, 0, 48, 2, 0, 2, 2, 2, 0, 0},
+    {"alias 56 of 1", kNone, 100, 0, 0, 56, 1, 0, 1, 1, 1, 0, 0},
+    {"alias 24 of 98", kNone, 100, 0, 0, 24, 55, 0, 98, 55, 55, 0, 0},
+    {"alias 57 of 107", kNone, 100, 0, 0, 57, 3, 0, 107, 3, 3, 0, 0},
     // Id 178 below 1 is an ordinary row.
-    {"178 negative", 200, 100, 0, 0, 178, -1, 0, 178, -1, -1, 0, 0},
+    {"178 negative", kNone, 100, 0, 0, 178, -1, 0, 178, -1, -1, 0, 0},
     // Unknown ids.
-    {"unknown id", 200, 100, 0, 0, 999, 5, -102, 0, 0, -102, 0, 0},
+    {"unknown id", kNone, 100, 0, 0, 999, 5, -102, 0, 0, -102, 0, 0},
 };
 
 TEST_F(ParamStoreTest, FrontRulesStoreAndReadBack) {
   for (const FrontCase& c : kFrontCases) {
     SCOPED_TRACE(c.what);
     SetUp();
-    g_iScannerModel = c.model;
+    fakeback::Recorded().traits = c.traits;
     g_iSpeedSetting = c.speed;
     if (c.preId) Store(c.preId, c.preValue);
     EXPECT_EQ(funcQUORSetParam(c.id, c.value), c.result);
@@ -145,7 +152,7 @@ TEST_F(ParamStoreTest, FrontRulesStoreAndReadBack) {
 }
 
 TEST_F(ParamStoreTest, AnEqualValueReturnsItselfAndTouchesNothing) {
-  g_bRK200ConfigLoaded = true;
+  fakeback::Recorded().regenerates = true;
   Store(7, 1);
   EXPECT_EQ(funcQUORSetParam(7, 1), 1);
   Store(193, 100);
@@ -221,14 +228,12 @@ TEST_F(ParamStoreTest, SpeedCanBeLoweredOnceFrom100) {
 }
 
 TEST_F(ParamStoreTest, BatchScanningFollowsTheStoreRulesToo) {
-  // funcSetParam alone (as identification uses it) refuses 1 on 215 and
-  // the ZE30, and at speed 35.
-  for (int model : {215, 30}) {
-    g_iScannerModel = model;
-    EXPECT_EQ(funcSetParam(160, 1), 0);
-    EXPECT_EQ(Stored(160), 0) << model;
-  }
-  g_iScannerModel = 230;
+  // funcSetParam alone (as identification uses it) refuses 1 on a scanner
+  // without double-feed detection, and at speed 35.
+  fakeback::Recorded().traits = kNoDetection;
+  EXPECT_EQ(funcSetParam(160, 1), 0);
+  EXPECT_EQ(Stored(160), 0);
+  fakeback::Recorded().traits = kBatch;
   g_iSpeedSetting = 35;
   EXPECT_EQ(funcSetParam(160, 1), 0);
   EXPECT_EQ(Stored(160), 0);
@@ -277,20 +282,20 @@ TEST_F(ParamStoreTest, MICRMethodFollowsTheFont) {
   EXPECT_STREQ(method->value, "MRV");
   EXPECT_EQ(fakeback::Recorded().trace, "restart");
 
-  // Back to E13B: only models whose raw waveform the library decodes.
+  // Back to E13B: only on a scanner whose raw waveform the library
+  // decodes.
   fakeback::Install();
-  g_iScannerModel = 200;
   EXPECT_EQ(funcQUORSetParam(2, 1), 0);
   EXPECT_STREQ(method->value, "MRV");
   EXPECT_EQ(fakeback::Recorded().trace, "");
-  for (int model : {230, 220, 30, 240, 440}) {
+  for (int font : {1, 2}) {
     fakeback::Install();
+    fakeback::Recorded().traits = T(kTraitRawWaveform);
     funcFindParamRow(2)->value = 0;
     std::snprintf(method->value, sizeof method->value, "MRV");
-    g_iScannerModel = model;
-    EXPECT_EQ(funcQUORSetParam(2, model == 30 ? 2 : 1), 0);
-    EXPECT_STREQ(method->value, "YD") << model;
-    EXPECT_EQ(fakeback::Recorded().trace, "restart") << model;
+    EXPECT_EQ(funcQUORSetParam(2, font), 0);
+    EXPECT_STREQ(method->value, "YD") << font;
+    EXPECT_EQ(fakeback::Recorded().trace, "restart") << font;
   }
 
   // The alias 48 passes the front rules under its own number.
@@ -307,11 +312,10 @@ TEST_F(ParamStoreTest, RK200ChangesRegenerateTheConfigurationOnceLoaded) {
   EXPECT_EQ(funcQUORSetParam(31, 1), 0);
   EXPECT_EQ(fakeback::Recorded().configChanged, 0);
 
-  g_bRK200ConfigLoaded = true;
+  fakeback::Recorded().regenerates = true;
   EXPECT_EQ(funcQUORSetParam(86, 50), -233);   // flagged row: its failure is returned
   EXPECT_EQ(Stored(86), 50);               // and the value stays stored
   EXPECT_EQ(fakeback::Recorded().configChanged, 1);
-  EXPECT_EQ(fakeback::Recorded().lastConfigFile, std::string(g_szRK400CfgFile));
 
   EXPECT_EQ(funcQUORSetParam(109, 5000), 0);   // row without the flag
   EXPECT_EQ(fakeback::Recorded().configChanged, 1);
@@ -326,7 +330,6 @@ TEST_F(ParamStoreTest, MICRDeviceSettingsGoToTheDeviceAtOnce) {
     EXPECT_EQ(funcQUORSetParam(id, 150), 7) << id;
     EXPECT_EQ(fakeback::Recorded().lastSettingId, id);
     EXPECT_EQ(fakeback::Recorded().lastSettingValue, 150);
-    EXPECT_EQ(fakeback::Recorded().lastSettingFile, std::string(g_szRK400CfgFile));
     EXPECT_EQ(Stored(id), 150);
   }
   // On the RK400 family the setting only goes into the file.
@@ -460,20 +463,20 @@ TEST_F(ParamStoreTest, RK200StringChangesRegenerateOnlyWhenInitialisedAndLoaded)
   g_bInitialised = true;
   EXPECT_EQ(funcQUORSetParamString(40, "A"), 0);   // not loaded yet
   EXPECT_EQ(fakeback::Recorded().configChanged, 0);
-  g_bRK200ConfigLoaded = true;
+  fakeback::Recorded().regenerates = true;
   EXPECT_EQ(funcQUORSetParamString(158, "200"), -233);   // any string row
   EXPECT_EQ(fakeback::Recorded().configChanged, 1);
   EXPECT_STREQ(funcQUORGetParamString(158), "200");
   EXPECT_FALSE(g_bConfigReloadPending);
 }
 
-TEST_F(ParamStoreTest, OtherFamiliesWriteTheChangedKeyIntoTheRK400File) {
+TEST_F(ParamStoreTest, OtherFamiliesWriteTheChangedKeyIntoTheirKeyedFile) {
   for (int type : {400, 300, 314, 30}) {
     SCOPED_TRACE(type);
     SetUp();
     g_iScannerType = type;
     fakeback::InstallKeyed();
-    g_bRK200ConfigLoaded = true;   // only the RK200 family regenerates
+    fakeback::Recorded().regenerates = true;   // only the RK200 family regenerates
     EXPECT_EQ(funcQUORSetParam(193, 120), 0);
     EXPECT_EQ(CfgKey("ACQ. SETUP", "MICR Gain (x0.01)"), "120");
     EXPECT_TRUE(g_bConfigReloadPending);
@@ -486,24 +489,30 @@ TEST_F(ParamStoreTest, OtherFamiliesWriteTheChangedKeyIntoTheRK400File) {
   }
 }
 
-TEST_F(ParamStoreTest, AnEqualValueLeavesTheRK400FileAlone) {
+TEST_F(ParamStoreTest, AnEqualValueLeavesTheKeyedFileAlone) {
   g_iScannerType = 400;
+  fakeback::InstallKeyed();
   Store(7, 1);
   EXPECT_EQ(funcQUORSetParam(7, 1), 1);
   EXPECT_EQ(funcQUORSetParam(178, 0), 0);
-  EXPECT_FALSE(CfgExists());
+  EXPECT_FALSE(KeysWritten());
   EXPECT_FALSE(g_bConfigReloadPending);
 }
 
-TEST_F(ParamStoreTest, RowsWithoutAKeyLeaveTheRK400FileAlone) {
+// A key the family's device does not read is written as the family
+// decides, and marks no reload.
+TEST_F(ParamStoreTest, ASettingTheDeviceDoesNotReadMarksNoReload) {
   g_iScannerType = 400;
-  sandbox_.writeFile(g_szRK400CfgFile, "[ACQ. SETUP]\r\nUSB1=1\r\n");
-  EXPECT_EQ(funcQUORSetParam(167, 230), 0);   // the model's mirror has a section but no key
-  EXPECT_EQ(Stored(167), 230);
-  EXPECT_EQ(funcQUORSetParam(172, 4), 0);
-  EXPECT_EQ(Stored(172), 4);
-  EXPECT_EQ(CfgKey("ACQ. SETUP", "USB1"), "1");
-  EXPECT_EQ(sandbox_.readFile(g_szRK400CfgFile), "[ACQ. SETUP]\r\nUSB1=1\r\n");
+  fakeback::InstallKeyed();
+  fakeback::Recorded().keysForDevice = false;
+  EXPECT_EQ(funcQUORSetParam(147, 600), 0);
+  EXPECT_EQ(Stored(147), 600);
+  EXPECT_EQ(CfgKey("ZRNSCAN", "StartContrast"), "600");
+  EXPECT_EQ(funcQUORSetParamString(40, "S1"), 0);
+  EXPECT_FALSE(g_bConfigReloadPending);
+  fakeback::Recorded().keysForDevice = true;
+  EXPECT_EQ(funcQUORSetParam(148, 700), 0);
+  EXPECT_TRUE(g_bConfigReloadPending);
 }
 
 TEST_F(ParamStoreTest, StringRowsOutsideTheRK200FamilyWriteTheirKey) {
@@ -535,7 +544,7 @@ TEST_F(ParamStoreTest, StringRowsOutsideTheRK200FamilyWriteTheirKey) {
 }
 
 TEST_F(ParamStoreTest, RK200StringChangesWhileInitialisingGoToTheRK400File) {
-  g_bRK200ConfigLoaded = true;
+  fakeback::Recorded().regenerates = true;
   EXPECT_EQ(funcQUORSetParamString(41, "S2"), 0);
   EXPECT_EQ(fakeback::Recorded().configChanged, 0);
   EXPECT_EQ(CfgKey("SORTER", "String2"), "S2");
@@ -553,13 +562,13 @@ TEST_F(ParamStoreTest, OutsideInitialisationAChangeIsOnlyStored) {
       fakeback::InstallKeyed();
       g_iScannerType = 400;
     }
-    g_bRK200ConfigLoaded = true;
+    fakeback::Recorded().regenerates = true;
     EXPECT_EQ(funcQUORSetParamString(41, "S2"), 0);
     EXPECT_STREQ(funcQUORGetParamString(41), "S2");
     EXPECT_EQ(funcQUORSetParam(193, 120), 0);
     EXPECT_EQ(funcQUORGetParam(193), 120);
     EXPECT_EQ(funcQUORSetParam(6, 4), 0);
-    EXPECT_FALSE(CfgExists());
+    EXPECT_FALSE(KeysWritten());
     EXPECT_FALSE(g_bConfigReloadPending);
     EXPECT_EQ(fakeback::Recorded().configChanged, 0);
     EXPECT_EQ(fakeback::Recorded().trace, "");

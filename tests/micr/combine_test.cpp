@@ -82,9 +82,50 @@ INSTANTIATE_TEST_SUITE_P(Rules, Generic, ::testing::Values(
     Row{"Pair2To5AtTwo", "1234267890", "1234567890", "4444244444", -4, 0, 0, "1234267890", 0, 2, {}},
     Row{"PairTransitFor4", "1234:67890", "1234467890", "", -4, 0, 0, "1234467890", 0x8, 2, {1, 1, 0, 0}},
     Row{"Pair0To9", "1234067890", "1234967890", "", -4, 0, 0, "1234967890", 0x8, 2, {1, 1, 0, 0}},
-    Row{"Pair5To6OnlyOneWay", "1234567890", "1234667890", "", -4, 0, 0, "1234567890", 0x10, 1, {}},
+    // Not a pair of the table the other way round: a confident
+    // disagreement between agreeing neighbours, so a reject.
+    Row{"Pair5To6OnlyOneWay", "1234567890", "1234667890", "", -4, 0, 0, "1234@67890", 0x11, 0, {0, 0, 0, 1}},
     Row{"HongKongAnyPair", "1234567890", "1234667890", "", -4, 1, 0, "1234667890", 0x8, 2, {1, 1, 0, 0}},
-    Row{"ConfidentDisagreement", "1234367890", "1234867890", "", -4, 0, 0, "1234367890", 0x10, 1, {}},
+    // A confident optical character against a magnetic one, the lines
+    // agreeing around them: nothing tells which read is right, so the
+    // character is a reject, with "MICR Low Confidence" on or off; the
+    // magnetic character left standing would be a wrong character no one
+    // downstream sees.
+    Row{"ConfidentDisagreement", "1234367890", "1234867890", "", -4, 0, 0, "1234@67890", 0x11, 0, {0, 0, 0, 1}},
+    Row{"DisputedRunOfTwo", "1234567890", "1239867890", "", -4, 0, 0, "123@@67890", 0x11, 0, {0, 0, 0, 1}},
+    // Equal digits after it fit a lost or an extra character no better.
+    Row{"DisputedBeforeARunOfEqualDigits", ":354444829:692", ":355444829:   692", "", -4, 0, 0, ":35@444829:692",
+        0x11, 0, {0, 0, 0, 1}},
+    // The optical read lost the field's last symbol a little further on.
+    Row{"DisputedBeforeALostSymbol", "E:275616491:5230617", ":27561659@   5230617", "", -4, 0, 0,
+        "E:275616@91:5230617", 0x11, 0, {0, 0, 0, 1}},
+    Row{"DisputedAfterAnOpticalFieldGap", "E:123456789:4567<", ":123456789:   8567<", "", -4, 0, 0,
+        "E:123456789:@567<", 0x11, 0, {0, 0, 0, 1}},
+    Row{"DisputedBesideAnOpticalReject", "1234567890", "12349@7890", "", -4, 0, 0, "1234@67890", 0x11, 0, {0, 0, 0, 1}},
+    Row{"DisputedWhereTheOpticalLineEnds", "256=534546:<", "256=5345464", "", -4, 0, 0, "256=534546@<", 0x11, 0,
+        {0, 0, 0, 1}},
+    // An optical blank inside a field stands for a character the read
+    // lost: the characters after it are compared with the magnetic ones
+    // after it (and a disagreement there is disputed).
+    Row{"OpticalBlankForALostCharacter", "4727<1234", "47 7<1234", "", -4, 0, 0, "4727<1234", 0, 2, {}},
+    Row{"OpticalBlankForALostDash", "074=111976<", "074 111976<", "", -4, 0, 0, "074=111976<", 0, 2, {}},
+    Row{"DisputedAfterALostCharacter", "E:1234:792=4913<", ":1234:  792 5913<", "", -4, 0, 0, "E:1234:792=@913<",
+        0x11, 0, {0, 0, 0, 1}},
+    // The optical read has three rejects for two characters: the lines
+    // are realigned, nothing disputed.
+    Row{"OpticalHoldsAnExtraCharacter", "7530<6086;3389983967;", "7530@608@@@3389983967;", "", -4, 0, 0,
+        "7530<6086;3389983967;", 0, 2, {}},
+    // The optical read lost the line's first characters: they stay, and
+    // the lines are compared from where they align.
+    Row{"OpticalLacksTheFirstCharacters", "E:192930224:8817", "92930224:   8817", "", -4, 0, 0, "E:192930224:8817",
+        0, 2, {}},
+    Row{"OpticalLacksTheFirstSymbol", "E<48258<:2839", "58258@ :2839", "", -4, 0, 0, "E<@8258<:2839", 0x11, 0,
+        {0, 0, 0, 1}},
+    // Starts that do not align (four of eight agree): the lines are
+    // compared from the first place that does.
+    Row{"ComparedFromWhereTheLinesAlign", "E<3888<:130681111:8437038<9420;",
+        "3888@@@@30681111:         8437038@9520 ;", "", -4, 0, 0, "E<3888<:130681111:8437038<9@20;", 0x11, 0,
+        {0, 0, 0, 1}},
     Row{"ConfidentDisagreementLowConfidence", "1234367890", "1234867890", "", -4, 0, 1, "1234@67890", 0x11, 0, {0, 0, 0, 1}},
     Row{"WeakDisagreementKeepsMagnetic", "1234367890", "1234867890", "4444244444", -4, 0, 0, "1234367890", 0, 2, {}},
     Row{"BlankReplacedAtThree", "1234 67890", "1234567890", "4444344444", -4, 0, 0, "1234567890", 0x4, 2, {1, 0, 1, 0}},

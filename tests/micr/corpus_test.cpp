@@ -13,6 +13,7 @@
 #include "micr/mrv_decoder.h"
 #include "micr/yd_decoder.h"
 #include "platform/synth/synth.h"
+#include "platform/testing/sandbox.h"
 
 namespace {
 
@@ -137,11 +138,12 @@ struct Floor {
   Condition condition;
   int ownPercent, secondPercent;  // exact lines at least
   int ownSubs, secondSubs;        // lines with a substitution at most
-  int colour = 0;                  // front image colour setting (parameter 119)
+  int colour = 0;                  // "FRONT_IMG Color" (parameter 119), the waveform's colour mode
 };
 
 class Corpus : public ::testing::TestWithParam<Floor> {
  protected:
+  plat::testing::Sandbox sandbox_;   // the parameter store writes the device settings file
   void SetUp() override {
     funcResetParamStore();
     g_product = ProductOf(GetParam().model);
@@ -230,6 +232,7 @@ struct AxisFloor {
 
 class StressAxis : public ::testing::TestWithParam<AxisFloor> {
  protected:
+  plat::testing::Sandbox sandbox_;
   void SetUp() override {
     funcResetParamStore();
     g_product = ProductOf(230);
@@ -243,7 +246,8 @@ TEST_P(StressAxis, ReadsOrRejects) {
   const synth::Deck deck = synth::StressDeck(31, 230, f.font, f.axis, 0.5, kLines / 2);
   Tally own, second;
   for (const synth::DocumentSpec& doc : deck.docs) {
-    // Colour settings reach both decoders through the image parameters.
+    // The document was scanned with the "… Color" setting of its colour
+    // mode: the decoders read that setting as parameter 119.
     funcSetParam(119, doc.wave.colourMode);
     Read(doc, f.font, own, second);
   }

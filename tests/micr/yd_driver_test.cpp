@@ -27,6 +27,7 @@ int ReadSerial(char* text, size_t cap) {
 
 class YDDriver : public ::testing::Test {
  protected:
+  plat::testing::Sandbox sandbox_;   // the parameter store writes the device settings file
   void SetUp() override {
     funcResetParamStore();
     funcYDResetDriver();

@@ -110,9 +110,10 @@ TEST_F(OCRVerify, MagneticLinesAgainstTheOpticalRead) {
       {"RejectsFilled", With(truth, {{At('3'), '@'}, {At('7', 1), '@'}, {At('0', 4), '@'}}), truth,
        kVerifyRejectFilled, 2, {1, 0, 3, 0}},
       {"ConfusionPairCorrected", With(truth, {{At('5'), '2'}}), truth, kVerifyPairCorrected, 2, {1, 1, 0, 0}},
-      // Not a confusion pair: the magnetic character stays, as an event.
-      {"SubstitutionKeptAsAnEvent", With(truth, {{At('3'), '8'}}), With(truth, {{At('3'), '8'}}), kVerifyEvent, 1,
-       {}},
+      // Not a confusion pair: the confidently read optical character
+      // disputes the magnetic one, which becomes a reject (an event too).
+      {"SubstitutionBecomesAReject", With(truth, {{At('3'), '8'}}), With(truth, {{At('3'), '@'}}),
+       kVerifyEvent | kVerifyNotVerified, 0, {0, 0, 0, 1}},
       // The magnetic read missed the first three characters.
       {"ShiftedLine", With(shifted, {{4, '@'}}), shifted, kVerifyRejectFilled, 2, {1, 0, 1, 0}},
       {"ShorterLine", With(truth.substr(0, 30), {{20, '@'}}), truth.substr(0, 30), kVerifyRejectFilled, 2,
@@ -216,22 +217,24 @@ TEST_F(OCRVerify, ThresholdEdges) {
   std::vector<std::uint8_t> bw = RenderFront(Cheque());
   const std::string magnetic = With(kTruth, {{At('2'), '@'}});
   struct Case {
-    int bits, ink;
+    int bits, ink, threshold;
     bool read;
   } cases[] = {
-      // Black below the threshold 96; in 4-bit images the low nibble
+      // Black below the threshold; in 4-bit images the low nibble
       // compares with 96 / 16 = 6 and the high one with 96.
-      {8, 95, true}, {8, 96, false}, {4, 0x50, true}, {4, 0x60, false},
+      {8, 95, 96, true}, {8, 96, 96, false}, {4, 0x50, 96, true}, {4, 0x60, 96, false},
+      // No level lies below 0; every level lies below 256.
+      {8, 0, 1, true}, {8, 0, 0, false}, {8, 0, -5, false}, {8, 255, 256, false},
   };
   for (const Case& c : cases) {
     std::vector<std::uint8_t> gray = Gray(bw, c.bits, c.ink);
     char line[kOCRCodeLineSize], text[256] = "x", conf[256] = "x", combined[256] = "x";
     std::snprintf(line, sizeof line, "%s", magnetic.c_str());
     int flag = -1;
-    const int r = funcOCRMICRVerifyGrayThreshold(AsRaw(gray), line, text, conf, combined, 96, &flag);
+    const int r = funcOCRMICRVerifyGrayThreshold(AsRaw(gray), line, text, conf, combined, c.threshold, &flag);
     EXPECT_EQ(flag, 0);
     if (c.read) {
-      EXPECT_EQ(r, 0) << c.bits << " bits, ink " << c.ink;
+      EXPECT_EQ(r, 0) << c.bits << " bits, ink " << c.ink << ", threshold " << c.threshold;
       EXPECT_STREQ(line, kTruth);
       EXPECT_STREQ(combined, kTruth);
       // The optical read itself, as the 1-bit image reads.
@@ -240,7 +243,7 @@ TEST_F(OCRVerify, ThresholdEdges) {
       EXPECT_STREQ(text, bwText);
       EXPECT_STREQ(conf, bwConf);
     } else {
-      EXPECT_EQ(r, kOCRTooFewCharacters) << c.bits << " bits, ink " << c.ink;
+      EXPECT_EQ(r, kOCRTooFewCharacters) << c.bits << " bits, ink " << c.ink << ", threshold " << c.threshold;
       EXPECT_EQ(line, magnetic);
       EXPECT_STREQ(text, "");
       EXPECT_STREQ(combined, "x");
@@ -293,7 +296,7 @@ TEST_F(OCRVerify, ImagesTheHooksDoNotTake) {
   const std::string magnetic = With(kTruth, {{At('5'), '@'}});
   char line[kOCRCodeLineSize];
   std::snprintf(line, sizeof line, "%s", magnetic.c_str());
-  AsRaw(gray)->bitsPerPixel = 24;
+  AsRaw(gray)->bitsPerPixel = 2;
   EXPECT_LT(funcOCRMICRVerifyGray(AsRaw(gray), line), 0);
   AsRaw(gray)->bitsPerPixel = 8;
   AsRaw(gray)->dpi = 300;
@@ -321,9 +324,31 @@ TEST_F(OCRVerify, PackedBitmapRowsAndAShortBitmap) {
   Dib d = DibOf(gray, 160);
   char line[kOCRCodeLineSize];
   std::snprintf(line, sizeof line, "%s", magnetic.c_str());
-  EXPECT_LT(funcOCRMICRVerifyDIBBits(d.rows.data(), d.width, d.height, d.stride, 24, 200, line), 0);
+  EXPECT_LT(funcOCRMICRVerifyDIBBits(d.rows.data(), d.width, d.height, d.stride, 2, 200, line), 0);
   EXPECT_LT(funcOCRMICRVerifyDIBBits(d.rows.data(), d.width, d.height, d.stride, 8, 240, line), 0);
   EXPECT_EQ(line, magnetic);
+}
+
+// A colour scan is checked by its gray: the synthesiser's 24-bit front
+// on tinted paper, as a RawImage (R, G, B) and as the device's packed
+// bitmap (B, G, R, rows bottom-up).
+TEST_F(OCRVerify, ColourPagesAreCheckedByTheirGray) {
+  synth::DocumentSpec doc = Cheque();
+  doc.front.bitsPerPixel = 24;
+  doc.front.tintR = 1.0, doc.front.tintG = 0.9, doc.front.tintB = 0.7;
+  const std::string magnetic = With(kTruth, {{At('2'), '@'}, {At('6', 1), '@'}});
+  std::vector<std::uint8_t> raw = synth::RenderRawImage(doc, false);
+  char line[kOCRCodeLineSize];
+  std::snprintf(line, sizeof line, "%s", magnetic.c_str());
+  EXPECT_EQ(funcOCRMICRVerifyGray(AsRaw(raw), line), 0);
+  EXPECT_STREQ(line, kTruth);
+  const std::vector<std::uint8_t> dib = synth::RenderPackedDib(doc, false);
+  std::int32_t width, height;
+  std::memcpy(&width, dib.data() + 4, 4);
+  std::memcpy(&height, dib.data() + 8, 4);
+  std::snprintf(line, sizeof line, "%s", magnetic.c_str());
+  EXPECT_EQ(funcOCRMICRVerifyDIBBits(dib.data() + 40, width, height, (3 * width + 3) & ~3, 24, 200, line), 0);
+  EXPECT_STREQ(line, kTruth);
 }
 
 TEST_F(OCRVerify, CombinedLineIsCopiedWithinTheCallersBuffer) {

@@ -9,7 +9,7 @@
 #include "api/report.h"
 #include "core/param_ids.h"
 #include "core/state.h"
-#include "devices/rk200/rk200_backend.h"
+#include "devices/rk200/rk200_connect.h"
 #include "platform/files.h"
 #include "platform/modules.h"
 #include "platform/paths.h"

@@ -4,6 +4,7 @@
 
 #include <string>
 
+#include "core/backend.h"
 #include "recognition/zrnscan_buffers.h"
 #include "recognition/zrnscan_kept.h"
 
@@ -48,11 +49,15 @@ class WorkBuffers : public ::testing::Test {
   void TearDown() override { ZRNScanReleaseMemory(); }
 };
 
-// The gray buffers start at the model's size; the others are sized when a
-// document needs them.
+// The gray buffers start at the model's size, the larger where the
+// connected family says the model has the larger images (which models do
+// is the family's: tests/devices); the others are sized when a document
+// needs them.
 TEST_F(WorkBuffers, GrayBuffersStartAtTheModelsSize) {
-  struct Case { int model; std::size_t gray; } cases[] = {{220, 4'500'000}, {30, 11'500'000}, {240, 11'500'000},
-                                                          {440, 4'500'000}};
+  ScannerBackEnd family{};
+  family.modelHas = [](int model, ScannerTrait trait) { return trait == kTraitLargeImages && model == 30; };
+  funcSelectBackEnd(&family);
+  struct Case { int model; std::size_t gray; } cases[] = {{220, 4'500'000}, {30, 11'500'000}};
   for (const auto& c : cases) {
     ASSERT_EQ(funcZRNScanAllocateBuffers(c.model), 0);
     const ZRNScanWorkBuffers& b = funcZRNScanBuffers();
@@ -74,6 +79,7 @@ TEST_F(WorkBuffers, GrayBuffersStartAtTheModelsSize) {
     EXPECT_EQ(b.frontPlan.prepared, nullptr);
   }
   ZRNScanReleaseMemory();  // twice is harmless
+  funcSelectBackEnd(nullptr);
 }
 
 // A buffer grows to what a document needs, keeping what it holds, and

@@ -21,23 +21,36 @@ void Put(char* out, const std::string& s) {
   out[n] = '\0';
 }
 
-int ConfigChanged(const char* cfgFile) {
+int ConfigChanged() {
   Calls& c = Recorded();
+  if (!c.regenerates) return 0;
   ++c.configChanged;
-  c.lastConfigFile = cfgFile != nullptr ? cfgFile : "(null)";
-  Trace("configChanged(" + c.lastConfigFile + ")");
+  Trace("configChanged");
   return c.configChangedResult;
 }
 
-int DeviceSetting(const char* cfgFile, int id, int value) {
+void Hold(bool held) {
+  ++Recorded().holds;
+  Recorded().regenerates = !held;
+}
+
+int DeviceSetting(int id, int value) {
   Calls& c = Recorded();
   ++c.deviceSettings;
-  c.lastSettingFile = cfgFile != nullptr ? cfgFile : "(null)";
   c.lastSettingId = id;
   c.lastSettingValue = value;
   Trace("deviceSetting(" + std::to_string(id) + "," + std::to_string(value) + ")");
   return c.deviceSettingResult;
 }
+
+bool WriteKey(const char* section, const char* key, const char* text) {
+  Calls& c = Recorded();
+  c.keys[std::string(section != nullptr ? section : "(null)") + "/" + (key != nullptr ? key : "(null)")] =
+      text != nullptr ? text : "(null)";
+  return c.keysForDevice;
+}
+
+bool ModelHas(int, ScannerTrait trait) { return (Recorded().traits >> trait & 1u) != 0; }
 
 int Disable() {
   ++Recorded().disables;
@@ -189,9 +202,12 @@ const ScannerBackEnd kFakeBackEnd = {
     .colourMemoryImageBytes = 11500000,
     .deviceReadsCodeLine = false,
     .regenerateConfiguration = ConfigChanged,
+    .holdRegeneration = Hold,
     .applySettingNow = DeviceSetting,
+    .writeConfigurationKey = WriteKey,
     .configurationPending = nullptr,
     .convertStatus = nullptr,
+    .modelHas = ModelHas,
     .disableScanning = Disable,
     .documentStatus = DocumentStatus,
     .micrMethodChanged = Restart,

@@ -4,6 +4,7 @@
 // selects it; the library's state itself is reset by the test
 // (funcResetCoreState, or funcResetLibraryState above the core).
 #pragma once
+#include <map>
 #include <string>
 
 #include "core/backend.h"
@@ -11,10 +12,11 @@
 namespace fakeback {
 
 struct Calls {
-  // Every call in order, e.g. "restart configChanged(.\RK4CFG.TMP)".
+  // Every call in order, e.g. "restart configChanged".
   std::string trace;
 
   // Answers.
+  unsigned traits = 0;   // the scanner's traits, bit 1 << ScannerTrait, whatever the model
   int configChangedResult = 0;
   int deviceSettingResult = 0;
   int disableResult = 1;
@@ -26,11 +28,19 @@ struct Calls {
   int ejectResult = 0;
   int printResult = 1;
 
+  bool keysForDevice = true;   // writeConfigurationKey's answer
+
   // Counts and last arguments.
   int configChanged = 0;
-  std::string lastConfigFile;
+  // The family's configuration is regenerated on changes (it is loaded and
+  // not held): false at Install, as while the ini reader runs; held and
+  // released by holdRegeneration, which it counts.
+  bool regenerates = false;
+  int holds = 0;
+  // The keys written into the keyed configuration file, "section/key" to
+  // text (a missing section or key as "(null)").
+  std::map<std::string, std::string> keys;
   int deviceSettings = 0;
-  std::string lastSettingFile;
   int lastSettingId = 0, lastSettingValue = 0;
   int restarts = 0;
   int disables = 0;
@@ -60,8 +70,9 @@ Calls& Recorded();
 // Puts the calls and answers back to their defaults and selects the fake.
 void Install();
 // The same with the fake as a family that keeps the keyed configuration
-// file (as the RK400 family does): the store writes a changed row's key
-// and regenerates nothing, sends nothing at once.
+// file alone (as the RK400 family does): the store writes a changed row's
+// key and regenerates nothing, sends nothing at once. (The other keeps it
+// for the texts the store writes while the library starts.)
 void InstallKeyed();
 
 extern const ScannerBackEnd kFakeBackEnd;

@@ -63,8 +63,8 @@ bool LoadConfig(const char* file, const char* section, LoadedConfig* cfg, int* e
 
   int frontLevels = Int(file, section, "FRONT_IMG GrayLevels", cfg->frontBits == 4 ? 16 : 256);
   int rearLevels = Int(file, section, "REAR_IMG GrayLevels", cfg->rearBits == 4 ? 16 : 256);
-  int frontColor = Int(file, section, "FRONT_IMG Color", cfg->frontBits == 24);
-  int rearColor = Int(file, section, "REAR_IMG Color", cfg->rearBits == 24);
+  int frontColor = Int(file, section, "FRONT_IMG Color", cfg->frontColor);
+  int rearColor = Int(file, section, "REAR_IMG Color", cfg->rearColor);
   int frontDpi = Int(file, section, "FRONT_IMG Resolution", cfg->frontDpi);
   int rearDpi = Int(file, section, "REAR_IMG Resolution", cfg->rearDpi);
   int frontBits = 0, rearBits = 0;
@@ -75,6 +75,8 @@ bool LoadConfig(const char* file, const char* section, LoadedConfig* cfg, int* e
   }
   cfg->frontBits = frontBits;
   cfg->rearBits = rearBits;
+  cfg->frontColor = frontColor;
+  cfg->rearColor = rearColor;
   cfg->frontDpi = frontDpi;
   cfg->rearDpi = rearDpi;
   cfg->frontEnable = Int(file, section, "FRONT_IMG Enable", cfg->frontEnable) != 0;

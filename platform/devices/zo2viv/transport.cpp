@@ -334,9 +334,13 @@ ImageRequest ImageRequestOf(bool rear) {
                       rear ? d.active.rearDpi : d.active.frontDpi, ModelNumber(d.setup.model)};
 }
 
+// The head is sampled faster only for full colour (a side's "… Color"
+// setting 2); colour 1 and gray leave it at the gray rate.
 WaveRequest WaveRequestOf() {
   const Device& d = Dev();
-  return WaveRequest{ModelNumber(d.setup.model), (d.active.frontBits == 24) + (d.active.rearBits == 24)};
+  const int front = d.active.frontColor, rear = d.active.rearColor;
+  const int mode = front == 2 || rear == 2 ? 2 : front != 0 || rear != 0 ? 1 : 0;
+  return WaveRequest{ModelNumber(d.setup.model), mode};
 }
 
 void DrawAhead(QueuedDocument& q) {

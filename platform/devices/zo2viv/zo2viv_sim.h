@@ -121,8 +121,9 @@ struct ImageRequest {
   int dpi;
   int model;
 };
-// Waveform request: the device's model number and its colour setting
-// (0 gray, 1 colour on one side, 2 on both).
+// Waveform request: the device's model number and the colour setting in
+// force (the larger of "FRONT_IMG Color" and "REAR_IMG Color": 0 gray,
+// 1 colour, 2 full colour), which sets the head's sampling rate.
 struct WaveRequest {
   int model;
   int colourMode;
@@ -226,6 +227,7 @@ struct LoadedConfig {
   std::map<std::string, std::string> keys;   // every key of the section as read
   bool frontEnable = true, rearEnable = true;
   int frontBits = 8, rearBits = 8;           // from GrayLevels and Color
+  int frontColor = 0, rearColor = 0;         // the "… Color" settings as read
   int frontDpi = 200, rearDpi = 200;
   bool micrEnable = true;
   int micrFont = 1;

@@ -12,13 +12,6 @@ namespace {
 
 using imaging_test::RunTool;
 
-std::string WithoutBlanks(const std::string& s) {
-  std::string out = "E";
-  for (char c : s)
-    if (c != ' ') out += c;
-  return out;
-}
-
 TEST_F(CaptureTest, DeckOfChequesIntoNumberedTiffFiles) {
   const std::vector<zo2viv::Document> deck = zo2viv::DefaultDeck(2026, 4);
   zo2viv::LoadDeck(deck);
@@ -28,7 +21,7 @@ TEST_F(CaptureTest, DeckOfChequesIntoNumberedTiffFiles) {
     std::snprintf(front, sizeof front, ".\\images\\f%07ld.tif", item);
     std::snprintf(rear, sizeof rear, ".\\images\\b%07ld.tif", item);
     ASSERT_EQ(RIVUZada(7, front, frontSize, rear, rearSize, line, length), 0);
-    EXPECT_EQ(line, WithoutBlanks(deck[item].codeline));
+    EXPECT_EQ(line, Formatted(deck[item].codeline));
     EXPECT_EQ(std::to_string(std::string(line).size()), length);
     for (const char* file : {front, rear}) {
       const imaging_test::TiffInfo t = imaging_test::ReadTiff(Host(file));

@@ -8,6 +8,8 @@
 #include "core/param_ids.h"
 #include "core/state.h"
 #include "devices/rk200/rk200_backend.h"
+#include "devices/rk200/rk200_connect.h"
+#include "devices/rk200/rk200_status.h"
 #include "devices/rk400/rk4dll.h"
 #include "platform/devices/wnaspi32/wnaspi32_sim.h"
 #include "platform/devices/zo2viv/zo2viv_sim.h"
@@ -15,6 +17,13 @@
 #include "platform/paths.h"
 
 namespace capturetest {
+
+std::string Formatted(const std::string& line) {
+  std::string out = "E";
+  for (char c : line)
+    if (c != ' ') out += c;
+  return out;
+}
 
 std::vector<std::uint8_t> Threshold(const std::vector<std::uint8_t>& dib, int threshold) {
   std::int32_t width, height;

@@ -27,6 +27,10 @@ inline std::vector<std::uint8_t> GrayPage(int width, int height, std::uint32_t s
   });
 }
 
+// A printed code line as the library hands it out with "MICR: Format" 0:
+// 'E' in front, no blanks.
+std::string Formatted(const std::string& line);
+
 // The 1-bit rows (1 = black, (width + 7) / 8 bytes, top first) of an
 // 8-bit packed bitmap by threshold: black when the value is at most it.
 std::vector<std::uint8_t> Threshold(const std::vector<std::uint8_t>& dib, int threshold);

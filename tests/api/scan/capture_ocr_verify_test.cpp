@@ -12,7 +12,7 @@
 #include "api/library_reset.h"
 #include "core/param_ids.h"
 #include "core/state.h"
-#include "devices/rk200/rk200_backend.h"
+#include "devices/rk200/rk200_connect.h"
 #include "devices/rk400/rk4dll.h"
 #include "micr/verify.h"
 #include "platform/clock.h"
@@ -24,14 +24,7 @@
 
 namespace {
 
-// The line as the library hands it out with "MICR: Format" 0: 'E' in
-// front, no blanks.
-std::string Formatted(const std::string& line) {
-  std::string out = "E";
-  for (char c : line)
-    if (c != ' ') out += c;
-  return out;
-}
+using capturetest::Formatted;
 
 std::string Replace(std::string line, std::initializer_list<std::pair<std::size_t, char>> changes) {
   for (const auto& [at, ch] : changes) line[at] = ch;
@@ -64,9 +57,10 @@ std::vector<Road> Roads() {
        kVerifyNotVerified | kVerifyEvent},
       {"ConfusionPairCorrected", Replace(t, {{15, '2'}}), Formatted(t), kVerifyPairCorrected,
        kVerifyNotVerified | kVerifyEvent},
-      // Not a pair the rules correct: the magnetic character stays.
-      {"SubstitutionLeftAsItIs", Replace(t, {{17, '8'}}), Formatted(Replace(t, {{17, '8'}})), kVerifyEvent,
-       kVerifyNotVerified},
+      // Not a pair the rules correct: the optical read disputes the
+      // magnetic character, which becomes a reject.
+      {"SubstitutionBecomesAReject", Replace(t, {{17, '8'}}), Formatted(Replace(t, {{17, '@'}})),
+       kVerifyEvent | kVerifyNotVerified, 0},
       {"CleanLineUntouched", t, Formatted(t), 0, anyRemark},
       {"TooManyRejectsUntouched", Replace(t, {{2, '@'}, {3, '@'}, {4, '@'}, {5, '@'}, {6, '@'}}),
        Formatted(Replace(t, {{2, '@'}, {3, '@'}, {4, '@'}, {5, '@'}, {6, '@'}})), kVerifyNotVerified, 0},

@@ -18,7 +18,6 @@
 #include <vector>
 
 #include "api/include/quorapi.h"
-#include "devices/rk200/rk200_backend.h"
 #include "platform/clock.h"
 #include "platform/devices/rk4dll/rk4dll_sim.h"
 #include "platform/devices/zo2viv/zo2viv.h"

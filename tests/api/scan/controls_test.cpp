@@ -10,6 +10,7 @@
 #include "core/param_ids.h"
 #include "core/state.h"
 #include "core/status.h"
+#include "devices/rk400/rk400_cfg_file.h"
 #include "platform/profile.h"
 #include "platform/clock.h"
 #include "platform/devices/rk4dll/rk4dll_sim.h"
@@ -148,7 +149,7 @@ TEST_F(CaptureTest, Ze30SettingsGoToTheKeyedConfigurationFile) {
   const int gainCalls = zo2viv::Micr().gainCalls;
   EXPECT_EQ(QUORSetParam(kParamMicrGain, 120), 0);
   char text[32];
-  win::GetPrivateProfileStringA("ACQ. SETUP", "MICR Gain (x0.01)", "", text, sizeof text, g_szRK400CfgFile);
+  win::GetPrivateProfileStringA("ACQ. SETUP", "MICR Gain (x0.01)", "", text, sizeof text, funcRK400CfgFile());
   EXPECT_STREQ(text, "120");
   EXPECT_TRUE(g_bConfigReloadPending);
   EXPECT_EQ(zo2viv::Micr().gainCalls, gainCalls);

@@ -11,8 +11,8 @@
 #include "api/include/quorapi.h"
 #include "core/backend.h"
 #include "core/state.h"
-#include "devices/rk200/rk200_backend.h"
 #include "devices/rk400/rk400_backend.h"
+#include "devices/rk400/rk400_cfg_file.h"
 #include "devices/rk400/rk4dll.h"
 #include "platform/devices/rk4dll/rk4dll_sim.h"
 #include "platform/devices/zo2viv/zo2viv_sim.h"
@@ -110,7 +110,7 @@ TEST_F(Rk200FamilyOnScsiTest, ChangedSettingsReachTheConfigurationFile) {
   ASSERT_EQ(g_iScannerType, 200);
   auto key = [](const char* section, const char* name) {
     char text[64];
-    win::GetPrivateProfileStringA(section, name, "(missing)", text, sizeof text, g_szRK400CfgFile);
+    win::GetPrivateProfileStringA(section, name, "(missing)", text, sizeof text, funcRK400CfgFile());
     return std::string(text);
   };
   ASSERT_NE(key("IJ PRINTER", "Intensity"), "57");

@@ -6,7 +6,9 @@
 #include <string>
 #include <vector>
 
+#include "devices/rk200/rk200_events.h"
 #include "devices/rk200/rk200_micr_raw.h"
+#include "devices/rk200/rk200_scanning.h"
 #include "micr/yd_decoder.h"
 #include "platform/devices/zo2viv/zo2viv_synth.h"
 #include "platform/synth/synth.h"

@@ -2,6 +2,7 @@
 // and which events fire which slots.
 #include <vector>
 
+#include "devices/rk200/rk200_scanning.h"
 #include "tests/devices/rk200/rk200_fixture.h"
 
 namespace rk200test {

@@ -9,6 +9,7 @@
 #include <vector>
 
 #include "devices/rk200/rk200_config.h"
+#include "devices/rk400/rk400_cfg_file.h"
 #include "tests/devices/rk200/rk200_fixture.h"
 #include "tests/support/ini_oracle.h"
 
@@ -219,16 +220,36 @@ TEST_F(RK200ConfigTest, TheIniReadTakesTheFamilysSectionAndLoadsIt) {
   sandbox_.writeFile(".\\test.ini", ini);
   EXPECT_EQ(funcRK200LoadIniConfig(".\\test.ini"), 0);
   for (const RK200Case& c : kRK200Keys) EXPECT_EQ(funcQUORGetParam(c.id), c.value) << c.key;
-  EXPECT_TRUE(g_bRK200ConfigLoaded);
+  EXPECT_TRUE(funcRK200RegeneratesOnChange());
   EXPECT_EQ(zo2viv::CountCalls(zo2viv::Call::InitDeviceFromFile), 1);
-  EXPECT_STREQ(funcGetRK200ConfigFile(), g_szRK400CfgFile);
-  EXPECT_EQ(Value(Parse(g_szRK400CfgFile), "RK200 CONFIG", "FRONT_IMG Top"), "900");
+  EXPECT_STREQ(funcGetRK200ConfigFile(), funcRK400CfgFile());
+  EXPECT_EQ(Value(Parse(funcRK400CfgFile()), "RK200 CONFIG", "FRONT_IMG Top"), "900");
 
   // A failed reload is the read's result, and the mark stays clear.
-  g_bRK200ConfigLoaded = false;
+  funcRK200HoldRegeneration(true);
   zo2viv::FailCall(zo2viv::Call::InitDeviceFromFile, 1, kRK2ErrFileNotFound);
   EXPECT_EQ(funcRK200LoadIniConfig(".\\test.ini"), funcRK2ConvertYDStatus(kRK2ErrFileNotFound));
-  EXPECT_FALSE(g_bRK200ConfigLoaded);
+  EXPECT_FALSE(funcRK200RegeneratesOnChange());
+}
+
+// Changes regenerate the configuration once the ini read has loaded it,
+// and not while they are held (the ini read, the scan set-up's changes);
+// released, they regenerate it again.
+TEST_F(RK200ConfigTest, ChangesRegenerateOnceLoadedAndNotWhileHeld) {
+  Connect();
+  sandbox_.writeFile(".\\test.ini", "[RK200 CONFIG]\nFRONT_IMG Top=900\n");
+  auto loads = [] { return zo2viv::CountCalls(zo2viv::Call::InitDeviceFromFile); };
+  EXPECT_EQ(kRK200BackEnd.regenerateConfiguration(), 0);
+  EXPECT_EQ(loads(), 0) << "regenerated before the ini read loaded the configuration";
+  ASSERT_EQ(funcRK200LoadIniConfig(".\\test.ini"), 0);
+  EXPECT_EQ(kRK200BackEnd.regenerateConfiguration(), 1);
+  EXPECT_EQ(loads(), 2);
+  kRK200BackEnd.holdRegeneration(true);
+  EXPECT_EQ(kRK200BackEnd.regenerateConfiguration(), 0);
+  EXPECT_EQ(loads(), 2);
+  kRK200BackEnd.holdRegeneration(false);
+  EXPECT_EQ(kRK200BackEnd.regenerateConfiguration(), 1);
+  EXPECT_EQ(loads(), 3);
 }
 
 }  // namespace

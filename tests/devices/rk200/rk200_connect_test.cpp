@@ -4,9 +4,12 @@
 #include <ostream>
 #include <string>
 
-#include "devices/rk200/rk200_config.h"
 #include "core/param_calls.h"
 #include "core/status.h"
+#include "devices/rk200/rk200_config.h"
+#include "devices/rk200/rk200_connect.h"
+#include "devices/rk200/rk200_scanning.h"
+#include "devices/rk200/rk200_status.h"
 #include "platform/profile.h"
 #include "tests/devices/rk200/rk200_fixture.h"
 

@@ -6,10 +6,11 @@
 #include <cstring>
 #include <string>
 
+#include "devices/rk200/rk200_config.h"
 #include "devices/rk200/rk200_controls.h"
 #include "devices/rk200/rk200_print.h"
+#include "devices/rk200/rk200_scanning.h"
 #include "platform/devices/zo2viv/device.h"
-#include "devices/rk200/rk200_config.h"
 #include "tests/devices/rk200/rk200_fixture.h"
 #include "tests/imaging/imaging_support.h"
 

@@ -5,6 +5,8 @@
 #include <ostream>
 #include <string>
 
+#include "devices/rk200/rk200_scanning.h"
+#include "devices/rk200/rk200_status.h"
 #include "tests/devices/rk200/rk200_fixture.h"
 
 namespace rk200test {

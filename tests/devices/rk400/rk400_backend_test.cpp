@@ -13,6 +13,7 @@
 #include "core/param_store.h"
 #include "core/state.h"
 #include "devices/rk400/rk400_backend.h"
+#include "devices/rk400/rk400_cfg_file.h"
 #include "devices/rk400/rk400_config.h"
 #include "devices/rk400/rk400_controls.h"
 #include "devices/rk400/rk400_print.h"
@@ -47,8 +48,7 @@ class RK400Test : public ::testing::Test {
     g_iScannerType = 400;
     g_iScannerModel = 400;
     g_bInitialised = true;
-    std::snprintf(g_szRK400CfgFile, sizeof g_szRK400CfgFile, ".\\rk4cfg.tmp");
-    std::snprintf(g_szRK400CfgCompanion, sizeof g_szRK400CfgCompanion, ".\\rk4cfg.cfg");
+    funcSetRK400CfgNames(".\\");
     Set({{1, 1}, {2, 1}, {6, 1}, {7, 1}, {31, 0}, {32, 0}, {33, 0}, {42, 0}, {43, 1}, {45, 1}, {92, 3}, {23, 0},
          {102, 2}, {103, 0}, {106, 1}, {116, 0}});
     Reload();
@@ -254,6 +254,24 @@ TEST_F(RK400Test, PrinterFontOnlyCountsWhenDownloaded) {
   EXPECT_EQ(funcRK400LoadPrinterFont("font.bin"), 1);
   EXPECT_TRUE(funcInkJetPrintData().printerFontLoaded);
   EXPECT_EQ(funcRK400StringIJ(0, "abc", 0), 0);
+}
+
+// The family's scanners have no model number of their own: the per-model
+// rules treat them as model 200, ScannerModel's value at load, whatever an
+// earlier RK200-family scanner of the process left in it.
+TEST_F(RK400Test, ThePerModelRulesSeeNoModel) {
+  for (const ScannerBackEnd* table : {&kRK400BackEnd, &kSCSIScannerBackEnd, &kQ1000BackEnd}) {
+    funcSelectBackEnd(table);
+    for (int model : {200, 205, 215, 220, 230, 240, 440, 30}) {
+      g_iScannerModel = model;
+      for (int trait = kTraitRawWaveform; trait <= kTraitLargeImages; ++trait)
+        EXPECT_FALSE(funcScannerHas(static_cast<ScannerTrait>(trait))) << table->name << " " << model;
+    }
+  }
+  funcSelectBackEnd(&kRK400BackEnd);
+  g_iScannerModel = 440;   // a model with a sorter
+  EXPECT_EQ(funcQUORSetParam(32, 1), 0);
+  EXPECT_EQ(funcGetParam(32), 0);
 }
 
 TEST_F(RK400Test, SorterPocketEjectAndCounters) {

@@ -14,6 +14,7 @@
 #include "core/state.h"
 #include "core/status.h"
 #include "devices/rk400/rk400_backend.h"
+#include "devices/rk400/rk400_cfg_file.h"
 #include "devices/rk400/rk400_config.h"
 #include "devices/rk400/rk400_identify.h"
 #include "devices/rk400/rk4dll.h"
@@ -56,6 +57,33 @@ class RK400ConfigTest : public ::testing::Test {
 };
 
 TEST_F(RK400ConfigTest, NullPathIsRefused) { EXPECT_EQ(funcWriteRK400Config(nullptr), -558); }
+
+// While the library holds the file, a changed setting's key is written into
+// it where it stands, and the device loads the file before the next scan.
+// A row without a key leaves the file alone. The best-image scan's
+// settings (section "ZRNSCAN") are not the device's: a change of them is
+// neither written nor loaded (the file written whole holds them).
+TEST_F(RK400ConfigTest, AChangedSettingWritesItsKey) {
+  funcSetRK400CfgNames(".\\");
+  const std::string before = "[ACQ. SETUP]\r\nUSB1=1\r\nSCAN Mode=0\r\n[ZRNSCAN]\r\nStartContrast=450\r\n";
+  sandbox_.writeFile(".\\rk4cfg.tmp", before);
+  g_bInitialised = true;
+  EXPECT_EQ(funcQUORSetParam(147, 600), 0);
+  EXPECT_EQ(funcQUORSetParamString(177, "C:\\kivel"), 0);
+  EXPECT_EQ(funcQUORSetParam(167, 230), 0);   // the model's mirror has a section but no key
+  EXPECT_EQ(sandbox_.readFile(".\\rk4cfg.tmp"), before);
+  EXPECT_EQ(funcGetParam(147), 600);
+  EXPECT_TRUE(g_bConfigReloadPending) << "the keyless row's change is the device's";
+  g_bConfigReloadPending = false;
+  EXPECT_EQ(funcQUORSetParam(147, 750), 0);
+  EXPECT_FALSE(g_bConfigReloadPending);
+
+  EXPECT_EQ(funcQUORSetParam(168, 5), 0);
+  EXPECT_EQ(sandbox_.readFile(".\\rk4cfg.tmp"),
+            "[ACQ. SETUP]\r\nUSB1=5\r\nSCAN Mode=0\r\n[ZRNSCAN]\r\nStartContrast=450\r\n");
+  EXPECT_TRUE(g_bConfigReloadPending);
+  g_bInitialised = false;
+}
 
 TEST_F(RK400ConfigTest, EveryKeyedRowIsWrittenWithItsStoredValue) {
   funcQUORSetParam(11, 8);    // stored complemented: 7
@@ -116,7 +144,7 @@ TEST_F(RK400ConfigTest, TableReaderFillsRowsAndApplies) {
   EXPECT_EQ(adapter, 7);
   EXPECT_EQ(target, 9);
   EXPECT_EQ(Trace(), "RKSetConfig(1)");
-  EXPECT_EQ(Value(Parse(g_szRK400CfgFile), "IJ PRINTER", "Intensity"), "44");
+  EXPECT_EQ(Value(Parse(funcRK400CfgFile()), "IJ PRINTER", "Intensity"), "44");
 
   (*device_)->setConfigResult = 62002;
   EXPECT_EQ(funcMRVGetIniFile(".\\in.cfg", &adapter, &target), funcConvertStatus(62002));
@@ -127,8 +155,7 @@ TEST_F(RK400ConfigTest, TheIniReadsLastStepWritesLoadsAndIdentifies) {
   funcSetParam(102, 3);
   device_->AddUnit(1, 3, "PVN SpA ", "Scanner RK400");
   g_bConfigReloadPending = true;
-  std::snprintf(g_szRK400CfgFile, sizeof g_szRK400CfgFile, ".\\rk4cfg.tmp");
-  std::snprintf(g_szRK400CfgCompanion, sizeof g_szRK400CfgCompanion, ".\\rk4cfg.cfg");
+  funcSetRK400CfgNames(".\\");
   funcSetParam(51, 1);
   ClearTrace();
   EXPECT_EQ(funcRK400LoadIniConfig(), 0);

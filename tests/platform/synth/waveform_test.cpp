@@ -80,8 +80,9 @@ std::vector<int> PrepareAsDeclared(const std::vector<std::uint16_t>& raw, int mo
   int insertAfter = 0;
   bool dropThird = false;
   if (tenBit) insertAfter = 4;
-  if ((model == 215 || model == 220) && colour != 0) insertAfter = 3;
-  if ((model == 230 || model == 440) && colour == 2) dropThird = true;
+  // by the product text: an RK215 names itself an RK230
+  if (model == 220 && colour != 0) insertAfter = 3;
+  if ((model == 215 || model == 230 || model == 440) && colour == 2) dropThird = true;
   std::vector<double> r;
   for (std::size_t i = 0; i < v.size(); ++i) {
     if (dropThird && i % 3 == 2) continue;
