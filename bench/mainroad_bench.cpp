@@ -37,7 +37,7 @@
 #include "imaging/dib_crop.h"
 #include "imaging/dib_output.h"
 #include "imaging/dibutil.h"
-#include "imaging/tiff_g4.h"
+#include "imaging/tiff/tiff_g4.h"
 #include "platform/clock.h"
 #include "platform/devices/zo2viv/zo2viv_sim.h"
 #include "platform/memory.h"

@@ -32,7 +32,7 @@
 #include "imaging/gray_bw_shared.h"
 #include "imaging/histogram.h"
 #include "imaging/malloc_block.h"
-#include "imaging/tiff_g4.h"
+#include "imaging/tiff/tiff_g4.h"
 
 namespace {
 

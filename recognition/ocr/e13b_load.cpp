@@ -6,8 +6,8 @@
 
 #include "codecs/bilevel/bw_view.h"
 #include "imaging/devmem.h"
-#include "imaging/tiff_page.h"
-#include "imaging/tiff_page_polarity.h"
+#include "imaging/tiff/tiff_page.h"
+#include "imaging/tiff/tiff_page_polarity.h"
 #include "platform/files.h"
 #include "platform/memory.h"
 #include "recognition/ocr/e13b_image.h"

@@ -1,11 +1,8 @@
 // Tarnwell's helpers: the endorsement text, the product family, the image
-// folder, the code-line file and the status texts; and what the
-// program's sources include.
+// folder, the code-line file and the status texts. (What the program's
+// sources include is held by the layers check, tests/api/check_layers.cmake.)
 #include <gtest/gtest.h>
 
-#include <filesystem>
-#include <fstream>
-#include <regex>
 #include <string>
 
 #include "app/tarnwell.h"
@@ -115,32 +112,6 @@ TEST(StatusTexts, EveryCodeReadsAsPinned) {
   for (int code = -100000; code <= 100000; ++code)
     if (const char* text = AppStatusTextOf(code)) got += std::to_string(code) + "\t" + text + "\n";
   EXPECT_TRUE(testsupport::MatchesPinned(got, std::string(QUOR_SOURCE_DIR) + "/tests/app/status_texts_pinned.txt"));
-}
-
-// The demonstration takes the caller's road: of the library it includes
-// only the public header. Besides that, its own headers, the standard
-// library and the Windows stand-in of platform/ (not the simulated
-// devices and documents there).
-TEST(AppSources, IncludeNothingOfTheLibraryButThePublicHeader) {
-  const std::filesystem::path app = std::filesystem::path(QUOR_SOURCE_DIR) / "app";
-  const std::regex include(R"(^\s*#\s*include\s*([<"])([^>"]+)[>"])");
-  int files = 0;
-  for (const auto& entry : std::filesystem::directory_iterator(app)) {
-    const std::string ext = entry.path().extension().string();
-    if (ext != ".cpp" && ext != ".h") continue;
-    ++files;
-    std::ifstream in(entry.path());
-    for (std::string line; std::getline(in, line);) {
-      std::smatch m;
-      if (!std::regex_search(line, m, include) || m[1] == "<") continue;
-      const std::string name = m[2];
-      const bool allowed = name == "api/include/quorapi.h" || name.rfind("app/", 0) == 0 ||
-                           (name.rfind("platform/", 0) == 0 && name.rfind("platform/devices/", 0) != 0 &&
-                            name.rfind("platform/synth/", 0) != 0 && name.rfind("platform/testing/", 0) != 0);
-      EXPECT_TRUE(allowed) << entry.path().filename().string() << ": " << line;
-    }
-  }
-  EXPECT_GT(files, 5) << "the program's sources were read";
 }
 
 }  // namespace

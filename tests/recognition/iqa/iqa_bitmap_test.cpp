@@ -11,7 +11,7 @@
 #include <vector>
 
 #include "core/param_store.h"
-#include "imaging/tiff_g4.h"
+#include "imaging/tiff/tiff_g4.h"
 #include "platform/paths.h"
 #include "platform/files.h"
 #include "platform/memory.h"
