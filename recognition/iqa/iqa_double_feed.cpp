@@ -69,6 +69,7 @@ extern "C" int IQAStatusCombTopEdge(const void* frontDib, char* codeLine) {
   IQARequest q;
   q.mask = kOverlapTests;
   q.maxCorner = kMostCorner;
+  q.verifyLog = funcGetParam(kParamOcrMicrVerifyLog);
   IQAResults r{};
   TestIQADocument(kIQALeaveImage, nullptr, nullptr, q, &r);
   const std::int32_t* s = r.slot;
