@@ -186,7 +186,8 @@ void cbMICRRaw(std::uintptr_t, std::uintptr_t waveform) {
   }
   std::snprintf(s.RK200CodeLine, sizeof s.RK200CodeLine, "%s", own);
   funcTraceDetail("Done with MICR Pointer");
-  funcFormatMICR(s.RK200CodeLine, sizeof s.RK200CodeLine);
+  funcFormatMICR(s.RK200CodeLine, sizeof s.RK200CodeLine,
+                 {funcGetParam(kParamMicrFormat), funcGetParamString(kParamMicrMethod)});
   s.iDocumentStatus |= kDocCodeline;
   funcCallBackMICRReady();
   funcTraceDetail("cbMICRRaw End");

@@ -307,7 +307,7 @@ int funcRK400ScanRead(int, int* frontSize, int* rearSize, char* codeLine, int* c
   else status = RouteFiles(frontSize, rearSize, codeLine, frontFile, rearFile, format, &early);
   if (early) return status;
   codeLine[kCodeLineSize - 1] = '\0';
-  funcFormatMICR(codeLine, kCodeLineSize);
+  funcFormatMICR(codeLine, kCodeLineSize, {funcGetParam(kParamMicrFormat), funcGetParamString(kParamMicrMethod)});
   if (codeLineLength != nullptr) *codeLineLength = static_cast<int>(std::strlen(codeLine));
   g_scan.failedRead = status < 0 && status != kStatusFeederEmpty ? 1 : 0;
   if (status < 0 && On(kParamSorter) && On(kParamSorterInput))
