@@ -43,6 +43,25 @@ TEST_F(CaptureTest, GrayFilesAreTheDevicesGrayPages) {
   EXPECT_NE(size.find("512 by 140"), std::string::npos) << size;
 }
 
+// The JPEG files of a capture take "JPEG Quality" as ImageMagick reads it
+// from their tables.
+TEST_F(CaptureTest, GrayJpegFilesTakeTheJpegQuality) {
+  zo2viv::Document doc = Doc(":021000089: 12;", 33, 512, 140);
+  zo2viv::LoadDeck({doc, doc});
+  char frontSize[16], rearSize[16], line[128], length[16];
+  for (int quality : {35, 90}) {
+    SCOPED_TRACE(quality);
+    ASSERT_EQ(QUORSetParam(QUOR_PARAM_JPEG_QUALITY, quality), 0);
+    ASSERT_EQ(RIVUZadaGray(3, ".\\images\\q.jpg", frontSize, ".\\images\\r.jpg", rearSize, line, length, 4), 0);
+    for (const char* side : {".\\images\\q.jpg", ".\\images\\r.jpg"}) {
+      int status = 0;
+      const std::string q = imaging_test::RunTool("identify -format %Q '" + Host(side) + "'", &status);
+      ASSERT_EQ(status, 0);
+      EXPECT_EQ(std::atoi(q.c_str()), quality) << side;
+    }
+  }
+}
+
 TEST_F(CaptureTest, GrayMemoryImagesGetTheirPaddingRows) {
   zo2viv::LoadDeck({Doc(":021000089: 12;", 32, 512, 140)});
   funcSetParam(190, 3);   // "Pad Top"
