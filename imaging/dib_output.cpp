@@ -254,7 +254,7 @@ const char* CodecTag(int mode, int bits) {
   }
 }
 
-int CodecToFile(const Dib& d, int fd, int mode, int dpi, int quality);
+int CodecToFile(const Dib& d, int fd, int mode, int dpi, const DibOutputSettings& settings);
 
 int CompressCodec(const Dib& d, const char* file, int mode, int dpi, char* codeLine,
                   const DibOutputSettings& settings) {
@@ -263,11 +263,11 @@ int CompressCodec(const Dib& d, const char* file, int mode, int dpi, char* codeL
   // For its owner only, as every image file the library writes: the
   // images carry the documents' account data.
   return plat::WriteOutputFile(file, win::sIRead | win::sIWrite | win::sIOwnerOnly, false, kStatusBadFileName,
-                               kStatusBadFileName, [&](int fd) { return CodecToFile(d, fd, mode, dpi, settings.jpegQuality); });
+                               kStatusBadFileName, [&](int fd) { return CodecToFile(d, fd, mode, dpi, settings); });
 }
 
 // The codec's image of the bitmap on fd: its length, or a negative status.
-int CodecToFile(const Dib& d, int fd, int mode, int dpi, int quality) {
+int CodecToFile(const Dib& d, int fd, int mode, int dpi, const DibOutputSettings& settings) {
   CompStruct cs;
   if (funcClearCompStruct(&cs) != 0) return kStatusBadParameter;
   cs.handle = fd;
@@ -290,12 +290,12 @@ int CodecToFile(const Dib& d, int fd, int mode, int dpi, int quality) {
     Detail("Done Copying Palette");
     cs.paletteInput = 1;
     cs.palette = palette;
-    cs.restartHeader = static_cast<std::uint16_t>(funcPelvoJPEG());
+    cs.restartHeader = static_cast<std::uint16_t>(settings.pelvoJPEG);
   } else {
     Detail("Starting 24 Bit Compression");
     cs.useMmx = 1;
   }
-  cs.quality = static_cast<std::uint16_t>(quality < 0 ? 75 : quality);
+  cs.quality = static_cast<std::uint16_t>(settings.jpegQuality < 0 ? 75 : settings.jpegQuality);
   cs.densityX = cs.densityY = static_cast<std::uint16_t>(dpi);
   cs.densityUnit = 1;
   cs.writeJfif = 1;

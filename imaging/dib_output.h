@@ -30,6 +30,9 @@ struct DibOutputSettings {
   int micrFont = 0;
   // "JPEG Quality" of the JPEG files; below 0 the codec's 75.
   int jpegQuality = -1;
+  // The "Pelvo JPEG" switch (funcPelvoJPEG): its low 16 bits are the
+  // restart-header option of the 4- and 8-bit codec outputs.
+  int pelvoJPEG = 0;
 };
 
 // Writes the bitmap as a file; answers the file's length or a negative

@@ -11,6 +11,7 @@
 #include "devices/rk200/rk200_session.h"
 #include "imaging/dib_crop.h"
 #include "imaging/dib_output.h"
+#include "imaging/gray_writers.h"
 #include "platform/clock.h"
 
 namespace {
@@ -66,7 +67,8 @@ int Deliver(win::BYTE* dib, bool rear, const char* file, ScanImageBuffer* buffer
 }  // namespace
 
 DibOutputSettings funcRK200OutputSettings() {
-  return {funcGetParam(kParamOcrMicrVerify), funcGetParam(kParamMicrFont), funcGetParam(kParamJpegQuality)};
+  return {funcGetParam(kParamOcrMicrVerify), funcGetParam(kParamMicrFont), funcGetParam(kParamJpegQuality),
+          funcPelvoJPEG()};
 }
 
 extern "C" int funcRK200GetMICR(char* buffer, int size) {

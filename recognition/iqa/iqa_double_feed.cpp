@@ -88,7 +88,7 @@ extern "C" int IQAStatusCombTopEdge(const void* frontDib, char* codeLine) {
   const std::size_t len = std::strlen(name);
   if (len > 0 && name[len - 1] != '\\') std::strcat(name, "\\");
   std::strcat(name, kTemporaryName);
-  const DibOutputSettings output{funcGetParam(kParamOcrMicrVerify), funcGetParam(kParamMicrFont), 0};
+  const DibOutputSettings output{funcGetParam(kParamOcrMicrVerify), funcGetParam(kParamMicrFont), 0, 0};
   if (!WriteTemporaryImage(frontDib, name, codeLine, output)) return kNoTemporaryImage;
 
   char text[kOpticalChars] = "", confidences[kOpticalChars] = "";

@@ -12,6 +12,7 @@
 #include "core/param_store.h"
 #include "imaging/dib_output.h"
 #include "imaging/dibutil.h"
+#include "imaging/gray_writers.h"
 #include "platform/memory.h"
 #include "platform/synth/synth.h"
 #include "platform/testing/sandbox.h"
@@ -323,6 +324,26 @@ TEST_F(DibOutput, JpegQualityComesFromTheSettings) {
     ASSERT_EQ(status, 0);
     EXPECT_EQ(std::atoi(q.c_str()), c.expect) << q;
   }
+}
+
+// "Pelvo JPEG" in the settings: a gray JPEG in the restart form (no JFIF
+// header, a restart interval of one row of blocks), else with the JFIF
+// header; the store's switch, on, is not consulted.
+TEST_F(DibOutput, PelvoJpegComesFromTheSettings) {
+  funcSetPelvoJPEG(1);
+  auto gray8 = MakeDib(64, 16, 8, [](int x, int y) { return static_cast<std::uint32_t>((x + y) * 3); });
+  const std::string interval("\xFF\xDD\x00\x04\x00\x08", 6);   // DRI, (64 + 7) / 8
+  for (int pelvo : {1, 0}) {
+    SCOPED_TRACE(pelvo);
+    DibOutputSettings settings;
+    settings.pelvoJPEG = pelvo;
+    ASSERT_GT(KZ_CompressDIB(gray8.data(), "p.jpg", 4, 0, 0, 128, 200, nullptr, settings), 0);
+    const std::string bytes = sb.readFile("p.jpg");
+    ASSERT_EQ(bytes.substr(0, 2), "\xFF\xD8");
+    EXPECT_EQ(bytes.find("JFIF") == std::string::npos, pelvo == 1);
+    EXPECT_EQ(bytes.find(interval) != std::string::npos, pelvo == 1);
+  }
+  funcSetPelvoJPEG(0);
 }
 
 namespace {

@@ -6,6 +6,7 @@
 #include <vector>
 
 #include "core/param_store.h"
+#include "imaging/gray_writers.h"
 #include "api/include/quorapi.h"
 #include "tests/api/scan/capture_fixture.h"
 
@@ -58,6 +59,24 @@ TEST_F(CaptureTest, GrayJpegFilesTakeTheJpegQuality) {
       const std::string q = imaging_test::RunTool("identify -format %Q '" + Host(side) + "'", &status);
       ASSERT_EQ(status, 0);
       EXPECT_EQ(std::atoi(q.c_str()), quality) << side;
+    }
+  }
+}
+
+// "Pelvo JPEG" on: the capture's gray JPEG files in the restart form (no
+// JFIF header).
+TEST_F(CaptureTest, GrayJpegFilesFollowPelvoJpeg) {
+  zo2viv::Document doc = Doc(":021000089: 12;", 34, 512, 140);
+  zo2viv::LoadDeck({doc, doc});
+  char frontSize[16], rearSize[16], line[128], length[16];
+  for (int pelvo : {1, 0}) {
+    SCOPED_TRACE(pelvo);
+    funcSetPelvoJPEG(pelvo);
+    ASSERT_EQ(RIVUZadaGray(3, ".\\images\\p.jpg", frontSize, ".\\images\\s.jpg", rearSize, line, length, 4), 0);
+    for (const char* side : {".\\images\\p.jpg", ".\\images\\s.jpg"}) {
+      const std::string bytes = imaging_test::ReadHostFile(Host(side));
+      ASSERT_EQ(bytes.substr(0, 2), "\xFF\xD8") << side;
+      EXPECT_EQ(bytes.find("JFIF") == std::string::npos, pelvo == 1) << side;
     }
   }
 }
