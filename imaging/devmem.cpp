@@ -9,7 +9,6 @@
 #include "codecs/byte_order.h"
 #include "codecs/tiff/tiff_directory.h"
 #include "core/apilog.h"
-#include "core/param_ids.h"
 #include "core/status_codes.h"
 
 namespace {

@@ -10,7 +10,6 @@
 
 #include "codecs/multiformat/codec.h"
 #include "core/apilog.h"
-#include "core/param_ids.h"
 #include "core/status_codes.h"
 #include "imaging/dibutil.h"
 #include "imaging/gray_writers.h"
