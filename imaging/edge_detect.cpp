@@ -252,11 +252,15 @@ void GradientRow(const Decision& d, int q, std::uint8_t* g) {
 #if defined(__SSE2__)
   auto load = [](const std::uint8_t* at) { return _mm_loadu_si128(reinterpret_cast<const __m128i*>(at)); };
   auto absDiff = [](__m128i a, __m128i b) { return _mm_or_si128(_mm_subs_epu8(a, b), _mm_subs_epu8(b, a)); };
-  for (; c + 17 <= d.width; c += 16) {
-    // The saturating add is the min(255, ...) of the sum.
+  // Sixteen columns from c on; the saturating add is the min(255, ...) of
+  // the sum.
+  auto step = [&](int c) {
     const __m128i sum = _mm_adds_epu8(absDiff(load(p + c - 1), load(p + c + 1)), absDiff(load(up + c), load(dn + c)));
     _mm_storeu_si128(reinterpret_cast<__m128i*>(g + c), sum);
-  }
+  };
+  for (; c + 17 <= d.width; c += 16) step(c);
+  // The last columns by one step over the sixteen that end the row.
+  if (c < d.width - 1 && d.width >= 18) return step(d.width - 17);
 #endif
   for (; c < d.width - 1; ++c) {
     const int s = std::abs(p[c - 1] - p[c + 1]) + std::abs(up[c] - dn[c]);
@@ -427,7 +431,7 @@ void ColumnSums(const std::uint8_t* ga, const std::uint8_t* gb, const std::uint8
 #if defined(__SSE2__)
   const __m128i zero = _mm_setzero_si128();
   auto load = [](const std::uint8_t* at) { return _mm_loadu_si128(reinterpret_cast<const __m128i*>(at)); };
-  for (; c + 15 <= last; c += 16) {
+  auto step = [&](int c) {
     const __m128i a = load(ga + c), b = load(gb + c), d = load(gc + c);
     const __m128i lo = _mm_add_epi16(_mm_add_epi16(_mm_unpacklo_epi8(a, zero), _mm_unpacklo_epi8(b, zero)),
                                      _mm_unpacklo_epi8(d, zero));
@@ -435,7 +439,10 @@ void ColumnSums(const std::uint8_t* ga, const std::uint8_t* gb, const std::uint8
                                      _mm_unpackhi_epi8(d, zero));
     _mm_storeu_si128(reinterpret_cast<__m128i*>(out + c), lo);
     _mm_storeu_si128(reinterpret_cast<__m128i*>(out + c + 8), hi);
-  }
+  };
+  for (; c + 15 <= last; c += 16) step(c);
+  // The last columns by one step over the sixteen that end at `last`.
+  if (c <= last && last >= 16) return step(last - 15);
 #endif
   for (; c <= last; ++c) out[c] = static_cast<std::uint16_t>(ga[c] + gb[c] + gc[c]);
 }
