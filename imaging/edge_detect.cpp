@@ -725,12 +725,13 @@ int ReadLevels(Prepared& p) {
 }
 
 // Room for the marks of `rowsKept` rows and for one conversion: false
-// without memory.
+// without memory. The result rows of a new record come cleared; a
+// prepared conversion clears those of its plan itself.
 bool Reserve(Prepared& p, std::size_t rowsKept) {
   try {
     p.sums.resize(rowsKept * SumEntries(p.cw));
     p.planes.resize(rowsKept * kPlanes * static_cast<std::size_t>(p.words_()));
-    p.bits.assign(RawRowBytes(p.w, 1) * static_cast<std::size_t>(p.rows), 0);
+    p.bits.resize(RawRowBytes(p.w, 1) * static_cast<std::size_t>(p.rows));
     p.scratch.resize(3 * static_cast<std::size_t>(p.cw));
     p.colSums.resize(static_cast<std::size_t>(p.cw) + 1);
     p.words.resize(3 * static_cast<std::size_t>(p.words_()));
