@@ -265,6 +265,22 @@ TEST_F(YDRules, ConfusionPairsNeedConfidenceThree) {
   }
 }
 
+// A document that passes the head a tenth faster or slower than nominal:
+// its characters lie fewer or more samples apart than 200, while the
+// optical read still finds them 25 columns apart. The positions meet, and the
+// weak own position near the end takes the drawn optical character.
+TEST_F(YDRules, PositionsFollowTheDocumentsSpeed) {
+  for (int pitch : {180, 222}) {
+    SCOPED_TRACE(pitch);
+    funcResetMICRVerify();
+    Doc d = Skipped(Doc::Of(T)).Own(15, '@', '0', '@', '0');
+    d.V[15] = '@';
+    for (size_t k = 0; k < d.offsets.size(); ++k) d.offsets[k] = 30000 - pitch * static_cast<int>(k);
+    EXPECT_EQ(Combine(d, 4).out, T);
+    EXPECT_EQ(funcMICRVerifyFlags(), 0x4);
+  }
+}
+
 TEST_F(YDRules, LowConfidenceTurnsAWeakOpticalFillIntoAReject) {
   funcSetParam(157, 1);
   Doc d = Doc::Of(T).Own(5, '@', '0', '1', '3').Optical(5, '9', '2');
