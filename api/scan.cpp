@@ -208,14 +208,13 @@ int FileScan(const char* logName, bool gray, int job, const char* frontFile, cha
 // The white rows of "Pad Top" and "Pad Bottom" below and above a gray
 // image: the padded size, or -552 when the image cannot be padded or its
 // buffer has not the room (a buffer that can grow is grown first).
-int Pad(ScanImageBuffer* side) {
+int Pad(ScanImageBuffer* side, RawPadRows pad) {
   RawImage* image = side->image;
-  const long rows = static_cast<long>(std::max(0, funcGetParam(kParamPadTop))) +
-                    std::max(0, funcGetParam(kParamPadBottom));
+  const long rows = static_cast<long>(std::max(0, pad.top)) + std::max(0, pad.bottom);
   const std::size_t bytes = funcRawImageSize(image) + RawRowBytes(image->width, image->bitsPerPixel) *
                                                           static_cast<std::size_t>(rows);
   if (!funcScanBufferRoom(side, bytes)) return kStatusInvalid;
-  return funcPadImage(side->image, side->capacity);
+  return funcPadImage(side->image, pad, side->capacity);
 }
 
 int MemoryScan(bool gray, int job, ScanImageBuffer* front, int* frontSize, ScanImageBuffer* rear, int* rearSize,
@@ -242,9 +241,10 @@ int MemoryScan(bool gray, int job, ScanImageBuffer* front, int* frontSize, ScanI
   // Bottom"; the caller's records must have room for them. An image that
   // cannot be padded fails the call; the document was scanned, so its
   // code line is handed out.
-  if (gray && result >= 0 && (funcGetParam(kParamPadBottom) > 0 || funcGetParam(kParamPadTop) > 0)) {
+  const RawPadRows pad{funcGetParam(kParamPadTop), funcGetParam(kParamPadBottom)};
+  if (gray && result >= 0 && (pad.bottom > 0 || pad.top > 0)) {
     for (auto [side, size] : {std::pair{front, &r.frontSize}, std::pair{rear, &r.rearSize}})
-      if (side != nullptr && side->image != nullptr && *size > 0) *size = Pad(side);
+      if (side != nullptr && side->image != nullptr && *size > 0) *size = Pad(side, pad);
     if (r.frontSize < 0 || r.rearSize < 0) {
       result = std::min(r.frontSize, r.rearSize);
       r.frontSize = r.rearSize = 0;

@@ -119,7 +119,7 @@ void BM_GeometryPass(benchmark::State& state) {
     if (skew >= 16) skew = IQAFindShortLines(skew);
     corner = VerifyCorners(&c[0], &c[1], &c[2], &c[3]);
     IQAFindSolidLine();
-    IQADoubleTopEdge();
+    IQADoubleTopEdge(0);
     IQAFindShortLines(0);
     lines = g_IQALineTable.count;
     const IQABitmap& b = g_IQABitmap;

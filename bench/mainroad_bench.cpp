@@ -32,6 +32,7 @@
 #include "core/state.h"
 #include "devices/rk200/rk200_backend.h"
 #include "devices/rk200/rk200_callbacks.h"
+#include "devices/rk200/rk200_capture.h"
 #include "devices/rk200/rk200_connect.h"
 #include "devices/rk200/rk200_session.h"
 #include "imaging/dib_crop.h"
@@ -146,7 +147,7 @@ void CaptureOutputs(benchmark::State& state) {
     for (int side = 0; side < 2 && r == 0; ++side) {
       DIBCrop(1, 0, pages[side].data(), side == 0 ? 1 : 0);
       r = KZ_CompressDIB(pages[side].data(), side == 0 ? outputs.front() : outputs.rear(), 1, 1, 0, threshold, 200,
-                         side == 0 ? line : nullptr);
+                         side == 0 ? line : nullptr, funcRK200OutputSettings());
       if (r > 0) r = 0;
     }
     if (!outputs.Finish(r == 0) || r != 0) {

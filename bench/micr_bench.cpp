@@ -39,7 +39,7 @@ void BM_OwnDecoder(benchmark::State& state) {
   char text[100], conf[100];
   for (auto _ : state) {
     work = raw;
-    benchmark::DoNotOptimize(funcYDDecodeMICR(work.data(), bytes, text, conf));
+    benchmark::DoNotOptimize(funcYDDecodeMICR(work.data(), bytes, text, conf, YDDecodeSettings{}));
   }
   state.counters["samples"] = bytes / 2;
 }
@@ -68,7 +68,7 @@ void BM_BothDecodersAutomatic(benchmark::State& state) {
   char text[100], conf[100], line[200];
   for (auto _ : state) {
     work = raw;
-    funcYDDecodeMICR(work.data(), count * 2, text, conf);
+    funcYDDecodeMICR(work.data(), count * 2, text, conf, YDDecodeSettings{});
     MRVMICRSetFormat(3, 0, 0, 255, 63200, 1, 0, 0);
     MRVMICRDecode(raw.data(), count, 0, 0, 0);
     benchmark::DoNotOptimize(MRVMICRGetCodeline(1, '@', line));
@@ -91,7 +91,7 @@ int DecodeOnce(const char* which) {
   const int count = static_cast<int>(raw.size() - 512);
   char text[100], conf[100], line[200];
   if (name == "own") {
-    funcYDDecodeMICR(work.data(), count * 2, text, conf);
+    funcYDDecodeMICR(work.data(), count * 2, text, conf, YDDecodeSettings{});
   } else {
     MRVMICRSetFormat(3, 0, 0, 255, 63200, 1, 0, 0);
     MRVMICRDecode(raw.data(), count, name == "cmc7" ? 1 : name == "e13b" ? 2 : 0, 0, 0);

@@ -76,11 +76,12 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
 
   char line[256];
   std::snprintf(line, sizeof line, "%s", magnetic.c_str());
-  funcFormatMICR(line, sizeof line);
+  const MICRFormatSettings format{funcGetParam(kParamMicrFormat), funcGetParamString(kParamMicrMethod)};
+  funcFormatMICR(line, sizeof line, format);
   Check(Terminated(line, sizeof line));
   char small[20];
   std::snprintf(small, sizeof small, "%s", magnetic.c_str());
-  funcFormatMICR(small, sizeof small);
+  funcFormatMICR(small, sizeof small, format);
   Check(Terminated(small, sizeof small));
   char spaced[256];
   std::snprintf(spaced, sizeof spaced, "%s", magnetic.c_str());

@@ -10,12 +10,9 @@
 
 #include "fuzz/fuzz_support.h"
 #include "core/apilog.h"
-#include "core/param_ids.h"
-#include "core/param_store.h"
 #include "imaging/devmem.h"
 
 using fuzzsupport::Check;
-using fuzzsupport::SetParam;
 using fuzzsupport::Terminated;
 
 namespace {
@@ -40,9 +37,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
   // The first byte chooses the settings the conversions read; the rest is
   // the buffer.
   const std::uint8_t settings = data[0];
-  SetParam(kParamCropEnable, settings & 1);
-  SetParam(kParamRotate, (settings >> 1) & 1);
-  SetParam(kParamResolution, (settings >> 2) & 7);
+  const DeviceImageSettings given{(settings & 1) != 0, ((settings >> 1) & 1) != 0, (settings >> 2) & 7};
   const int hint = settings >> 5;
   const std::vector<std::uint8_t> input(data + 1, data + size);
 
@@ -51,7 +46,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
 
   std::vector<std::uint8_t> tiff = input;
   long bytes = -1, offset = -1;
-  const int t = funcAddMemTIFFHeader(tiff.data(), 1, &bytes, &offset, hint * 40, tiff.size());
+  const int t = funcAddMemTIFFHeader(tiff.data(), 1, &bytes, &offset, hint * 40, given, tiff.size());
   if (t == -316) {
     Check(tiff == input);
   } else if (t >= 0) {
@@ -66,7 +61,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
 
   std::vector<std::uint8_t> bmp = input;
   bytes = offset = -1;
-  const int b = funcAddMemHeaderToBMP(bmp.data(), 0, &bytes, &offset, bmp.size());
+  const int b = funcAddMemHeaderToBMP(bmp.data(), 0, &bytes, &offset, given, bmp.size());
   if (b == -316) Check(bmp == input);
   if (b == 0) Check(offset == 0 && Fits(bmp, bytes));
   return 0;

@@ -72,13 +72,13 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     std::vector<std::uint8_t> out(kRawImageHeader + RawRowBytes(width, static_cast<int>(depth ? depth : 1)) * height);
     std::vector<std::uint8_t> copy = dib;
     const int r = funcDIBToRawImage(copy.data(), reinterpret_cast<RawImage*>(out.data()), mode == 1 ? 1 : 0, 0, 0,
-                                    threshold, dpi, nullptr);
+                                    threshold, dpi, nullptr, DibOutputSettings{});
     Check(r < 0 || static_cast<std::size_t>(r) <= out.size());
   }
 
   const std::string file = folder.dir + "/out.img";
   std::vector<std::uint8_t> copy = dib;
-  const int written = KZ_CompressDIB(copy.data(), file.c_str(), mode, 0, 0, threshold, dpi, nullptr);
+  const int written = KZ_CompressDIB(copy.data(), file.c_str(), mode, 0, 0, threshold, dpi, nullptr, DibOutputSettings{});
   std::error_code ec;
   const auto length = std::filesystem::file_size(file, ec);
   // A file written has the length answered; a failed write leaves none.

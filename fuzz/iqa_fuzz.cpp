@@ -66,7 +66,7 @@ void Passes() {
   VerifyCorners(&corners[0], &corners[1], &corners[2], &corners[3]);
   IQAFindSolidLine();
   IQACheckDocumentSize();
-  IQADoubleTopEdge();
+  IQADoubleTopEdge(0);
   const int x = g_IQABitmap.xResolution, y = g_IQABitmap.yResolution;
   IQACountDarkAreas(x / 2, y / 2, g_IQABitmap.width, g_IQABitmap.height);
   IQACountDarkAreas(3 * x, y / 4, g_IQABitmap.width, g_IQABitmap.height);

@@ -28,7 +28,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   if (samples) std::memcpy(own.data(), data + 1, samples * 2);
   second = own;
   char text[100], conf[100], line[200];
-  funcYDDecodeMICR(own.data(), static_cast<int>(samples * 2), text, conf);
+  funcYDDecodeMICR(own.data(), static_cast<int>(samples * 2), text, conf, YDDecodeSettings{});
   MRVMICRSetFormat(3, 0, 0, 255, 63200, 1, 0, 0);
   MRVMICRDecode(second.data(), static_cast<int>(samples), (data[0] >> 4) % 3, 0, 0);
   MRVMICRGetCodeline(1, '@', line);

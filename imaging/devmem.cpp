@@ -9,8 +9,6 @@
 #include "codecs/byte_order.h"
 #include "codecs/tiff/tiff_directory.h"
 #include "core/apilog.h"
-#include "core/param_ids.h"
-#include "core/param_store.h"
 #include "core/status_codes.h"
 
 namespace {
@@ -156,7 +154,8 @@ int funcCropBWImageRight(RawImage* image, int minimumWidth, int startColumn) {
   return kept;
 }
 
-int funcAddMemTIFFHeader(void* buffer, int mode, long* size, long* offset, int minimumKept, std::size_t bufferBytes) {
+int funcAddMemTIFFHeader(void* buffer, int mode, long* size, long* offset, int minimumKept,
+                         const DeviceImageSettings& settings, std::size_t bufferBytes) {
   (void)mode;  // the library always converts in place (mode 1)
   auto* bytes = static_cast<std::uint8_t*>(buffer);
   if (!bytes) return kStatusNotTiff;
@@ -189,9 +188,9 @@ int funcAddMemTIFFHeader(void* buffer, int mode, long* size, long* offset, int m
   if (info.bits == 1) {
     funcTrace("Width = %d, Height = %d, BitPerPixel = %d, ImageSize = %ld", info.width, info.height, info.bits,
               static_cast<long>(info.stripBytes));
-    if (funcGetParam(kParamCropEnable) != 0) {
-      result = funcGetParam(kParamRotate) != 0 ? funcCropBWImageTop(image, minimumKept, 0)
-                                               : funcCropBWImageRight(image, minimumKept, 0);
+    if (settings.crop) {
+      result = settings.rotate ? funcCropBWImageTop(image, minimumKept, 0)
+                               : funcCropBWImageRight(image, minimumKept, 0);
     }
     BWInvertBytes(bytes + kRawImageHeader, stripBytes);
   }
@@ -200,7 +199,8 @@ int funcAddMemTIFFHeader(void* buffer, int mode, long* size, long* offset, int m
   return result;
 }
 
-int funcAddMemHeaderToBMP(void* buffer, int reserved, long* size, long* offset, std::size_t bufferBytes) {
+int funcAddMemHeaderToBMP(void* buffer, int reserved, long* size, long* offset, const DeviceImageSettings& settings,
+                          std::size_t bufferBytes) {
   (void)reserved;
   auto* bytes = static_cast<std::uint8_t*>(buffer);
   bool ok = bytes && bufferBytes >= 30 && bytes[0] == 'B' && bytes[1] == 'M';
@@ -230,7 +230,7 @@ int funcAddMemHeaderToBMP(void* buffer, int reserved, long* size, long* offset, 
   image->width = static_cast<std::int16_t>(width);
   image->height = static_cast<std::int16_t>(height);
   image->bitsPerPixel = static_cast<std::int16_t>(bits);
-  image->dpi = static_cast<std::int16_t>(DpiOfResolution(funcGetParam(kParamResolution)));
+  image->dpi = static_cast<std::int16_t>(DpiOfResolution(settings.resolution));
   std::uint8_t* out = work + kRawImageHeader;
   for (std::size_t y = 0; y < rows; ++y)
     std::memcpy(out + y * rowBytes, bytes + pixels + (rows - 1 - y) * stride, rowBytes);

@@ -37,17 +37,27 @@ int funcParseMemTIFFHeader(const std::uint8_t* bytes, MemTiffInfo* info,
 int funcReadMemTIFFRational(const std::uint8_t* bytes, long offset, long base, unsigned byteOrder,
                             std::size_t bufferBytes = kDeviceMemoryImageBytes);
 
+// The settings a conversion follows, read by the back end that scans: a
+// 1-bit TIFF loses its dark margin when "Crop" is on (at the top when
+// "Rotate" is on, else at the right); a BMP gets the dpi of the
+// "Resolution" code.
+struct DeviceImageSettings {
+  bool crop = false;
+  bool rotate = false;
+  int resolution = 0;
+};
+
 // Converts the TIFF in buffer into a RawImage in place (mode 1). Answers
 // the height, or the kept height or width of a cropped 1-bit image (the
 // crop hint for the other side of the same document), -316 when the buffer
 // holds no TIFF this converter takes; the buffer is then unchanged.
 int funcAddMemTIFFHeader(void* buffer, int mode, long* size, long* offset, int minimumKept,
-                         std::size_t bufferBytes = kDeviceMemoryImageBytes);
+                         const DeviceImageSettings& settings, std::size_t bufferBytes = kDeviceMemoryImageBytes);
 
 // Converts the BMP in buffer into a RawImage in place: 0, -316 when the
 // buffer holds no BMP this converter takes (1, 4 or 8 bits, bottom-up,
 // rows within the buffer), -106 without work memory.
-int funcAddMemHeaderToBMP(void* buffer, int reserved, long* size, long* offset,
+int funcAddMemHeaderToBMP(void* buffer, int reserved, long* size, long* offset, const DeviceImageSettings& settings,
                           std::size_t bufferBytes = kDeviceMemoryImageBytes);
 
 // Dark-margin crops of a 1-bit RawImage whose paper shows as set bits.

@@ -10,8 +10,6 @@
 
 #include "codecs/multiformat/codec.h"
 #include "core/apilog.h"
-#include "core/param_ids.h"
-#include "core/param_store.h"
 #include "core/status_codes.h"
 #include "imaging/dibutil.h"
 #include "imaging/gray_writers.h"
@@ -51,8 +49,8 @@ int WrittenLength(int fd) {
   return n < 0 ? kStatusFileOpen : static_cast<int>(std::min<long>(n, 0x7FFFFFFF));
 }
 
-bool CheckWanted(const char* codeLine, int dpi) {
-  return codeLine && dpi == 200 && funcGetParam(kParamOcrMicrVerify) != 0 && funcGetParam(kParamMicrFont) == 1;
+bool CheckWanted(const DibOutputSettings& settings, const char* codeLine, int dpi) {
+  return codeLine && dpi == 200 && settings.ocrMicrVerify != 0 && settings.micrFont == 1;
 }
 
 struct Dib {
@@ -129,11 +127,12 @@ int CheckOnCopy(const Dib& d, int dpi, char* codeLine) {
 }
 
 // Modes 0 and 1: a Group 4 TIFF by threshold.
-int CompressTIFF(const Dib& d, const char* file, int threshold, int dpi, char* codeLine) {
+int CompressTIFF(const Dib& d, const char* file, int threshold, int dpi, char* codeLine,
+                 const DibOutputSettings& settings) {
   if (!file || !*file || plat::IsMemoryName(file)) return kStatusInvalid;
   Detail("Compressing TIFF");
   // A 1-bit bitmap's check runs on its image with 1 = black.
-  if (CheckWanted(codeLine, dpi) && d.bits != 1) {
+  if (CheckWanted(settings, codeLine, dpi) && d.bits != 1) {
     int r = CheckOnCopy(d, dpi, codeLine);
     if (r < 0) return r;
   }
@@ -142,7 +141,7 @@ int CompressTIFF(const Dib& d, const char* file, int threshold, int dpi, char* c
   if (!bw) return kStatusNoMemory;
   if (d.bits == 1) {
     OneBitToRaw(d, bw.get(), dpi, threshold);
-    if (CheckWanted(codeLine, dpi)) CheckBW(bw.get(), codeLine);
+    if (CheckWanted(settings, codeLine, dpi)) CheckBW(bw.get(), codeLine);
   } else {
     funcDIBThresholdToRawImage(d.rows, bw.get(), d.width, d.height, d.bits, static_cast<int>(d.stride), dpi, threshold);
   }
@@ -178,12 +177,13 @@ std::size_t funcDIBToRawImageBytes(const void* bitmap, int mode) {
   return kRawImageHeader + RawRowBytes(d.width, bits) * static_cast<std::size_t>(d.height);
 }
 
-int funcDIBToRawImage(void* bitmap, RawImage* out, int mode, int, int, int threshold, int dpi, char* codeLine) {
+int funcDIBToRawImage(void* bitmap, RawImage* out, int mode, int, int, int threshold, int dpi, char* codeLine,
+                      const DibOutputSettings& settings) {
   if (!out) return kStatusBadParameter;
   Dib d{};
   if (int r = Describe(bitmap, d); r != 0) return r;
   Detail("Deciphered DIB Header");
-  const bool check = CheckWanted(codeLine, dpi);
+  const bool check = CheckWanted(settings, codeLine, dpi);
   if (mode == 1) {
     if (d.bits == 1) {
       int size = OneBitToRaw(d, out, dpi, threshold);
@@ -231,8 +231,8 @@ int LengthResult(const char* file) {
 
 // Mode 3 for 4- and 8-bit bitmaps: the bitmap writer, with the library's
 // mark in the green of colour 0.
-int CompressBMP(const Dib& d, const char* file, int dpi, char* codeLine) {
-  if (CheckWanted(codeLine, dpi)) CheckDIBBits(d.rows, d.width, d.height, static_cast<int>(d.stride), d.bits, dpi, codeLine);
+int CompressBMP(const Dib& d, const char* file, int dpi, char* codeLine, const DibOutputSettings& settings) {
+  if (CheckWanted(settings, codeLine, dpi)) CheckDIBBits(d.rows, d.width, d.height, static_cast<int>(d.stride), d.bits, dpi, codeLine);
   std::uint8_t* table = d.base + 40;
   table[1] = 53;
   int r = funcWriteDIBBMPImage(d.rows, table, file, d.width, d.height, static_cast<int>(d.stride), d.bits, dpi, dpi);
@@ -253,19 +253,20 @@ const char* CodecTag(int mode, int bits) {
   }
 }
 
-int CodecToFile(const Dib& d, int fd, int mode, int dpi);
+int CodecToFile(const Dib& d, int fd, int mode, int dpi, const DibOutputSettings& settings);
 
-int CompressCodec(const Dib& d, const char* file, int mode, int dpi, char* codeLine) {
-  if (CheckWanted(codeLine, dpi)) CheckDIBBits(d.rows, d.width, d.height, static_cast<int>(d.stride), d.bits, dpi, codeLine);
+int CompressCodec(const Dib& d, const char* file, int mode, int dpi, char* codeLine,
+                  const DibOutputSettings& settings) {
+  if (CheckWanted(settings, codeLine, dpi)) CheckDIBBits(d.rows, d.width, d.height, static_cast<int>(d.stride), d.bits, dpi, codeLine);
   if (!file) return kStatusBadFileName;
   // For its owner only, as every image file the library writes: the
   // images carry the documents' account data.
   return plat::WriteOutputFile(file, win::sIRead | win::sIWrite | win::sIOwnerOnly, false, kStatusBadFileName,
-                               kStatusBadFileName, [&](int fd) { return CodecToFile(d, fd, mode, dpi); });
+                               kStatusBadFileName, [&](int fd) { return CodecToFile(d, fd, mode, dpi, settings); });
 }
 
 // The codec's image of the bitmap on fd: its length, or a negative status.
-int CodecToFile(const Dib& d, int fd, int mode, int dpi) {
+int CodecToFile(const Dib& d, int fd, int mode, int dpi, const DibOutputSettings& settings) {
   CompStruct cs;
   if (funcClearCompStruct(&cs) != 0) return kStatusBadParameter;
   cs.handle = fd;
@@ -288,13 +289,12 @@ int CodecToFile(const Dib& d, int fd, int mode, int dpi) {
     Detail("Done Copying Palette");
     cs.paletteInput = 1;
     cs.palette = palette;
-    cs.restartHeader = static_cast<std::uint16_t>(funcPelvoJPEG());
+    cs.restartHeader = static_cast<std::uint16_t>(settings.pelvoJPEG);
   } else {
     Detail("Starting 24 Bit Compression");
     cs.useMmx = 1;
   }
-  int q = funcGetParam(kParamJpegQuality);
-  cs.quality = static_cast<std::uint16_t>(q < 0 ? 75 : q);
+  cs.quality = static_cast<std::uint16_t>(settings.jpegQuality < 0 ? 75 : settings.jpegQuality);
   cs.densityX = cs.densityY = static_cast<std::uint16_t>(dpi);
   cs.densityUnit = 1;
   cs.writeJfif = 1;
@@ -338,7 +338,8 @@ int CodecToFile(const Dib& d, int fd, int mode, int dpi) {
 
 void funcSetCodeLineImageCheck(const CodeLineImageCheck* check) { g_check = check; }
 
-int KZ_CompressDIB(void* bitmap, const char* file, int mode, int, int, int threshold, int dpi, char* codeLine) {
+int KZ_CompressDIB(void* bitmap, const char* file, int mode, int, int, int threshold, int dpi, char* codeLine,
+                   const DibOutputSettings& settings) {
   funcTrace("Starting KZ_CompressDIB");
   Dib d{};
   if (int r = Describe(bitmap, d); r != 0) return r;
@@ -346,10 +347,10 @@ int KZ_CompressDIB(void* bitmap, const char* file, int mode, int, int, int thres
   if (d.bits != 1 && d.bits != 4 && d.bits != 8 && d.bits != 24) return kStatusUnsupportedImage;
   if (mode == 0 || mode == 1) {
     if (d.bits == 24) return kStatusUnsupportedImage;
-    return CompressTIFF(d, file, threshold, dpi, codeLine);
+    return CompressTIFF(d, file, threshold, dpi, codeLine, settings);
   }
   if (d.bits == 1) return kStatusUnsupportedImage;
   if (d.bits == 24 && mode != 3 && mode != 4) return kStatusUnsupportedImage;
-  if (mode == 3 && d.bits != 24) return CompressBMP(d, file, dpi, codeLine);
-  return CompressCodec(d, file, mode, dpi, codeLine);
+  if (mode == 3 && d.bits != 24) return CompressBMP(d, file, dpi, codeLine, settings);
+  return CompressCodec(d, file, mode, dpi, codeLine, settings);
 }

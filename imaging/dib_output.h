@@ -1,7 +1,7 @@
 // Captured-bitmap output: a scanner's packed bitmap (PackedDib: a 40-byte
 // info header, rows bottom-up) written as an image file or turned into a
-// RawImage, after an optional optical check of the code line (parameter
-// 116 on, parameter 2 E13B, a code-line buffer and 200 dpi).
+// RawImage, after an optional optical check of the code line (asked for
+// by the settings, a code-line buffer and 200 dpi).
 #pragma once
 #include <cstddef>
 #include <cstdint>
@@ -22,6 +22,19 @@ struct CodeLineImageCheck {
 };
 void funcSetCodeLineImageCheck(const CodeLineImageCheck* check);
 
+// The settings the outputs follow, read by the back end that captures.
+struct DibOutputSettings {
+  // The optical check runs when "OCR MICR Verify" (parameter 116) is on
+  // and the font (parameter 2) is E13B (1).
+  int ocrMicrVerify = 0;
+  int micrFont = 0;
+  // "JPEG Quality" of the JPEG files; below 0 the codec's 75.
+  int jpegQuality = -1;
+  // The "Pelvo JPEG" switch (funcPelvoJPEG): its low 16 bits are the
+  // restart-header option of the 4- and 8-bit codec outputs.
+  int pelvoJPEG = 0;
+};
+
 // Writes the bitmap as a file; answers the file's length or a negative
 // status. Modes 0 and 1 write a Group 4 TIFF, a pixel black when its gray
 // value is at most threshold (1-bit bitmaps by the gray of their two
@@ -30,7 +43,7 @@ void funcSetCodeLineImageCheck(const CodeLineImageCheck* check);
 // the file cannot be created or reopened, -106 no memory, -552 a missing
 // name or a "MD:" name; other negative results of the TIFF writer.
 int KZ_CompressDIB(void* bitmap, const char* file, int mode, int reserved1, int reserved2, int threshold, int dpi,
-                   char* codeLine);
+                   char* codeLine, const DibOutputSettings& settings);
 
 // Into a caller buffer of 8 + height x row bytes: mode 1 a 1-bit image by
 // threshold (4-, 8- and 1-bit bitmaps; others give the header alone with
@@ -39,7 +52,7 @@ int KZ_CompressDIB(void* bitmap, const char* file, int mode, int reserved1, int 
 // record's size, -102 without an output buffer, -105 without pixel rows,
 // -104 for a bitmap wider or higher than 32767.
 int funcDIBToRawImage(void* bitmap, RawImage* out, int mode, int reserved1, int reserved2, int threshold, int dpi,
-                      char* codeLine);
+                      char* codeLine, const DibOutputSettings& settings);
 // The bytes funcDIBToRawImage writes for the bitmap in the mode; 0 for a
 // bitmap it refuses (no pixel rows, wider or higher than 32767).
 std::size_t funcDIBToRawImageBytes(const void* bitmap, int mode);

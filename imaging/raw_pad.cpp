@@ -3,17 +3,15 @@
 
 #include <cstring>
 
-#include "core/param_ids.h"
-#include "core/param_store.h"
 #include "core/status_codes.h"
 
-int funcPadImage(RawImage* image, std::size_t capacity) {
+int funcPadImage(RawImage* image, RawPadRows pad, std::size_t capacity) {
   if (!image) return kStatusInvalid;
   const int bits = image->bitsPerPixel;
   if ((bits != 4 && bits != 8 && bits != 24) || image->width < 500 || image->height < 0) return kStatusInvalid;
   const std::size_t row = RawRowBytes(image->width, bits);
-  const int top = funcGetParam(kParamPadTop) > 0 ? funcGetParam(kParamPadTop) : 0;
-  const int bottom = funcGetParam(kParamPadBottom) > 0 ? funcGetParam(kParamPadBottom) : 0;
+  const int top = pad.top > 0 ? pad.top : 0;
+  const int bottom = pad.bottom > 0 ? pad.bottom : 0;
   const long long height = static_cast<long long>(image->height) + top + bottom;
   if (height > 32767) return kStatusInvalid;
   const std::size_t bytes = kRawImageHeader + row * static_cast<std::size_t>(height);

@@ -9,7 +9,6 @@
 
 #include "core/apilog.h"
 #include "core/param_ids.h"
-#include "core/param_store.h"
 #include "micr/yd_decoder.h"
 
 namespace {
@@ -148,15 +147,15 @@ int funcRespaceMICR(char* line, std::size_t capacity, const char* peakText, cons
   return 0;
 }
 
-int funcFormatMICR(char* line, std::size_t capacity) {
+int funcFormatMICR(char* line, std::size_t capacity, const MICRFormatSettings& settings) {
   if (line == nullptr || capacity == 0) return 0;
   // Nothing is written unless the line changes.
   if (line[0] != '\0') {
-    const int format = funcGetParam(kParamMicrFormat);
+    const int format = settings.format;
     if (format == 0 || format == 1) {
       DropBlanks(line, capacity, format == 0);
     } else if (format == 3) {
-      const char* method = funcGetParamString(kParamMicrMethod);
+      const char* method = settings.method;
       if (method == nullptr || std::strncmp(method, "MRV", 3) != 0) {
         char T[kMaxReads] = {}, tConf[kMaxReads] = {}, wave[kMaxReads] = {}, wConf[kMaxReads] = {};
         int O[kMaxReads] = {};

@@ -9,12 +9,19 @@ constexpr std::size_t kFormatWorkChars = 102;
 // The longest re-spaced line, before it is shortened to 65 characters.
 constexpr int kFormatMaxOutput = 80;
 
+// The settings the format follows, read by its caller: "MICR: Format"
+// (parameter 107) and "MICR Method" (159; NULL as none).
+struct MICRFormatSettings {
+  int format = 0;
+  const char* method = nullptr;
+};
+
 // Formats the NUL-terminated line in place inside a buffer of capacity
-// bytes (at least 1): 0 'E' and the non-blank characters, 1 the non-blank
-// characters, 3 re-spaced by the own decoder's character offsets (not for
-// "MICR Method" "MRV"), anything else unchanged. A result that does not fit
-// is cut to capacity - 1 characters. Answers 0.
-int funcFormatMICR(char* line, std::size_t capacity);
+// bytes (at least 1) by settings.format: 0 'E' and the non-blank
+// characters, 1 the non-blank characters, 3 re-spaced by the own decoder's
+// character offsets (not for the method "MRV"), anything else unchanged. A
+// result that does not fit is cut to capacity - 1 characters. Answers 0.
+int funcFormatMICR(char* line, std::size_t capacity, const MICRFormatSettings& settings);
 
 // The re-spacing of format 3 on the reads given: the own decoder's peak
 // read and its character offsets (100 of them). Answers 0.

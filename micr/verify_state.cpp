@@ -52,6 +52,7 @@ void ClearOutcome() {
 int Rejects(const std::string& s) { return static_cast<int>(std::count(s.begin(), s.end(), '@')); }
 
 int Param(int id) { return funcGetParam(id); }
+MICRFormatSettings FormatSettings() { return {Param(kParamMicrFormat), funcGetParamString(kParamMicrMethod)}; }
 
 bool DebugLogOn() { return (Param(kParamOcrMicrVerifyLog) & 2) != 0; }
 

@@ -36,6 +36,8 @@ int Rejects(const std::string& s);
 
 bool DebugLogOn();
 int Param(int id);
+// The code-line format the combined line is given.
+MICRFormatSettings FormatSettings();
 // "%5d %5d %5d %5d %5d %5d": counters 1, 2, 4, 5, 6 and the flags.
 std::string CountersText();
 // The API log lines that close a complete walk.

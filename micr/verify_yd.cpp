@@ -26,7 +26,7 @@ bool Doubtful(const YDContext& c, long a) {
 
 void Finish(char* out, const std::string& line) {
   Store(out, line);
-  funcFormatMICR(out, kMaxOut + 1);
+  funcFormatMICR(out, kMaxOut + 1, FormatSettings());
 }
 
 }  // namespace

@@ -7,21 +7,16 @@
 
 #include "codecs/bmp_header.h"
 #include "codecs/byte_order.h"
-#include "core/param_store.h"
 #include "micr/yd_decoder.h"
 #include "micr/yd_internal.h"
 #include "platform/files.h"
 
 namespace {
 
-// While a document is decoded the setting is read once, at its start.
-int g_documentLogBits = -1;
+// The setting of the document being decoded; 0 between documents.
+int g_documentLogBits = 0;
 
-int VerifyLogBits() {
-  if (g_documentLogBits >= 0) return g_documentLogBits;
-  const int v = funcGetParam(kParamOcrMicrVerifyLog);
-  return v < 0 ? 0 : v;
-}
+int VerifyLogBits() { return g_documentLogBits; }
 
 // Appends the text and a line end to the log named by the pattern and the
 // document number; a file that cannot be opened is skipped.
@@ -50,11 +45,8 @@ constexpr const char* kResultLog = "c:\\resu3G%02u.log";
 
 namespace yd {
 
-void BeginDocumentLogs() {
-  g_documentLogBits = -1;
-  g_documentLogBits = VerifyLogBits();
-}
-void EndDocumentLogs() { g_documentLogBits = -1; }
+void BeginDocumentLogs(int verifyLog) { g_documentLogBits = verifyLog < 0 ? 0 : verifyLog; }
+void EndDocumentLogs() { g_documentLogBits = 0; }
 
 bool TestLogOn() { return (VerifyLogBits() & 4) != 0; }
 bool TempLogOn() { return (VerifyLogBits() & 8) != 0 && Doubtful(); }

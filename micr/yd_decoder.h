@@ -35,7 +35,17 @@ using YDIdentityReader = int (*)(char* text, size_t cap);
 // Decodes one document. samples: the device's 16-bit values, rewritten in
 // place; byteCount: twice the sample count. text and confidence hold at
 // least 100 characters. Answers the length of the text.
-int funcYDDecodeMICR(uint16_t* samples, int byteCount, char* text, char* confidence);
+// The settings a decode follows, read by the back end that reads the
+// code line: the colour of each side ("Front Color", parameter 119, and
+// "Rear Color", 126), which sets the rate of the scanner's samples, and
+// "OCR MICR Verify Log" (117), the debug files written. Values below 0
+// count as 0.
+struct YDDecodeSettings {
+  int frontColor = 0;
+  int rearColor = 0;
+  int verifyLog = 0;
+};
+int funcYDDecodeMICR(uint16_t* samples, int byteCount, char* text, char* confidence, const YDDecodeSettings& settings);
 // Copies the reads of the last decode; answers the peak text's length.
 int funcYDGetMICRReads(char* peakText, char* peakConfidence, int* offsets,
                        char* waveText, char* waveConfidence);

@@ -7,7 +7,6 @@
 #include <memory>
 #include <new>
 
-#include "core/param_store.h"
 #include "micr/mag_signal.h"
 #include "micr/yd_decoder.h"
 #include "micr/yd_internal.h"
@@ -32,19 +31,14 @@ char g_waveText[kMaxChars + 1];
 char g_waveConf[kMaxChars + 1];
 int g_offsets[kMaxChars];
 
-int Param(int id) {
-  const int v = funcGetParam(id);
-  return v < 0 ? 0 : v;
-}
-
 struct Preparation {
   int rate = micr::kWorkRate;
   int order = 0;  // 0 reversed, 2 kept
   int num = 1, den = 1;
 };
 
-Preparation PreparationFor(int model, int kind) {
-  const int front = Param(kParamFrontColor), rear = Param(kParamRearColor);
+Preparation PreparationFor(int model, int kind, const YDDecodeSettings& settings) {
+  const int front = std::max(0, settings.frontColor), rear = std::max(0, settings.rearColor);
   const bool colour = front != 0 || rear != 0;
   const bool fullColour = front == 2 || rear == 2;
   Preparation p;
@@ -181,7 +175,7 @@ int funcYDGetMICRReads(char* peakText, char* peakConfidence, int* offsets, char*
   return static_cast<int>(std::strlen(g_peakText));
 }
 
-int funcYDDecodeMICR(uint16_t* samples, int byteCount, char* text, char* confidence) {
+int funcYDDecodeMICR(uint16_t* samples, int byteCount, char* text, char* confidence, const YDDecodeSettings& settings) {
   if (text) std::memset(text, 0, kMaxChars);
   if (confidence) std::memset(confidence, 0, kMaxChars);
   std::memset(g_peakText, 0, sizeof g_peakText);
@@ -194,14 +188,14 @@ int funcYDDecodeMICR(uint16_t* samples, int byteCount, char* text, char* confide
   if (!samples || !text || !confidence || byteCount < 2) return 0;
 
   funcYDDetectModel();
-  yd::BeginDocumentLogs();
+  yd::BeginDocumentLogs(settings.verifyLog);
   struct LogsEnd {
     ~LogsEnd() { yd::EndDocumentLogs(); }
   } logsEnd;
   // The decoder reads no more than the first 32758 samples.
   const int count = static_cast<int>(std::min<int64_t>(byteCount / 2, micr::kMaxSamples));
   const int sampleKind = funcYDSampleKind();
-  const Preparation prep = PreparationFor(funcYDModelCode(), sampleKind);
+  const Preparation prep = PreparationFor(funcYDModelCode(), sampleKind, settings);
   funcYDSetFormat(sampleKind, 2, 0, 0, prep.rate, prep.order);
   const int converted = funcYDConvertSamples(samples, count);
   funcYDFreeFormat();
@@ -213,7 +207,7 @@ int funcYDDecodeMICR(uint16_t* samples, int byteCount, char* text, char* confide
   const int prepared = ApplyRateFix(work.get(), kPreparedWords - 1024, samples, n, prep.num, prep.den);
   const uint16_t* s = work.get();
 
-  if (Param(kParamOcrMicrVerifyLog) & 8) DumpRaw(s, prepared);
+  if (std::max(0, settings.verifyLog) & 8) DumpRaw(s, prepared);
   ++g_rawDumpCounter;
 
   funcYDSegment(s, prepared * 2);

@@ -18,8 +18,9 @@ void SetDoubtful();
 void TestLogf(const char* format, ...) __attribute__((format(printf, 1, 2)));
 void TempLogf(const char* format, ...) __attribute__((format(printf, 1, 2)));
 void ResultLogf(const char* format, ...) __attribute__((format(printf, 1, 2)));
-// The log setting is read once per document between these two.
-void BeginDocumentLogs();
+// The log setting of the document decoded between these two; outside a
+// document nothing is logged.
+void BeginDocumentLogs(int verifyLog);
 void EndDocumentLogs();
 // Whether the logs write at all (checked before building long dumps).
 bool TestLogOn();

@@ -5,6 +5,7 @@
 
 #include "core/backend.h"
 #include "core/export.h"
+#include "imaging/dib_output.h"
 #include "imaging/raw_image.h"
 
 // The code-line buffer funcGetImage fills holds at most this many
@@ -25,6 +26,9 @@ constexpr int kCaptureCodeLineChars = 69;
 int funcGetImage(int job, const char* frontFile, const char* rearFile, ScanImageBuffer* front, ScanImageBuffer* rear,
                  int* frontSize,
                  int* rearSize, char* codeLine, int* codeLineLength, int format);
+
+// The output settings of the captured bitmaps, as the store holds them now.
+DibOutputSettings funcRK200OutputSettings();
 
 // The hand-over of one side: 0 or a negative ApiStatus.
 int funcRK200GetFrontImage(const char* frontFile, ScanImageBuffer* front, int* size, int format, char* codeLine);

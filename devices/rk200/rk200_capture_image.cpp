@@ -11,6 +11,7 @@
 #include "devices/rk200/rk200_session.h"
 #include "imaging/dib_crop.h"
 #include "imaging/dib_output.h"
+#include "imaging/gray_writers.h"
 #include "platform/clock.h"
 
 namespace {
@@ -54,14 +55,21 @@ int Deliver(win::BYTE* dib, bool rear, const char* file, ScanImageBuffer* buffer
   const int crop = funcGetParam(kParamCropEnable);
   const int cropThreshold = funcGetParam(kParamCropThreshold);
   const int dpi = Dpi(rear);
-  if (file != nullptr) return KZ_CompressDIB(dib, file, format, crop, cropThreshold, threshold, dpi, codeLine);
+  const DibOutputSettings settings = funcRK200OutputSettings();
+  if (file != nullptr)
+    return KZ_CompressDIB(dib, file, format, crop, cropThreshold, threshold, dpi, codeLine, settings);
   // Without a buffer for the side the image is only taken and counted.
   if (buffer == nullptr || buffer->image == nullptr) return 0;
   if (!funcScanBufferRoom(buffer, funcDIBToRawImageBytes(dib, format))) return kStatusNoMemory;
-  return funcDIBToRawImage(dib, buffer->image, format, crop, cropThreshold, threshold, dpi, codeLine);
+  return funcDIBToRawImage(dib, buffer->image, format, crop, cropThreshold, threshold, dpi, codeLine, settings);
 }
 
 }  // namespace
+
+DibOutputSettings funcRK200OutputSettings() {
+  return {funcGetParam(kParamOcrMicrVerify), funcGetParam(kParamMicrFont), funcGetParam(kParamJpegQuality),
+          funcPelvoJPEG()};
+}
 
 extern "C" int funcRK200GetMICR(char* buffer, int size) {
   RK200Session& s = funcRK200Session();

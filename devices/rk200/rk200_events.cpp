@@ -114,7 +114,8 @@ void cbMICR(std::uintptr_t, std::uintptr_t) {
   std::memcpy(s.RK200CodeLine, text, n);
   s.RK200CodeLine[n] = '\0';
   funcTraceDetail("Done with MICR Pointer");
-  funcFormatMICR(s.RK200CodeLine, sizeof s.RK200CodeLine);
+  funcFormatMICR(s.RK200CodeLine, sizeof s.RK200CodeLine,
+                 {funcGetParam(kParamMicrFormat), funcGetParamString(kParamMicrMethod)});
   s.iDocumentStatus |= kDocCodeline;
   funcCallBackMICRReady();
   funcTrace("cbMICR End");

@@ -155,7 +155,8 @@ void cbMICRRaw(std::uintptr_t, std::uintptr_t waveform) {
     if (g_iScannerModel == kModelRK440) std::reverse_copy(record->samples, record->samples + count, first.get());
     else std::memcpy(first.get(), record->samples, count * 2);
 
-    funcYDDecodeMICR(second.get(), size, own, ownConf);
+    funcYDDecodeMICR(second.get(), size, own, ownConf,
+                     {funcGetParam(kParamFrontColor), funcGetParam(kParamRearColor), funcGetParam(kParamOcrMicrVerifyLog)});
     const int font = funcGetParam(kParamMicrFont);
     if (font == 1 || font == 2) MRVMICRSetFormat(3, 0, 0, 255, SecondRate(), 1, 0, 0);
     if (font == 1) {
@@ -185,7 +186,8 @@ void cbMICRRaw(std::uintptr_t, std::uintptr_t waveform) {
   }
   std::snprintf(s.RK200CodeLine, sizeof s.RK200CodeLine, "%s", own);
   funcTraceDetail("Done with MICR Pointer");
-  funcFormatMICR(s.RK200CodeLine, sizeof s.RK200CodeLine);
+  funcFormatMICR(s.RK200CodeLine, sizeof s.RK200CodeLine,
+                 {funcGetParam(kParamMicrFormat), funcGetParamString(kParamMicrMethod)});
   s.iDocumentStatus |= kDocCodeline;
   funcCallBackMICRReady();
   funcTraceDetail("cbMICRRaw End");

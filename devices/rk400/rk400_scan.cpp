@@ -70,15 +70,22 @@ bool BmpForm() {
   return f == 1 || f == 2;
 }
 
+// The crop and resolution settings as stored (the resolution code, not
+// the one QUORGetParam answers).
+DeviceImageSettings ImageSettings() {
+  return {funcGetParam(kParamCropEnable) != 0, funcGetParam(kParamRotate) != 0, funcGetParam(kParamResolution)};
+}
+
 // Converts one side in place within the room of its buffer: its status;
 // *hint follows a TIFF crop.
 int Convert(RawImage* image, int* size, int* hint, std::size_t room) {
   long bytes = 0, offset = 0;
+  const DeviceImageSettings settings = ImageSettings();
   int r;
   if (BmpForm()) {
-    r = funcAddMemHeaderToBMP(image, 1, &bytes, &offset, room);
+    r = funcAddMemHeaderToBMP(image, 1, &bytes, &offset, settings, room);
   } else {
-    r = funcAddMemTIFFHeader(image, 1, &bytes, &offset, *hint, room);
+    r = funcAddMemTIFFHeader(image, 1, &bytes, &offset, *hint, settings, room);
     if (r > *hint) *hint = r;
   }
   if (size != nullptr) *size = r < 0 ? 0 : static_cast<int>(bytes);
@@ -300,7 +307,7 @@ int funcRK400ScanRead(int, int* frontSize, int* rearSize, char* codeLine, int* c
   else status = RouteFiles(frontSize, rearSize, codeLine, frontFile, rearFile, format, &early);
   if (early) return status;
   codeLine[kCodeLineSize - 1] = '\0';
-  funcFormatMICR(codeLine, kCodeLineSize);
+  funcFormatMICR(codeLine, kCodeLineSize, {funcGetParam(kParamMicrFormat), funcGetParamString(kParamMicrMethod)});
   if (codeLineLength != nullptr) *codeLineLength = static_cast<int>(std::strlen(codeLine));
   g_scan.failedRead = status < 0 && status != kStatusFeederEmpty ? 1 : 0;
   if (status < 0 && On(kParamSorter) && On(kParamSorterInput))

@@ -46,7 +46,7 @@ constexpr std::size_t kOpticalChars = 256;
 // The front image at its own depth, 200 dpi, written as the temporary
 // Group 4 TIFF by edge detection. The caller's bitmap is copied first: the
 // conversion turns 24-bit rows into R, G, B order in place.
-bool WriteTemporaryImage(const void* dib, const char* name, char* codeLine) {
+bool WriteTemporaryImage(const void* dib, const char* name, char* codeLine, const DibOutputSettings& settings) {
   const auto* base = static_cast<const std::uint8_t*>(dib);
   const int width = DIBPixelWidth(dib), height = DIBPixelHeight(dib), bits = DIBBitCount(dib);
   const std::size_t rows = static_cast<std::size_t>(height);
@@ -57,7 +57,7 @@ bool WriteTemporaryImage(const void* dib, const char* name, char* codeLine) {
   if (!copy || !raw) return false;
   std::memcpy(copy.get(), base, dibBytes);
   auto* image = reinterpret_cast<RawImage*>(raw.get());
-  if (funcDIBToRawImage(copy.get(), image, kCopyMode, 0, 0, 0, kTemporaryDpi, codeLine) < 0) return false;
+  if (funcDIBToRawImage(copy.get(), image, kCopyMode, 0, 0, 0, kTemporaryDpi, codeLine, settings) < 0) return false;
   return funcConvGrayImageEdgeDetectBWFile(image, name, kEdgeThreshold, kEdgeStandardOptions) >= 0;
 }
 
@@ -69,6 +69,7 @@ extern "C" int IQAStatusCombTopEdge(const void* frontDib, char* codeLine) {
   IQARequest q;
   q.mask = kOverlapTests;
   q.maxCorner = kMostCorner;
+  q.verifyLog = funcGetParam(kParamOcrMicrVerifyLog);
   IQAResults r{};
   TestIQADocument(kIQALeaveImage, nullptr, nullptr, q, &r);
   const std::int32_t* s = r.slot;
@@ -87,7 +88,8 @@ extern "C" int IQAStatusCombTopEdge(const void* frontDib, char* codeLine) {
   const std::size_t len = std::strlen(name);
   if (len > 0 && name[len - 1] != '\\') std::strcat(name, "\\");
   std::strcat(name, kTemporaryName);
-  if (!WriteTemporaryImage(frontDib, name, codeLine)) return kNoTemporaryImage;
+  const DibOutputSettings output{funcGetParam(kParamOcrMicrVerify), funcGetParam(kParamMicrFont), 0, 0};
+  if (!WriteTemporaryImage(frontDib, name, codeLine, output)) return kNoTemporaryImage;
 
   char text[kOpticalChars] = "", confidences[kOpticalChars] = "";
   if (funcOCRE13BFile(name, 1, 0, text, confidences) != kOCRRead) return kOpticalReadFailed;

@@ -126,7 +126,7 @@ int TestIQADocument(int update, RawImage* image, const char* outputName, const I
   // could never grow to the least width of three inches.
   if (mask & kIQATestDarkBands) slot[kIQASlotDarkBands] = IQACountDarkAreas(3 * X, Y / 4, b.width, b.height);
   if (mask & kIQATestStreaks) slot[kIQASlotStreaks] = IQAFindStreaks();
-  slot[kIQASlotTopEdge] = (mask & kIQATestTopEdge) ? IQADoubleTopEdge() : -1;
+  slot[kIQASlotTopEdge] = (mask & kIQATestTopEdge) ? IQADoubleTopEdge(q.verifyLog) : -1;
 
   if (update != kIQALeaveImage && flags == 0) {
     if (mask & kIQATestEraseBorder) IQAEraseBorder(0);

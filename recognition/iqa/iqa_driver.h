@@ -21,6 +21,7 @@ struct IQARequest {
   int endorseLastRow = 0;
   int endorseCharHeight = 0;
   int endorseMinMarks = 0;
+  int verifyLog = 0;        // "OCR MICR Verify Log": bit 2 writes the ragged top edges to the debug log
 };
 
 // Update modes.

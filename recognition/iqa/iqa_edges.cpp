@@ -3,8 +3,6 @@
 #include <initializer_list>
 
 #include "core/apilog.h"
-#include "core/param_ids.h"
-#include "core/param_store.h"
 #include "platform/bit_count.h"
 #include "recognition/iqa/iqa_bitmap.h"
 #include "recognition/iqa/iqa_geometry.h"
@@ -73,7 +71,7 @@ int IQAFindSolidLine() {
   return 0;
 }
 
-int IQADoubleTopEdge() {
+int IQADoubleTopEdge(int verifyLog) {
   funcTrace("IQADoubleTopEdge");
   const IQABitmap& b = g_IQABitmap;
   if (b.width < 128 || b.height < 100) return 1;
@@ -91,7 +89,7 @@ int IQADoubleTopEdge() {
   for (int e : edges)
     if (std::abs(mean - e) > 16) ++off;
   if (off < 2) return 0;
-  if (funcGetParam(kParamOcrMicrVerifyLog) & kVerifyLogQuality)
+  if (verifyLog & kVerifyLogQuality)
     funcDebugLogf("IQADoubleTopEdge %d,%d,%d,%d,%d,%d,%d,%d,%d,%d,%d,%d,%d,%d,%d,%d", edges[0], edges[1], edges[2],
                   edges[3], edges[4], edges[5], edges[6], edges[7], edges[8], edges[9], edges[10], edges[11],
                   edges[12], edges[13], edges[14], edges[15]);

@@ -8,9 +8,10 @@
 
 inline IQARequest IQAMakeRequest(std::uint32_t mask, int maxSpeckles, int minQuality, int maxCorner,
                                  const char* codeLine, const char* opticalLine, const char* confidences,
-                                 int endorseFirstRow, int endorseLastRow, int endorseCharHeight, int endorseMinMarks) {
-  return IQARequest{mask,        maxSpeckles,     minQuality,     maxCorner,         codeLine,       opticalLine,
-                    confidences, endorseFirstRow, endorseLastRow, endorseCharHeight, endorseMinMarks};
+                                 int endorseFirstRow, int endorseLastRow, int endorseCharHeight, int endorseMinMarks,
+                                 int verifyLog) {
+  return IQARequest{mask,           maxSpeckles,    minQuality,        maxCorner,       codeLine,  opticalLine,
+                    confidences,    endorseFirstRow, endorseLastRow,   endorseCharHeight, endorseMinMarks, verifyLog};
 }
 
 // IQAStoredResults, which IQAStatusFileStored and IQAStatusGrayStored fill and

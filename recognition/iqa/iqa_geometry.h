@@ -46,8 +46,10 @@ int VerifyCorners(int* topLeft, int* topRight, int* bottomLeft, int* bottomRight
 // aside), 0 none.
 int IQAFindSolidLine();
 // 0 the top edge is even, 2 ragged (two documents on top of each other),
-// 1 the bitmap is narrower than 128 or lower than 100 pixels.
-int IQADoubleTopEdge();
+// 1 the bitmap is narrower than 128 or lower than 100 pixels. A ragged
+// edge goes to the debug log when verifyLog ("OCR MICR Verify Log") has
+// bit 2.
+int IQADoubleTopEdge(int verifyLog);
 // Regions of more than half-dark pixels at least minWidth x minHeight and
 // below maxWidth x maxHeight (minimums below 2 are taken as 4). A box grows
 // square from a black pixel until it is more than half the minimum both

@@ -11,6 +11,8 @@
 
 #include "codecs/multiformat/codec.h"
 #include "core/apilog.h"
+#include "core/param_ids.h"
+#include "core/param_store.h"
 #include "imaging/malloc_block.h"
 #include "imaging/tiff/tiff_page.h"
 #include "platform/files.h"
@@ -182,7 +184,8 @@ extern "C" int IQAStatusGray(const char* file, RawImage* image, uint32_t mask, i
   if (mask & ~static_cast<std::uint32_t>(kIQATestContrastFocus)) {
     if (LoadIQAMemoryFromMem(image) != IQALoaded) return kIQANotLoaded;
     const IQARequest q = IQAMakeRequest(mask, maxSpeckles, minQuality, maxCorner, codeLine, opticalLine, confidences,
-                                        endorseFirstRow, endorseLastRow, endorseCharHeight, endorseMinMarks);
+                                        endorseFirstRow, endorseLastRow, endorseCharHeight, endorseMinMarks,
+                                        funcGetParam(kParamOcrMicrVerifyLog));
     flags = TestIQADocument(kIQALeaveImage, nullptr, nullptr, q, results);
   }
   results->slot[kIQASlotCompressedSize] = static_cast<std::int32_t>(fileBytes < 0x7FFFFFFF ? fileBytes : 0x7FFFFFFF);

@@ -6,7 +6,6 @@
 
 #include "core/apilog.h"
 #include "core/param_ids.h"
-#include "core/param_store.h"
 #include "codecs/bilevel/bw_common.h"
 #include "codecs/bilevel/bw_view.h"
 #include "imaging/devmem.h"

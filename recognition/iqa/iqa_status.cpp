@@ -3,6 +3,8 @@
 #include "recognition/iqa/iqa_status.h"
 
 #include "core/apilog.h"
+#include "core/param_ids.h"
+#include "core/param_store.h"
 #include "recognition/iqa/iqa_bitmap.h"
 #include "recognition/iqa/iqa_driver.h"
 #include "recognition/iqa/iqa_entry.h"
@@ -24,7 +26,8 @@ extern "C" int IQAStatusFile(const char* file, int page, int writeBack, const ch
     return kIQANotLoaded;
   }
   const IQARequest q = IQAMakeRequest(mask, maxSpeckles, minQuality, maxCorner, codeLine, opticalLine, confidences,
-                                      endorseFirstRow, endorseLastRow, endorseCharHeight, endorseMinMarks);
+                                      endorseFirstRow, endorseLastRow, endorseCharHeight, endorseMinMarks,
+                                      funcGetParam(kParamOcrMicrVerifyLog));
   IQAResults scratch;
   return TestIQADocument(writeBack ? kIQAWriteFile : kIQALeaveImage, nullptr, outputFile, q,
                          results ? results : &scratch);
@@ -42,7 +45,8 @@ extern "C" int IQAStatusMem(RawImage* image, int writeBack, uint32_t mask, int m
     return kIQANotLoaded;
   if (LoadIQAMemoryFromMem(image) != IQALoaded) return kIQANotLoaded;
   const IQARequest q = IQAMakeRequest(mask, maxSpeckles, minQuality, maxCorner, codeLine, opticalLine, confidences,
-                                      endorseFirstRow, endorseLastRow, endorseCharHeight, endorseMinMarks);
+                                      endorseFirstRow, endorseLastRow, endorseCharHeight, endorseMinMarks,
+                                      funcGetParam(kParamOcrMicrVerifyLog));
   IQAResults scratch;
   return TestIQADocument(writeBack ? kIQAWriteImage : kIQALeaveImage, image, nullptr, q, results ? results : &scratch);
 }

@@ -101,14 +101,14 @@ std::vector<std::uint8_t> DevicePage(int w, int h, int rightDark, int topDark) {
 
 const RawImage* Raw(const std::vector<std::uint8_t>& b) { return reinterpret_cast<const RawImage*>(b.data()); }
 
+// The conversions follow the settings they are given, not the parameter
+// store: it stays empty here.
 class DeviceMemory : public ::testing::Test {
  protected:
-  void SetUp() override {
-    funcResetParamStore();
-    funcSetParam(kParamCropEnable, 0);  // crop off unless a test asks
-  }
+  void SetUp() override { funcResetParamStore(); }
   void TearDown() override { funcResetParamStore(); }
   plat::testing::Sandbox sandbox_;
+  const DeviceImageSettings uncropped_{};  // crop off unless a test asks
 };
 
 TEST_F(DeviceMemory, UncroppedTiffBecomesRawImageInBothByteOrders) {
@@ -125,7 +125,7 @@ TEST_F(DeviceMemory, UncroppedTiffBecomesRawImageInBothByteOrders) {
       auto strip = RandomBytes(RawRowBytes(t.width, bits) * t.height, 7);
       auto buf = BuildTiff(t, strip);
       long size = -1, offset = -1;
-      EXPECT_EQ(funcAddMemTIFFHeader(buf.data(), 1, &size, &offset, 0), 37);
+      EXPECT_EQ(funcAddMemTIFFHeader(buf.data(), 1, &size, &offset, 0, uncropped_), 37);
       EXPECT_EQ(offset, 0);
       EXPECT_EQ(size, static_cast<long>(strip.size() + 8));
       EXPECT_EQ(Raw(buf)->width, 101);
@@ -161,7 +161,7 @@ TEST_F(DeviceMemory, LibtiffWrittenTiffConverts) {
   std::vector<std::uint8_t> buf(kDeviceMemoryImageBytes, 0);
   std::memcpy(buf.data(), file.data(), file.size());
   long size = 0, offset = 0;
-  ASSERT_EQ(funcAddMemTIFFHeader(buf.data(), 1, &size, &offset, 0), h);
+  ASSERT_EQ(funcAddMemTIFFHeader(buf.data(), 1, &size, &offset, 0, uncropped_), h);
   EXPECT_EQ(Raw(buf)->width, w);
   EXPECT_EQ(Raw(buf)->bitsPerPixel, 8);
   EXPECT_EQ(Raw(buf)->dpi, 200);
@@ -169,8 +169,7 @@ TEST_F(DeviceMemory, LibtiffWrittenTiffConverts) {
 }
 
 TEST_F(DeviceMemory, ColumnCropKeepsPaperAndHonoursTheOtherSidesWidth) {
-  funcSetParam(36, 1);
-  funcSetParam(37, 0);
+  const DeviceImageSettings right{true, false, 0};  // "Crop" on, "Rotate" off
   struct Case { int minimum, kept; } cases[] = {{0, 1664}, {1700, 1704}, {5000, 1728}};
   for (auto c : cases) {
     SCOPED_TRACE(c.minimum);
@@ -179,7 +178,7 @@ TEST_F(DeviceMemory, ColumnCropKeepsPaperAndHonoursTheOtherSidesWidth) {
     t.height = 800;
     auto buf = BuildTiff(t, DevicePage(1728, 800, 64, 0));
     long size = 0, offset = 0;
-    ASSERT_EQ(funcAddMemTIFFHeader(buf.data(), 1, &size, &offset, c.minimum), c.kept);
+    ASSERT_EQ(funcAddMemTIFFHeader(buf.data(), 1, &size, &offset, c.minimum, right), c.kept);
     EXPECT_EQ(Raw(buf)->width, c.kept);
     EXPECT_EQ(Raw(buf)->height, 800);
     // Repacked rows, inverted: paper white (0), the kept dark band black.
@@ -196,8 +195,7 @@ TEST_F(DeviceMemory, ColumnCropKeepsPaperAndHonoursTheOtherSidesWidth) {
 }
 
 TEST_F(DeviceMemory, RowCropKeepsAtLeastTheMinimum) {
-  funcSetParam(36, 1);
-  funcSetParam(37, 1);
+  const DeviceImageSettings top{true, true, 0};  // "Crop" and "Rotate" on
   struct Case { int topDark, minimum, kept; } cases[] = {
       {100, 0, 800},   // paper from row 100
       {800, 0, 300},   // a third of 900 at least
@@ -212,7 +210,7 @@ TEST_F(DeviceMemory, RowCropKeepsAtLeastTheMinimum) {
     page[(899) * 80 + 5] = 0x5A;  // a mark in the last row to follow
     auto buf = BuildTiff(t, page);
     long size = 0, offset = 0;
-    ASSERT_EQ(funcAddMemTIFFHeader(buf.data(), 1, &size, &offset, c.minimum), c.kept);
+    ASSERT_EQ(funcAddMemTIFFHeader(buf.data(), 1, &size, &offset, c.minimum, top), c.kept);
     EXPECT_EQ(Raw(buf)->height, c.kept);
     EXPECT_EQ(buf[8 + (c.kept - 1) * 80 + 5], static_cast<std::uint8_t>(~0x5A));
   }
@@ -252,7 +250,7 @@ TEST_F(DeviceMemory, HostileTiffHeadersFailAndLeaveTheBufferAlone) {
     MemTiffInfo info{};
     EXPECT_EQ(funcParseMemTIFFHeader(buf.data(), &info, small), c.parse);
     long size = 5, offset = 6;
-    EXPECT_EQ(funcAddMemTIFFHeader(buf.data(), 1, &size, &offset, 0, small), -316);
+    EXPECT_EQ(funcAddMemTIFFHeader(buf.data(), 1, &size, &offset, 0, uncropped_, small), -316);
     EXPECT_EQ(buf, before);
     EXPECT_EQ(size, 5);
   }
@@ -284,7 +282,6 @@ TEST_F(DeviceMemory, ImageMagickBmpBecomesRawImage) {
       {"-type palette", 8, 1001, 4, 300}, {"-monochrome", 1, 93, 0, 100}, {"-type palette -colors 16", 4, 31, 2, 200}};
   for (auto c : cases) {
     SCOPED_TRACE(c.type);
-    funcSetParam(6, c.resolution);
     const int h = 13;
     std::string pgm = "P5\n" + std::to_string(c.width) + " " + std::to_string(h) + "\n255\n";
     auto px = RandomBytes(static_cast<std::size_t>(c.width) * h, 5);
@@ -300,7 +297,7 @@ TEST_F(DeviceMemory, ImageMagickBmpBecomesRawImage) {
     std::vector<std::uint8_t> buf(kDeviceMemoryImageBytes, 0);
     std::memcpy(buf.data(), file.data(), file.size());
     long size = 0, offset = 7;
-    ASSERT_EQ(funcAddMemHeaderToBMP(buf.data(), 0, &size, &offset), 0);
+    ASSERT_EQ(funcAddMemHeaderToBMP(buf.data(), 0, &size, &offset, {false, false, c.resolution}), 0);
     const std::size_t r = RawRowBytes(c.width, c.bits);
     EXPECT_EQ(size, static_cast<long>(8 + r * h));
     EXPECT_EQ(offset, 0);
@@ -348,7 +345,7 @@ TEST_F(DeviceMemory, HostileBmpHeadersFailAndLeaveTheBufferAlone) {
     SCOPED_TRACE(c.what);
     auto before = c.b;
     long size = 1, offset = 2;
-    EXPECT_EQ(funcAddMemHeaderToBMP(c.b.data(), 0, &size, &offset, small), -316);
+    EXPECT_EQ(funcAddMemHeaderToBMP(c.b.data(), 0, &size, &offset, uncropped_, small), -316);
     EXPECT_EQ(c.b, before);
   }
 }

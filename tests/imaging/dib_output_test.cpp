@@ -12,6 +12,7 @@
 #include "core/param_store.h"
 #include "imaging/dib_output.h"
 #include "imaging/dibutil.h"
+#include "imaging/gray_writers.h"
 #include "platform/memory.h"
 #include "platform/synth/synth.h"
 #include "platform/testing/sandbox.h"
@@ -21,6 +22,9 @@
 using namespace imaging_test;
 
 namespace {
+
+// The outputs' settings: no optical check, the codec's JPEG quality.
+const DibOutputSettings kOutput{};
 
 synth::DocumentSpec Cheque(int bits) {
   synth::DocumentSpec doc;
@@ -52,7 +56,7 @@ TEST_F(DibOutput, RawImagesOfEveryDepthMatchAnIndependentRendering) {
     auto dib = synth::RenderPackedDib(doc, false);
     auto want = synth::RenderRawImage(doc, false);
     std::vector<std::uint8_t> out(want.size() + 64, 0xCC);
-    int size = funcDIBToRawImage(dib.data(), AsRaw(out), 0, 1, 80, 128, 200, nullptr);
+    int size = funcDIBToRawImage(dib.data(), AsRaw(out), 0, 1, 80, 128, 200, nullptr, kOutput);
     ASSERT_EQ(size, static_cast<int>(want.size()));
     EXPECT_EQ(std::memcmp(out.data(), want.data(), 8), 0);
     if (bits == 1) {
@@ -79,7 +83,7 @@ TEST_F(DibOutput, RawImagesOfEveryDepthMatchAnIndependentRendering) {
   auto dib = synth::RenderPackedDib(doc, false);
   auto want = synth::RenderRawImage(doc, false);
   std::vector<std::uint8_t> out(want.size());
-  ASSERT_EQ(funcDIBToRawImage(dib.data(), AsRaw(out), 1, 0, 0, 128, 200, nullptr), static_cast<int>(want.size()));
+  ASSERT_EQ(funcDIBToRawImage(dib.data(), AsRaw(out), 1, 0, 0, 128, 200, nullptr, kOutput), static_cast<int>(want.size()));
   EXPECT_EQ(out, want);
 }
 
@@ -102,7 +106,7 @@ TEST_F(DibOutput, ThresholdRules) {
     SCOPED_TRACE(c.what);
     auto dib = MakeDib(c.width, 3, c.bits, [&](int x, int) { return c.pixels[x]; });
     std::vector<std::uint8_t> out(8 + 3 * c.expect.size());
-    int size = funcDIBToRawImage(dib.data(), AsRaw(out), 1, 0, 0, c.threshold, 300, nullptr);
+    int size = funcDIBToRawImage(dib.data(), AsRaw(out), 1, 0, 0, c.threshold, 300, nullptr, kOutput);
     ASSERT_EQ(size, static_cast<int>(out.size()));
     EXPECT_EQ(AsRaw(out)->bitsPerPixel, 1);
     EXPECT_EQ(AsRaw(out)->dpi, 300);
@@ -114,7 +118,7 @@ TEST_F(DibOutput, ThresholdRules) {
   // Rows are read from the top of the picture (the last stored row).
   auto dib = MakeDib(8, 2, 8, [](int, int y) { return y == 0 ? 0u : 255u; });
   std::vector<std::uint8_t> out(8 + 2);
-  funcDIBToRawImage(dib.data(), AsRaw(out), 1, 0, 0, 100, 200, nullptr);
+  funcDIBToRawImage(dib.data(), AsRaw(out), 1, 0, 0, 100, 200, nullptr, kOutput);
   EXPECT_EQ(out[8], 0xFF);
   EXPECT_EQ(out[9], 0x00);
 }
@@ -146,10 +150,10 @@ TEST_F(DibOutput, EightBitThresholdMatchesThePixelRule) {
 TEST_F(DibOutput, RawImageRefusals) {
   auto dib = MakeDib(10, 4, 24, [](int, int) { return 0x808080u; });
   std::vector<std::uint8_t> out(8 + 200, 0xCC);
-  EXPECT_EQ(funcDIBToRawImage(dib.data(), nullptr, 0, 0, 0, 128, 200, nullptr), -102);
-  EXPECT_EQ(funcDIBToRawImage(nullptr, AsRaw(out), 0, 0, 0, 128, 200, nullptr), -105);
+  EXPECT_EQ(funcDIBToRawImage(dib.data(), nullptr, 0, 0, 0, 128, 200, nullptr, kOutput), -102);
+  EXPECT_EQ(funcDIBToRawImage(nullptr, AsRaw(out), 0, 0, 0, 128, 200, nullptr, kOutput), -105);
   // Mode 1 of a 24-bit bitmap: the header alone, and it says 0 rows.
-  EXPECT_EQ(funcDIBToRawImage(dib.data(), AsRaw(out), 1, 0, 0, 128, 200, nullptr), 8);
+  EXPECT_EQ(funcDIBToRawImage(dib.data(), AsRaw(out), 1, 0, 0, 128, 200, nullptr, kOutput), 8);
   EXPECT_EQ(AsRaw(out)->width, 10);
   EXPECT_EQ(AsRaw(out)->height, 0);
   EXPECT_EQ(AsRaw(out)->bitsPerPixel, 1);
@@ -168,9 +172,9 @@ TEST_F(DibOutput, TiffByThreshold) {
     const int w = DIBPixelWidth(dib.data()), h = DIBPixelHeight(dib.data());
     // The reference: this module's own raw threshold, checked above.
     std::vector<std::uint8_t> bw(8 + RawRowBytes(w, 1) * h);
-    ASSERT_GT(funcDIBToRawImage(dib.data(), AsRaw(bw), 1, 0, 0, 100, 200, nullptr), 0);
+    ASSERT_GT(funcDIBToRawImage(dib.data(), AsRaw(bw), 1, 0, 0, 100, 200, nullptr, kOutput), 0);
     char code[80] = "<021000021<123456789;0101";
-    int len = KZ_CompressDIB(dib.data(), "front.tif", bits == 8 ? 0 : 1, 1, 80, 100, 200, code);
+    int len = KZ_CompressDIB(dib.data(), "front.tif", bits == 8 ? 0 : 1, 1, 80, 100, 200, code, kOutput);
     ASSERT_GT(len, 512);
     EXPECT_EQ(static_cast<std::size_t>(len), sb.readFile("front.tif").size());
     EXPECT_STREQ(code, "<021000021<123456789;0101");
@@ -203,7 +207,7 @@ TEST_F(DibOutput, CompressRefusals) {
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.what);
-    EXPECT_EQ(KZ_CompressDIB(c.dib ? c.dib->data() : nullptr, c.file, c.mode, 0, 0, 128, 200, nullptr), c.expect);
+    EXPECT_EQ(KZ_CompressDIB(c.dib ? c.dib->data() : nullptr, c.file, c.mode, 0, 0, 128, 200, nullptr, kOutput), c.expect);
   }
   for (const char* f : {"c.tif", "c.gif", "MD:123456"}) EXPECT_FALSE(sb.exists(f)) << f;
 }
@@ -227,7 +231,7 @@ TEST_F(DibOutput, BmpGifAndPcxOutputs) {
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.file);
-    int r = KZ_CompressDIB(c.dib->data(), c.file, c.mode, 0, 0, 128, 200, nullptr);
+    int r = KZ_CompressDIB(c.dib->data(), c.file, c.mode, 0, 0, 128, 200, nullptr, kOutput);
     ASSERT_GT(r, 0);
     EXPECT_EQ(static_cast<std::size_t>(r), imaging_test::ReadHostFile(sb.hostPath(c.file)).size());
     int status = 0;
@@ -260,7 +264,7 @@ TEST_F(DibOutput, StartLineLogged) {
   funcSetLogLevel(1);
   plat::testing::DebugCapture dbg;
   auto gray = MakeDib(64, 8, 8, [](int, int) { return 200u; });
-  EXPECT_GT(KZ_CompressDIB(gray.data(), "s.tif", 0, 0, 0, 128, 200, nullptr), 0);
+  EXPECT_GT(KZ_CompressDIB(gray.data(), "s.tif", 0, 0, 0, 128, 200, nullptr, kOutput), 0);
   bool start = false, detail = false;
   for (const auto& l : dbg.lines()) {
     start |= l.find("Starting KZ_CompressDIB") != std::string::npos;
@@ -290,11 +294,98 @@ TEST_F(DibOutput, JpegOutputsOfEveryKind) {
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.file);
-    int r = KZ_CompressDIB(c.dib->data(), c.file, c.mode, 0, 0, 128, 200, nullptr);
+    int r = KZ_CompressDIB(c.dib->data(), c.file, c.mode, 0, 0, 128, 200, nullptr, kOutput);
     ASSERT_GT(r, 0);
     int status = 0;
     std::string size = imaging_test::RunTool("djpeg -pnm '" + sb.hostPath(c.file) + "' 2>/dev/null | pnmfile", &status);
     ASSERT_EQ(status, 0);
     EXPECT_NE(size.find(std::to_string(c.width) + " by 24"), std::string::npos) << size;
   }
+}
+
+// The outputs follow the settings they are handed, whatever the store
+// holds: the JPEG quality as ImageMagick reads it from the file's tables
+// (the codec's 75 below 0), the store's own quality set far off.
+TEST_F(DibOutput, JpegQualityComesFromTheSettings) {
+  funcSetParam(kParamJpegQuality, 95);
+  auto gray8 = MakeDib(64, 32, 8, [](int x, int y) { return static_cast<std::uint32_t>((x * 7 + y * 13) & 255); });
+  auto colour = MakeDib(64, 32, 24, [](int x, int y) { return static_cast<std::uint32_t>((x * 5) << 16 | (y * 9) << 8 | 77); });
+  struct Case {
+    std::vector<std::uint8_t>* dib;
+    int mode, quality, expect;
+  } cases[] = {{&gray8, 4, 30, 30}, {&gray8, 8, 60, 60}, {&colour, 4, 20, 20}, {&gray8, 4, -1, 75}};
+  for (const Case& c : cases) {
+    SCOPED_TRACE(std::to_string(c.mode) + " at " + std::to_string(c.quality));
+    DibOutputSettings settings;
+    settings.jpegQuality = c.quality;
+    ASSERT_GT(KZ_CompressDIB(c.dib->data(), "q.jpg", c.mode, 0, 0, 128, 200, nullptr, settings), 0);
+    int status = 0;
+    const std::string q = imaging_test::RunTool("identify -format %Q '" + sb.hostPath("q.jpg") + "'", &status);
+    ASSERT_EQ(status, 0);
+    EXPECT_EQ(std::atoi(q.c_str()), c.expect) << q;
+  }
+}
+
+// "Pelvo JPEG" in the settings: a gray JPEG in the restart form (no JFIF
+// header, a restart interval of one row of blocks), else with the JFIF
+// header; the store's switch, on, is not consulted.
+TEST_F(DibOutput, PelvoJpegComesFromTheSettings) {
+  funcSetPelvoJPEG(1);
+  auto gray8 = MakeDib(64, 16, 8, [](int x, int y) { return static_cast<std::uint32_t>((x + y) * 3); });
+  const std::string interval("\xFF\xDD\x00\x04\x00\x08", 6);   // DRI, (64 + 7) / 8
+  for (int pelvo : {1, 0}) {
+    SCOPED_TRACE(pelvo);
+    DibOutputSettings settings;
+    settings.pelvoJPEG = pelvo;
+    ASSERT_GT(KZ_CompressDIB(gray8.data(), "p.jpg", 4, 0, 0, 128, 200, nullptr, settings), 0);
+    const std::string bytes = sb.readFile("p.jpg");
+    ASSERT_EQ(bytes.substr(0, 2), "\xFF\xD8");
+    EXPECT_EQ(bytes.find("JFIF") == std::string::npos, pelvo == 1);
+    EXPECT_EQ(bytes.find(interval) != std::string::npos, pelvo == 1);
+  }
+  funcSetPelvoJPEG(0);
+}
+
+namespace {
+
+int g_checks = 0;
+int CountCheck(const RawImage*, char*) { return ++g_checks, 0; }
+int CountDibCheck(const std::uint8_t*, int, int, int, int, int, char*) { return ++g_checks, 0; }
+
+}  // namespace
+
+// The optical check of the code line runs when the settings ask for it
+// ("OCR MICR Verify" on with the E13B font), on a 200 dpi image with a
+// code-line buffer; the store, which asks for it, is not consulted.
+TEST_F(DibOutput, CodeLineCheckFollowsTheSettings) {
+  funcSetParam(kParamOcrMicrVerify, 1);
+  funcSetParam(kParamMicrFont, 1);
+  const CodeLineImageCheck counting{&CountCheck, &CountCheck, &CountDibCheck};
+  funcSetCodeLineImageCheck(&counting);
+  auto gray8 = MakeDib(64, 16, 8, [](int x, int) { return static_cast<std::uint32_t>(x * 4); });
+  struct Case {
+    int verify, font, dpi;
+    bool checked;
+  } cases[] = {{1, 1, 200, true}, {3, 1, 200, true}, {0, 1, 200, false}, {1, 2, 200, false}, {1, 1, 300, false}};
+  for (const Case& c : cases) {
+    SCOPED_TRACE(std::to_string(c.verify) + " " + std::to_string(c.font) + " " + std::to_string(c.dpi));
+    const DibOutputSettings settings{c.verify, c.font, -1};
+    char line[80] = "<021000021<123456789;0101";
+    std::vector<std::uint8_t> out(8 + 64 * 16);
+    for (int mode : {1, 0}) {
+      g_checks = 0;
+      ASSERT_GT(funcDIBToRawImage(gray8.data(), AsRaw(out), mode, 0, 0, 128, c.dpi, line, settings), 0);
+      EXPECT_EQ(g_checks, c.checked ? 1 : 0) << "raw image, mode " << mode;
+    }
+    for (int mode : {1, 3, 4}) {
+      g_checks = 0;
+      ASSERT_GT(KZ_CompressDIB(gray8.data(), "c.img", mode, 0, 0, 128, c.dpi, line, settings), 0);
+      EXPECT_EQ(g_checks, c.checked ? 1 : 0) << "file, mode " << mode;
+    }
+    // Without a code-line buffer nothing is checked.
+    g_checks = 0;
+    ASSERT_GT(KZ_CompressDIB(gray8.data(), "c.img", 1, 0, 0, 128, c.dpi, nullptr, settings), 0);
+    EXPECT_EQ(g_checks, 0);
+  }
+  funcSetCodeLineImageCheck(nullptr);
 }

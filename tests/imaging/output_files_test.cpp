@@ -25,6 +25,9 @@
 
 namespace {
 
+// The outputs' settings: no optical check, the codec's JPEG quality.
+const DibOutputSettings kOutput{};
+
 namespace fs = std::filesystem;
 using imaging_test::AsRaw;
 
@@ -91,7 +94,7 @@ std::vector<Writer> Writers() {
   auto kz = [](int mode) {
     return [mode](const char* file) {
       std::vector<std::uint8_t> copy = dib;
-      return KZ_CompressDIB(copy.data(), file, mode, 0, 0, 128, 300, nullptr);
+      return KZ_CompressDIB(copy.data(), file, mode, 0, 0, 128, 300, nullptr, kOutput);
     };
   };
   return {

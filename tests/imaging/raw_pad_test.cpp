@@ -9,20 +9,7 @@
 #include <string>
 #include <vector>
 
-#include "core/param_ids.h"
-#include "core/param_store.h"
-#include "platform/testing/sandbox.h"
-
 namespace {
-
-// A setting is also written to ".\RK4CFG.TMP" in the working folder: the
-// sandbox's, not the folder the tests run in.
-class PadImage : public ::testing::Test {
- protected:
-  void SetUp() override { funcResetParamStore(); }
-  void TearDown() override { funcResetParamStore(); }
-  plat::testing::Sandbox sb;
-};
 
 // A raw image of random rows with room for `spare` more rows behind it.
 std::vector<std::uint8_t> Image(int width, int height, int bits, int spare, unsigned seed) {
@@ -35,7 +22,7 @@ std::vector<std::uint8_t> Image(int width, int height, int bits, int spare, unsi
   return b;
 }
 
-TEST_F(PadImage, RowsMoveWholeBetweenWhiteRows) {
+TEST(PadImage, RowsMoveWholeBetweenWhiteRows) {
   struct Case {
     int width, height, bits, top, bottom;
   } cases[] = {
@@ -44,32 +31,32 @@ TEST_F(PadImage, RowsMoveWholeBetweenWhiteRows) {
       {600, 7, 24, 1, 3},
       {500, 1, 8, 0, 4},
       {520, 9, 24, 0, 0},      // nothing to add
+      {520, 9, 8, -3, 2},      // a count below 0 adds none
+      {700, 5, 4, 2, -1},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(std::to_string(c.width) + "x" + std::to_string(c.height) + "x" + std::to_string(c.bits));
-    funcSetParam(kParamPadTop, c.top);
-    funcSetParam(kParamPadBottom, c.bottom);
-    std::vector<std::uint8_t> b = Image(c.width, c.height, c.bits, c.top + c.bottom, 7);
+    const int top = c.top > 0 ? c.top : 0, bottom = c.bottom > 0 ? c.bottom : 0;
+    std::vector<std::uint8_t> b = Image(c.width, c.height, c.bits, top + bottom, 7);
     const std::vector<std::uint8_t> before = b;
     auto* r = reinterpret_cast<RawImage*>(b.data());
     const std::size_t row = c.bits == 4 ? (c.width + 1) / 2 : c.bits == 8 ? c.width : 3 * c.width;
-    EXPECT_EQ(funcPadImage(r), static_cast<int>(row * (c.height + c.top + c.bottom) + 8));
-    EXPECT_EQ(r->height, c.height + c.top + c.bottom);
+    EXPECT_EQ(funcPadImage(r, {c.top, c.bottom}), static_cast<int>(row * (c.height + top + bottom) + 8));
+    EXPECT_EQ(r->height, c.height + top + bottom);
     EXPECT_EQ(r->width, c.width);
     EXPECT_EQ(r->bitsPerPixel, c.bits);
     EXPECT_EQ(r->dpi, 200);
     const std::uint8_t* rows = b.data() + 8;
     const std::uint8_t* old = before.data() + 8;
-    for (std::size_t i = 0; i < row * c.top; ++i) ASSERT_EQ(rows[i], 0xFF) << "top, byte " << i;
-    EXPECT_EQ(0, std::memcmp(rows + row * c.top, old, row * c.height)) << "the image's rows as they were";
-    for (std::size_t i = row * (c.top + c.height); i < row * (c.top + c.height + c.bottom); ++i)
+    for (std::size_t i = 0; i < row * top; ++i) ASSERT_EQ(rows[i], 0xFF) << "top, byte " << i;
+    EXPECT_EQ(0, std::memcmp(rows + row * top, old, row * c.height)) << "the image's rows as they were";
+    for (std::size_t i = row * (top + c.height); i < row * (top + c.height + bottom); ++i)
       ASSERT_EQ(rows[i], 0xFF) << "bottom, byte " << i;
   }
 }
 
-TEST_F(PadImage, ImagesItDoesNotPadStayAsTheyAre) {
-  funcSetParam(kParamPadTop, 5);
-  funcSetParam(kParamPadBottom, 5);
+TEST(PadImage, ImagesItDoesNotPadStayAsTheyAre) {
+  const RawPadRows five{5, 5};
   struct Case {
     int width, bits;
   } cases[] = {{499, 8}, {499, 24}, {1, 4}, {800, 1}, {800, 16}};
@@ -77,16 +64,16 @@ TEST_F(PadImage, ImagesItDoesNotPadStayAsTheyAre) {
     std::vector<std::uint8_t> b = Image(c.width, 6, c.bits == 16 ? 8 : c.bits, 10, 9);
     reinterpret_cast<RawImage*>(b.data())->bitsPerPixel = static_cast<std::int16_t>(c.bits);
     const std::vector<std::uint8_t> before = b;
-    EXPECT_EQ(funcPadImage(reinterpret_cast<RawImage*>(b.data())), -552) << c.width << " " << c.bits;
+    EXPECT_EQ(funcPadImage(reinterpret_cast<RawImage*>(b.data()), five), -552) << c.width << " " << c.bits;
     EXPECT_EQ(b, before);
   }
   // With the record's room given: rows that would not fit are not added.
   std::vector<std::uint8_t> b = Image(600, 6, 8, 10, 11);
   const std::vector<std::uint8_t> before = b;
-  EXPECT_EQ(funcPadImage(reinterpret_cast<RawImage*>(b.data()), 8 + 600 * 15), -552);
+  EXPECT_EQ(funcPadImage(reinterpret_cast<RawImage*>(b.data()), five, 8 + 600 * 15), -552);
   EXPECT_EQ(b, before);
-  EXPECT_EQ(funcPadImage(reinterpret_cast<RawImage*>(b.data()), 8 + 600 * 16), 8 + 600 * 16);
-  EXPECT_EQ(funcPadImage(nullptr), -552);
+  EXPECT_EQ(funcPadImage(reinterpret_cast<RawImage*>(b.data()), five, 8 + 600 * 16), 8 + 600 * 16);
+  EXPECT_EQ(funcPadImage(nullptr, five), -552);
 }
 
 }  // namespace

@@ -87,7 +87,8 @@ Reads DecodeBoth(const synth::DocumentSpec& doc, int secondFont) {
   if (doc.wave.model == 440)
     for (size_t k = 0; k < raw.size(); ++k) second[k] = raw[raw.size() - 1 - k];
   char text[100], conf[100];
-  funcYDDecodeMICR(own.data(), static_cast<int>(raw.size() * 2), text, conf);
+  // The colour setting as the back end reads it.
+  funcYDDecodeMICR(own.data(), static_cast<int>(raw.size() * 2), text, conf, {funcGetParam(119), 0, 0});
   int num = 1, den = 1;
   funcYDRateFix(&num, &den);
   MRVMICRSetFormat(3, 0, 0, 255, SecondRateOf(doc.wave.model) * den / num, 1, 0, 0);

@@ -13,14 +13,13 @@ namespace {
 
 class FormatTest : public ::testing::Test {
  protected:
+  // The format follows the settings it is handed; the store stays empty.
   void SetUp() override { funcResetParamStore(); }
 
   static std::string Format(int format, const std::string& line, const char* method = "YD") {
-    funcSetParam(107, format);
-    funcSetParamString(159, method);
     char buf[256];
     std::snprintf(buf, sizeof buf, "%s", line.c_str());
-    funcFormatMICR(buf, sizeof buf);
+    funcFormatMICR(buf, sizeof buf, {format, method});
     return buf;
   }
 
@@ -102,14 +101,14 @@ TEST_F(FormatTest, BuffersAreNeverOverrun) {
   std::string full(255, '1');
   char buf[256];
   std::memcpy(buf, full.c_str(), 256);
-  funcSetParam(107, 0);
-  funcFormatMICR(buf, sizeof buf);
+  const MICRFormatSettings format0{0, "YD"};
+  funcFormatMICR(buf, sizeof buf, format0);
   std::string expected(1, 'E');
   expected.append(full, 0, 254);
   EXPECT_EQ(std::string(buf), expected);
   // A small buffer takes what fits.
   char small[6] = "12 34";
-  funcFormatMICR(small, sizeof small);
+  funcFormatMICR(small, sizeof small, format0);
   EXPECT_STREQ(small, "E1234");
   // A line far past the work copy and offsets that make no sense.
   std::string longLine(200, '7');

@@ -35,10 +35,11 @@ class YDDriver : public ::testing::Test {
     g_serial.clear();
     funcYDSetIdentityReaders(ReadProduct, ReadSerial);
   }
+  YDDecodeSettings settings_;   // what the back end would read from the store
   std::string Decode(std::vector<uint16_t> raw, int byteCount = -1) {
     char text[100], conf[100];
     if (byteCount < 0) byteCount = static_cast<int>(raw.size() - 512) * 2;
-    const int n = funcYDDecodeMICR(raw.data(), byteCount, text, conf);
+    const int n = funcYDDecodeMICR(raw.data(), byteCount, text, conf, settings_);
     EXPECT_EQ(n, static_cast<int>(std::strlen(text)));
     EXPECT_EQ(std::strlen(conf), std::strlen(text));
     return text;
@@ -69,7 +70,7 @@ TEST_F(YDDriver, NothingFoundClearsTheReadsOfTheLastDocument) {
   EXPECT_EQ(funcYDGetMICRReads(peak, nullptr, nullptr, nullptr, nullptr), 0);
   EXPECT_EQ(peak[0], 0);
   char text[100] = "junk", conf[100] = "junk";
-  EXPECT_EQ(funcYDDecodeMICR(nullptr, 100, text, conf), 0);
+  EXPECT_EQ(funcYDDecodeMICR(nullptr, 100, text, conf, settings_), 0);
   EXPECT_EQ(text[0], 0);
 }
 
@@ -117,8 +118,8 @@ TEST_F(YDDriver, ColourModeStretchesTheWaveformByModel) {
   for (const Case& c : cases) {
     g_product = c.product;
     funcYDSetIdentityReaders(ReadProduct, ReadSerial);
-    funcSetParam(119, c.front);
-    funcSetParam(126, c.rear);
+    settings_.frontColor = c.front;
+    settings_.rearColor = c.rear;
     Decode(flat);
     int num = 0, den = 0;
     funcYDRateFix(&num, &den);
@@ -200,8 +201,16 @@ TEST_F(YDDriver, DebugFilesFollowTheVerifyLogSetting) {
   plat::testing::Sandbox box;   // drive C: and the current directory of this test alone
   // Bits 4 and 8: test and result logs, the raw dump, and the temp log once
   // a doubtful character has been met.
+  // The store's own setting is not the decoder's: it asks for every file.
   funcSetParam(117, 12);
   const auto clean = fixtures::RawFromPrepared(fixtures::PreparedLine("0123"));
+  Decode(clean);
+  EXPECT_FALSE(box.exists("c:\\test0000.log")) << "the settings ask for no log";
+  EXPECT_FALSE(box.exists("micr0000.raw"));
+  funcSetParam(117, 0);
+  settings_.verifyLog = 12;
+  funcYDResetDriver();   // from document 0 again
+  funcYDSetIdentityReaders(ReadProduct, ReadSerial);
   Decode(clean);
   EXPECT_TRUE(box.exists("c:\\test0000.log")) << "test log of the first document";
   EXPECT_FALSE(box.exists("c:\\temp0000.log")) << "temp log before any doubtful character";
@@ -214,7 +223,6 @@ TEST_F(YDDriver, DebugFilesFollowTheVerifyLogSetting) {
   EXPECT_TRUE(box.exists("c:\\temp0002.log"));
   // The prepared waveform of the first document was dumped: 16-bit levels.
   EXPECT_GT(box.readFile("micr0000.raw").size(), 2000u);
-  funcSetParam(117, 0);
 }
 
 }  // namespace

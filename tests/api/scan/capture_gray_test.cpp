@@ -6,6 +6,7 @@
 #include <vector>
 
 #include "core/param_store.h"
+#include "imaging/gray_writers.h"
 #include "api/include/quorapi.h"
 #include "tests/api/scan/capture_fixture.h"
 
@@ -41,6 +42,34 @@ TEST_F(CaptureTest, GrayFilesAreTheDevicesGrayPages) {
   std::string size = imaging_test::RunTool("djpeg -pnm '" + Host(".\\images\\b.jpg") + "' | pnmfile", &status);
   EXPECT_EQ(status, 0);
   EXPECT_NE(size.find("512 by 140"), std::string::npos) << size;
+}
+
+// The JPEG files of a capture take "JPEG Quality", as ImageMagick reads it
+// from their tables, and "Pelvo JPEG": on, the restart form (no JFIF
+// header).
+TEST_F(CaptureTest, GrayJpegFilesTakeTheJpegSettings) {
+  zo2viv::Document doc = Doc(":021000089: 12;", 33, 512, 140);
+  zo2viv::LoadDeck({doc, doc});
+  char frontSize[16], rearSize[16], line[128], length[16];
+  struct Case {
+    int quality, pelvo;
+  } cases[] = {{35, 1}, {90, 0}};
+  for (const Case& c : cases) {
+    SCOPED_TRACE(std::to_string(c.quality) + " " + std::to_string(c.pelvo));
+    ASSERT_EQ(QUORSetParam(QUOR_PARAM_JPEG_QUALITY, c.quality), 0);
+    funcSetPelvoJPEG(c.pelvo);
+    ASSERT_EQ(RIVUZadaGray(3, ".\\images\\q.jpg", frontSize, ".\\images\\r.jpg", rearSize, line, length, 4), 0);
+    for (const char* side : {".\\images\\q.jpg", ".\\images\\r.jpg"}) {
+      int status = 0;
+      const std::string q = imaging_test::RunTool("identify -format %Q '" + Host(side) + "'", &status);
+      ASSERT_EQ(status, 0);
+      EXPECT_EQ(std::atoi(q.c_str()), c.quality) << side;
+      const std::string bytes = imaging_test::ReadHostFile(Host(side));
+      ASSERT_EQ(bytes.substr(0, 2), "\xFF\xD8") << side;
+      EXPECT_EQ(bytes.find("JFIF") == std::string::npos, c.pelvo == 1) << side;
+    }
+  }
+  funcSetPelvoJPEG(0);
 }
 
 TEST_F(CaptureTest, GrayMemoryImagesGetTheirPaddingRows) {

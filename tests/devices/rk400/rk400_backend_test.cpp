@@ -167,6 +167,39 @@ TEST_F(RK400Test, MemoryRouteConvertsTiffAndBmpImages) {
   EXPECT_EQ(funcRK400ScanOne(7, nullptr, nullptr, code_, nullptr, nullptr, nullptr, Front(), nullptr, 1, 1), -102);
 }
 
+// A black-and-white page with a dark margin on its right and below its
+// top: the memory route crops it by "Image: Crop" and "Image: Rotate" (at
+// the right unrotated, at the top rotated), the front first and the rear
+// no narrower than the front was kept.
+TEST_F(RK400Test, MemoryRouteCropsBlackAndWhitePagesByTheCropSettings) {
+  const auto page = [](const rk4dll::ImageRequest& r) {
+    const int w = 1728, h = 800;
+    std::vector<std::uint8_t> b(8 + (w / 8) * h, 0);
+    *reinterpret_cast<RawImage*>(b.data()) = RawImage{w, h, 1, static_cast<std::int16_t>(r.dpi)};
+    for (int y = 0; y < h; ++y)
+      for (int x = 0; x < w; ++x)
+        if (x >= w - 64 || y < 100) b[8 + y * (w / 8) + x / 8] |= static_cast<std::uint8_t>(0x80 >> (x % 8));
+    return b;
+  };
+  struct Case {
+    int crop, rotate, width, height;
+  } cases[] = {{0, 0, 1728, 800}, {1, 0, 1664, 800}, {1, 1, 1728, 700}};
+  for (const Case& c : cases) {
+    SCOPED_TRACE(std::to_string(c.crop) + " " + std::to_string(c.rotate));
+    Set({{23, 1}, {36, c.crop}, {37, c.rotate}});
+    Reload();
+    rk4dll::Document d = rk4dll::PlainDocument(0);
+    d.render = page;
+    rk4dll::LoadDeck({d});
+    ASSERT_EQ(ScanMemory(), 0);
+    EXPECT_EQ(Front()->bitsPerPixel, 1);
+    EXPECT_EQ(Front()->width, c.width);
+    EXPECT_EQ(Front()->height, c.height);
+    EXPECT_EQ(Rear()->width, c.width);
+    EXPECT_EQ(Rear()->height, c.height);
+  }
+}
+
 TEST_F(RK400Test, FileRoutesWriteFilesOfTheirSize) {
   funcSetParam(23, 1);  // black and white
   Reload();

@@ -11,6 +11,7 @@
 #include "recognition/iqa/iqa_bitmap.h"
 #include "recognition/iqa/iqa_blob.h"
 #include "recognition/iqa/iqa_geometry.h"
+#include "recognition/iqa/iqa_status.h"
 #include "tests/imaging/imaging_support.h"
 #include "tests/recognition/iqa/iqa_support.h"
 
@@ -476,20 +477,44 @@ TEST_F(TopEdgeTest, ASecondDocumentOnTop) {
     Page p = Track(w, h, 0, 30, w, h);
     for (int k = 0; k < c.lowered; ++k) p.fillRect(probe(5 + k) - 3, 30, probe(5 + k) + 3, 50);
     ASSERT_EQ(Load(p), IQALoaded);
-    EXPECT_EQ(IQADoubleTopEdge(), c.result) << c.name;
+    EXPECT_EQ(IQADoubleTopEdge(0), c.result) << c.name;
   }
   // A second document lies offset on the first: its top edge 40 rows lower
   // over the right third.
   Page p = Track(w, h, 0, 30, w, h);
   p.fillRect(2 * w / 3, 30, w, 70);
   ASSERT_EQ(Load(p), IQALoaded);
+  // The debug line follows the setting handed in, not the store's.
   funcSetParam(117, 2);
-  EXPECT_EQ(IQADoubleTopEdge(), 2);
+  EXPECT_EQ(IQADoubleTopEdge(0), 2);
+  EXPECT_FALSE(sb.exists("C:\\TEMP\\quorapi.log") &&
+               sb.readFile("C:\\TEMP\\quorapi.log").find("IQADoubleTopEdge 30") != std::string::npos);
+  funcSetParam(117, 0);
+  EXPECT_EQ(IQADoubleTopEdge(2), 2);
   EXPECT_NE(sb.readFile("C:\\TEMP\\quorapi.log").find("IQADoubleTopEdge 30,30,30"), std::string::npos);
   ASSERT_EQ(LoadRaw(bwtest::blankPage(120, 400)), IQALoaded);
-  EXPECT_EQ(IQADoubleTopEdge(), 1);
+  EXPECT_EQ(IQADoubleTopEdge(0), 1);
   ASSERT_EQ(LoadRaw(bwtest::blankPage(400, 160)), IQALoaded);
-  EXPECT_EQ(IQADoubleTopEdge(), 0);
+  EXPECT_EQ(IQADoubleTopEdge(0), 0);
+}
+
+// The file entry point hands the stored "OCR MICR Verify Log" to the test.
+TEST_F(TopEdgeTest, TheEntryPointReadsTheVerifyLogSetting) {
+  const int w = 1704, h = 700;
+  Page p = Track(w, h, 0, 30, w, h);
+  p.fillRect(2 * w / 3, 30, w, 70);
+  WriteTiff(sb.hostPath("ragged.tif"), p, {});
+  for (int bits : {0, 2}) {
+    SCOPED_TRACE(bits);
+    funcSetParam(117, bits);
+    IQAResults r{};
+    IQAStatusFile("ragged.tif", 1, 0, nullptr, kIQATestTopEdge, 0, 0, 0, nullptr, nullptr, nullptr, 0, 0, 0, 0, &r);
+    EXPECT_EQ(r.slot[kIQASlotTopEdge], 2);
+    const bool logged = sb.exists("C:\\TEMP\\quorapi.log") &&
+                        sb.readFile("C:\\TEMP\\quorapi.log").find("IQADoubleTopEdge 30") != std::string::npos;
+    EXPECT_EQ(logged, bits == 2);
+  }
+  funcSetParam(117, 0);
 }
 
 using DarkAreaTest = IqaTest;
