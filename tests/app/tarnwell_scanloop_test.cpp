@@ -26,6 +26,7 @@
 #include "platform/testing/sandbox.h"
 #include "platform/ui/driver.h"
 #include "tests/app/library_calls.h"
+#include "tests/platform/synth/ocr_reader.h"
 
 namespace {
 
@@ -46,6 +47,7 @@ struct Result {
   std::string scanButton;        // the text of the panel's Scan button at the end
   int fed = 0;         // documents that left the feeder
   std::size_t boxes = 0;         // message boxes shown
+  std::vector<std::vector<ocr_test::Line>> rears;   // what tesseract read on each shown rear's file, when asked
 };
 
 struct Row {
@@ -65,6 +67,7 @@ struct Row {
   std::string pockets{};
   Texts mcr{};
   std::string itemNumber{};
+  bool readRears = false;                  // read the shown rears' files with tesseract
   std::function<void(const Result&)> check{};   // anything more
 };
 
@@ -180,6 +183,11 @@ class TarnwellScanLoop : public ::testing::Test {
     r.itemNumber = text;
     r.boxes = user.boxes.size();
     for (const std::string& f : row.files) EXPECT_EQ(box.readFile(f), f) << "written over";
+    for (long item : row.readRears ? r.shownRear : Items{}) {
+      char name[32];
+      std::snprintf(name, sizeof name, "Images\\b%07ld.tif", item);
+      r.rears.push_back(ocr_test::ReadLines(plat::TranslatePath(name)));
+    }
     return r;
   }
 
@@ -210,6 +218,22 @@ class TarnwellScanLoop : public ::testing::Test {
     if (row.check) row.check(r);
   }
 };
+
+// The endorsement each shown rear carries, as the scanner's head printed
+// it an inch behind the leading edge (the print offset of 800 and the 200
+// the library adds for the RK200 family's single text or logo, in
+// thousandths of an inch: 200 pixels at 200 dpi), the texts one to one,
+// within a letter or digit (each document's own text is what the device
+// printed, above).
+void ExpectRearsRead(const Result& r, const Texts& texts) {
+  ASSERT_EQ(r.rears.size(), texts.size());
+  for (std::size_t i = 0; i < texts.size(); ++i) {
+    std::size_t distance = 0;
+    const ocr_test::Text read = ocr_test::Closest(r.rears[i], texts[i], &distance);
+    EXPECT_LE(distance, 1u) << "\"" << texts[i] << "\" read as \"" << read.text << "\"";
+    EXPECT_NEAR(read.left, 200, 8) << texts[i];
+  }
+}
 
 // What the device printed on each document: its text, or "bitmap".
 Texts Printed() {
@@ -381,6 +405,44 @@ TEST_F(TarnwellScanLoop, ItemNumbersTheRateEndorsementsAndTheProfileGoByTheirRul
        .mcr = Fronts(0, 2),
        .itemNumber = "3",
        .check = [](const Result&) { EXPECT_EQ(Printed(), (Texts{"No 0", "No 1", "No 2"})); }},
+      // What the head printed is on the rear files, a text in the
+      // printer's font and a bitmap in the Arial of the endorsement.
+      {.what = "a text endorsement is on each document's rear",
+       .deck = 2,
+       .model = zo2viv::Model::Rk220Zrn,
+       .profile = {"ItemNumber=4417"},
+       .prepare =
+           [] {
+             App().endorsementMode = 1;
+             std::snprintf(App().endorsementText, sizeof App().endorsementText, "DEPOSITED No %%d");
+           },
+       .titles = Join(kRun, Micr(2)),
+       .shownFront = Every(4417, 4418),
+       .shownRear = Every(4417, 4418),
+       .mcr = Fronts(4417, 4418),
+       .itemNumber = "4419",
+       .readRears = true,
+       .check = [](const Result& r) { ExpectRearsRead(r, {"DEPOSITED No 4417", "DEPOSITED No 4418"}); }},
+      {.what = "and a bitmap endorsement",
+       .deck = 2,
+       .model = zo2viv::Model::Rk220Zrn,
+       .profile = {"ItemNumber=4417"},
+       .prepare =
+           [] {
+             App().endorsementMode = 2;
+             std::snprintf(App().endorsementText, sizeof App().endorsementText, "PAID No %%d");
+           },
+       .titles = Join(kRun, Micr(2)),
+       .shownFront = Every(4417, 4418),
+       .shownRear = Every(4417, 4418),
+       .mcr = Fronts(4417, 4418),
+       .itemNumber = "4419",
+       .readRears = true,
+       .check =
+           [](const Result& r) {
+             EXPECT_EQ(Printed(), (Texts{"bitmap", "bitmap"}));
+             ExpectRearsRead(r, {"PAID No 4417", "PAID No 4418"});
+           }},
       // The start-up loads the ini file's print string into the device;
       // the bitmap of each document cannot be written (a folder has its
       // name), so each document must go unprinted, not printed with what
