@@ -87,11 +87,9 @@ void ReadSetting(const ini::Setting& s, ReadState& st) {
   switch (s.kind) {
     case ini::Kind::kInt: {
       const bool presence = s.note == ini::Note::kPresence;
-      int v = ini::LookUpInt(s.keys, s.def, s.sentinel, presence, funcGetIniPath(), &found);
+      const int v = ini::LookUpInt(s.keys, s.def, s.sentinel, presence, funcGetIniPath(), &found);
       if (presence && found) st.presence = true;
-      if (s.note == ini::Note::kJpegQuality && (v < 5 || v > 95)) v = 75;
-      if (s.note == ini::Note::kRearThreshold && (v < 200 || v > 900)) v = 0;
-      funcQUORSetParam(s.id, v);
+      funcQUORSetParam(s.id, s.range.Keep(v));
       if (s.note == ini::Note::kMarkLogo) g_bInkJetLogoPending = true;
       return;
     }
@@ -171,9 +169,9 @@ int funcGetSCSISettings(const char* iniPath, const char* cfgDir, int* scannerTyp
   RecordCfgDir(cfgDir);
   funcSetRK400CfgNames(cfgDir);
 
-  const int adapterId = IniInt("SCSI", "Adapter ID", 0);
-  const int targetId = IniInt("SCSI", "Target ID", 2);
-  int adapters = IniInt("SCSI", "Adapters", 4);
+  const int adapterId = ini::ReadDefault(kParamAdapterId, funcGetIniPath());
+  const int targetId = ini::ReadDefault(kParamTargetId, funcGetIniPath());
+  int adapters = ini::ReadDefault(kParamAdapters, funcGetIniPath());
   // Adapter ids are 8-bit: there is nothing to probe beyond 256 of them.
   if (adapters < 0) adapters = 0;
   if (adapters > 256) adapters = 256;
@@ -242,8 +240,7 @@ int funcRK400GetIniFile(const char* iniPath, const char* cfgDir, int* adapter, i
   // The print string goes to the printer only when there is one: an empty
   // text would switch a configured logo off.
   char print[256];
-  const ini::Key printKeys[3] = {{"ACQ. SETUP", "Print string:"}, {"Setup", "Print string:"}, {}};
-  ini::LookUpText(printKeys, print, sizeof print, funcGetIniPath());
+  ini::LookUpText(param::Find(QUOR_PARAM_PRINT_STRING).ini, print, sizeof print, funcGetIniPath());
   if (print[0] != '\0') funcRK400SetPrint(kPrintText, 0, print);
 
   return st.presence ? 1 : 2;

@@ -1,14 +1,15 @@
-// The table of rivuzada.ini settings in reading order: for each, the keys of
-// its look-up chain (newer first), its default and the parameter it fills.
+// The rivuzada.ini settings in reading order: for each, the parameter it
+// fills and how it is read, with the keys of its look-up chain (newer
+// first), its default, its sentinel and its range as the parameter list
+// (core/param_list.h) gives them.
 #pragma once
 #include <cstddef>
 
+#include "core/param_list.h"
+
 namespace ini {
 
-struct Key {
-  const char* section;
-  const char* key;
-};
+using Key = param::Key;
 
 enum class Kind {
   kInt,          // integer chain into one parameter
@@ -29,8 +30,6 @@ enum class Kind {
 enum class Note {
   kNone,
   kPresence,      // its presence makes the read answer 1; the last key also takes the sentinel
-  kJpegQuality,   // outside 5 to 95 becomes 75
-  kRearThreshold, // outside 200 to 900 becomes 0
   kMarkLogo,      // afterwards the ink-jet logo is marked for loading
 };
 
@@ -42,6 +41,7 @@ struct Setting {
   int sentinel;
   Note note;
   std::size_t textRead;  // characters a text read may take
+  param::Range range;    // a value read outside it is stored as its fallback
 };
 
 // The settings in reading order.
@@ -55,5 +55,8 @@ int LookUpInt(const Key* keys, int def, int sentinel, bool lastTakesSentinel, co
               bool* found);
 // Looks a text chain up: an empty read counts as missing.
 void LookUpText(const Key* keys, char* out, std::size_t size, const char* file);
+// A parameter's key of its own in rivuzada.ini read with its default: the
+// chain's first key alone.
+int ReadDefault(int id, const char* file);
 
 }  // namespace ini

@@ -1,5 +1,5 @@
 // rivuzada.ini writer: the current parameters under the ini file's own
-// keys, in a fixed order.
+// keys (the parameter list's), in a fixed order.
 #include <cstdio>
 #include <cstring>
 
@@ -7,157 +7,163 @@
 #include "core/apilog.h"
 #include "core/param_calls.h"
 #include "core/param_ids.h"
+#include "core/param_list.h"
 #include "core/state.h"
 #include "core/status_codes.h"
 #include "platform/profile.h"
 
 namespace {
 
-enum class Kind { kInt, kText, kLogLevel, kWindow };
+enum class Kind { kValue, kLogLevel, kWindow };
 
+// A key the writer writes: a parameter under one of the keys of its look-up
+// chain (the parameter list's), or under a spelling of the writer's own.
 struct Entry {
-  const char* section;
-  const char* key;
   int id;
+  param::Key key;
+  bool text;
   Kind kind;
 };
 
-constexpr const char* kScsi = "SCSI";
-constexpr const char* kAcq = "ACQ. SETUP";
-constexpr const char* kLight = "DOUBLE LIGHT SOURCE";
-constexpr const char* kRK200 = "RK200 CONFIG";
-constexpr const char* kZrn = "ZRNSCAN";
+// The parameter under the nth key of its chain.
+consteval Entry W(int id, int nth = 0, Kind kind = Kind::kValue) {
+  const param::Spec& s = param::Find(id);
+  if (s.ini[nth].key == nullptr) throw "no such key";
+  return {id, s.ini[nth], s.text, kind};
+}
+// The parameter under a key the reader does not read.
+consteval Entry Own(int id, param::Key key) { return {id, key, param::Find(id).text, Kind::kValue}; }
 
 constexpr Entry kEntries[] = {
-    {kScsi, "Adapters", 101, Kind::kInt},
-    {kScsi, "Adapter ID", 103, Kind::kInt},
-    {kScsi, "Target ID", 102, Kind::kInt},
+    W(QUOR_PARAM_ADAPTERS),
+    W(QUOR_PARAM_ADAPTER_ID),
+    W(QUOR_PARAM_TARGET_ID),
 
-    {kAcq, "Devices: DSP", 55, Kind::kInt},
-    {kAcq, "Devices: External reader", 47, Kind::kInt},
-    {kAcq, "Devices: Badge reader", 3, Kind::kInt},
-    {kAcq, "Devices: Endorser", 4, Kind::kInt},
-    {kAcq, "Devices: Ink-Jet printer", 31, Kind::kInt},
-    {kAcq, "Devices: Sorter", 32, Kind::kInt},
-    {kAcq, "Acq: Doc.thickness", 7, Kind::kInt},
-    {kAcq, "MICR: Enable", 1, Kind::kInt},
-    {kAcq, "MICR: Font", 2, Kind::kInt},
-    {kAcq, "MICR: Format", 107, Kind::kInt},
-    {kAcq, "MICR: Initial pos.", 14, Kind::kWindow},
-    {kAcq, "MICR: End pos.", 71, Kind::kInt},
+    W(QUOR_PARAM_DSP),
+    W(QUOR_PARAM_EXTERNAL_READER, 1),
+    W(QUOR_PARAM_BADGE_READER),
+    W(QUOR_PARAM_ENDORSER),
+    W(QUOR_PARAM_INK_JET),
+    W(QUOR_PARAM_SORTER),
+    W(QUOR_PARAM_DOUBLE_FEED),
+    W(QUOR_PARAM_MICR_ENABLE),
+    W(QUOR_PARAM_MICR_FONT, 1),
+    W(QUOR_PARAM_MICR_FORMAT),
+    W(QUOR_PARAM_MICR_START, 1, Kind::kWindow),
+    W(QUOR_PARAM_MICR_END, 1),
 
-    {kAcq, "Ext.reader: Type", 72, Kind::kInt},
-    {kAcq, "Ext.reader: Font", 73, Kind::kInt},
-    {kAcq, "Ext.reader: Initial pos.", 74, Kind::kInt},
-    {kAcq, "Ext.reader: End pos.", 75, Kind::kInt},
-    {kAcq, "Ext.reader: Baud-rate", 76, Kind::kInt},
-    {kAcq, "Ext.reader: Parity", 77, Kind::kInt},
-    {kAcq, "Ext.reader: Char length", 78, Kind::kInt},
-    {kAcq, "Ext.reader: Stop-bit", 79, Kind::kInt},
-    {kAcq, "Sorter: Input", 49, Kind::kInt},
-    {kAcq, "Sorter: Algorithm", 39, Kind::kInt},
-    {kAcq, "Sorter: Init.string pos.", 80, Kind::kInt},
-    {kAcq, "Sorter: End string pos.", 81, Kind::kInt},
-    {kAcq, "Sorter: STR1", 40, Kind::kText},
-    {kAcq, "Sorter: STR2", 41, Kind::kText},
-    {kAcq, "Printer: Initial pos.", 84, Kind::kInt},
-    {kAcq, "Printer: Selection", 85, Kind::kInt},
-    {kAcq, "Printer: Intensity", 86, Kind::kInt},
-    {kAcq, "Printer: Intensity12", 140, Kind::kInt},
-    {kAcq, "Printer: Xpixeld", 87, Kind::kInt},
-    {kAcq, "Printer: Xpixeld12", 141, Kind::kInt},
-    {kAcq, "Printer: Clean 44", 88, Kind::kInt},
-    {kAcq, "Printer: Clean 18", 89, Kind::kInt},
-    {kAcq, "Printer: Clean 6", 90, Kind::kInt},
-    {kAcq, "Printer: Clean 2", 91, Kind::kInt},
-    {kAcq, "Print file:", 33, Kind::kInt},
-    {kAcq, "Print String:", 34, Kind::kText},
-    {kAcq, "BMP filename:", 35, Kind::kText},
-    {kAcq, "Font filename:", 83, Kind::kText},
-    {kAcq, "IMG_Format", 54, Kind::kInt},
-    {kAcq, "Acq: Front only", 42, Kind::kInt},
-    {kAcq, "Acq: Front + Rear", 43, Kind::kInt},
-    {kAcq, "Acq: Gray", 23, Kind::kInt},
-    {kAcq, "Acq: Gray 256 lev.", 45, Kind::kInt},
-    {kAcq, "Acq: Resolution", 6, Kind::kInt},
-    {kAcq, "Acq: Front B/W threshold", 11, Kind::kInt},
-    {kAcq, "Acq: Rear B/W threshold", 12, Kind::kInt},
-    {kAcq, "Image: Crop", 36, Kind::kInt},
-    {kAcq, "Image: Rotate", 37, Kind::kInt},
-    {kAcq, "Acq: Img Right", 19, Kind::kInt},
-    {kAcq, "Acq: Img Left", 21, Kind::kInt},
-    {kAcq, "Acq: Img Bottom", 20, Kind::kInt},
-    {kAcq, "Acq: Img Top", 22, Kind::kInt},
-    {kAcq, "RS232: Baud-rate", 94, Kind::kInt},
-    {kAcq, "RS232: Char length", 96, Kind::kInt},
-    {kAcq, "RS232: Parity", 95, Kind::kInt},
-    {kAcq, "RS232: Stop bit", 97, Kind::kInt},
-    {kAcq, "FileNamesTerminated", 104, Kind::kInt},
-    {kAcq, "Printer BMP Load Once", 106, Kind::kInt},
+    W(QUOR_PARAM_AUX_READER_TYPE, 1),
+    W(QUOR_PARAM_AUX_READER_FONT, 1),
+    W(QUOR_PARAM_AUX_READER_START, 1),
+    W(QUOR_PARAM_AUX_READER_END, 1),
+    W(QUOR_PARAM_AUX_READER_BAUD, 1),
+    W(QUOR_PARAM_AUX_READER_PARITY, 1),
+    W(QUOR_PARAM_AUX_READER_CHAR_LENGTH, 1),
+    W(QUOR_PARAM_AUX_READER_STOP_BIT, 1),
+    W(QUOR_PARAM_SORTER_INPUT),
+    W(QUOR_PARAM_SORTER_ALGORITHM),
+    W(QUOR_PARAM_SORTER_STRING_START),
+    W(QUOR_PARAM_SORTER_STRING_END),
+    W(QUOR_PARAM_SORTER_STRING_1),
+    W(QUOR_PARAM_SORTER_STRING_2),
+    W(QUOR_PARAM_PRINTER_START),
+    W(QUOR_PARAM_PRINTER_SELECTION),
+    W(QUOR_PARAM_PRINTER_INTENSITY),
+    W(QUOR_PARAM_PRINTER_INTENSITY_12),
+    W(QUOR_PARAM_PRINTER_XPIXELD),
+    W(QUOR_PARAM_PRINTER_XPIXELD_12),
+    W(QUOR_PARAM_PRINTER_CLEAN_44),
+    W(QUOR_PARAM_PRINTER_CLEAN_18),
+    W(QUOR_PARAM_PRINTER_CLEAN_6),
+    W(QUOR_PARAM_PRINTER_CLEAN_2),
+    W(QUOR_PARAM_PRINT_BMP),
+    Own(QUOR_PARAM_PRINT_STRING, param::A("Print String:")),
+    Own(QUOR_PARAM_LOGO_FILE, param::A("BMP filename:")),
+    W(QUOR_PARAM_FONT_FILE),
+    W(QUOR_PARAM_IMG_FORMAT),
+    W(QUOR_PARAM_FRONT_ONLY),
+    W(QUOR_PARAM_FRONT_REAR),
+    W(QUOR_PARAM_GRAY),
+    W(QUOR_PARAM_GRAY_256),
+    W(QUOR_PARAM_RESOLUTION),
+    W(QUOR_PARAM_FRONT_THRESHOLD),
+    W(QUOR_PARAM_REAR_THRESHOLD),
+    W(QUOR_PARAM_CROP),
+    W(QUOR_PARAM_ROTATE),
+    W(QUOR_PARAM_CLIP_RIGHT),
+    W(QUOR_PARAM_CLIP_LEFT),
+    W(QUOR_PARAM_CLIP_BOTTOM),
+    W(QUOR_PARAM_CLIP_TOP),
+    W(QUOR_PARAM_RS232_BAUD),
+    W(QUOR_PARAM_RS232_CHAR_LENGTH),
+    W(QUOR_PARAM_RS232_PARITY),
+    W(QUOR_PARAM_RS232_STOP_BIT),
+    W(QUOR_PARAM_FILE_NAMES_TERMINATED),
+    W(QUOR_PARAM_PRINTER_BMP_LOAD_ONCE),
 
-    {kLight, "Front: RIDO en.", 61, Kind::kInt},
-    {kLight, "Front: out format", 62, Kind::kInt},
-    {kLight, "Front: intensity share", 63, Kind::kInt},
-    {kLight, "Front: clip threshold", 64, Kind::kInt},
-    {kLight, "Front: B/W threshold", 65, Kind::kInt},
-    {kLight, "Rear: RIDO en.", 66, Kind::kInt},
-    {kLight, "Rear: out format", 67, Kind::kInt},
-    {kLight, "Rear: intensity share", 68, Kind::kInt},
-    {kLight, "Rear: clip threshold", 69, Kind::kInt},
-    {kLight, "Rear: B/W threshold", 70, Kind::kInt},
+    W(QUOR_PARAM_FRONT_RIDO),
+    W(QUOR_PARAM_FRONT_OUT_FORMAT),
+    W(QUOR_PARAM_FRONT_INTENSITY_SHARE),
+    W(QUOR_PARAM_FRONT_CLIP_THRESHOLD),
+    W(QUOR_PARAM_FRONT_LIGHT_THRESHOLD),
+    W(QUOR_PARAM_REAR_RIDO),
+    W(QUOR_PARAM_REAR_OUT_FORMAT),
+    W(QUOR_PARAM_REAR_INTENSITY_SHARE),
+    W(QUOR_PARAM_REAR_CLIP_THRESHOLD),
+    W(QUOR_PARAM_REAR_LIGHT_THRESHOLD),
 
-    {kAcq, "Manual Feed", 51, Kind::kInt},
-    {kAcq, "Double feed: length", 98, Kind::kInt},
-    {kAcq, "Double feed: delay", 133, Kind::kInt},
-    {kAcq, "Crop Threshold", 108, Kind::kInt},
-    {kAcq, "JPEG Quality", 110, Kind::kInt},
-    {kAcq, "Enable Scan", 111, Kind::kInt},
-    {kAcq, "OCR MICR Verify", 116, Kind::kInt},
-    {kAcq, "MICR Gray Threshold", 118, Kind::kInt},
+    W(QUOR_PARAM_MANUAL_FEED),
+    W(QUOR_PARAM_DOUBLE_FEED_LENGTH),
+    W(QUOR_PARAM_DOUBLE_FEED_DELAY),
+    W(QUOR_PARAM_CROP_THRESHOLD),
+    W(QUOR_PARAM_JPEG_QUALITY),
+    W(QUOR_PARAM_ENABLE_SCAN),
+    W(QUOR_PARAM_OCR_MICR_VERIFY),
+    W(QUOR_PARAM_MICR_GRAY_THRESHOLD),
 
-    {kRK200, "FRONT_IMG Color", 119, Kind::kInt},
-    {kRK200, "FRONT_IMG RED Intensity", 120, Kind::kInt},
-    {kRK200, "FRONT_IMG GREEN Intensity", 121, Kind::kInt},
-    {kRK200, "FRONT_IMG BLU Intensity", 122, Kind::kInt},
-    {kRK200, "FRONT_IMG Bottom", 123, Kind::kInt},
-    {kRK200, "FRONT_IMG Top", 124, Kind::kInt},
-    {kRK200, "FRONT_IMG Contrast", 125, Kind::kInt},
-    {kRK200, "REAR_IMG Color", 126, Kind::kInt},
-    {kRK200, "REAR_IMG RED Intensity", 127, Kind::kInt},
-    {kRK200, "REAR_IMG GREEN Intensity", 128, Kind::kInt},
-    {kRK200, "REAR_IMG BLU Intensity", 129, Kind::kInt},
-    {kRK200, "REAR_IMG Bottom", 130, Kind::kInt},
-    {kRK200, "REAR_IMG Top", 131, Kind::kInt},
-    {kRK200, "REAR_IMG Contrast", 132, Kind::kInt},
+    W(QUOR_PARAM_FRONT_COLOUR),
+    W(QUOR_PARAM_FRONT_RED),
+    W(QUOR_PARAM_FRONT_GREEN),
+    W(QUOR_PARAM_FRONT_BLUE),
+    W(QUOR_PARAM_FRONT_BOTTOM),
+    W(QUOR_PARAM_FRONT_TOP),
+    W(QUOR_PARAM_FRONT_CONTRAST),
+    W(QUOR_PARAM_REAR_COLOUR),
+    W(QUOR_PARAM_REAR_RED),
+    W(QUOR_PARAM_REAR_GREEN),
+    W(QUOR_PARAM_REAR_BLUE),
+    W(QUOR_PARAM_REAR_BOTTOM),
+    W(QUOR_PARAM_REAR_TOP),
+    W(QUOR_PARAM_REAR_CONTRAST),
 
-    {kZrn, "IQATests", 146, Kind::kInt},
-    {kZrn, "StartContrast", 147, Kind::kInt},
-    {kZrn, "EndContrast", 148, Kind::kInt},
-    {kZrn, "IncrementContrast", 149, Kind::kInt},
-    {kZrn, "JPEGEndResolution", 150, Kind::kInt},
-    {kZrn, "MaxSpeckles", 151, Kind::kInt},
-    {kZrn, "MinMICRQuality", 152, Kind::kInt},
-    {kZrn, "MaxBentCorner", 153, Kind::kInt},
-    {kZrn, "MaxRawDensity", 154, Kind::kInt},
-    {kZrn, "MaxTiffImageSize", 155, Kind::kInt},
-    {kZrn, "Options", 156, Kind::kInt},
-    {kZrn, "Min Length", 192, Kind::kInt},
+    W(QUOR_PARAM_IQA_TESTS),
+    W(QUOR_PARAM_START_CONTRAST),
+    W(QUOR_PARAM_END_CONTRAST),
+    W(QUOR_PARAM_INCREMENT_CONTRAST),
+    W(QUOR_PARAM_JPEG_END_RESOLUTION),
+    W(QUOR_PARAM_MAX_SPECKLES),
+    W(QUOR_PARAM_MIN_MICR_QUALITY),
+    W(QUOR_PARAM_MAX_BENT_CORNER),
+    W(QUOR_PARAM_MAX_RAW_DENSITY),
+    W(QUOR_PARAM_MAX_TIFF_IMAGE_SIZE),
+    W(QUOR_PARAM_ZRNSCAN_OPTIONS),
+    W(QUOR_PARAM_MIN_LENGTH),
 
-    {kAcq, "Delay RK200", 165, Kind::kLogLevel},
-    {kAcq, "Log Messages", 166, Kind::kInt},
-    {kAcq, "USB1", 168, Kind::kInt},
-    {kAcq, "American MICR Rules", 179, Kind::kInt},
-    {kAcq, "MICR Parse Error Test", 180, Kind::kInt},
-    {kAcq, "Force Eject", 184, Kind::kInt},
-    {kAcq, "SCANBATCH Enable", 160, Kind::kInt},
-    {kAcq, "Devices: Double feed detect", 7, Kind::kInt},
-    {kAcq, "Image Wait", 109, Kind::kInt},
+    W(QUOR_PARAM_LOG_LEVEL, 0, Kind::kLogLevel),
+    W(QUOR_PARAM_LOG_MESSAGES),
+    W(QUOR_PARAM_USB1),
+    W(QUOR_PARAM_AMERICAN_MICR_RULES),
+    W(QUOR_PARAM_MICR_PARSE_ERROR_TEST),
+    W(QUOR_PARAM_FORCE_EJECT),
+    W(QUOR_PARAM_SCAN_BATCH),
+    W(QUOR_PARAM_DOUBLE_FEED, 1),
+    W(QUOR_PARAM_IMAGE_WAIT),
 };
 
 void WriteInt(const Entry& e, int value, const char* file) {
   char text[16];
   std::snprintf(text, sizeof text, "%d", value);
-  win::WritePrivateProfileStringA(e.section, e.key, text, file);
+  win::WritePrivateProfileStringA(e.key.section, e.key.key, text, file);
 }
 
 // The read window must keep its start below its end; a window that does not
@@ -184,8 +190,14 @@ int funcWriteIniFile(const char* path) {
   // end: a write that fails leaves the file as it was and is reported.
   plat::ProfileSession session(file, plat::ProfileSession::kBatch);
   for (const Entry& e : kEntries) {
+    if (e.text) {
+      const char* text = funcQUORGetParamString(e.id);
+      // Never a NULL value: that would delete the key.
+      win::WritePrivateProfileStringA(e.key.section, e.key.key, text != nullptr ? text : "", file);
+      continue;
+    }
     switch (e.kind) {
-      case Kind::kInt:
+      case Kind::kValue:
         WriteInt(e, funcQUORGetParam(e.id), file);
         break;
       case Kind::kWindow:
@@ -195,12 +207,6 @@ int funcWriteIniFile(const char* path) {
       case Kind::kLogLevel:
         WriteInt(e, funcLogLevel(), file);
         break;
-      case Kind::kText: {
-        const char* text = funcQUORGetParamString(e.id);
-        // Never a NULL value: that would delete the key.
-        win::WritePrivateProfileStringA(e.section, e.key, text != nullptr ? text : "", file);
-        break;
-      }
     }
   }
   if (!session.Commit()) {

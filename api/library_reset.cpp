@@ -7,7 +7,7 @@
 #include "devices/rk200/rk200_backend.h"
 #include "devices/rk400/rk400_backend.h"
 #include "imaging/gray_writers.h"
-#include "imaging/image_window.h"
+#include "imaging/windows/image_window.h"
 #include "micr/verify.h"
 #include "micr/yd_decoder.h"
 

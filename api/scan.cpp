@@ -4,6 +4,7 @@
 #include <cstdio>
 #include <cstring>
 #include <initializer_list>
+#include <utility>
 
 #include "api/include/quorapi.h"
 #include "api/scan.h"
@@ -114,9 +115,29 @@ bool HandsBack(int result) {
          result == kStatusPreviousJob;
 }
 
+// A capture that failed in writing its outputs once the document was fed
+// (a writer has opened them): a write that failed or came back short, a
+// file that could not be made or measured. The names were checked before
+// the feed, so a file that cannot be made now (its folder removed
+// meanwhile) is a write that failed: 0 for any other result.
+int WriteFailure(bool touched, int result) {
+  if (!touched) return 0;
+  switch (result) {
+    case kStatusFileOpen:
+    case kStatusDiskWrite:
+      return kStatusDiskWrite;
+    case kStatusCompression:
+      return kStatusCompression;
+    default:
+      return 0;
+  }
+}
+
 // Steps shared by the four calls once the arguments are checked. A call
-// that hands its outputs back puts its files in place; any other removes
-// them.
+// that hands its outputs back puts its files in place, all of them or
+// none; any other removes them. A document whose images could not be
+// written or put in place keeps its code line: the caller learns which
+// cheque went to the pocket without its images.
 int Scan(const ScanCall& c, ScanResult& r) {
   ScanOutputs outputs;
   int result = Capture(c, r, c.memory ? nullptr : &outputs);
@@ -125,13 +146,31 @@ int Scan(const ScanCall& c, ScanResult& r) {
       if (side != nullptr && side->image != nullptr) side->image->bitsPerPixel = 1;
   }
   const bool handedBack = HandsBack(result);
-  if (!outputs.Finish(handedBack) && (result >= 0 || result == kStatusPreviousJob)) result = kStatusDiskWrite;
+  const bool touched = outputs.Touched();
+  bool keepCodeLine = false;
+  if (!outputs.Finish(handedBack) && handedBack) {
+    if (result != kStatusDoubleFeed) result = kStatusDiskWrite;
+    keepCodeLine = true;
+  } else if (const int failure = WriteFailure(touched, result); failure != 0) {
+    result = failure;
+    keepCodeLine = true;
+  }
   CountStatistics(c, result);
-  if (!handedBack) {
+  if (keepCodeLine) {
+    r.frontSize = r.rearSize = 0;
+  } else if (!handedBack) {
     r.frontSize = r.rearSize = r.length = 0;
     r.codeLine[0] = '\0';
   }
   return result;
+}
+
+// The outputs a call that fails before anything is scanned hands out:
+// sizes and length 0, the code line empty (only where the length goes).
+void ClearFileOutputs(char* frontSizeText, char* rearSizeText, char* codeLine, char* codeLineLengthText) {
+  for (char* text : {frontSizeText, rearSizeText, codeLineLengthText})
+    if (text != nullptr) std::strcpy(text, "0");
+  if (codeLineLengthText != nullptr && codeLine != nullptr) codeLine[0] = '\0';
 }
 
 int FileScan(const char* logName, bool gray, int job, const char* frontFile, char* frontSizeText,
@@ -141,14 +180,12 @@ int FileScan(const char* logName, bool gray, int job, const char* frontFile, cha
     funcTrace("%s", logName);
   else
     funcTrace("%s(%s)", logName, frontFile != nullptr ? frontFile : "(null)");
+  ClearFileOutputs(frontSizeText, rearSizeText, codeLine, codeLineLengthText);
   if (!g_bInitialised) return kStatusNotInitialised;
   // A name longer than its buffer is refused, not cut to another name.
   if (frontFile != nullptr && funcCleanFileName(frontFile, frontName) == nullptr) return kStatusBadFileName;
   if (rearFile != nullptr && funcCleanFileName(rearFile, rearName) == nullptr) return kStatusBadFileName;
   if (job < 1 || job > 7) return kStatusBadJob;
-  if (frontSizeText != nullptr) std::strcpy(frontSizeText, "0");
-  if (rearSizeText != nullptr) std::strcpy(rearSizeText, "0");
-  if (codeLineLengthText != nullptr) std::strcpy(codeLineLengthText, "0");
   // The capture works on copies: a scan started from a message handler
   // while this one waits may change the name buffers.
   char front[256], rear[256];
@@ -187,11 +224,11 @@ int MemoryScan(bool gray, int job, ScanImageBuffer* front, int* frontSize, ScanI
     funcTrace("RIVUZadaMemoryGray %d", kApiVersion);
   else
     funcTrace("RIVUZadaMemory");
+  for (int* size : {frontSize, rearSize, codeLineLength})
+    if (size != nullptr) *size = 0;
+  if (codeLineLength != nullptr && codeLine != nullptr) codeLine[0] = '\0';
   if (!g_bInitialised) return kStatusNotInitialised;
   if (job < 1 || job > 7) return kStatusBadJob;
-  if (frontSize != nullptr) *frontSize = 0;
-  if (rearSize != nullptr) *rearSize = 0;
-  if (codeLineLength != nullptr) *codeLineLength = 0;
   for (ScanImageBuffer* side : {front, rear})
     if (side != nullptr && side->image != nullptr) side->image->width = side->image->height = 0;
 
@@ -200,12 +237,18 @@ int MemoryScan(bool gray, int job, ScanImageBuffer* front, int* frontSize, ScanI
   c.rear = rear;
   c.count = count;
   ScanResult r;
-  const int result = Scan(c, r);
+  int result = Scan(c, r);
   // Gray captures into memory get the white rows of "Pad Top" and "Pad
-  // Bottom"; the caller's records must have room for them.
+  // Bottom"; the caller's records must have room for them. An image that
+  // cannot be padded fails the call; the document was scanned, so its
+  // code line is handed out.
   if (gray && result >= 0 && (funcGetParam(kParamPadBottom) > 0 || funcGetParam(kParamPadTop) > 0)) {
-    if (front != nullptr && front->image != nullptr && r.frontSize > 0) r.frontSize = Pad(front);
-    if (rear != nullptr && rear->image != nullptr && r.rearSize > 0) r.rearSize = Pad(rear);
+    for (auto [side, size] : {std::pair{front, &r.frontSize}, std::pair{rear, &r.rearSize}})
+      if (side != nullptr && side->image != nullptr && *size > 0) *size = Pad(side);
+    if (r.frontSize < 0 || r.rearSize < 0) {
+      result = std::min(r.frontSize, r.rearSize);
+      r.frontSize = r.rearSize = 0;
+    }
   }
   if (frontSize != nullptr) *frontSize = r.frontSize;
   if (rearSize != nullptr) *rearSize = r.rearSize;

@@ -16,16 +16,18 @@ int ScanOutputs::Prepare(int job, const char* front, const char* rear) {
   if (const int r = funcCheckOutputName(front, OutputNameKind::FileOnly, &front_); r != 0) return r;
   if (wantRear) {
     if (const int r = funcCheckOutputName(rear, OutputNameKind::FileOnly, &rear_); r != 0) return r;
-    if (funcSameOutputFile(front, rear)) return kStatusBadFileName;
+    if (front_->SameFinal(*rear_)) return kStatusBadFileName;
   }
   return 0;
 }
 
 bool ScanOutputs::Finish(bool keep) {
-  bool placed = true;
-  for (auto* side : {&front_, &rear_}) {
-    if (*side && keep && !(*side)->Commit()) placed = false;
-    side->reset();
-  }
+  plat::StagedName* sides[2];
+  std::size_t n = 0;
+  for (const auto& side : {front_.get(), rear_.get()})
+    if (side != nullptr) sides[n++] = side;
+  const bool placed = !keep || plat::CommitStagedNames(sides, n);
+  front_.reset();
+  rear_.reset();
   return placed;
 }

@@ -9,7 +9,7 @@
 
 #include "core/param_store.h"
 #include "imaging/raw_image.h"
-#include "imaging/tiff_g4.h"
+#include "imaging/tiff/tiff_g4.h"
 #include "platform/files.h"
 #include "platform/memory.h"
 #include "platform/synth/synth.h"

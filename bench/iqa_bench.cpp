@@ -15,7 +15,7 @@
 #include <vector>
 
 #include "imaging/raw_image.h"
-#include "imaging/tiff_g4.h"
+#include "imaging/tiff/tiff_g4.h"
 #include "platform/memory.h"
 #include "platform/synth/synth.h"
 #include "platform/testing/sandbox.h"

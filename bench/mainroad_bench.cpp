@@ -1,20 +1,30 @@
 // One cheque per iteration through the whole capture: RIVUZada(7) on the
 // simulated RK200 scanner (virtual clock), both 200-dpi sides thresholded
-// and written as Group 4 TIFF files with the code line formatted; beside
-// it libtiff writing the same two black-and-white images. The ratio lines
-// at the end are cheques a CPU second, ours / libtiff's; the counters
-// user_us and sys_us split each iteration's CPU time into the program's
-// own and the kernel's (the file system's work on the two files).
+// and written as Group 4 TIFF files with the code line formatted, each
+// replacing the file the iteration before wrote; beside it libtiff writing
+// the same two black-and-white images over the same two files, as it
+// does (truncated and rewritten in place), and as the capture does (each
+// written whole beside its name and renamed over it, so that the old file
+// stays whole until the new one replaces it). The ratio lines at the end
+// are cheques a CPU second, ours / libtiff's: the whole capture's
+// ("capture", "whole") and that of the capture's own part, without the
+// simulated scanner's work on each document ("own", "own whole"). The
+// counters user_us and sys_us split each iteration's CPU time into the
+// program's own and the kernel's (the file system's work on the two files,
+// the memory the simulated scanner takes for its pages).
 #include <benchmark/benchmark.h>
 #include <tiffio.h>
 
 #include <cstdint>
+#include <cstdio>
 #include <cstring>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "api/include/quorapi.h"
 #include "api/library_reset.h"
+#include "api/scan_outputs.h"
 #include "bench/ratio_reporter.h"
 #include "bench/thread_times.h"
 #include "core/backend.h"
@@ -24,9 +34,10 @@
 #include "devices/rk200/rk200_callbacks.h"
 #include "devices/rk200/rk200_connect.h"
 #include "devices/rk200/rk200_session.h"
+#include "imaging/dib_crop.h"
 #include "imaging/dib_output.h"
 #include "imaging/dibutil.h"
-#include "imaging/tiff_g4.h"
+#include "imaging/tiff/tiff_g4.h"
 #include "platform/clock.h"
 #include "platform/devices/zo2viv/zo2viv_sim.h"
 #include "platform/memory.h"
@@ -110,6 +121,44 @@ void Capture(benchmark::State& state) {
 }
 BENCHMARK(Capture)->Arg(0)->Arg(2)->Unit(benchmark::kMicrosecond);
 
+// The capture's own part of the same cheque, without the simulated device
+// (its events, its copies of the pages): the two names checked and staged,
+// each side's 8-bit page auto-cropped, thresholded and written as a Group
+// 4 TIFF file, the front's code line checked against its image, and both
+// put in place together, over the files the iteration before wrote.
+void CaptureOutputs(benchmark::State& state) {
+  plat::testing::Sandbox sb;
+  funcResetLibraryState();
+  win::CreateDirectoryA(".\\images", nullptr);
+  const int threshold = (16 - 8) * 16;
+  std::vector<std::uint8_t> pages[2];
+  char line[128];
+  bench::ThreadTimes sum;
+  for (auto _ : state) {
+    state.PauseTiming();
+    pages[0] = Cheque().front;
+    pages[1] = Cheque().rear;
+    std::strcpy(line, "E:021000021:123456789;0101");
+    state.ResumeTiming();
+    const bench::ThreadTimes from = bench::ThreadTimes::Now();
+    ScanOutputs outputs;
+    int r = outputs.Prepare(7, ".\\images\\f0000000.tif", ".\\images\\b0000000.tif");
+    for (int side = 0; side < 2 && r == 0; ++side) {
+      DIBCrop(1, 0, pages[side].data(), side == 0 ? 1 : 0);
+      r = KZ_CompressDIB(pages[side].data(), side == 0 ? outputs.front() : outputs.rear(), 1, 1, 0, threshold, 200,
+                         side == 0 ? line : nullptr);
+      if (r > 0) r = 0;
+    }
+    if (!outputs.Finish(r == 0) || r != 0) {
+      state.SkipWithError("capture failed");
+      break;
+    }
+    sum.AddSince(from);
+  }
+  sum.Report(state);
+}
+BENCHMARK(CaptureOutputs)->Unit(benchmark::kMicrosecond);
+
 void WriteWithLibtiff(const std::string& path, const std::vector<std::uint8_t>& raw) {
   const auto* img = reinterpret_cast<const std::int16_t*>(raw.data());
   const std::uint32_t width = static_cast<std::uint32_t>(img[0]), height = static_cast<std::uint32_t>(img[1]);
@@ -133,20 +182,26 @@ void WriteWithLibtiff(const std::string& path, const std::vector<std::uint8_t>& 
   TIFFClose(t);
 }
 
+// state.range(0): 0 each file rewritten in place, 1 written beside its
+// name and renamed over it.
 void LibtiffTwoSides(benchmark::State& state) {
   plat::testing::Sandbox sb;
   TIFFSetWarningHandler(nullptr);
+  const bool whole = state.range(0) != 0;
   const std::string front = sb.hostPath("front.tif"), rear = sb.hostPath("rear.tif");
+  const std::string beside = sb.hostPath(".front.tif.new");
   bench::ThreadTimes sum;
   for (auto _ : state) {
     const bench::ThreadTimes from = bench::ThreadTimes::Now();
-    WriteWithLibtiff(front, Cheque().frontBW);
-    WriteWithLibtiff(rear, Cheque().rearBW);
+    for (const auto& [name, side] : {std::pair{&front, &Cheque().frontBW}, std::pair{&rear, &Cheque().rearBW}}) {
+      WriteWithLibtiff(whole ? beside : *name, *side);
+      if (whole && std::rename(beside.c_str(), name->c_str()) != 0) state.SkipWithError("rename failed");
+    }
     sum.AddSince(from);
   }
   sum.Report(state);
 }
-BENCHMARK(LibtiffTwoSides)->Unit(benchmark::kMicrosecond);
+BENCHMARK(LibtiffTwoSides)->Arg(0)->Arg(1)->Unit(benchmark::kMicrosecond);
 
 // The capture's own work on the two sides, each part alone: the threshold
 // of the device's 8-bit pages, the image CRC of the header, and the Group 4
@@ -194,7 +249,11 @@ BENCHMARK(Group4ToMemory)->Unit(benchmark::kMicrosecond);
 int main(int argc, char** argv) {
   benchmark::Initialize(&argc, argv);
   bench::RatioReporter reporter("libtiff", "cheques/s",
-                                {{"capture", "Capture/0", "LibtiffTwoSides"}, {"logged", "Capture/2", "LibtiffTwoSides"}});
+                                {{"capture", "Capture/0", "LibtiffTwoSides/0"},
+                                 {"logged", "Capture/2", "LibtiffTwoSides/0"},
+                                 {"whole", "Capture/0", "LibtiffTwoSides/1"},
+                                 {"own", "CaptureOutputs", "LibtiffTwoSides/0"},
+                                 {"own whole", "CaptureOutputs", "LibtiffTwoSides/1"}});
   benchmark::RunSpecifiedBenchmarks(&reporter);
   benchmark::Shutdown();
   return 0;

@@ -18,7 +18,7 @@
 #include <vector>
 
 #include "bench/ratio_reporter.h"
-#include "imaging/tiff_g4.h"
+#include "imaging/tiff/tiff_g4.h"
 #include "platform/files.h"
 #include "platform/memory.h"
 #include "platform/paths.h"

@@ -3,7 +3,8 @@
 // three contrasts, the kept front written as Group 4, the rear and the
 // gray JPEG copy, the reports; beside it the parts of one candidate alone
 // on the same front (the edge conversion, the optical read, the quality
-// run), so that the scan's own cost shows against what it calls.
+// run) and the capture's optical check of the code line, so that the
+// scan's own cost shows against what it calls.
 //
 // The library's own work apart from the simulated device's: the device's
 // pages and waveform are drawn once, before any timing, and handed to it
@@ -51,6 +52,7 @@
 #include "platform/testing/sandbox.h"
 #include "recognition/iqa/iqa_status.h"
 #include "recognition/ocr/e13b_read.h"
+#include "recognition/ocr_verify.h"
 #include "recognition/zrnscan_buffers.h"
 
 namespace {
@@ -303,6 +305,20 @@ void OpticalRead(benchmark::State& state) {
 }
 BENCHMARK(OpticalRead)->Unit(benchmark::kMillisecond);
 
+// The capture's optical check of the code line: the strip of the gray
+// front's bottom rows read and combined with the magnetic line.
+void StripCheck(benchmark::State& state) {
+  const Front& f = TheFront();
+  static const std::string magnetic = Spec().codeLine;
+  char line[256];
+  for (auto _ : state) {
+    std::snprintf(line, sizeof line, "%s", magnetic.c_str());
+    funcOCRMICRVerifyGray(reinterpret_cast<const RawImage*>(f.gray.data()), line);
+  }
+  state.SetItemsProcessed(state.iterations());
+}
+BENCHMARK(StripCheck)->Unit(benchmark::kMillisecond);
+
 void QualityRun(benchmark::State& state) {
   const Front& f = TheFront();
   std::vector<std::uint8_t> work = f.bw;
@@ -341,11 +357,11 @@ class PartsReporter : public bench::RatioReporter {
     std::printf("ZRNScan %.2f ms CPU a document with the simulated device (its pages drawn before the timing; user "
                 "%.2f, system %.2f), of which the device alone %.2f: the library's own work %.2f ms\n",
                 whole, split_["user_us"], split_["sys_us"], device, whole - device);
-    std::printf("  the scan %.2f (with the device), the front's preparation %.2f and %d candidates %.2f (one: contrast "
-                "%.2f, read %.2f, quality %.2f), the rest (rear, gray copy, writes, reports) %.2f; one conversion alone "
-                "%.2f\n",
-                scan, ms("EdgePrepare"), kCandidates, kCandidates * one, ms("EdgePrepared"), ms("OpticalRead"),
-                ms("QualityRun"), whole - scan - parts, ms("EdgeConversion"));
+    std::printf("  the scan %.2f (with the device; its optical check of the code line %.2f), the front's preparation "
+                "%.2f and %d candidates %.2f (one: contrast %.2f, read %.2f, quality %.2f), the rest (rear, gray copy, "
+                "writes, reports) %.2f; one conversion alone %.2f\n",
+                scan, ms("StripCheck"), ms("EdgePrepare"), kCandidates, kCandidates * one, ms("EdgePrepared"),
+                ms("OpticalRead"), ms("QualityRun"), whole - scan - parts, ms("EdgeConversion"));
   }
 
  private:

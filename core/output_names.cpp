@@ -16,9 +16,6 @@ int funcCheckOutputName(const char* name, OutputNameKind kind, std::unique_ptr<p
   }
   char clean[256];
   if (funcCleanFileName(name, clean) == nullptr || clean[0] == '\0') return kStatusBadFileName;
-  const win::DWORD attributes = win::GetFileAttributesA(clean);
-  if (attributes != win::INVALID_FILE_ATTRIBUTES && (attributes & win::FILE_ATTRIBUTE_DIRECTORY))
-    return kStatusFileOpen;
   auto probe = std::make_unique<plat::StagedName>(clean);
   if (!probe->ok()) return kStatusFileOpen;
   if (staged != nullptr) *staged = std::move(probe);

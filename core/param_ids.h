@@ -1,9 +1,10 @@
-// The numbered parameters (the rows of ParamTable, the parameter store's
-// table). The ids are those of the public interface
-// (core/include/quor_params.h, plain C), the one list the library and its
-// callers share; these are the names the library's own code uses for them,
+// The names the library's own code uses for the numbered parameters,
 // after the key in rivuzada.ini or the device configuration, or after the
-// meaning where there is no key. Integer ids first, then the string ids.
+// meaning where there is no key. The ids are those of the public interface
+// (core/include/quor_params.h, plain C), which the library and its callers
+// share; what each parameter is (its row of the store, its keys in
+// rivuzada.ini, its default and range) is the parameter list's,
+// core/param_list.h. Integer ids first, then the string ids.
 #pragma once
 
 #include "core/include/quor_params.h"

@@ -1,5 +1,6 @@
 // The numbered-parameter store: the tables and the store underneath the
-// parameter calls (core/param_calls.h). Ids are named in core/param_ids.h.
+// parameter calls (core/param_calls.h). Its rows are those of the
+// parameter list (core/param_list.h); ids are named in core/param_ids.h.
 #pragma once
 
 // An integer row. section and key name the row's place in the RK400
@@ -29,6 +30,10 @@ struct ParamStringRow {
 // refused speed change.
 int funcSetParam(int id, int value);
 int funcGetParam(int id);                  // stored value, or -102
+// The stored value kept in the range the module that uses it keeps (the
+// parameter list's): a value outside it answers the range's fallback.
+// -102 for an unknown id.
+int funcGetParamInRange(int id);
 // Stores a text (at most 255 characters; NULL is empty): 0, -102, or the
 // RK200 regeneration's result. Its key reaches the device configuration
 // file only while the library holds that file.

@@ -1,9 +1,7 @@
 // Status codes and the device-error maps.
 #include "core/status.h"
 
-#include <cstdio>
-#include <string>
-#include <vector>
+#include <iterator>
 
 #include "core/apilog.h"
 #include "core/backend.h"
@@ -11,105 +9,46 @@
 
 namespace {
 
-// StatusTextTable: the library's own codes in table order, then the
-// closing row and the end row. Several codes share a text.
-const StatusTextRow kStatusText[] = {
-    {-1, 10, "General Quor Error"},
-    {-2, 10, "No SCSI Scanner Device"},
-    {-3, 10, "Old SCSI Kivel Manager"},
-    {-4, 10, "SCSI Kivel Illegal Mode"},
-    {-5, 10, "No SCSI Kivel Manager"},
-    {-100, 10, "Error Initializing Scanner"},
-    {-101, 10, "Error Bad Job"},
-    {-102, 10, "Error Bad Parameter"},
-    {-103, 10, "Error Bad File Name"},
-    {-104, 10, "Error Unsupported Image Type -- Incompatiable DPI and Image Format"},
-    {-105, 10, "Error Opening File"},
-    {-106, 10, "Error Allocating Memory"},
-    {-107, 10, "Error Reading/Writing File"},
-    {-108, 10, "Invalid Window Specification"},
-    {-109, 10, "Error Opening Window"},
-    {-110, 10, "Error Creating Window"},
-    {-111, 10, "Error Closing Window"},
-    {-112, 10, "Error Displaying Image"},
-    {-113, 10, "Error Deallocating Memory"},
-    {-120, 10, "Error Opening BMP File"},
-    {-122, 10, "Error String Too Long"},
-    {-123, 10, "Error RK400 Not Initialized"},
-    {-124, 10, "Error QUOR Not Initialized"},
-    {-125, 10, "Error Scanner Missing"},
-    {-126, 10, "Error No ZRN Scanner"},
-    {-202, 10, "Error during SCSI communication"},
-    {-203, 10, "Error during SCSI communication"},
-    {-204, 10, "Error during SCSI communication"},
-    {-205, 10, "Error during SCSI communication"},
-    {-206, 10, "Error during SCSI communication"},
-    {-207, 10, "Error during SCSI communication"},
-    {-208, 10, "Error during SCSI communication"},
-    {-209, 10, "Error during SCSI communication"},
-    {-210, 10, "Error End of Job"},
-    {-211, 10, "Error during SCSI communication"},
-    {-212, 1, "Please Load More Documents -- Input Feeder is Empty"},
-    {-213, 10, "Error General Communication"},
-    {-214, 10, "Error Configuration File is missing"},
-    {-215, 10, "Error Document Still In Paper Track"},
-    {-216, 3, "Error Feeding Current Document"},
-    {-217, 5, "Error Double Feed Detected"},
-    {-218, 10, "Error Temporary File Creation"},
-    {-219, 10, "Error Please Reset Scanner"},
-    {-220, 5, "Error Document Jam"},
-    {-222, 10, "Error Disk Read/Write"},
-    {-223, 10, "Error Memory Allocation"},
-    {-224, 10, "Error Memory Not Available"},
-    {-227, 5, "Error MICR Parsing Error"},
-    {-230, 10, "Error GrayScale Image Format Not Support to Current File"},
-    {-231, 10, "Error Rotating Image"},
-    {-232, 10, "Error Compression or File Creation"},
-    {-233, 10, "Error Disk Read/Write"},
-    {-234, 10, "Error Rotating Image"},
-    {-235, 5, "Error Document Scanned With The Previous Job"},
-    {-315, 10, "Error MICR Tag Not Found"},
-    {-316, 10, "Error Operation on Non-Tiff Image Not Supported"},
-    {-317, 10, "Error Setting MICR Tag In Tiff File"},
-    {-318, 10, "Error Copying File to Itself"},
-    {-319, 10, "Error Setting MICR Tag In Tiff File"},
-    {-517, 10, "Error SCSI Command Failure"},
-    {-521, 10, "Error MICR Read"},
-    {-523, 10, "Error No Print Head"},
-    {-525, 10, "Error Bad MICR"},
-    {-526, 10, "Error Clearing Printer"},
-    {-527, 10, "Error Loading Printer"},
-    {-551, 10, "Error MICR Time Out"},
-    {-552, 10, "Error Bad Parameter"},
-    {-553, 10, "Error No Ink Jet Printer Head"},
-    {-554, 10, "Error 100x100 DPI Scanning is Not Supported in B/W Mode"},
-    {-555, 10, "Error Bits per pixel Invalid"},
-    {-556, 10, "Error Lines exceeds 3600"},
-    {-600, 10, "Error Opening Font File"},
-    {-601, 10, "Error Reading Font File"},
-    {-602, 10, "Error Pocket Selection Timeout"},
-    {-603, 10, "Error Writing Flash Memory"},
-    {-604, 10, "Error Host Sort Timeout"},
-    {-605, 10, "Error Unsupported Function"},
-    {-606, 10, "Error Config Creation Problem"},
-    {-607, 10, "Error Document Too Long"},
-    {-609, 10, "Error Format Error"},
-    {-610, 10, "Error No Data Available"},
-    {-611, 10, "Error Unknown Calibration"},
-    {-612, 10, "Error Aborted Calibration"},
-    {-613, 10, "Error Feeder Stamp"},
-    {-614, 10, "Error Posting Message"},
-    {-615, 10, "Error Generic Type Error"},
-    {-616, 10, "Error Device Not Valid"},
-    {-617, 10, "Error No USB Port Available"},
-    {-618, 10, "Error No Open Device"},
-    {-619, 10, "Error No Connection"},
-    {-620, 10, "Error Too Many Callback Functions"},
-    {0, 10, "Error Unknown Error"},
+// StatusTextTable: the codes of the failure report's table, in the order
+// of the public list (quor_status.h), then the closing row and the end
+// row. Several codes share a text.
+#define QUOR_TABLE_ROW(code, severity, text) {code, severity, text},
+#define QUOR_SKIP_ROW(code, text)
+constexpr StatusTextRow kStatusText[] = {
+    QUOR_STATUS_TEXTS(QUOR_TABLE_ROW, QUOR_SKIP_ROW)
+    {0, QUOR_SEVERITY_ERROR, "Error Unknown Error"},
     {0, 0, ""},
 };
-constexpr int kStatusCodes = 91;
-static_assert(sizeof(kStatusText) / sizeof(kStatusText[0]) == kStatusCodes + 2);
+#undef QUOR_TABLE_ROW
+#undef QUOR_SKIP_ROW
+constexpr int kStatusCodes = static_cast<int>(std::size(kStatusText)) - 2;
+
+// The texts of the codes the library answers outside that table; the
+// failure reports give "Unknown Error" for them.
+struct OwnText {
+  int code;
+  const char* text;
+};
+#define QUOR_SKIP_ROW(code, severity, text)
+#define QUOR_OWN_ROW(code, text) {code, text},
+constexpr OwnText kOwnText[] = {QUOR_STATUS_TEXTS(QUOR_SKIP_ROW, QUOR_OWN_ROW)};
+#undef QUOR_SKIP_ROW
+#undef QUOR_OWN_ROW
+
+// The list names each code once.
+constexpr bool EachCodeOnce() {
+  for (int i = 0; i < kStatusCodes; ++i) {
+    for (int j = i + 1; j < kStatusCodes; ++j)
+      if (kStatusText[i].code == kStatusText[j].code) return false;
+    for (const OwnText& t : kOwnText)
+      if (t.code == kStatusText[i].code) return false;
+  }
+  for (std::size_t i = 0; i < std::size(kOwnText); ++i)
+    for (std::size_t j = i + 1; j < std::size(kOwnText); ++j)
+      if (kOwnText[i].code == kOwnText[j].code) return false;
+  return true;
+}
+static_assert(EachCodeOnce());
 
 struct StatusPair {
   int device;
@@ -150,53 +89,6 @@ constexpr int kRK4SearchLimit = 100;
 
 constexpr int kRK2NotMapped = kStatusGeneralCommunication;
 constexpr int kRK4NotMapped = kStatusScsiCommunication;
-
-// Texts for the codes the library returns that have no row in the table
-// above; the failure reports keep "Unknown Error" for them.
-struct OwnText {
-  int code;
-  const char* text;
-};
-const OwnText kOwnText[] = {
-    {kStatusAlreadyInitialised, "Error Library Already Initialized"},
-    {kStatusRawBmpMemory, "Error Allocating Memory for BMP File"},
-    {kStatusEjectFailed, "Error Ejecting Document"},
-    {kStatusClearErrorsFailed, "Error Clearing Scanner Errors"},
-    {kStatusNoIniFile, "Error Rivuzada.ini Not Found"},
-    {kStatusNoConfigFile, "Error Device Configuration File Cannot Be Opened"},
-    {kStatusConfigFileInUse, "Error Device Configuration File In Use By Another Program"},
-    {kStatusTooManyCallBacks, "Error All Ten Application Callbacks In Use"},
-    {kStatusDocumentInTransport, "Error Document In Transport"},
-    {kStatusNoDeviceLibrary, "Error RK400 Device Library Not Loaded"},
-    {kStatusDeviceCondition, "Error Scanner Reports a Device Condition"},
-    {kStatusEndorsementType, "Error Endorsement for Unknown Scanner Type"},
-    {kStatusEndorsementMemory, "Error Endorsement Bitmap Not Available"},
-    {kStatusEndorsementTurnMemory, "Error Turning Endorsement Bitmap"},
-    {kStatusEndorsementNotWritten, "Error Writing Endorsement Bitmap"},
-    {kStatusEndorsementNoBitmap, "Error Drawing Endorsement Text"},
-    {kStatusStatisticsOpen, "Error Opening Statistics File"},
-    {kStatusStatisticsShortRead, "Error Reading Statistics File"},
-    {kStatusStatisticsShortWrite, "Error Writing Statistics File"},
-};
-
-// The statuses that only the device-error maps produce, named after the
-// device's own number.
-std::vector<std::pair<int, std::string>> MapTexts() {
-  std::vector<std::pair<int, std::string>> out;
-  auto add = [&out](int status, const char* family, int device) {
-    if (funcFindStatusRow(status) != nullptr) return;
-    for (const OwnText& t : kOwnText)
-      if (t.code == status) return;
-    for (const auto& [code, text] : out)
-      if (code == status) return;
-    char text[64];
-    std::snprintf(text, sizeof text, "Error %s Device Error %d", family, device);
-    out.emplace_back(status, text);
-  };
-  for (const StatusPair* p = kRK2StatusMap; p->status != -1; ++p) add(p->status, "RK200", p->device);
-  for (const StatusPair* p = kRK4StatusMap; p->device != -1; ++p) add(p->status, "RK400", p->device);
-  return out;
-}
 
 }  // namespace
 
@@ -241,9 +133,6 @@ const char* funcStatusDescription(int status) {
   if (const StatusTextRow* row = funcFindStatusRow(status)) return row->text;
   for (const OwnText& t : kOwnText)
     if (t.code == status) return t.text;
-  static const std::vector<std::pair<int, std::string>> fromMaps = MapTexts();
-  for (const auto& [code, text] : fromMaps)
-    if (code == status) return text.c_str();
   return "Unknown Error";
 }
 

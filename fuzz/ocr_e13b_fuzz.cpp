@@ -15,7 +15,7 @@
 #include <vector>
 
 #include "imaging/devmem.h"
-#include "imaging/tiff_page.h"
+#include "imaging/tiff/tiff_page.h"
 #include "platform/files.h"
 #include "platform/memory.h"
 #include "platform/paths.h"

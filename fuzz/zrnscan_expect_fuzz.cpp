@@ -11,7 +11,7 @@
 #include <string>
 
 #include "core/apilog.h"
-#include "imaging/endorse_format.h"
+#include "imaging/endorsement/endorse_format.h"
 #include "recognition/zrnscan_expect.h"
 
 namespace {

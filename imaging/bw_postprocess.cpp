@@ -162,27 +162,48 @@ void Blacken(const Rows& r, const std::uint8_t* gray, std::size_t stride, int i0
 
 }  // namespace
 
-void funcDespeckleBW(const BWResultRows& result) {
-  Rows r;
-  if (!Take(result, r) || r.rows < 3 || r.width < 3) return;
+namespace {
+
+// Despeckles rows from to r.rows - 2; the row above `from` is the rows' own
+// (finished) or, for a band, white.
+void DespeckleRows(const Rows& r, int from, bool whiteAbove) {
   // A bit cleared here never has a cleared left neighbour (that neighbour's
   // right neighbour, this bit, is black), so each row is decided from its
   // own bits and the finished row above it, a word at a time.
   const std::size_t chunks = (r.rowBytes + 7) / 8;
-  for (int i = 1; i + 1 < r.rows; ++i) {
+  // Words k from 1 to inner - 1 lie within bits 1 to P - 2 whole.
+  const std::size_t inner = r.width >= 65 ? static_cast<std::size_t>(r.width - 65) / 64 + 1 : 1;
+  for (int i = from; i + 1 < r.rows; ++i) {
     std::uint8_t* row = r.row(i);
-    const std::uint8_t* up = r.row(i - 1);
+    const std::uint8_t* up = i == from && whiteAbove ? nullptr : r.row(i - 1);
     std::uint64_t prev = 0, cur = Load(row, r.rowBytes, 0);
     for (std::size_t k = 0; k < chunks; ++k) {
       const std::uint64_t next = Load(row, r.rowBytes, 8 * (k + 1));
-      const std::uint64_t left = (cur >> 1) | (prev << 63), right = (cur << 1) | (next >> 63);
-      const std::uint64_t lone =
-          cur & ~Load(up, r.rowBytes, 8 * k) & ~left & ~right & Span(1, r.width - 2, static_cast<int>(64 * k));
-      if (lone) Store(row, r.rowBytes, 8 * k, cur & ~lone);
+      if (cur != 0) {
+        const std::uint64_t left = (cur >> 1) | (prev << 63), right = (cur << 1) | (next >> 63);
+        std::uint64_t lone = cur & ~left & ~right;
+        if (up) lone &= ~Load(up, r.rowBytes, 8 * k);
+        if (k == 0 || k >= inner) lone &= Span(1, r.width - 2, static_cast<int>(64 * k));
+        if (lone) Store(row, r.rowBytes, 8 * k, cur & ~lone);
+      }
       prev = cur;
       cur = next;
     }
   }
+}
+
+}  // namespace
+
+void funcDespeckleBW(const BWResultRows& result) {
+  Rows r;
+  if (!Take(result, r) || r.rows < 3 || r.width < 3) return;
+  DespeckleRows(r, 1, false);
+}
+
+void funcDespeckleBandBW(const BWResultRows& band) {
+  Rows r;
+  if (!Take(band, r) || r.rows < 2 || r.width < 3) return;
+  DespeckleRows(r, 0, true);
 }
 
 int funcRaiseBlackLevelBW(const BWResultRows& result, const std::uint8_t* gray, std::size_t grayStride,

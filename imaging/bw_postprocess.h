@@ -29,6 +29,9 @@ struct BWResultRows {
 // neighbours are white becomes white (the neighbour below is not looked at;
 // bits already cleared count as white for those after them).
 void funcDespeckleBW(const BWResultRows& result);
+// The same over rows 0 to j - 2 of a band cut out of a page, the row above
+// the band counting as white.
+void funcDespeckleBandBW(const BWResultRows& band);
 
 // Blackens more of a result that came out too light (8-bit sources only).
 // gray is the source seen from the converter's left crop edge (row 0, the

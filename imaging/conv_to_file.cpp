@@ -11,7 +11,7 @@
 #include "imaging/image_files.h"
 #include "imaging/malloc_block.h"
 #include "imaging/row_threshold.h"
-#include "imaging/tiff_g4.h"
+#include "imaging/tiff/tiff_g4.h"
 #include "platform/files.h"
 #include "platform/memory.h"
 

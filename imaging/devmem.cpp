@@ -6,16 +6,14 @@
 #include <cstring>
 
 #include "codecs/bilevel/bw_common.h"
+#include "codecs/byte_order.h"
+#include "codecs/tiff/tiff_directory.h"
 #include "core/apilog.h"
 #include "core/param_ids.h"
 #include "core/param_store.h"
 #include "core/status_codes.h"
-#include "imaging/tiff_ifd.h"
 
 namespace {
-
-constexpr unsigned kII = 0x4949;
-constexpr unsigned kMM = 0x4D4D;
 
 // The caller's size and offset, then the first 128 bytes, eight a line.
 void DumpHeader(const char* kind, const std::uint8_t* bytes, std::size_t bufferBytes, const long* size,
@@ -58,8 +56,8 @@ int funcReadMemTIFFRational(const std::uint8_t* bytes, long offset, long base, u
 int funcParseMemTIFFHeader(const std::uint8_t* bytes, MemTiffInfo* info, std::size_t bufferBytes) {
   if (!bytes || !info || bufferBytes < 8) return 1;
   unsigned order = bytes[0] | (bytes[1] << 8);
-  if (order != kII && order != kMM) return 1;
-  if (funcReadTIFFShort(bytes, 2, order) < 42) return 1;
+  if (order != kTiffII && order != kTiffMM) return 1;
+  if (funcReadTIFFShort(bytes, 2, order) < kTiffVersion) return 1;
   std::uint32_t ifd = funcReadTIFFLong(bytes, 4, order);
   if (ifd > 2048) return 4;
   if (!Fits(ifd, 2, bufferBytes)) return 1;
@@ -69,29 +67,29 @@ int funcParseMemTIFFHeader(const std::uint8_t* bytes, MemTiffInfo* info, std::si
   unsigned n = funcReadTIFFShort(bytes, static_cast<int>(ifd), order);
   if (n > 150) return 1;
   if (!Fits(ifd + 2, 12 * static_cast<std::size_t>(n), bufferBytes)) return 1;
+  const std::uint8_t* dir = bytes + ifd;
   for (unsigned i = 0; i < n; ++i) {
-    int e = static_cast<int>(ifd + 2 + 12 * i);
-    unsigned tag = funcReadTIFFShort(bytes, e, order);
-    unsigned type = funcReadTIFFShort(bytes, e + 2, order);
-    std::uint32_t count = funcReadTIFFLong(bytes, e + 4, order);
-    auto value = static_cast<std::int32_t>(funcReadTIFFValue(bytes, e + 8, order, type));
-    switch (tag) {
-      case 256: info->width = value; break;
-      case 257: info->height = value; break;
-      case 258: info->bits = value; break;
-      case 262: info->photometric = value; break;
-      case 273:
+    const TiffEntry x = funcTIFFEntry(dir, i, order);
+    const std::uint32_t count = x.count;
+    // The value field is read by the field type whatever the count.
+    auto value = static_cast<std::int32_t>(funcReadTIFFValue(dir, x.at + 8, order, x.type));
+    switch (x.tag) {
+      case kTagImageWidth: info->width = value; break;
+      case kTagImageLength: info->height = value; break;
+      case kTagBitsPerSample: info->bits = value; break;
+      case kTagPhotometric: info->photometric = value; break;
+      case kTagStripOffsets:
         if (count != 1) return 2;
         info->stripOffset = value;
         break;
-      case 279:
+      case kTagStripByteCounts:
         if (count != 1) return 2;
         info->stripBytes = value;
         break;
-      case 282: info->xResolution = funcReadMemTIFFRational(bytes, value, 0, order, bufferBytes); break;
-      case 283: info->yResolution = funcReadMemTIFFRational(bytes, value, 0, order, bufferBytes); break;
-      case 296: info->resolutionUnit = value; break;
-      case 322: return 3;
+      case kTagXResolution: info->xResolution = funcReadMemTIFFRational(bytes, value, 0, order, bufferBytes); break;
+      case kTagYResolution: info->yResolution = funcReadMemTIFFRational(bytes, value, 0, order, bufferBytes); break;
+      case kTagResolutionUnit: info->resolutionUnit = value; break;
+      case kTagTileWidth: return 3;
       default: break;
     }
   }
@@ -211,10 +209,10 @@ int funcAddMemHeaderToBMP(void* buffer, int reserved, long* size, long* offset, 
   int bits = 0;
   std::size_t rowBytes = 0, stride = 0;
   if (ok) {
-    pixels = funcReadTIFFLong(bytes, 10, kII);
-    width = static_cast<std::int32_t>(funcReadTIFFLong(bytes, 18, kII));
-    height = static_cast<std::int32_t>(funcReadTIFFLong(bytes, 22, kII));
-    bits = static_cast<int>(funcReadTIFFShort(bytes, 28, kII));
+    pixels = funcGetLE32(bytes + 10);
+    width = static_cast<std::int32_t>(funcGetLE32(bytes + 18));
+    height = static_cast<std::int32_t>(funcGetLE32(bytes + 22));
+    bits = static_cast<int>(funcGetLE16(bytes + 28));
     rowBytes = (bits == 1 || bits == 4 || bits == 8) ? RawRowBytes(width, bits) : 0;
     stride = (rowBytes + 3) / 4 * 4;
     ok = rowBytes != 0 && width <= 32767 && height > 0 && height <= 32767 &&

@@ -17,8 +17,8 @@
 #include "imaging/gray_writers.h"
 #include "imaging/malloc_block.h"
 #include "imaging/row_threshold.h"
-#include "imaging/tiff_g4.h"
-#include "imaging/tiff_page.h"
+#include "imaging/tiff/tiff_g4.h"
+#include "imaging/tiff/tiff_page.h"
 #include "platform/files.h"
 #include "platform/memory.h"
 

@@ -32,7 +32,7 @@
 #include "imaging/gray_bw_shared.h"
 #include "imaging/histogram.h"
 #include "imaging/malloc_block.h"
-#include "imaging/tiff_g4.h"
+#include "imaging/tiff/tiff_g4.h"
 
 namespace {
 
@@ -284,8 +284,12 @@ void MarkPixel(const Decision& d, const Around& a, int c, int prev, const RowMar
 
 // Thirty-two marks from bit b on, b a multiple of 16.
 void PutMarks32(Word* plane, int b, std::uint32_t marks) {
-  PutMarks(plane, b, marks & 0xFFFF);
-  PutMarks(plane, b + 16, marks >> 16);
+  if constexpr (std::endian::native == std::endian::little) {
+    std::memcpy(reinterpret_cast<unsigned char*>(plane) + b / 8, &marks, sizeof marks);
+  } else {
+    PutMarks(plane, b, marks & 0xFFFF);
+    PutMarks(plane, b + 16, marks >> 16);
+  }
 }
 
 // MarkRow's steps from column c on, 32 columns at a time: the column its
@@ -294,9 +298,17 @@ QUOR_AVX2 int MarkRowAvx2(const Decision& d, const Around& a, int c, int last, c
   const __m256i zero = _mm256_setzero_si256(), ones = _mm256_set1_epi8(-1);
   const __m256i black = Level256(d.black), white = Level256(d.white);
   const __m256i jump = _mm256_set1_epi8(kWhiteJump - 1), flat = _mm256_set1_epi8(static_cast<char>(d.flatJump - 1));
+  // The rows and planes in locals: the marks' byte stores could otherwise
+  // stand for any of them.
+  const std::uint8_t *p = a.p, *up2 = a.up2, *dn2 = a.dn2;
+  const std::uint16_t* colSums = a.colSums;
+  std::uint16_t* sums = m.sums + kBit0;
+  Word *darkPlane = m.plane(kDarkPlane), *whitePlane = m.plane(kWhitePlane),
+       *lightPlane = m.plane(kLightSidePlane), *darkSidePlane = m.plane(kDarkSidePlane),
+       *flatPlane = m.plane(kFlatEndPlane);
   for (; c + 32 <= last - 1; c += 32) {
-    const __m256i v = Load256(a.p + c);
-    const __m256i rise = _mm256_subs_epu8(v, Load256(a.p + c - 1));
+    const __m256i v = Load256(p + c);
+    const __m256i rise = _mm256_subs_epu8(v, Load256(p + c - 1));
     const __m256i dark = _mm256_cmpeq_epi8(_mm256_min_epu8(v, black), v);
     const __m256i light = _mm256_andnot_si256(
         dark, _mm256_or_si256(_mm256_cmpeq_epi8(_mm256_max_epu8(v, white), v),
@@ -305,7 +317,7 @@ QUOR_AVX2 int MarkRowAvx2(const Decision& d, const Around& a, int c, int last, c
     const __m256i flatEnd = _mm256_cmpeq_epi8(_mm256_subs_epu8(rise, flat), zero);
     // The Laplacian's side in sixteen-bit halves (lane by lane, which the
     // pack puts back in column order).
-    const __m256i around[4] = {Load256(a.up2 + c), Load256(a.dn2 + c), Load256(a.p + c - 2), Load256(a.p + c + 2)};
+    const __m256i around[4] = {Load256(up2 + c), Load256(dn2 + c), Load256(p + c - 2), Load256(p + c + 2)};
     __m256i side[2];
     for (int h = 0; h < 2; ++h) {
       const __m256i n = _mm256_add_epi16(_mm256_add_epi16(Widen256(around[0], h), Widen256(around[1], h)),
@@ -314,16 +326,16 @@ QUOR_AVX2 int MarkRowAvx2(const Decision& d, const Around& a, int c, int last, c
     }
     const __m256i lightSide = _mm256_packs_epi16(side[0], side[1]);
     for (int q = 0; q < 2; ++q) {
-      const std::uint16_t* cs = a.colSums + c + 16 * q;
-      _mm256_storeu_si256(reinterpret_cast<__m256i*>(m.sums + c + kBit0 + 16 * q),
+      const std::uint16_t* cs = colSums + c + 16 * q;
+      _mm256_storeu_si256(reinterpret_cast<__m256i*>(sums + c + 16 * q),
                           _mm256_add_epi16(_mm256_add_epi16(Load256(cs - 1), Load256(cs)), Load256(cs + 1)));
     }
     const int b = c + kBit0;
-    PutMarks32(m.plane(kDarkPlane), b, Marks256(dark));
-    PutMarks32(m.plane(kWhitePlane), b, Marks256(light));
-    PutMarks32(m.plane(kLightSidePlane), b, Marks256(_mm256_and_si256(neither, lightSide)));
-    PutMarks32(m.plane(kDarkSidePlane), b, Marks256(_mm256_andnot_si256(lightSide, neither)));
-    PutMarks32(m.plane(kFlatEndPlane), b, Marks256(_mm256_and_si256(neither, flatEnd)));
+    PutMarks32(darkPlane, b, Marks256(dark));
+    PutMarks32(whitePlane, b, Marks256(light));
+    PutMarks32(lightPlane, b, Marks256(_mm256_and_si256(neither, lightSide)));
+    PutMarks32(darkSidePlane, b, Marks256(_mm256_andnot_si256(lightSide, neither)));
+    PutMarks32(flatPlane, b, Marks256(_mm256_and_si256(neither, flatEnd)));
   }
   return c;
 }
@@ -517,6 +529,27 @@ inline int NextSet(const Word* words, int from, int none) {
   return std::min(k * 64 + std::countr_zero(w), none);
 }
 
+// Where the run that starts at `start` ends: the first ending mark after
+// it or the first carried end kCarry or more past it, whichever comes
+// first (`none` when neither comes before it), found in one walk over
+// both.
+inline int RunEnd(const RowEnds& e, int start, int none) {
+  const int from = start + 1, carriedFrom = start + kCarry;
+  if (from >= none) return none;
+  const int kc = carriedFrom >> 6;
+  auto carried = [&](int k) -> Word {
+    if (k < kc) return 0;
+    return k == kc ? e.carriedEnds[k] & (~Word{0} << (carriedFrom & 63)) : e.carriedEnds[k];
+  };
+  int k = from >> 6;
+  Word w = (e.ends[k] & (~Word{0} << (from & 63))) | carried(k);
+  while (w == 0) {
+    if (++k * 64 >= none) return none;
+    w = e.ends[k] | carried(k);
+  }
+  return std::min(k * 64 + std::countr_zero(w), none);
+}
+
 // The decision of a row at the threshold: its black runs into out. A run
 // starts where a starting mark is; its count starts again at the dark side
 // of every edge, and it ends at the first ending mark, or at the first
@@ -535,7 +568,7 @@ void DecideRow(const RowMarks& m, int threshold, int last, const RowEnds& e, std
   for (int b = kBorder + kBit0;;) {
     const int start = NextSet(e.starts, b, none);
     if (start == none) return;
-    const int end = std::min(NextSet(e.ends, start + 1, none), NextSet(e.carriedEnds, start + kCarry, none));
+    const int end = RunEnd(e, start, none);
     FillBits(out, start - kBit0 + kShift, end - kBit0 + kShift);
     b = end + 1;
   }

@@ -11,7 +11,7 @@
 #include "imaging/dark_bits.h"
 #include "imaging/gray_bw_shared.h"
 #include "imaging/histogram.h"
-#include "imaging/tiff_g4.h"
+#include "imaging/tiff/tiff_g4.h"
 
 namespace {
 

@@ -4,7 +4,7 @@
 #pragma once
 #include "imaging/malloc_block.h"
 #include "imaging/raw_image.h"
-#include "imaging/tiff_g4.h"
+#include "imaging/tiff/tiff_g4.h"
 
 // Images up to 2048 x 940 are taken at any resolution setting, larger ones
 // up to 3072 x 1500 only while parameter 6 is 4 (300 dpi); none lower than

@@ -5,7 +5,7 @@
 #include "core/status_codes.h"
 #include "imaging/file_names.h"
 #include "imaging/gray_writers.h"
-#include "imaging/tiff_g4.h"
+#include "imaging/tiff/tiff_g4.h"
 #include "platform/files.h"
 #include "platform/memory.h"
 

@@ -5,7 +5,7 @@
 #include <cstdint>
 #include <cstring>
 
-#include "imaging/tiff_ifd.h"
+#include "codecs/tiff/tiff_directory.h"
 #include "platform/memory.h"
 
 namespace {
@@ -26,7 +26,7 @@ long TiffSize(const std::uint8_t* p, std::size_t avail) {
     const std::uint64_t size = funcTIFFValueBytes(x.type, x.count);
     if (x.tag == kTagStripOffsets && x.count == 1) stripAt = x.value;
     else if (x.tag == kTagStripByteCounts && x.count == 1) stripBytes = x.value;
-    else if (size > 4) end = std::max<std::uint64_t>(end, funcReadTIFFLong(block, x.at + 8, order) + size);
+    else if (size > 4) end = std::max<std::uint64_t>(end, x.offset + size);
   }
   if (stripAt == 0 || stripBytes == 0) return -1;
   end = std::max(end, stripAt + stripBytes);
@@ -49,7 +49,7 @@ long funcMemoryImageSize(const char* image) {
   }
   if (avail >= 8) {
     const unsigned order = funcReadTIFFShort(p, 0, kTiffII);
-    if ((order == kTiffII || order == kTiffMM) && funcReadTIFFShort(p, 2, order) >= 42) return TiffSize(p, avail);
+    if ((order == kTiffII || order == kTiffMM) && funcReadTIFFShort(p, 2, order) >= kTiffVersion) return TiffSize(p, avail);
   }
   if (avail >= 2 && p[0] == 0xFF && p[1] == 0xD8) {
     for (std::size_t i = 4; i + 1 < avail; ++i) {

@@ -55,6 +55,16 @@ void SetIdleHook(IdleHook hook);
 using SyntheticHook = bool (*)(win::MSG* msg);
 void SetSyntheticMessageHook(SyntheticHook hook);
 
+// Input from the keyboard, queued in order with the posted messages. As
+// on Windows, the window it goes to is the one that has the focus when the
+// message is taken from the queue, not when the key was pressed: keys
+// typed ahead go where the earlier ones have put the focus (Alt+H opens a
+// menu, the next letter chooses in it). The window layer tells where the
+// focus is; fallback is the window when nothing has it.
+void PostInputMessage(win::HWND fallback, win::UINT msg, win::WPARAM wParam, win::LPARAM lParam);
+using InputTargetHook = win::HWND (*)();
+void SetInputTargetHook(InputTargetHook hook);
+
 void ClearMessageQueue();      // tests
 std::size_t QueuedMessageCount();
 

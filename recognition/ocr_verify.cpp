@@ -8,6 +8,7 @@
 #include "core/param_ids.h"
 #include "core/status_codes.h"
 #include "imaging/gray_convert.h"
+#include "imaging/row_threshold.h"
 #include "micr/verify.h"
 #include "platform/memory.h"
 #include "recognition/ocr/e13b_read.h"
@@ -97,10 +98,15 @@ struct BlackTable {
 
 // One strip row from one source row, each source pixel `factor` times;
 // pixels past the source width stay white.
-void StripRow(const std::uint8_t* row, const GrayPage& page, const BlackTable& black, int factor,
+void StripRow(const std::uint8_t* row, const GrayPage& page, const BlackTable& black, int threshold, int factor,
               std::uint8_t* out, std::size_t outBytes) {
   std::memset(out, 0, outBytes);
   if (row == nullptr) return;
+  if (page.bitsPerPixel == 8 && factor == 1) {
+    // Below t is at or below t - 1 (no level lies below 0).
+    funcThresholdRowBW(row, 8, page.width, 1, std::max(threshold, 0) - 1, out);
+    return;
+  }
   unsigned acc = 0;
   std::size_t x8 = 0, filled = 0;
   for (int x = 0; x < page.width; ++x) {
@@ -147,7 +153,7 @@ int VerifyStrip(const GrayPage& page, int threshold, char* codeLine, std::size_t
   const int sourceRows = kStripRows / factor;
   std::uint8_t* out = RawRows(strip);
   for (int k = 0; k < sourceRows; ++k) {
-    StripRow(BottomRow(page, k, sourceRows), page, black, factor, out, rowBytes);
+    StripRow(BottomRow(page, k, sourceRows), page, black, threshold, factor, out, rowBytes);
     for (int f = 1; f < factor; ++f) std::memcpy(out + f * rowBytes, out, rowBytes);
     out += factor * rowBytes;
   }

@@ -5,6 +5,7 @@
 // results handed out and reported; on the ZE30 a second code-line pass.
 #include <cstdio>
 #include <cstring>
+#include <utility>
 
 #include "core/apilog.h"
 #include "core/backend.h"
@@ -28,6 +29,7 @@
 #include "recognition/ocr/cmc7_ocr.h"
 #include "recognition/ocr/e13b_read.h"
 #include "recognition/zrnscan.h"
+#include "recognition/zrnscan_blocks.h"
 #include "recognition/zrnscan_buffers.h"
 #include "recognition/zrnscan_call.h"
 #include "recognition/zrnscan_endorse.h"
@@ -36,14 +38,6 @@
 #include "recognition/zrnscan_services.h"
 
 namespace {
-
-// Contrast settings: the range and the defaults of values outside it.
-constexpr int kContrastLow = 200;
-constexpr int kContrastHigh = 1000;
-constexpr int kStartContrastDefault = 450;
-constexpr int kEndContrastDefault = 1000;
-constexpr int kIncrementLeast = 50;
-constexpr int kIncrementDefault = 150;
 
 // The font codes of parameter 2.
 constexpr int kFontCMC7 = 0;
@@ -189,26 +183,13 @@ void CodeLineStep(ZRNScanCall& c) {
   funcCopyText(c.finalLine, c.magnetic);
 }
 
-// Option 0x80's caller buffer: a block of the library's memory, given by
-// its address or by a "MD:" name of it. 0 with where it is and the room
-// left from there; -552 for a buffer the library does not know.
-int CallerBlock(char* buffer, std::uint8_t** at, std::size_t* room) {
-  char name[48];
-  const char* memoryName = buffer;
-  if (!plat::IsMemoryName(buffer)) {
-    plat::FormatMemoryName(buffer, name, sizeof name);
-    memoryName = name;
-  }
-  return plat::ResolveMemoryName(memoryName, at, room) == 0 ? 0 : kStatusInvalid;
-}
-
 // Option 0x80: the image copied whole into the caller's block, never past
 // it. 1; -552 for a block too small (nothing copied).
 int CopyToCaller(char* buffer, const RawImage* image) {
   std::uint8_t* p = nullptr;
   std::size_t room = 0;
   const std::size_t bytes = funcRawImageSize(image);
-  if (CallerBlock(buffer, &p, &room) != 0 || bytes > room) return kStatusInvalid;
+  if (funcZRNScanBlockAt(buffer, &p, &room) != 0 || bytes > room) return kStatusInvalid;
   std::memcpy(p, image, bytes);
   return 1;
 }
@@ -216,25 +197,25 @@ int CopyToCaller(char* buffer, const RawImage* image) {
 // Every output the call is given, checked before the document is fed: 0,
 // or the status that refuses the call (-103, -105, -552 as the file scan
 // calls answer them; -103 also for two outputs that are one file, which
-// would silently overwrite each other; -552 for an option 0x80 buffer the
-// library does not know).
+// would silently overwrite each other; -552 for a block of memory, an "MD:"
+// name or an option 0x80 buffer, the library does not know or that has not
+// the room of the side's largest image).
 int CheckOutputs(int options, char* frontBW, char* rearBW, char* frontGray, char* rearGray) {
   const char* files[4];
   int count = 0;
-  auto check = [&](const char* name) {
+  auto check = [&](const char* name, bool colour) {
     if (!Given(name)) return 0;
     if (const int r = funcCheckOutputName(name, OutputNameKind::FileOrMemory); r != 0) return r;
     files[count++] = name;
-    return 0;
+    return plat::IsMemoryName(name) ? funcZRNScanCheckBlock(name, colour) : 0;
   };
-  if (const int r = check(frontBW); r != 0) return r;
-  if (const int r = check(rearBW); r != 0) return r;
-  for (char* gray : {frontGray, rearGray}) {
+  if (const int r = check(frontBW, false); r != 0) return r;
+  if (const int r = check(rearBW, false); r != 0) return r;
+  for (auto [gray, colourParam] : {std::pair{frontGray, kParamFrontColor}, std::pair{rearGray, kParamRearColor}}) {
+    const bool colour = funcGetParam(colourParam) >= 1;
     if (options & kZRNGrayToCaller) {
-      std::uint8_t* at = nullptr;
-      std::size_t room = 0;
-      if (gray != nullptr && CallerBlock(gray, &at, &room) != 0) return kStatusInvalid;
-    } else if (const int r = check(gray); r != 0) {
+      if (gray != nullptr && funcZRNScanCheckBlock(gray, colour) != 0) return kStatusInvalid;
+    } else if (const int r = check(gray, colour); r != 0) {
       return r;
     }
   }
@@ -338,6 +319,16 @@ struct Outputs {
   int* contrast;
   IQAResults* documentStatus;
 };
+
+// A failure once the document was read (a write that failed, no memory):
+// the code line is handed out all the same, so that the caller knows which
+// cheque went to the pocket. A file that cannot be made now, its name
+// checked before the feed (its folder removed since), is a write that
+// failed (-233).
+int ReadExit(ZRNScanCall& c, const Outputs& o, int status) {
+  if (o.codeLine[0] == '\0') funcCopyText(o.codeLine, kZRNLine, c.finalLine[0] != '\0' ? c.finalLine : c.magnetic);
+  return ErrorExit(c, status == kStatusFileOpen ? kStatusDiskWrite : status);
+}
 
 // The log texts of the three places that set the outputs.
 struct OutputTexts {
@@ -443,15 +434,13 @@ const ZRNScanException* Row(int index) {
 ZRNScanSettings funcZRNScanReadSettings() {
   ZRNScanSettings s;
   s.options = funcGetParam(kParamZrnScanOptions);
-  s.startContrast = funcGetParam(kParamStartContrast);
-  if (s.startContrast < kContrastLow || s.startContrast > kContrastHigh) s.startContrast = kStartContrastDefault;
-  s.endContrast = funcGetParam(kParamEndContrast);
-  if (s.endContrast < kContrastLow || s.endContrast > kContrastHigh) s.endContrast = kEndContrastDefault;
-  // Each clamped alone, the two may cross: the search still makes its
-  // first candidate, at StartContrast.
+  // The contrasts in the ranges the search keeps (the parameter list's).
+  s.startContrast = funcGetParamInRange(kParamStartContrast);
+  s.endContrast = funcGetParamInRange(kParamEndContrast);
+  // Each kept in its range alone, the two may cross: the search still
+  // makes its first candidate, at StartContrast.
   if (s.endContrast < s.startContrast) s.endContrast = s.startContrast;
-  s.incrementContrast = funcGetParam(kParamIncrementContrast);
-  if (s.incrementContrast < kIncrementLeast) s.incrementContrast = kIncrementDefault;
+  s.incrementContrast = funcGetParamInRange(kParamIncrementContrast);
   s.iqaMask = static_cast<std::uint32_t>(funcGetParam(kParamIqaTests));
   s.maxSpeckles = funcGetParam(kParamMaxSpeckles);
   s.minQuality = funcGetParam(kParamMinMicrQuality);
@@ -508,7 +497,7 @@ extern "C" int ZRNScan(char* frontBlackWhite, char* rearBlackWhite, char* frontG
 
   if ((options & kZRNReversedTest) && funcGetParam(kParamMicrFont) != kFontCMC7) {
     TestReversed(c);
-    if (c.outOfMemory) return ErrorExit(c, kStatusNoMemory);
+    if (c.outOfMemory) return ReadExit(c, o, kStatusNoMemory);
   }
   CodeLineStep(c);
 
@@ -524,9 +513,9 @@ extern "C" int ZRNScan(char* frontBlackWhite, char* rearBlackWhite, char* frontG
   }
   funcZRNScanEndorse(c.frontGray, c.rearGray);
 
-  if (const int r = GrayCopy(c, frontGray, c.frontGray, kParamFrontColor); r < 0) return ErrorExit(c, r);
-  if (const int r = GrayCopy(c, rearGray, c.rearGray, kParamRearColor); r < 0) return ErrorExit(c, r);
-  if (const int r = RearBlackAndWhite(c, rearBlackWhite); r < 0) return ErrorExit(c, r);
+  if (const int r = GrayCopy(c, frontGray, c.frontGray, kParamFrontColor); r < 0) return ReadExit(c, o, r);
+  if (const int r = GrayCopy(c, rearGray, c.rearGray, kParamRearColor); r < 0) return ReadExit(c, o, r);
+  if (const int r = RearBlackAndWhite(c, rearBlackWhite); r < 0) return ReadExit(c, o, r);
 
   if (!Given(frontBlackWhite)) {
     // No front image is made: nothing is graded (the record holds the
@@ -545,20 +534,20 @@ extern "C" int ZRNScan(char* frontBlackWhite, char* rearBlackWhite, char* frontG
   c.status = rear->dpi == 0 || rear->width * 10 / rear->dpi < funcGetParam(kParamMinLength) ? kStatusShort : 0;
   const ZRNScanException* row = c.colourFront ? nullptr : Row(ZRNScanExpectFind(c.magnetic));
   if (row != nullptr) {
-    if (const int r = funcZRNScanFrontByRow(c, *row); r < 0) return ErrorExit(c, r);
+    if (const int r = funcZRNScanFrontByRow(c, *row); r < 0) return ReadExit(c, o, r);
     if (c.doubleFeed) c.bestStatus += kStatusDoubleFeedCarried;
     SetOutputs(c, o, kAfterRow);
     return Finish(c, o, "Two MICR Mode--1");
   }
 
-  if (const int r = funcZRNScanFrontSearch(c); r < 0) return ErrorExit(c, r);
+  if (const int r = funcZRNScanFrontSearch(c); r < 0) return ReadExit(c, o, r);
   if (c.doubleFeed) c.bestStatus += kStatusDoubleFeedCarried;
   SetOutputs(c, o, kAfterSearch);
   if (c.doubleFeed) return Finish(c, o, "");
 
   row = c.colourFront ? nullptr : Row(ZRNScanExpectFind(o.codeLine));
   if (row == nullptr) return Finish(c, o, "Two MICR Mode--3");
-  if (const int r = funcZRNScanFrontByRow(c, *row); r < 0) return ErrorExit(c, r);
+  if (const int r = funcZRNScanFrontByRow(c, *row); r < 0) return ReadExit(c, o, r);
   SetOutputs(c, o, kAfterSearchRow);
   return Finish(c, o, "Two MICR Mode--2");
 }

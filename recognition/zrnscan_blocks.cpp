@@ -4,7 +4,29 @@
 
 #include <cstddef>
 
+#include "core/backend.h"
+#include "core/status_codes.h"
 #include "platform/memory.h"
+
+int funcZRNScanBlockAt(const char* block, std::uint8_t** at, std::size_t* room) {
+  if (block == nullptr) return kStatusInvalid;
+  char name[48];
+  const char* memoryName = block;
+  if (!plat::IsMemoryName(block)) {
+    plat::FormatMemoryName(block, name, sizeof name);
+    memoryName = name;
+  }
+  return plat::ResolveMemoryName(memoryName, at, room) == 0 ? 0 : kStatusInvalid;
+}
+
+int funcZRNScanCheckBlock(const char* block, bool colourSide) {
+  std::uint8_t* at = nullptr;
+  std::size_t room = 0;
+  if (funcZRNScanBlockAt(block, &at, &room) != 0) return kStatusInvalid;
+  const ScannerBackEnd& backEnd = funcBackEnd();
+  const std::size_t needed = colourSide ? backEnd.colourMemoryImageBytes : backEnd.memoryImageBytes;
+  return room >= needed ? 0 : kStatusInvalid;
+}
 
 extern "C" void* ZRNScanAllocBuffer(int bytes) {
   if (bytes <= 0) return nullptr;

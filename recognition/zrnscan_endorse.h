@@ -5,7 +5,7 @@
 
 #include "core/export.h"
 #include "imaging/raw_image.h"
-#include "imaging/virtual_endorse.h"
+#include "imaging/endorsement/virtual_endorse.h"
 
 enum ZRNScanEndorsementSide : int {
   kEndorseFront = 1,

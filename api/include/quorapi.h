@@ -373,8 +373,15 @@ QUORAPI int QUORGetScannerSerialNumber(char* serial, int* counterA, int* counter
    characters when longer than 96, formatted by "MICR: Format" (a leading
    'E' and no blanks by default: "E:021000089:12345678<"). Any output may be
    NULL. On a failure the sizes, the length and the code line are 0 and
-   empty, except a double feed (-217) while QUOR_PARAM_DOUBLE_FEED is 2,
-   which hands everything back with -217, and -235 (below).
+   empty (also when the call is refused before anything is scanned: -100,
+   -101, -102, -103), except a double feed (-217) while
+   QUOR_PARAM_DOUBLE_FEED is 2, which hands everything back with -217,
+   -235 (below), and a document fed whose images could not be written or
+   delivered: -233 (the file calls: a write that failed, a full disk, the
+   images' folder removed meanwhile; no file is put in place) or -552 (the
+   "Pad Top" and "Pad Bottom" rows of RIVUZadaMemoryGray), with the sizes 0
+   but the code line and its length handed out, so that the caller knows
+   which cheque went to the pocket without its images.
 
    A scanner of the RK200 family with "Enable Scan" on may take the next
    document by itself, with the settings of the job before; a call with
@@ -404,9 +411,11 @@ QUORAPI int QUORGetScannerSerialNumber(char* serial, int* counterA, int* counter
    image. The names are checked before a document is fed: -103 a name
    missing or empty, longer than 255 characters, or both naming one file;
    -552 an "MD:" name; -105 a folder, or a folder missing or not writable.
-   The files are put in place only when the call succeeds; a failure leaves
-   whatever stood under the names. The size texts get the files' lengths.
-   0 done, or a status above. */
+   The files are put in place only when the call succeeds, both together
+   or neither: a failure leaves whatever stood under the names. Each folder
+   is held from that check on, so a folder renamed while the call runs gets
+   the files all the same (one removed meanwhile: -233). The size texts get
+   the files' lengths. 0 done, or a status above. */
 QUORAPI int RIVUZada(int job, const char* frontFile, char* frontSizeText, const char* rearFile, char* rearSizeText,
                      char* codeLine, char* codeLineLengthText);
 
@@ -449,7 +458,8 @@ QUORAPI int RIVUZadaMemory(int job, RawImage* front, int* frontSize, RawImage* r
    QUOR_FORMAT_JPEG) only tells the device how to deliver the image; the
    buffers get RawImages. With "Pad Top" or "Pad Bottom" above 0 each image
    gets that many white rows, within the same room (-552 when they do not
-   fit or the image is below 500 pixels wide). */
+   fit or the image is below 500 pixels wide: the images are not
+   delivered, the code line is). */
 QUORAPI int RIVUZadaMemoryGray(int job, RawImage* front, int* frontSize, RawImage* rear, int* rearSize, char* codeLine,
                                int* codeLineLength, int format);
 
@@ -731,8 +741,7 @@ QUORAPI int ZRNVirtualEndorsement(RawImage* image, const char* text, int fontHei
    NULL (or an empty name) to skip it.
    - frontBlackWhiteFile, rearBlackWhiteFile: Group 4 TIFF files, or "MD:"
      names of blocks of the library's memory (below) that receive the whole
-     TIFF file image (a 512-byte header, then the coded strip; a block too
-     small for it fails the call).
+     TIFF file image (a 512-byte header, then the coded strip).
    - frontGrayFile, rearGrayFile: the gray (or colour) images at the
      resolution of QUOR_PARAM_JPEG_END_RESOLUTION as JPEG files (BMP with
      QUOR_ZRNSCAN_GRAY_AS_BMP, black-and-white TIFF with
@@ -742,15 +751,23 @@ QUORAPI int ZRNVirtualEndorsement(RawImage* image, const char* text, int fontHei
      whole as a RawImage
      record: 8 + width x height bytes in 8-bit gray, 8 + 3 x width x height
      in colour (a 6 x 2.75 inch cheque: 660,008 bytes gray at 200 dpi,
-     4,455,008 colour at 300 dpi); a block too small answers -552. A buffer
-     of the caller's own is refused with -552, since the library cannot
-     know its size: get a block with ZRNScanAllocBuffer and free it with
-     ZRNScanFreeBuffer. The call takes the block's address, or an "MD:"
-     name of it ("MD:" and the address in decimal); such a block also
-     serves the "MD:" names above.
+     4,455,008 colour at 300 dpi). A buffer of the caller's own is refused
+     with -552, since the library cannot know its size: get a block with
+     ZRNScanAllocBuffer and free it with ZRNScanFreeBuffer. The call takes
+     the block's address, or an "MD:" name of it ("MD:" and the address in
+     decimal); such a block also serves the "MD:" names above.
+     Every block given as an output must have, from the address given to
+     its end, the room of the largest image the family delivers for the
+     side, as the memory scan calls' buffers do:
+     QUOR_MEMORY_IMAGE_BYTES_RK200 (QUOR_MEMORY_IMAGE_BYTES_RK200_COLOUR for
+     a gray side whose colour parameter is on) or
+     QUOR_MEMORY_IMAGE_BYTES_RK400; a smaller one is refused with -552
+     before the feed, so that no document fails the call for want of room.
    - codeLine: at least 256 bytes; the code line handed out, NUL-terminated,
      at most 255 characters ("" when the call fails before the document is
-     read).
+     read; a call that fails once it was read, in a write for one, hands
+     out the line the scan read, so that the caller knows which cheque went
+     to the pocket).
    - qualityStatus: the document's quality status, 0 or more (0 a perfect
      front; the score of the kept front plus the additions for a short
      document, a dark rear, a reversed document, a weak CMC7 read, a double
@@ -768,11 +785,12 @@ QUORAPI int ZRNVirtualEndorsement(RawImage* image, const char* text, int fontHei
    leaves the cheque in the feeder: -103 a name longer than 255 characters,
    or two outputs naming one file; -105 a folder as the name, or a folder
    that is missing or cannot be written; -552 an "MD:" name, or a
-   QUOR_ZRNSCAN_GRAY_TO_CALLER block, outside the library's memory.
+   QUOR_ZRNSCAN_GRAY_TO_CALLER block, outside the library's memory or
+   without the room above.
    Otherwise 0; -217 a double feed that parameter 7 at 2 lets through,
    answered after the outputs are set; -106 no memory for the work buffers; or the negative status of the
    scan (-212 the feeder is empty, -220 a jam, ...) or of a write (-233 a
-   full disk). */
+   full disk, or a folder removed since the check). */
 QUORAPI int ZRNScan(char* frontBlackWhiteFile, char* rearBlackWhiteFile, char* frontGrayFile, char* rearGrayFile,
                     char* codeLine, int* qualityStatus, int* contrast, IQAResults* documentStatus);
 QUORAPI void* ZRNScanAllocBuffer(int bytes);                           /* a zero-filled library block, NULL for none */

@@ -12,40 +12,16 @@
 #include <cstring>
 #include <vector>
 
-#include "codecs/byte_order.h"
 #include "codecs/multiformat/codec_error.h"
 #include "codecs/multiformat/codec_formats.h"
 #include "codecs/multiformat/codec_io.h"
 #include "codecs/multiformat/pixel_services.h"
 #include "codecs/multiformat/reader_maps.h"
+#include "codecs/tiff/tiff_directory.h"
 
 namespace {
 
 constexpr std::uint32_t kMaxStrips = 1u << 22;
-
-enum : std::uint16_t {
-  kTagWidth = 256,
-  kTagLength = 257,
-  kTagBits = 258,
-  kTagCompression = 259,
-  kTagPhotometric = 262,
-  kTagFillOrder = 266,
-  kTagStripOffsets = 273,
-  kTagOrientation = 274,
-  kTagSamples = 277,
-  kTagRowsPerStrip = 278,
-  kTagStripByteCounts = 279,
-  kTagXResolution = 282,
-  kTagYResolution = 283,
-  kTagPlanar = 284,
-  kTagResolutionUnit = 296,
-  kTagPredictor = 317,
-  kTagColorMap = 320,
-  kTagTileWidth = 322,
-  kTagTileOffsets = 324,
-  kTagJpegTables = 347,
-  kTagJpegInterchange = 513,
-};
 
 // JPEGTables longer than this are not read: they go into the JPEG reader's
 // window ahead of the strip.
@@ -60,6 +36,10 @@ enum : std::uint8_t {
   kSamplesPalette = 2,     // index into the colour map (PhotometricInterpretation 3)
 };
 
+bool JpegStrips(unsigned compression) {
+  return compression == kTiffCompressionOldJPEG || compression == kTiffCompressionJPEG;
+}
+
 // 16-bit colour-map entries to 8 bits: the high byte, as libtiff takes
 // them. Maps whose entries all fit 8 bits were written 8-bit by old
 // writers and are taken as they stand.
@@ -73,50 +53,62 @@ void ColorMapTo8Bit(const std::vector<std::uint32_t>& v, std::uint8_t* out) {
     }
 }
 
-// The value readers of a directory entry in the file's byte order: one
-// form for every type (funcTIFFReadByte, funcTIFFReadByteRaw,
-// funcTIFFReadAscii, funcTIFFReadShort, funcTIFFReadSShort,
-// funcTIFFReadLong, funcTIFFReadSLong by the type's size), and the value
-// held in an entry's own field (funcTIFFFieldValue) through Value.
-struct Order {
-  bool big;
-  std::uint32_t U16(const std::uint8_t* p) const {
-    return big ? (p[0] << 8) | p[1] : funcGetLE16(p);
-  }
-  std::uint32_t U32(const std::uint8_t* p) const {
-    return big ? (static_cast<std::uint32_t>(p[0]) << 24) | (p[1] << 16) | (p[2] << 8) | p[3] : funcGetLE32(p);
-  }
-  // A value of the given type's size from p.
-  std::uint32_t Value(const std::uint8_t* p, int size) const {
-    return size == 1 ? p[0] : size == 2 ? U16(p) : U32(p);
-  }
-};
-
-// Reads exactly `count` bytes at the TIFF offset `at` (from the header).
-bool ReadAt(DecompStruct* ds, std::int64_t base, std::uint64_t at, void* buffer, std::size_t count,
-            int* code) {
-  if (funcDecompSeek(ds, base + static_cast<std::int64_t>(at), SEEK_SET) == -1) {
-    *code = kCodecSeekFailed;
-    return false;
-  }
-  if (funcDecompRead(ds, buffer, count) != static_cast<std::int64_t>(count)) {
-    *code = kCodecReadFailed;
-    return false;
-  }
-  return true;
+// The context's source as the directory reader reads it: offsets count
+// from the TIFF's header, which stands at startOffset.
+std::int64_t ReadContext(const TiffSource& source, std::uint64_t at, void* out, std::size_t bytes) {
+  auto* ds = static_cast<DecompStruct*>(source.context);
+  if (funcDecompSeek(ds, ds->startOffset + static_cast<std::int64_t>(at), SEEK_SET) == -1) return -1;
+  const std::int64_t got = funcDecompRead(ds, out, bytes);
+  return got < 0 ? 0 : got;
 }
 
+TiffSource ContextSource(DecompStruct* ds) {
+  TiffSource s;
+  s.read = &ReadContext;
+  s.context = ds;
+  return s;
+}
+
+// The codec's code for what stopped the directory reader.
+int CodeOf(TiffReadStatus status) {
+  switch (status) {
+    case kTiffReadSeekFailed: return kCodecSeekFailed;
+    case kTiffReadShort: return kCodecReadFailed;
+    case kTiffReadNoDirectory: return kCodecTiffIfdOffset;
+    case kTiffReadNoMemory: return kCodecNoMemory;
+    default: return kCodecTiffUnsupported;
+  }
+}
+
+// Exactly `count` bytes at the TIFF offset `at`.
+bool ReadAt(const TiffSource& source, std::uint64_t at, void* buffer, std::size_t count, int* code) {
+  const TiffReadStatus status = funcReadTIFFAt(source, at, buffer, count);
+  if (status != kTiffReadDone) *code = CodeOf(status);
+  return status == kTiffReadDone;
+}
+
+// A directory is read part by part where each part lies (its count, then
+// the links of the pages before the one wanted, then that page's entries),
+// every link followed, with any number of entries.
+constexpr TiffDirectoryRules kCodecDirectory{0, 0, 0, 0xFFFF};
+constexpr TiffWalk kCodecWalk{false, false};
+
+// An entry of the page's directory, with its 4-byte value field.
 struct Entry {
-  std::uint16_t tag, type;
-  std::uint32_t count;
-  const std::uint8_t* field;   // the 4-byte value field
+  TiffEntry e;
+  const std::uint8_t* field;
 };
 
-// The `count` values of an entry (in the field when they fit, else at its
-// offset) as 32-bit numbers.
-bool funcTIFFReadValues(DecompStruct* ds, std::int64_t base, const Order& o, const Entry& e,
-                 std::vector<std::uint32_t>* out, int* code) {
-  const int size = funcTIFFTypeSize(e.type);
+// The `count` values of an entry (in its field when they fit, else at its
+// offset) as 32-bit numbers. Each value is read in the file's byte order
+// by funcReadTIFFItem, by the type's size: that one form serves every type
+// (funcTIFFReadByte, funcTIFFReadByteRaw, funcTIFFReadAscii,
+// funcTIFFReadShort, funcTIFFReadSShort, funcTIFFReadLong,
+// funcTIFFReadSLong), and the value held in an entry's own field
+// (funcTIFFFieldValue) as well.
+bool funcTIFFReadValues(const TiffSource& source, unsigned order, const Entry& x, std::vector<std::uint32_t>* out,
+                        int* code) {
+  const int size = funcTIFFTypeSize(static_cast<int>(x.e.type));
   if (size < 0) {
     *code = kCodecTiffType;
     return false;
@@ -125,40 +117,39 @@ bool funcTIFFReadValues(DecompStruct* ds, std::int64_t base, const Order& o, con
     *code = kCodecTiffNotInEntry;
     return false;
   }
-  const std::uint64_t bytes = static_cast<std::uint64_t>(e.count) * static_cast<unsigned>(size);
+  const std::uint64_t bytes = static_cast<std::uint64_t>(x.e.count) * static_cast<unsigned>(size);
   std::vector<std::uint8_t> raw;
-  const std::uint8_t* p = e.field;
+  const std::uint8_t* p = x.field;
   if (bytes > 4) {
     raw.resize(static_cast<std::size_t>(bytes));
-    if (!ReadAt(ds, base, o.U32(e.field), raw.data(), raw.size(), code)) return false;
+    if (!ReadAt(source, x.e.offset, raw.data(), raw.size(), code)) return false;
     p = raw.data();
   }
-  out->resize(e.count);
-  for (std::uint32_t i = 0; i < e.count; ++i) (*out)[i] = o.Value(p + i * size, size);
+  out->resize(x.e.count);
+  for (std::uint32_t i = 0; i < x.e.count; ++i)
+    (*out)[i] = funcReadTIFFItem(p + i * size, static_cast<unsigned>(size), order);
   return true;
 }
 
-bool Single(DecompStruct* ds, std::int64_t base, const Order& o, const Entry& e, std::uint32_t* v,
-            int* code) {
-  if (e.count == 0) {
+bool Single(const TiffSource& source, unsigned order, const Entry& x, std::uint32_t* v, int* code) {
+  if (x.e.count == 0) {
     *code = kCodecTiffUnsupported;
     return false;
   }
-  Entry one = e;
-  one.count = 1;
+  Entry one = x;
+  one.e.count = 1;
   std::vector<std::uint32_t> values;
-  if (!funcTIFFReadValues(ds, base, o, one, &values, code)) return false;
+  if (!funcTIFFReadValues(source, order, one, &values, code)) return false;
   *v = values[0];
   return true;
 }
 
-bool Rational(DecompStruct* ds, std::int64_t base, const Order& o, const Entry& e, std::uint32_t out[2],
-              int* code) {
-  if (e.type != 5 && e.type != 10) return true;   // not a RATIONAL: ignored
+bool Rational(const TiffSource& source, unsigned order, const Entry& x, std::uint32_t out[2], int* code) {
+  if (x.e.type != kTiffRational && x.e.type != kTiffSRational) return true;   // not a RATIONAL: ignored
   std::uint8_t raw[8];
-  if (!ReadAt(ds, base, o.U32(e.field), raw, 8, code)) return false;
-  out[0] = o.U32(raw);
-  out[1] = o.U32(raw + 4);
+  if (!ReadAt(source, x.e.offset, raw, 8, code)) return false;
+  out[0] = funcReadTIFFLong(raw, 0, order);
+  out[1] = funcReadTIFFLong(raw, 4, order);
   return true;
 }
 
@@ -166,33 +157,26 @@ bool Rational(DecompStruct* ds, std::int64_t base, const Order& o, const Entry& 
 // JPEG interchange offset only when !headerOnly.
 int funcTIFFReadIFD(DecompStruct* ds, bool headerOnly) {
   TiffState& t = ds->tiff;
-  const std::int64_t base = ds->startOffset;
+  const TiffSource source = ContextSource(ds);
   int code = 0;
   ds->bitsReversed = 0;   // the directory is read as it stands
   std::uint8_t header[8];
   std::strcpy(ds->formatTag, "TIFF");
-  if (!ReadAt(ds, base, 0, header, 8, &code)) return funcCodecFail(code);
+  if (!ReadAt(source, 0, header, 8, &code)) return funcCodecFail(code);
   if (funcTIFFByteOrder(header) == 0) return -1;
-  const Order o{header[0] == 'M'};
-  if (o.U16(header + 2) != 42) return funcCodecFail(kCodecTiffVersion);
-  std::uint32_t ifd = o.U32(header + 4);
-  std::uint8_t two[2], four[4];
-  for (unsigned page = 0; page < t.tiffPage; ++page) {
-    if (ifd == 0) return funcCodecFail(kCodecTiffIfdOffset);
-    if (!ReadAt(ds, base, ifd, two, 2, &code)) return funcCodecFail(code);
-    if (!ReadAt(ds, base, ifd + 2ull + 12ull * o.U16(two), four, 4, &code)) return funcCodecFail(code);
-    ifd = o.U32(four);
-  }
-  if (ifd == 0) return funcCodecFail(kCodecTiffIfdOffset);
-  if (!ReadAt(ds, base, ifd, two, 2, &code)) return funcCodecFail(code);
-  const std::uint32_t entries = o.U16(two);
-  std::vector<std::uint8_t> dir(12u * entries);
-  if (entries && !ReadAt(ds, base, ifd + 2ull, dir.data(), dir.size(), &code)) return funcCodecFail(code);
+  const TiffHeader h = funcParseTIFFHeader(header);
+  const unsigned o = h.byteOrder;
+  if (h.version != kTiffVersion) return funcCodecFail(kCodecTiffVersion);
+  TiffBlock dir;
+  unsigned entries = 0;
+  const TiffReadStatus found =
+      funcFindTIFFPage(source, o, h.firstDirectory, t.tiffPage + 1, kCodecDirectory, kCodecWalk, &dir, &entries);
+  if (found != kTiffReadDone) return funcCodecFail(CodeOf(found));
 
   std::uint32_t width = 0, height = 0;
   ds->bitsPerPixel = 1;
-  t.compression = 1;
-  t.photometric = 0;
+  t.compression = kTiffCompressionNone;
+  t.photometric = kPhotometricWhiteIsZero;
   t.resolutionUnit = 2;
   t.predictor = 1;
   t.fillOrder = 1;
@@ -211,19 +195,19 @@ int funcTIFFReadIFD(DecompStruct* ds, bool headerOnly) {
   std::uint32_t jpegOffset = 0;
   std::vector<std::uint32_t> values;
   for (std::uint32_t i = 0; i < entries; ++i) {
-    const std::uint8_t* p = dir.data() + 12 * i;
-    const Entry e{static_cast<std::uint16_t>(o.U16(p)), static_cast<std::uint16_t>(o.U16(p + 2)), o.U32(p + 4), p + 8};
+    const TiffEntry entry = funcTIFFEntry(dir.bytes(), i, o);
+    const Entry e{entry, dir.bytes() + entry.at + 8};
     std::uint32_t v = 0;
-    switch (e.tag) {
-      case kTagWidth:
-        if (!Single(ds, base, o, e, &width, &code)) return funcCodecFail(code);
+    switch (e.e.tag) {
+      case kTagImageWidth:
+        if (!Single(source, o, e, &width, &code)) return funcCodecFail(code);
         break;
-      case kTagLength:
-        if (!Single(ds, base, o, e, &height, &code)) return funcCodecFail(code);
+      case kTagImageLength:
+        if (!Single(source, o, e, &height, &code)) return funcCodecFail(code);
         break;
-      case kTagBits: {
-        if (e.count == 0 || e.count > 16) return funcCodecFail(kCodecTiffUnsupported);
-        if (!funcTIFFReadValues(ds, base, o, e, &values, &code)) return funcCodecFail(code);
+      case kTagBitsPerSample: {
+        if (e.e.count == 0 || e.e.count > 16) return funcCodecFail(kCodecTiffUnsupported);
+        if (!funcTIFFReadValues(source, o, e, &values, &code)) return funcCodecFail(code);
         std::uint32_t sum = 0;
         for (std::uint32_t b : values) sum += b;
         if (sum > 0x7FFF) return funcCodecFail(kCodecTiffUnsupported);
@@ -231,20 +215,20 @@ int funcTIFFReadIFD(DecompStruct* ds, bool headerOnly) {
         break;
       }
       case kTagCompression:
-        if (!Single(ds, base, o, e, &v, &code)) return funcCodecFail(code);
+        if (!Single(source, o, e, &v, &code)) return funcCodecFail(code);
         t.compression = static_cast<std::uint16_t>(v);
         break;
       case kTagPhotometric:
-        if (!Single(ds, base, o, e, &v, &code)) return funcCodecFail(code);
+        if (!Single(source, o, e, &v, &code)) return funcCodecFail(code);
         t.photometric = static_cast<std::uint16_t>(v);
         t.photometricSet = 1;
         break;
       case kTagFillOrder:
-        if (!Single(ds, base, o, e, &v, &code)) return funcCodecFail(code);
+        if (!Single(source, o, e, &v, &code)) return funcCodecFail(code);
         t.fillOrder = static_cast<std::uint16_t>(v);
         break;
       case kTagOrientation:
-        if (!Single(ds, base, o, e, &v, &code)) return funcCodecFail(code);
+        if (!Single(source, o, e, &v, &code)) return funcCodecFail(code);
         // Values outside 1 to 8 are taken as 1, as libtiff takes them.
         t.orientation = static_cast<std::uint16_t>(v >= 1 && v <= 8 ? v : 1);
         break;
@@ -252,57 +236,57 @@ int funcTIFFReadIFD(DecompStruct* ds, bool headerOnly) {
         colorMap = e;
         sawColorMap = true;
         break;
-      case kTagSamples:
-        if (!Single(ds, base, o, e, &v, &code)) return funcCodecFail(code);
+      case kTagSamplesPerPixel:
+        if (!Single(source, o, e, &v, &code)) return funcCodecFail(code);
         t.samplesPerPixel = static_cast<std::uint16_t>(v);
         break;
       case kTagRowsPerStrip:
-        if (!Single(ds, base, o, e, &v, &code)) return funcCodecFail(code);
+        if (!Single(source, o, e, &v, &code)) return funcCodecFail(code);
         t.rowsPerStrip = v;
         break;
-      case kTagPlanar:
-        if (!Single(ds, base, o, e, &v, &code)) return funcCodecFail(code);
+      case kTagPlanarConfiguration:
+        if (!Single(source, o, e, &v, &code)) return funcCodecFail(code);
         t.planarConfig = static_cast<std::uint16_t>(v);
         break;
       case kTagPredictor:
-        if (!Single(ds, base, o, e, &v, &code)) return funcCodecFail(code);
+        if (!Single(source, o, e, &v, &code)) return funcCodecFail(code);
         t.predictor = static_cast<std::uint16_t>(v);
         break;
       case kTagResolutionUnit:
-        if (!Single(ds, base, o, e, &v, &code)) return funcCodecFail(code);
+        if (!Single(source, o, e, &v, &code)) return funcCodecFail(code);
         t.resolutionUnit = static_cast<std::uint16_t>(v);
         break;
       case kTagXResolution:
-        if (!Rational(ds, base, o, e, t.xResolution, &code)) return funcCodecFail(code);
+        if (!Rational(source, o, e, t.xResolution, &code)) return funcCodecFail(code);
         break;
       case kTagYResolution:
-        if (!Rational(ds, base, o, e, t.yResolution, &code)) return funcCodecFail(code);
+        if (!Rational(source, o, e, t.yResolution, &code)) return funcCodecFail(code);
         break;
       case kTagStripOffsets:
       case kTagStripByteCounts: {
         if (headerOnly) break;
-        const int size = funcTIFFTypeSize(e.type);
+        const int size = funcTIFFTypeSize(static_cast<int>(e.e.type));
         if (size < 0) return -1;
-        if (e.count == 0 || e.count > kMaxStrips) return funcCodecFail(kCodecTiffUnsupported);
-        if (e.tag == kTagStripOffsets) {
+        if (e.e.count == 0 || e.e.count > kMaxStrips) return funcCodecFail(kCodecTiffUnsupported);
+        if (e.e.tag == kTagStripOffsets) {
           t.stripOffsetSize = static_cast<std::uint16_t>(size);
           if (size != 2 && size != 4) break;   // refused where the offsets are used
         } else {
           t.byteCountSize = static_cast<std::uint16_t>(size);
           if (size != 2 && size != 4) break;
         }
-        if (!funcTIFFReadValues(ds, base, o, e, &values, &code)) return funcCodecFail(code);
-        auto* array = static_cast<std::uint32_t*>(funcCodecAlloc(4u * e.count + 32));
+        if (!funcTIFFReadValues(source, o, e, &values, &code)) return funcCodecFail(code);
+        auto* array = static_cast<std::uint32_t*>(funcCodecAlloc(4u * e.e.count + 32));
         if (array == nullptr) return funcCodecFail(kCodecNoMemory);
-        std::memcpy(array, values.data(), 4u * e.count);
-        if (e.tag == kTagStripOffsets) {
+        std::memcpy(array, values.data(), 4u * e.e.count);
+        if (e.e.tag == kTagStripOffsets) {
           funcCodecFree(t.stripOffsets);
           t.stripOffsets = array;
-          t.stripCount = e.count;
+          t.stripCount = e.e.count;
         } else {
           funcCodecFree(t.stripByteCounts);
           t.stripByteCounts = array;
-          t.byteCountCount = e.count;
+          t.byteCountCount = e.e.count;
         }
         break;
       }
@@ -310,17 +294,17 @@ int funcTIFFReadIFD(DecompStruct* ds, bool headerOnly) {
       case kTagTileOffsets:
         tiled = true;
         break;
-      case kTagJpegTables:
+      case kTagJPEGTables:
         // Abbreviated JPEG strips keep their tables here: SOI, DQT and
         // DHT segments, EOI.
-        if (e.count > 4 && e.count <= kMostJpegTableBytes && funcTIFFTypeSize(e.type) == 1) {
-          ds->jpegTablesAt = base + o.U32(e.field);
-          ds->jpegTablesBytes = e.count;
+        if (e.e.count > 4 && e.e.count <= kMostJpegTableBytes && funcTIFFTypeBytes(e.e.type) == 1) {
+          ds->jpegTablesAt = ds->startOffset + e.e.offset;
+          ds->jpegTablesBytes = e.e.count;
         }
         break;
-      case kTagJpegInterchange:
+      case kTagJPEGInterchangeFormat:
         if (headerOnly) break;
-        if (!Single(ds, base, o, e, &jpegOffset, &code)) return funcCodecFail(code);
+        if (!Single(source, o, e, &jpegOffset, &code)) return funcCodecFail(code);
         sawJpegOffset = true;
         break;
       default:
@@ -342,27 +326,28 @@ int funcTIFFReadIFD(DecompStruct* ds, bool headerOnly) {
   // convention; for the others only these pages are read: 8-bit gray
   // (either way round) or palette colour, and 24-bit RGB (not YCbCr,
   // separated inks or CIE L*a*b*).
-  if (t.compression != 6 && t.compression != 7) {
-    if (ds->bitsPerPixel == 8 && t.photometricSet && t.photometric != 1) {
-      if (t.photometric == 0) {
+  if (!JpegStrips(t.compression)) {
+    if (ds->bitsPerPixel == 8 && t.photometricSet && t.photometric != kPhotometricBlackIsZero) {
+      if (t.photometric == kPhotometricWhiteIsZero) {
         t.sampleMode = kSamplesWhiteIsZero;
-      } else if (t.photometric == 3 && sawColorMap && colorMap.count == 768) {
-        if (!funcTIFFReadValues(ds, base, o, colorMap, &values, &code)) return funcCodecFail(code);
+      } else if (t.photometric == kPhotometricPalette && sawColorMap && colorMap.e.count == 768) {
+        if (!funcTIFFReadValues(source, o, colorMap, &values, &code)) return funcCodecFail(code);
         ColorMapTo8Bit(values, t.colorMap);
         t.sampleMode = kSamplesPalette;
       } else {
         return funcCodecFail(kCodecTiffUnsupported);
       }
     } else if (ds->bitsPerPixel == 24 && t.photometricSet &&
-               (t.photometric == 5 || t.photometric == 6 || (t.photometric >= 8 && t.photometric <= 10))) {
+               (t.photometric == kPhotometricSeparated || t.photometric == kPhotometricYCbCr ||
+                (t.photometric >= kPhotometricCIELab && t.photometric <= kPhotometricITULab))) {
       return funcCodecFail(kCodecTiffUnsupported);   // three samples of another colour model
     }
   }
   if (sawJpegOffset && t.stripOffsets && jpegOffset != t.stripOffsets[0]) {
     std::uint8_t soi[2];
-    if (!ReadAt(ds, base, t.stripOffsets[0], soi, 2, &code)) return funcCodecFail(code);
+    if (!ReadAt(source, t.stripOffsets[0], soi, 2, &code)) return funcCodecFail(code);
     if (!(soi[0] == 0xFF && soi[1] == 0xD8)) {
-      if (!ReadAt(ds, base, jpegOffset, soi, 2, &code)) return funcCodecFail(code);
+      if (!ReadAt(source, jpegOffset, soi, 2, &code)) return funcCodecFail(code);
       if (soi[0] == 0xFF && soi[1] == 0xD8) t.stripOffsets[0] = jpegOffset;
     }
   }
@@ -394,7 +379,7 @@ int PixelBytes(const DecompStruct* ds) { return ds->bitsPerPixel == 24 ? 3 : 1; 
 // as they stand, excepted.
 std::uint8_t StripsBitReversed(const DecompStruct* ds) {
   const TiffState& t = ds->tiff;
-  return t.fillOrder == 2 && t.compression != 6 && t.compression != 7;
+  return t.fillOrder == 2 && !JpegStrips(t.compression);
 }
 
 bool Mapped(const DecompStruct* ds) {
@@ -599,14 +584,14 @@ int funcTIFFReadPackBitsRows(Reader* r, int n) {
 }  // namespace
 
 int funcTIFFTypeSize(int type) {
-  static const int kSizes[13] = {0, 1, 1, 2, 4, 8, 1, 1, 2, 4, 8, 4, 8};
-  if (type < 1 || type > 12) return funcCodecFail(kCodecTiffType);
-  return kSizes[type];
+  const unsigned bytes = funcTIFFTypeBytes(static_cast<unsigned>(type));
+  if (bytes == 0) return funcCodecFail(kCodecTiffType);
+  return static_cast<int>(bytes);
 }
 
 int funcTIFFByteOrder(const std::uint8_t* h) {
-  if (h[0] == 'I' && h[1] == 'I') return 0x4949;
-  if (h[0] == 'M' && h[1] == 'M') return 0x4D4D;
+  const unsigned order = funcReadTIFFShort(h, 0, kTiffII);
+  if (order == kTiffII || order == kTiffMM) return static_cast<int>(order);
   funcSetCodecError(kCodecTiffByteOrder);
   return 0;
 }
@@ -617,11 +602,12 @@ int ReadHeader(DecompStruct* ds) {
   if (funcTIFFReadIFD(ds, true) < 0) return -1;
   const int depth = ds->bitsPerPixel;
   const int compression = ds->tiff.compression;
-  if (ds->paletteOut && depth == 8 && (compression == 1 || compression == 32773)) {
+  if (ds->paletteOut && depth == 8 && (compression == kTiffCompressionNone || compression == kTiffCompressionPackBits)) {
     funcTIFFSamplePalette(ds);
     return 0;
   }
-  if (depth == 24 && (compression == 1 || (compression == 32773 && ds->paletteOut))) {
+  if (depth == 24 &&
+      (compression == kTiffCompressionNone || (compression == kTiffCompressionPackBits && ds->paletteOut))) {
     if (ds->outputKind > 2) {
       ds->channels = 3;
       ds->colours = 256;
@@ -641,10 +627,10 @@ int ReadHeader(DecompStruct* ds) {
     ds->paletteBuilt = 1;
     return 0;
   }
-  const bool jpeg = (depth == 24 || (depth == 8 && ds->paletteOut)) && (compression == 6 || compression == 7);
-  if (!jpeg && compression != 5) return funcCodecFail(kCodecTiffUnsupported);
+  const bool jpeg = (depth == 24 || (depth == 8 && ds->paletteOut)) && JpegStrips(compression);
+  if (!jpeg && compression != kTiffCompressionLZW) return funcCodecFail(kCodecTiffUnsupported);
   // The LZW strip reader takes 8-bit samples only.
-  if (compression == 5 && depth != 8) return funcCodecFail(kCodecUnsupportedDepth);
+  if (compression == kTiffCompressionLZW && depth != 8) return funcCodecFail(kCodecUnsupportedDepth);
   if (jpeg) {
     ds->channels = ds->outputKind == 1 && depth == 24 ? 1 : 3;
     ds->colours = 256;
@@ -665,7 +651,7 @@ int ReadHeader(DecompStruct* ds) {
     // stream keeps its tables in tags of their own, which this reader
     // does not take.
     const std::uint8_t* w = ds->inputWindow;
-    if (compression == 6 && ds->jpegTablesBytes == 0 && !(w[0] == 0xFF && w[1] == 0xD8))
+    if (compression == kTiffCompressionOldJPEG && ds->jpegTablesBytes == 0 && !(w[0] == 0xFF && w[1] == 0xD8))
       return funcCodecFail(kCodecTiffOldJpeg);
     ds->windowFill = static_cast<std::uint32_t>(got);
     ds->windowPos = 0;
@@ -701,8 +687,8 @@ int funcTIFFDecode(DecompStruct* ds) {
   Reader r{ds};
   const int compression = ds->tiff.compression;
   int result;
-  if (compression == 1 || compression == 32773)
-    result = Start(&r, compression == 32773);
+  if (compression == kTiffCompressionNone || compression == kTiffCompressionPackBits)
+    result = Start(&r, compression == kTiffCompressionPackBits);
   else
     result = funcCodecFail(kCodecTiffUnsupported);
   // The output kind may have changed since the header was read.
@@ -713,7 +699,7 @@ int funcTIFFDecode(DecompStruct* ds) {
   ds->outRow = 0;
   for (int done = 0; result >= 0 && done < ds->outHeight;) {
     const int n = ds->outHeight - done < ds->rowsPerBatch ? ds->outHeight - done : ds->rowsPerBatch;
-    result = compression == 1 ? funcTIFFReadRawRows(&r, n, ds->rowCounter) : funcTIFFReadPackBitsRows(&r, n);
+    result = compression == kTiffCompressionNone ? funcTIFFReadRawRows(&r, n, ds->rowCounter) : funcTIFFReadPackBitsRows(&r, n);
     if (result < 0) break;
     if (r.mapped) {
       funcReaderMapRows(ds, &r.map, n, r.rgbRows, ds->rowBuffer);

@@ -8,6 +8,7 @@
 #include "core/apilog.h"
 #include "core/param_calls.h"
 #include "core/param_ids.h"
+#include "core/param_list.h"
 #include "core/state.h"
 #include "core/text_copy.h"
 #include "devices/rk200/rk200_session.h"
@@ -113,23 +114,6 @@ bool ImageRow(int id) {
     if (r == id) return true;
   return false;
 }
-
-// The family's own settings in rivuzada.ini, read from "RK200 CONFIG"
-// without fallback: parameter, key, default.
-struct IniSetting {
-  int id;
-  const char* key;
-  int def;
-};
-constexpr IniSetting kIniSettings[] = {
-    {119, "FRONT_IMG Color", 0},           {120, "FRONT_IMG RED Intensity", 100},
-    {121, "FRONT_IMG GREEN Intensity", 100}, {122, "FRONT_IMG BLU Intensity", 100},
-    {123, "FRONT_IMG Bottom", 0},          {124, "FRONT_IMG Top", 1100},
-    {125, "FRONT_IMG Contrast", 100},      {126, "REAR_IMG Color", 0},
-    {127, "REAR_IMG RED Intensity", 100},  {128, "REAR_IMG GREEN Intensity", 100},
-    {129, "REAR_IMG BLU Intensity", 100},  {130, "REAR_IMG Bottom", 0},
-    {131, "REAR_IMG Top", 1100},           {132, "REAR_IMG Contrast", 100},
-};
 
 // Firmware models: the model text, where it begins counted from the end of
 // the name, and the length of its whole file name ("RK230FIRMWARE.BIN").
@@ -296,6 +280,11 @@ bool funcWriteRK200ConfigFile(const char* path) {
 }
 
 void funcReadRK200IniSettings(const char* iniPath) {
-  for (const IniSetting& s : kIniSettings)
-    funcQUORSetParam(s.id, static_cast<int>(win::GetPrivateProfileIntA(kCfg, s.key, s.def, iniPath)));
+  // The family's own settings: the parameters rivuzada.ini holds in
+  // "RK200 CONFIG", read without fallback, in the list's order.
+  for (const param::Spec& s : param::kList) {
+    const param::Key& k = s.ini[0];
+    if (k.section == nullptr || std::strcmp(k.section, param::kRK200Section) != 0) continue;
+    funcQUORSetParam(s.id, static_cast<int>(win::GetPrivateProfileIntA(k.section, k.key, s.iniDefault, iniPath)));
+  }
 }

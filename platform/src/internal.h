@@ -24,6 +24,20 @@ bool MakeOwnParent(const std::string& hostPath);
 // match in byte order; "" when none.
 std::string MatchInDir(const std::string& dir, std::string_view name);
 
+// files: the text-mode record of a descriptor (text), or none (binary).
+void RegisterFd(int fd, bool text);
+void ForgetFd(int fd);
+// files: the permissions a file newly created with the _open mode gets
+// at hostPath (the umask applied where it applies).
+unsigned NewFileBits(int mode, const std::string& hostPath);
+// staged_files: the file a staging name of a StagedName stands for, by
+// its spelling as handed out (given) or by its host path (given NULL),
+// opened anew with the host open flags; a creating open (O_CREAT) gives
+// it the permissions of a new file of the _open mode. kNotStaged when it
+// is no staging name; -1 (errno set) when the open fails.
+constexpr int kNotStaged = -2;
+int OpenStaged(const char* given, const std::string* host, int flags, int mode);
+
 // events: true while an event runs (pump calls then run nothing).
 bool InEvent();
 // events: keeps every pending event's remaining delay across a change of

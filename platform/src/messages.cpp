@@ -10,12 +10,19 @@
 namespace plat {
 namespace {
 
-std::deque<win::MSG> gQueue;
+// A queued message; input goes to the window that has the focus when it
+// is taken (its hwnd is where it goes when nothing has the focus).
+struct Queued {
+  win::MSG m;
+  bool input;
+};
+std::deque<Queued> gQueue;
 bool gQuit = false;
 int gQuitCode = 0;
 DispatchHook gDispatch = nullptr;
 IdleHook gIdle = nullptr;
 SyntheticHook gSynthetic = nullptr;
+InputTargetHook gInputTarget = nullptr;
 
 bool Matches(const win::MSG& m, win::HWND hwnd, win::UINT min, win::UINT max) {
   if (hwnd && m.hwnd != hwnd) return false;
@@ -25,8 +32,11 @@ bool Matches(const win::MSG& m, win::HWND hwnd, win::UINT min, win::UINT max) {
 
 bool Take(win::MSG* out, win::HWND hwnd, win::UINT min, win::UINT max, bool remove) {
   for (auto it = gQueue.begin(); it != gQueue.end(); ++it) {
-    if (!Matches(*it, hwnd, min, max)) continue;
-    if (out) *out = *it;
+    win::MSG m = it->m;
+    if (it->input && gInputTarget)
+      if (win::HWND focus = gInputTarget()) m.hwnd = focus;
+    if (!Matches(m, hwnd, min, max)) continue;
+    if (out) *out = m;
     if (remove) gQueue.erase(it);
     return true;
   }
@@ -56,6 +66,17 @@ bool Take(win::MSG* out, win::HWND hwnd, win::UINT min, win::UINT max, bool remo
 void SetDispatchHook(DispatchHook hook) { gDispatch = hook; }
 void SetIdleHook(IdleHook hook) { gIdle = hook; }
 void SetSyntheticMessageHook(SyntheticHook hook) { gSynthetic = hook; }
+void SetInputTargetHook(InputTargetHook hook) { gInputTarget = hook; }
+
+void PostInputMessage(win::HWND fallback, win::UINT msg, win::WPARAM wParam, win::LPARAM lParam) {
+  win::MSG m{};
+  m.hwnd = fallback;
+  m.message = msg;
+  m.wParam = wParam;
+  m.lParam = lParam;
+  m.time = win::GetTickCount();
+  gQueue.push_back(Queued{m, true});
+}
 
 void ClearMessageQueue() {
   gQueue.clear();
@@ -76,7 +97,7 @@ BOOL PostMessageA(HWND hwnd, UINT msg, WPARAM wParam, LPARAM lParam) {
   m.wParam = wParam;
   m.lParam = lParam;
   m.time = GetTickCount();
-  plat::gQueue.push_back(m);
+  plat::gQueue.push_back(plat::Queued{m, false});
   return TRUE;
 }
 

@@ -7,7 +7,7 @@
 
 #include "core/apilog.h"
 #include "imaging/cpu_features.h"
-#include "imaging/tiff_g4.h"
+#include "imaging/tiff/tiff_g4.h"
 #include "platform/bit_count.h"
 #include "platform/memory.h"
 

@@ -12,7 +12,7 @@
 #include "codecs/multiformat/codec.h"
 #include "core/apilog.h"
 #include "imaging/malloc_block.h"
-#include "imaging/tiff_page.h"
+#include "imaging/tiff/tiff_page.h"
 #include "platform/files.h"
 #include "recognition/iqa/iqa_bitmap.h"
 #include "recognition/iqa/iqa_driver.h"

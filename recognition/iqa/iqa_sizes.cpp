@@ -6,7 +6,7 @@
 #include "core/apilog.h"
 #include "codecs/bilevel/bw_view.h"
 #include "core/status_codes.h"
-#include "imaging/tiff_page.h"
+#include "imaging/tiff/tiff_page.h"
 #include "platform/files.h"
 #include "recognition/iqa/iqa_bitmap.h"
 

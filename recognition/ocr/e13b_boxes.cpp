@@ -1,7 +1,11 @@
 // The E13B reader's box search and box growth.
 #include "recognition/ocr/e13b_boxes.h"
 
+#include <algorithm>
+#include <bit>
+#include <cstdint>
 #include <cstring>
+#include <vector>
 
 #include "recognition/ocr/e13b_image.h"
 
@@ -11,20 +15,39 @@ namespace {
 
 OCRCharBoxList g_boxes;
 
+// The first black pixel of row y in columns lo .. hi, or hi + 1.
+int FirstInRow(const OCRWorkImage& image, int y, int lo, int hi) {
+  for (int x = lo; x <= hi; x += 64) {
+    std::uint64_t ink = OCRRowBits(image, x, y);
+    if (hi - x < 63) ink &= ~std::uint64_t{0} << (63 - (hi - x));
+    if (ink != 0) return x + std::countl_zero(ink);
+  }
+  return hi + 1;
+}
+
+// The first black pixel of column x in rows lo .. hi, or hi + 1.
+int FirstInColumn(const OCRWorkImage& image, int x, int lo, int hi) {
+  if (static_cast<unsigned>(x) >= static_cast<unsigned>(image.width)) return hi + 1;
+  const std::size_t stride = static_cast<std::size_t>(image.bytesPerRow);
+  const std::uint8_t mask = kOCRPixelMask[x & 7];
+  const std::uint8_t* column = image.bits + static_cast<std::size_t>(x >> 3);
+  for (int y = std::max(lo, 0), end = std::min(hi, image.height - 1); y <= end; ++y)
+    if (column[static_cast<std::size_t>(y) * stride] & mask) return y;
+  return hi + 1;
+}
+
 // Looks at the line just outside one side of the box (a row when
 // alongRow, else a column), from lo - 1 to hi + 1; at its first black pixel
 // the side moves out onto it, and a corner pixel moves the side across it
 // as well. Whether the side moved.
 bool Push(const OCRWorkImage& image, bool alongRow, int& side, int step, int& lo, int& hi) {
   const int line = side + step;
-  for (int p = lo - 1; p <= hi + 1; ++p) {
-    if (!(alongRow ? OCRIsBlack(image, p, line) : OCRIsBlack(image, line, p))) continue;
-    side = line;
-    if (p == lo - 1) --lo;
-    else if (p == hi + 1) ++hi;
-    return true;
-  }
-  return false;
+  const int p = alongRow ? FirstInRow(image, line, lo - 1, hi + 1) : FirstInColumn(image, line, lo - 1, hi + 1);
+  if (p > hi + 1) return false;
+  side = line;
+  if (p == lo - 1) --lo;
+  else if (p == hi + 1) ++hi;
+  return true;
 }
 
 }  // namespace
@@ -69,12 +92,17 @@ int funcOCRFindBoxes() {
   // mid + size/2, mid - size, ...; after a box the column moves past it
   // and probing resumes far from the middle.
   constexpr int kResumeProbe = 10;
+  std::vector<int> rows;
+  for (int k = 0;; ++k) {
+    const int offset = size * ((k + 1) / 2) / 2;
+    const int row = (k & 1) ? mid - offset : mid + offset;
+    if (row <= first || row >= end) break;
+    rows.push_back(row);
+  }
+  const int probes = static_cast<int>(rows.size());
   for (int x = size; x < image.width - size; x += 2) {
-    for (int k = 0;; ++k) {
-      const int offset = size * ((k + 1) / 2) / 2;
-      const int row = (k & 1) ? mid - offset : mid + offset;
-      if (row <= first || row >= end) break;
-      if (OCRIsBlack(image, x, row) && funcOCRGrowBox(x, row, size)) {
+    for (int k = 0; k < probes; ++k) {
+      if (OCRIsBlack(image, x, rows[static_cast<std::size_t>(k)]) && funcOCRGrowBox(x, rows[static_cast<std::size_t>(k)], size)) {
         x = g_boxes.boxes[g_boxes.count - 1].right + 2;
         k = kResumeProbe;
       }

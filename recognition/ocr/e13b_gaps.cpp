@@ -2,7 +2,10 @@
 #include "recognition/ocr/e13b_gaps.h"
 
 #include <algorithm>
+#include <bit>
+#include <cstdint>
 
+#include "platform/bit_count.h"
 #include "recognition/ocr/e13b_boxes.h"
 #include "recognition/ocr/e13b_image.h"
 #include "recognition/ocr/e13b_probe.h"
@@ -26,15 +29,20 @@ struct WindowInk {
 WindowInk InkIn(int wx, int cy) {
   const OCRWorkImage& image = funcOCRWorkImage();
   WindowInk k{0, wx + kWindowWidth, wx - 1, cy + kWindowHalfRows + 1, cy - kWindowHalfRows - 1};
-  for (int y = cy - kWindowHalfRows; y <= cy + kWindowHalfRows; ++y)
-    for (int x = wx; x < wx + kWindowWidth; ++x)
-      if (OCRIsBlack(image, x, y)) {
-        ++k.n;
-        k.minX = std::min(k.minX, x);
-        k.maxX = std::max(k.maxX, x);
-        k.minY = std::min(k.minY, y);
-        k.maxY = std::max(k.maxY, y);
-      }
+  constexpr std::uint64_t kWindow = ~std::uint64_t{0} << (64 - kWindowWidth);
+  std::uint64_t columns = 0;  // the window's columns that hold ink
+  for (int y = cy - kWindowHalfRows; y <= cy + kWindowHalfRows; ++y) {
+    const std::uint64_t ink = OCRRowBits(image, wx, y) & kWindow;
+    if (ink == 0) continue;
+    k.n += funcBitCount(ink);
+    k.minY = std::min(k.minY, y);
+    k.maxY = y;
+    columns |= ink;
+  }
+  if (columns != 0) {
+    k.minX = wx + std::countl_zero(columns);
+    k.maxX = wx + 63 - std::countr_zero(columns);
+  }
   return k;
 }
 

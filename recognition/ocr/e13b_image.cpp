@@ -3,6 +3,7 @@
 #include <cstdlib>
 #include <new>
 
+#include "imaging/bw_postprocess.h"
 #include "micr/verify.h"
 #include "recognition/ocr/e13b_image.h"
 #include "recognition/ocr/e13b_image_internal.h"
@@ -17,13 +18,14 @@ namespace e13b {
 
 OCRWorkImage& WorkImage() { return g_image; }
 
-bool AllocateWorkImage(std::int32_t width, std::int32_t height, std::int32_t resolution) {
+bool AllocateWorkImage(std::int32_t width, std::int32_t height, std::int32_t resolution, bool zeroed) {
   funcOCRFreeImage();
   if (width < 0 || height < 0) return false;
   const std::size_t rowBytes = (static_cast<std::size_t>(width) + 7) / 8;
   const std::size_t bytes = rowBytes * static_cast<std::size_t>(height);
   // One byte at least, so that an empty image still counts as loaded.
-  auto* bits = static_cast<std::uint8_t*>(std::calloc(std::max<std::size_t>(bytes, 1), 1));
+  const std::size_t block = std::max<std::size_t>(bytes, 1);
+  auto* bits = static_cast<std::uint8_t*>(zeroed ? std::calloc(block, 1) : std::malloc(block));
   if (bits == nullptr) return false;
   g_image.bits = bits;
   g_image.width = width;
@@ -66,39 +68,12 @@ int funcOCRRemoveSpecks() {
   if (g_image.bits == nullptr || g_image.width < 3) return 0;
   int first = 0, end = 0;
   funcOCRBandRows(&first, &end);
-  const std::size_t stride = static_cast<std::size_t>(g_image.bytesPerRow);
-  const int lastColumn = g_image.width - 2;
   // The row above the band counts as white, so that a line coming down
   // from above the band is erased in the band as well.
-  //
-  // In the sweep a pixel's left neighbour is never one cleared in the same
-  // row: a cleared pixel had a white right neighbour, so the black pixel
-  // beside it keeps its own. Each row therefore works from its own bits
-  // and the row above as already cleaned, a byte at a time.
-  for (int y = first; y <= end - 2 && y < g_image.height; ++y) {
-    std::uint8_t* row = g_image.bits + static_cast<std::size_t>(y) * stride;
-    const std::uint8_t* up = y > first ? row - stride : nullptr;
-    std::uint8_t previous = 0;  // this row's byte to the left, before cleaning
-    for (std::size_t b = 0; b < stride; ++b) {
-      const std::uint8_t cur = row[b];
-      const std::uint8_t next = b + 1 < stride ? row[b + 1] : 0;
-      if (cur != 0) {
-        const unsigned left = (cur >> 1) | ((previous & 1u) << 7);
-        const unsigned right = ((cur << 1) & 0xFFu) | (next >> 7);
-        const unsigned above = up ? up[b] : 0u;
-        unsigned lone = cur & ~left & ~right & ~above & 0xFFu;
-        if (lone != 0) {
-          // Only columns 1 .. width - 2 are cleaned.
-          const int x0 = static_cast<int>(b * 8);
-          if (x0 == 0) lone &= 0x7Fu;
-          const int kept = lastColumn + 1 - x0;  // columns of this byte up to width - 2
-          if (kept < 8) lone &= kept <= 0 ? 0u : (0xFF00u >> kept) & 0xFFu;
-          row[b] = static_cast<std::uint8_t>(cur & ~lone);
-        }
-      }
-      previous = cur;
-    }
-  }
+  end = std::min(end, g_image.height);
+  if (end - first >= 2)
+    funcDespeckleBandBW({g_image.bits + static_cast<std::size_t>(first) * static_cast<std::size_t>(g_image.bytesPerRow),
+                         end - first, g_image.bytesPerRow, g_image.width});
   return 0;
 }
 

@@ -7,8 +7,10 @@
 // e13b_probe.h) and frees the image again. All of it is module state: one
 // read at a time.
 #pragma once
+#include <bit>
 #include <cstddef>
 #include <cstdint>
+#include <cstring>
 
 #include "imaging/raw_image.h"
 
@@ -39,6 +41,26 @@ inline bool OCRIsBlack(const OCRWorkImage& image, int x, int y) {
   return (image.bits[static_cast<std::size_t>(y) * static_cast<std::size_t>(image.bytesPerRow) +
                      static_cast<std::size_t>(x >> 3)] &
           kOCRPixelMask[x & 7]) != 0;
+}
+
+// Columns x0 .. x0 + 63 of row y as one word, column x0 in the high bit,
+// with the same pixels white as OCRIsBlack takes white.
+inline std::uint64_t OCRRowBits(const OCRWorkImage& image, int x0, int y) {
+  const int inside = image.width - x0;  // columns of the word left of the width
+  if (static_cast<unsigned>(y) >= static_cast<unsigned>(image.height) || inside <= 0 || x0 <= -64) return 0;
+  const std::uint8_t* row = image.bits + static_cast<std::size_t>(y) * static_cast<std::size_t>(image.bytesPerRow);
+  const int first = x0 >> 3, shift = x0 & 7;  // x0 may be negative: floor
+  auto at = [&](int i) -> std::uint64_t { return i >= 0 && i < image.bytesPerRow ? row[i] : 0u; };
+  std::uint64_t hi = 0;
+  if (first >= 0 && first + 9 <= image.bytesPerRow) {
+    std::memcpy(&hi, row + first, sizeof hi);
+    if constexpr (std::endian::native == std::endian::little) hi = __builtin_bswap64(hi);
+  } else {
+    for (int k = 0; k < 8; ++k) hi = (hi << 8) | at(first + k);
+  }
+  std::uint64_t v = shift == 0 ? hi : (hi << shift) | (at(first + 8) >> (8 - shift));
+  if (inside < 64) v &= ~std::uint64_t{0} << (64 - inside);
+  return v;
 }
 
 // Results of the loads.

@@ -6,8 +6,8 @@
 
 #include "codecs/bilevel/bw_view.h"
 #include "imaging/devmem.h"
-#include "imaging/tiff_page.h"
-#include "imaging/tiff_page_polarity.h"
+#include "imaging/tiff/tiff_page.h"
+#include "imaging/tiff/tiff_page_polarity.h"
 #include "platform/files.h"
 #include "platform/memory.h"
 #include "recognition/ocr/e13b_image.h"
@@ -174,10 +174,12 @@ int funcOCRLoadRawImage(const RawImage* image) {
   if (OCRNearDpi(dpi, 240)) return LoadReduced(image, 5, 6, 6, funcOCRReduceRow6to5);
   if (!OCRNearDpi(dpi, 200)) return kOCRLoadResolution;
   const int w = std::max<int>(image->width, 0), h = std::max<int>(image->height, 0);
-  if (!e13b::AllocateWorkImage(w, h, dpi)) return kOCRLoadNoMemory;
+  // The copy fills every byte.
+  const std::size_t bytes = RawRowBytes(w, 1) * static_cast<std::size_t>(h);
+  if (!e13b::AllocateWorkImage(w, h, dpi, bytes == 0)) return kOCRLoadNoMemory;
   OCRWorkImage& work = e13b::WorkImage();
   const std::size_t rowBytes = static_cast<std::size_t>(work.bytesPerRow);
-  if (rowBytes * static_cast<std::size_t>(h) > 0) std::memcpy(work.bits, RawRows(image), rowBytes * static_cast<std::size_t>(h));
+  if (bytes > 0) std::memcpy(work.bits, RawRows(image), bytes);
   for (int y = 0; y < h; ++y) e13b::MaskRowEnd(work.bits + static_cast<std::size_t>(y) * rowBytes, rowBytes, w);
   return kOCRLoaded;
 }

@@ -71,6 +71,59 @@ OCRPoint g_bestOrigin;
 
 constexpr bool Unused(const E13BSegment& s) { return s.x0 == 0 && s.y0 == 0 && s.x1 == 0 && s.y1 == 0; }
 
+// Origins of the cell's first kNearOrigins columns start their classes at
+// score 3, the others at 2.
+constexpr int kNearOrigins = 8;
+
+// A class's ink probes as the walk takes them, in slot order: each probe
+// as runs of steps along one row (tested with the pixels above and below)
+// or, for a vertical probe, one run down a column (tested with the pixels
+// left and right of it); offsets from the origin.
+struct InkRun {
+  int x, y, length;
+  bool down;
+};
+constexpr int kMaxRuns = 32;
+struct InkProbe {
+  int runs = 0;
+  InkRun run[kMaxRuns] = {};
+};
+struct InkProgram {
+  int probes = 0;
+  InkProbe probe[kE13BInkSegments] = {};
+};
+
+constexpr InkProbe ProbeOf(const E13BSegment& g) {
+  InkProbe p;
+  int x0 = g.x0, y0 = g.y0, x1 = g.x1, y1 = g.y1;
+  if (x0 == x1) {
+    p.run[p.runs++] = {x0, std::min(y0, y1), std::max(y0, y1) - std::min(y0, y1) + 1, true};
+    return p;
+  }
+  if (x0 > x1) {
+    std::swap(x0, x1);
+    std::swap(y0, y1);
+  }
+  // Step i is column x0 + i, row y0 + (i * slope) / 8192: steps of one row
+  // in a run.
+  const int slope = (y1 - y0) * 8192 / (x1 - x0);
+  for (int i = 0; i <= x1 - x0; ++i) {
+    const int y = y0 + i * slope / 8192;
+    if (p.runs > 0 && p.run[p.runs - 1].y == y) ++p.run[p.runs - 1].length;
+    else p.run[p.runs++] = {x0 + i, y, 1, false};
+  }
+  return p;
+}
+
+constexpr std::array<InkProgram, kE13BClasses> MakeInkPrograms() {
+  std::array<InkProgram, kE13BClasses> t{};
+  for (int m = 0; m < kE13BClasses; ++m)
+    for (int s = 0; s < kE13BInkSegments; ++s)
+      if (!Unused(E13BProbeSegments[m][s])) t[static_cast<std::size_t>(m)].probe[t[static_cast<std::size_t>(m)].probes++] = ProbeOf(E13BProbeSegments[m][s]);
+  return t;
+}
+constexpr std::array<InkProgram, kE13BClasses> kInkPrograms = MakeInkPrograms();
+
 // The part of the working image that the probes of one cell can reach,
 // as four planes of 64-pixel rows: for each pixel, whether it or one of
 // its left and right neighbours is black (anyAcross) and whether all three
@@ -85,10 +138,17 @@ class ProbeWindow {
   static constexpr int kLeftMargin = 16;  // x0 = left - 16: columns x0 + 1 .. x0 + 62 are tested
   static constexpr int kTopMargin = 4;
   static constexpr int kRows = 36;
+  // The survivors' bits: origin column left + j is bit kOriginBit - j, the
+  // bit of column x0 + kLeftMargin + j in the planes' rows.
+  static constexpr int kOriginBit = 63 - kLeftMargin;
+  static constexpr std::uint64_t kOrigins = (~std::uint64_t{0} >> (64 - kOriginColumns))
+                                            << (kOriginBit - kOriginColumns + 1);
+  static constexpr std::uint64_t kFarOrigins = (~std::uint64_t{0} >> (64 - (kOriginColumns - kNearOrigins)))
+                                               << (kOriginBit - kOriginColumns + 1);
 
   ProbeWindow(const OCRWorkImage& image, int left, int top) : x0_(left - kLeftMargin), y0_(top - kTopMargin) {
     std::uint64_t rows[kRows + 2];
-    for (int r = 0; r < kRows + 2; ++r) rows[r] = Row(image, y0_ - 1 + r);
+    for (int r = 0; r < kRows + 2; ++r) rows[r] = OCRRowBits(image, x0_, y0_ - 1 + r);
     for (int r = 0; r < kRows; ++r) {
       const std::uint64_t w = rows[r + 1];
       anyAcross_[r] = w | (w << 1) | (w >> 1);
@@ -96,6 +156,24 @@ class ProbeWindow {
       anyAlong_[r] = rows[r] | w | rows[r + 2];
       allAlong_[r] = rows[r] & w & rows[r + 2];
     }
+  }
+
+  // The origins of row oy at which the class's ink probes leave it a
+  // score of 2 or more (at most one probe missed from a near origin, none
+  // from a far one): origin column left + j is bit kOriginBit - j. At the
+  // others its score falls below 2 before its paper probes, which nothing
+  // ranks.
+  std::uint64_t InkSurvivors(const InkProgram& program, int oy) const {
+    std::uint64_t once = 0, twice = 0;  // origins where one probe, two probes missed
+    for (int k = 0; k < program.probes; ++k) {
+      const InkProbe& probe = program.probe[k];
+      std::uint64_t missed = 0;
+      for (int i = 0; i < probe.runs; ++i) missed |= RunMisses(probe.run[i], oy);
+      twice |= once & missed;
+      once |= missed;
+      if (((twice | (once & kFarOrigins)) & kOrigins) == kOrigins) return 0;
+    }
+    return kOrigins & ~(twice | (once & kFarOrigins));
   }
 
   // Steps of the segment at (ox, oy) that miss the ink (onInk: all three
@@ -119,25 +197,31 @@ class ProbeWindow {
   }
 
  private:
-  bool Bit(const std::uint64_t* plane, int x, int y) const {
-    return (plane[y - y0_] >> (63 - (x - x0_))) & 1u;
+  // The origins of row oy at which some step of the run misses the ink
+  // (the three pixels of the step white), as the survivors' bits.
+  std::uint64_t RunMisses(const InkRun& run, int oy) const {
+    const int r = oy + run.y - y0_;
+    std::uint64_t white;  // by column (x0_ + c at bit 63 - c): a step from there misses
+    if (run.down) {
+      std::uint64_t ink = ~std::uint64_t{0};
+      for (int i = 0; i < run.length; ++i) ink &= anyAcross_[r + i];
+      white = ~ink;
+    } else {
+      white = AnyOfLast(~anyAlong_[r], run.length);
+    }
+    // The run of origin j starts at column kLeftMargin + j + run.x.
+    return run.x >= 0 ? white << run.x : white >> -run.x;
   }
 
-  // Columns x0 .. x0 + 63 of row y, the leftmost in the high bit; pixels
-  // off the image (and the row's bits past the width) white.
-  std::uint64_t Row(const OCRWorkImage& image, int y) const {
-    if (y < 0 || y >= image.height) return 0;
-    const std::uint8_t* row = image.bits + static_cast<std::size_t>(y) * static_cast<std::size_t>(image.bytesPerRow);
-    const int first = x0_ >> 3, shift = x0_ & 7;  // x0 may be negative: floor
-    std::uint64_t hi = 0;
-    for (int k = 0; k < 8; ++k) hi = (hi << 8) | ByteAt(image, row, first + k);
-    const unsigned next = ByteAt(image, row, first + 8);
-    return shift == 0 ? hi : (hi << shift) | (next >> (8 - shift));
+  // Bit p: whether any of bits p - n + 1 .. p of v is set (1 <= n <= 64).
+  static std::uint64_t AnyOfLast(std::uint64_t v, int n) {
+    int w = 1;
+    for (; 2 * w <= n; w *= 2) v |= v << w;
+    return w == n ? v : v | (v << (n - w));
   }
-  static unsigned ByteAt(const OCRWorkImage& image, const std::uint8_t* row, int i) {
-    if (i < 0 || i >= image.bytesPerRow) return 0;
-    const unsigned tail = image.width & 7;
-    return i == image.bytesPerRow - 1 && tail != 0 ? row[i] & (0xFF00u >> tail) : row[i];
+
+  bool Bit(const std::uint64_t* plane, int x, int y) const {
+    return (plane[y - y0_] >> (63 - (x - x0_))) & 1u;
   }
 
   int x0_, y0_;
@@ -164,7 +248,7 @@ static_assert(ProbeWindow::kTopMargin - 2 - 1 >= 0 && ProbeWindow::kTopMargin + 
 // perfect set.
 int ScoreClass(const ProbeWindow& window, int m, int ox, int oy, int cellLeft, unsigned* perfect) {
   const E13BSegment* seg = E13BProbeSegments[m];
-  int score = ox < cellLeft + 8 ? 3 : 2;
+  int score = ox < cellLeft + kNearOrigins ? 3 : 2;
   int faults = 0;
   for (int s = 0; s < kE13BInkSegments && score >= 2; ++s) {
     if (Unused(seg[s])) continue;
@@ -345,18 +429,21 @@ bool funcOCRReadFitsBox(const OCRCharBox& box) {
   return ClassOf(box.ch) == kClassDash || InkedRowsAbove(funcOCRWorkImage(), box, ink) < kInkedRowsAboveBox;
 }
 
-int funcOCRProbeClassify(OCRCharBox* cell) {
-  const OCRWorkImage& image = funcOCRWorkImage();
-  const ProbeWindow window(image, cell->left, cell->top);
-  OCRPoint best{cell->left + 14, cell->top + 6};
+OCRProbeSearch funcOCRProbeSearch(const OCRCharBox& cell) {
+  const ProbeWindow window(funcOCRWorkImage(), cell.left, cell.top);
+  OCRPoint best{cell.left + 14, cell.top + 6};
   int bestScore = 0;
   unsigned bestSet = 0, perfect = 0;
-  for (int oy = cell->top; oy < cell->top + kOriginRows; ++oy) {
+  for (int oy = cell.top; oy < cell.top + kOriginRows; ++oy) {
     if (oy >= best.y + 3 && bestScore >= 3) break;
-    for (int ox = cell->left; ox < cell->left + kOriginColumns && ox < best.x + 3; ++ox) {
+    // Only the classes whose ink probes hold well enough are scored.
+    std::uint64_t alive[kE13BClasses];
+    for (int m = 0; m < kE13BClasses; ++m) alive[m] = window.InkSurvivors(kInkPrograms[static_cast<std::size_t>(m)], oy);
+    for (int ox = cell.left; ox < cell.left + kOriginColumns && ox < best.x + 3; ++ox) {
+      const std::uint64_t origin = std::uint64_t{1} << (ProbeWindow::kOriginBit - (ox - cell.left));
       for (int m = 0; m < kE13BClasses; ++m) {
-        if (bestScore >= 3 && (bestSet & Bit(m))) continue;
-        const int score = ScoreClass(window, m, ox, oy, cell->left, &perfect);
+        if (!(alive[m] & origin) || (bestScore >= 3 && (bestSet & Bit(m)))) continue;
+        const int score = ScoreClass(window, m, ox, oy, cell.left, &perfect);
         if (score <= 1 || score < bestScore) continue;
         if (score > bestScore) {
           bestSet = Bit(m);
@@ -373,10 +460,16 @@ int funcOCRProbeClassify(OCRCharBox* cell) {
       }
     }
   }
-  if (bestSet == 0 && perfect != 0) {
-    bestScore = 1;
-    bestSet = perfect;
-  }
+  if (bestSet == 0 && perfect != 0) return {perfect, 1, best};
+  return {bestSet, bestScore, best};
+}
+
+int funcOCRProbeClassify(OCRCharBox* cell) {
+  const OCRWorkImage& image = funcOCRWorkImage();
+  const OCRProbeSearch found = funcOCRProbeSearch(*cell);
+  const unsigned bestSet = found.classes;
+  const int bestScore = found.score;
+  OCRPoint best = found.origin;
   if (funcBitCount(bestSet) == 1) {
     const int m = std::countr_zero(bestSet);
     cell->ch = kE13BClassChars[m];

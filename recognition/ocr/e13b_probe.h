@@ -29,6 +29,17 @@ struct OCRPoint {
 };
 OCRPoint& funcOCRBestOrigin();
 
+// The search of the classifier over the cell's candidate origins (its
+// left .. left + 13, top .. top + 7): the classes that ranked best (class
+// m as bit 1 << m), their score and the best origin; when none scored
+// above 1, those whose ink probes all held, at score 1.
+struct OCRProbeSearch {
+  unsigned classes;
+  int score;
+  OCRPoint origin;
+};
+OCRProbeSearch funcOCRProbeSearch(const OCRCharBox& cell);
+
 // Reads one cell: its left and top are the first candidate origin, its
 // four sides bound the dash test. Sets the cell's ch and confidence and
 // the best origin; 0.

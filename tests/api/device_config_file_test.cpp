@@ -4,12 +4,11 @@
 // as such, and the RK200 family found after no scanner answered on SCSI.
 // The files are pinned in tests/api/device_config/ (the firmware folder,
 // which lies in the sandbox, written as <SYSTEM>).
-#include <fstream>
-#include <sstream>
 #include <string>
 #include <vector>
 
 #include "tests/api/init_fixture.h"
+#include "tests/support/pinned_text.h"
 
 namespace inittest {
 namespace {
@@ -44,26 +43,6 @@ std::string Normalised(std::string text, const std::string& systemDir) {
   return out;
 }
 
-std::string Pinned(const std::string& name) {
-  std::ifstream in(std::string(QUOR_SOURCE_DIR) + "/tests/api/device_config/rk4cfg_" + name + ".txt", std::ios::binary);
-  std::stringstream s;
-  s << in.rdbuf();
-  return s.str();
-}
-
-// The lines where two texts first differ, for the failure message.
-std::string FirstDifference(const std::string& got, const std::string& pinned) {
-  std::istringstream a(got), b(pinned);
-  std::string la, lb;
-  for (int line = 1;; ++line) {
-    const bool ga = static_cast<bool>(std::getline(a, la)), gb = static_cast<bool>(std::getline(b, lb));
-    if (!ga && !gb) return "none";
-    if (!ga || !gb || la != lb)
-      return "line " + std::to_string(line) + ": \"" + (ga ? la : "(end)") + "\", pinned \"" +
-             (gb ? lb : "(end)") + "\"";
-  }
-}
-
 TEST_P(DeviceConfigFileTest, WrittenAsPinned) {
   const Road& road = GetParam();
   zo2viv::DeviceSetup device;
@@ -92,8 +71,8 @@ TEST_P(DeviceConfigFileTest, WrittenAsPinned) {
   for (char& c : systemDir)
     if (c >= 'a' && c <= 'z') c = static_cast<char>(c - 'a' + 'A');
   const std::string got = Normalised(sandbox_.readFile(".\\rk4cfg.tmp"), systemDir);
-  const std::string pinned = Pinned(road.name);
-  EXPECT_EQ(got, pinned) << "first difference: " << FirstDifference(got, pinned);
+  EXPECT_TRUE(testsupport::MatchesPinned(
+      got, std::string(QUOR_SOURCE_DIR) + "/tests/api/device_config/rk4cfg_" + road.name + ".txt"));
 }
 
 }  // namespace

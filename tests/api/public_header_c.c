@@ -2,6 +2,7 @@
    records must have the layout the interface documents, and every call it
    declares must link against the shared library. */
 #include <stddef.h>
+#include <string.h>
 
 #include "api/include/quorapi.h"
 
@@ -15,6 +16,15 @@ _Static_assert(QUOR_IQA_SLOTS == 32 && QUOR_IQA_CROPPED == 0 && QUOR_IQA_CODE_LI
                    QUOR_IQA_ENDORSEMENT == 27 && QUOR_IQA_REVERSED == 30 && QUOR_IQA_REAR_BLACK == 31,
                "the IQAResults slots by name");
 _Static_assert(STAT_MICRRDY == 0x100000 && VBMICR == 0x40000000, "the code-line callback masks");
+
+/* The status texts as a program builds its own table from them. */
+#define TEXT_ROW(code, severity, text) {code, severity, text},
+#define OTHER_TEXT_ROW(code, text) {code, 0, text},
+static const struct {
+  int code;
+  int severity;
+  const char* text;
+} kTexts[] = {QUOR_STATUS_TEXTS(TEXT_ROW, OTHER_TEXT_ROW)};
 
 typedef void (*AnyCall)(void);
 #define CALL(f) (AnyCall)(f)
@@ -55,5 +65,10 @@ int main(void) {
     if (kCalls[i] == NULL) return 1;
   /* A call that needs no scanner answers through the C declaration. */
   if (QUORGetAPIVersion() != 915 || QUORGetAPIDate(date) != 10) return 2;
+  /* The list the program expanded is the library's. */
+  for (i = 0; i < sizeof kTexts / sizeof kTexts[0]; ++i)
+    if (strcmp(QUORGetStatusText(kTexts[i].code), kTexts[i].text) != 0 ||
+        QUORIsKnownStatus(kTexts[i].code) != (kTexts[i].severity != 0))
+      return 4;
   return 0;
 }

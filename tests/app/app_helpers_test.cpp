@@ -1,17 +1,15 @@
 // Tarnwell's helpers: the endorsement text, the product family, the image
-// folder, the code-line file and the status texts; and what the
-// program's sources include.
+// folder, the code-line file and the status texts. (What the program's
+// sources include is held by the layers check, tests/api/check_layers.cmake.)
 #include <gtest/gtest.h>
 
-#include <filesystem>
-#include <fstream>
-#include <regex>
 #include <string>
 
 #include "app/tarnwell.h"
 #include "platform/files.h"
 #include "platform/paths.h"
 #include "platform/testing/sandbox.h"
+#include "tests/support/pinned_text.h"
 
 namespace {
 
@@ -107,30 +105,13 @@ TEST(StatusTexts, TheApplicationsOwnTable) {
   EXPECT_EQ(AppStatusTextOf(-999), nullptr);
 }
 
-// The demonstration takes the caller's road: of the library it includes
-// only the public header. Besides that, its own headers, the standard
-// library and the Windows stand-in of platform/ (not the simulated
-// devices and documents there).
-TEST(AppSources, IncludeNothingOfTheLibraryButThePublicHeader) {
-  const std::filesystem::path app = std::filesystem::path(QUOR_SOURCE_DIR) / "app";
-  const std::regex include(R"(^\s*#\s*include\s*([<"])([^>"]+)[>"])");
-  int files = 0;
-  for (const auto& entry : std::filesystem::directory_iterator(app)) {
-    const std::string ext = entry.path().extension().string();
-    if (ext != ".cpp" && ext != ".h") continue;
-    ++files;
-    std::ifstream in(entry.path());
-    for (std::string line; std::getline(in, line);) {
-      std::smatch m;
-      if (!std::regex_search(line, m, include) || m[1] == "<") continue;
-      const std::string name = m[2];
-      const bool allowed = name == "api/include/quorapi.h" || name.rfind("app/", 0) == 0 ||
-                           (name.rfind("platform/", 0) == 0 && name.rfind("platform/devices/", 0) != 0 &&
-                            name.rfind("platform/synth/", 0) != 0 && name.rfind("platform/testing/", 0) != 0);
-      EXPECT_TRUE(allowed) << entry.path().filename().string() << ": " << line;
-    }
-  }
-  EXPECT_GT(files, 5) << "the program's sources were read";
+// Every code of the program's table with its text, pinned in
+// tests/app/status_texts_pinned.txt; no other code has a text there.
+TEST(StatusTexts, EveryCodeReadsAsPinned) {
+  std::string got;
+  for (int code = -100000; code <= 100000; ++code)
+    if (const char* text = AppStatusTextOf(code)) got += std::to_string(code) + "\t" + text + "\n";
+  EXPECT_TRUE(testsupport::MatchesPinned(got, std::string(QUOR_SOURCE_DIR) + "/tests/app/status_texts_pinned.txt"));
 }
 
 }  // namespace

@@ -1,6 +1,7 @@
 // Status texts, severities and the two device-error maps.
 #include <gtest/gtest.h>
 
+#include <map>
 #include <set>
 #include <string>
 
@@ -266,6 +267,25 @@ TEST_F(StatusCodes, RK400CodesMapThroughTheirTable) {
     for (int missing : {61999, 62011, 62019, 62032, 62039, 62045, 62099, 62120, -1, 0, 1248})
       EXPECT_EQ(funcConvertStatus(missing), -211) << family << " " << missing;
   }
+}
+
+// A status that only a device-error map gives is named after the device's
+// own number, but for the two with a meaning of their own.
+TEST_F(StatusCodes, MapStatusesOutsideTheTableNameTheDevicesNumber) {
+  const std::map<int, std::string> ownMeaning = {{-622, "Error Document In Transport"},
+                                                 {-542, "Error Ejecting Document"}};
+  int named = 0;
+  auto check = [&](const Pair& p, const char* family) {
+    if (funcFindStatusRow(p.status) != nullptr) return;
+    const auto own = ownMeaning.find(p.status);
+    const std::string want =
+        own != ownMeaning.end() ? own->second : "Error " + std::string(family) + " Device Error " + std::to_string(p.device);
+    EXPECT_EQ(funcStatusDescription(p.status), want) << p.device << " " << p.status;
+    ++named;
+  };
+  for (const Pair& p : kRK2Pairs) check(p, "RK200");
+  for (const Pair& p : kRK4Pairs) check(p, "RK400");
+  EXPECT_EQ(named, 22 + 18);
 }
 
 TEST_F(StatusCodes, OtherFamiliesConvertEveryCodeToMinus211) {

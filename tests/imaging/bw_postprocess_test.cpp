@@ -51,11 +51,12 @@ Result Noise(int j, int wb, int p, std::uint32_t seed, int blackPercent) {
   return r;
 }
 
-// The rules read pixel by pixel, in their order.
-void NaiveDespeckle(Result& r) {
-  for (int i = 1; i <= r.rows - 2; ++i)
+// The rules read pixel by pixel, in their order; a band's first row has
+// white above it.
+void NaiveDespeckle(Result& r, bool band = false) {
+  for (int i = band ? 0 : 1; i <= r.rows - 2; ++i)
     for (int b = 1; b <= r.width - 2; ++b)
-      if (r.get(i, b) && !r.get(i - 1, b) && !r.get(i, b - 1) && !r.get(i, b + 1)) r.set(i, b, false);
+      if (r.get(i, b) && !(i > 0 && r.get(i - 1, b)) && !r.get(i, b - 1) && !r.get(i, b + 1)) r.set(i, b, false);
 }
 
 void NaiveSmooth(Result& r) {
@@ -95,8 +96,8 @@ class BWPostprocessTest : public ::testing::Test {
 
 TEST_F(BWPostprocessTest, WordPassesMatchThePixelRules) {
   for (auto [j, wb, p] : {std::tuple{9, 17, 130}, std::tuple{40, 8, 64}, std::tuple{12, 9, 65}, std::tuple{7, 3, 20},
-                          std::tuple{30, 24, 190}}) {
-    for (int density : {8, 30, 50, 70, 92}) {
+                          std::tuple{30, 24, 190}, std::tuple{10, 17, 128}, std::tuple{10, 17, 129}}) {
+    for (int density : {1, 8, 30, 50, 70, 92}) {
       SCOPED_TRACE(std::to_string(j) + " rows of " + std::to_string(wb) + " bytes, width " + std::to_string(p) +
                    ", " + std::to_string(density) + "% black");
       const auto seed = static_cast<std::uint32_t>(j * 1000 + p + density);
@@ -104,6 +105,10 @@ TEST_F(BWPostprocessTest, WordPassesMatchThePixelRules) {
       funcDespeckleBW(fast.view());
       NaiveDespeckle(slow);
       EXPECT_EQ(fast.bits, slow.bits) << "despeckle";
+      fast = slow = Noise(j, wb, p, seed + 2, density);
+      funcDespeckleBandBW(fast.view());
+      NaiveDespeckle(slow, true);
+      EXPECT_EQ(fast.bits, slow.bits) << "band despeckle";
       fast = slow = Noise(j, wb, p, seed + 1, density);
       funcSmoothBW(fast.view());
       NaiveSmooth(slow);

@@ -22,7 +22,7 @@
 #include "core/param_store.h"
 #include "imaging/bw_postprocess.h"
 #include "imaging/gray_convert.h"
-#include "imaging/tiff_g4.h"
+#include "imaging/tiff/tiff_g4.h"
 #include "platform/clock.h"
 #include "platform/memory.h"
 #include "platform/synth/ink_truth.h"

@@ -1,8 +1,8 @@
 #include "tests/imaging/imaging_support.h"
 
 #include "codecs/bilevel/bw_view.h"
-#include "imaging/tiff_g4.h"
-#include "imaging/tiff_page.h"
+#include "imaging/tiff/tiff_g4.h"
+#include "imaging/tiff/tiff_page.h"
 #include "platform/files.h"
 
 #include <signal.h>

@@ -8,10 +8,10 @@
 #include <string>
 
 #include "core/param_store.h"
-#include "imaging/tiff_g4.h"
+#include "imaging/tiff/tiff_g4.h"
 #include "platform/memory.h"
 #include "platform/testing/sandbox.h"
-#include "tests/imaging/tiff_tools_fixture.h"
+#include "tests/imaging/tiff/tiff_tools_fixture.h"
 
 using namespace imaging_test;
 

@@ -15,10 +15,10 @@
 #include <vector>
 
 #include "imaging/dib_output.h"
-#include "imaging/endorse.h"
+#include "imaging/endorsement/endorse.h"
 #include "imaging/gray_writers.h"
 #include "imaging/image_files.h"
-#include "imaging/image_window.h"
+#include "imaging/windows/image_window.h"
 #include "imaging_support.h"
 #include "platform/memory.h"
 #include "platform/testing/sandbox.h"

@@ -47,7 +47,7 @@ static int ScanEverything(char* frontGray, char* rearGray, const char* what) {
 }
 
 int main(void) {
-  enum { kBlock = 4000000 };
+  enum { kBlock = QUOR_MEMORY_IMAGE_BYTES_RK200 };
   char frontJpeg[] = "front.jpg", rearJpeg[] = "rear.jpg";
   char own[64];
   char line[256];

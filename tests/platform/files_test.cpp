@@ -11,6 +11,7 @@
 #include <vector>
 
 #include "platform/testing/sandbox.h"
+#include "tests/platform/staging_roads.h"
 #include "tests/support/folder_names.h"
 
 namespace {
@@ -239,19 +240,7 @@ TEST(LowLevelFiles, ChsizeAndStamps) {
 
 namespace {
 
-// Both staging roads: unnamed files where the file system has them, and
-// hidden named files where it has not.
-class Staging : public ::testing::TestWithParam<bool> {
- protected:
-  void SetUp() override {
-    if (!GetParam() && !plat::testing::UnnamedStagingAvailable(sb_.cwd()))
-      GTEST_SKIP() << "the file system of " << sb_.cwd() << " has no unnamed files";
-    plat::testing::UseNamedStaging(GetParam());
-  }
-  void TearDown() override { plat::testing::UseNamedStaging(false); }
-  bool Named() const { return GetParam(); }
-  Sandbox sb_;
-};
+using Staging = stagingtest::StagingRoads;
 
 TEST_P(Staging, AnOutputHasNoEntryInItsFolderUntilItIsComplete) {
   sb_.writeFile("old.bin", "old");
@@ -325,7 +314,6 @@ TEST_P(Staging, AReservedNameIsOneFileUntilItIsPutInPlace) {
   EXPECT_FALSE(plat::StagedName("missing\\x.tif").ok());
 }
 
-INSTANTIATE_TEST_SUITE_P(Roads, Staging, ::testing::Values(false, true),
-                         [](const ::testing::TestParamInfo<bool>& p) { return p.param ? "Named" : "Unnamed"; });
+INSTANTIATE_TEST_SUITE_P(Roads, Staging, ::testing::Values(false, true), stagingtest::RoadName);
 
 }  // namespace

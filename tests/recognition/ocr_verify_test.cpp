@@ -12,7 +12,7 @@
 
 #include "core/param_ids.h"
 #include "core/param_store.h"
-#include "imaging/tiff_g4.h"
+#include "imaging/tiff/tiff_g4.h"
 #include "micr/verify.h"
 #include "platform/memory.h"
 #include "platform/testing/sandbox.h"
@@ -217,22 +217,24 @@ TEST_F(OCRVerify, ThresholdEdges) {
   std::vector<std::uint8_t> bw = RenderFront(Cheque());
   const std::string magnetic = With(kTruth, {{At('2'), '@'}});
   struct Case {
-    int bits, ink;
+    int bits, ink, threshold;
     bool read;
   } cases[] = {
-      // Black below the threshold 96; in 4-bit images the low nibble
+      // Black below the threshold; in 4-bit images the low nibble
       // compares with 96 / 16 = 6 and the high one with 96.
-      {8, 95, true}, {8, 96, false}, {4, 0x50, true}, {4, 0x60, false},
+      {8, 95, 96, true}, {8, 96, 96, false}, {4, 0x50, 96, true}, {4, 0x60, 96, false},
+      // No level lies below 0; every level lies below 256.
+      {8, 0, 1, true}, {8, 0, 0, false}, {8, 0, -5, false}, {8, 255, 256, false},
   };
   for (const Case& c : cases) {
     std::vector<std::uint8_t> gray = Gray(bw, c.bits, c.ink);
     char line[kOCRCodeLineSize], text[256] = "x", conf[256] = "x", combined[256] = "x";
     std::snprintf(line, sizeof line, "%s", magnetic.c_str());
     int flag = -1;
-    const int r = funcOCRMICRVerifyGrayThreshold(AsRaw(gray), line, text, conf, combined, 96, &flag);
+    const int r = funcOCRMICRVerifyGrayThreshold(AsRaw(gray), line, text, conf, combined, c.threshold, &flag);
     EXPECT_EQ(flag, 0);
     if (c.read) {
-      EXPECT_EQ(r, 0) << c.bits << " bits, ink " << c.ink;
+      EXPECT_EQ(r, 0) << c.bits << " bits, ink " << c.ink << ", threshold " << c.threshold;
       EXPECT_STREQ(line, kTruth);
       EXPECT_STREQ(combined, kTruth);
       // The optical read itself, as the 1-bit image reads.
@@ -241,7 +243,7 @@ TEST_F(OCRVerify, ThresholdEdges) {
       EXPECT_STREQ(text, bwText);
       EXPECT_STREQ(conf, bwConf);
     } else {
-      EXPECT_EQ(r, kOCRTooFewCharacters) << c.bits << " bits, ink " << c.ink;
+      EXPECT_EQ(r, kOCRTooFewCharacters) << c.bits << " bits, ink " << c.ink << ", threshold " << c.threshold;
       EXPECT_EQ(line, magnetic);
       EXPECT_STREQ(text, "");
       EXPECT_STREQ(combined, "x");

@@ -8,6 +8,7 @@ quor_test(test_zrnscan
     ${CMAKE_CURRENT_LIST_DIR}/zrnscan_endorse_test.cpp
     ${CMAKE_CURRENT_LIST_DIR}/zrnscan_state_test.cpp
     ${CMAKE_CURRENT_LIST_DIR}/zrnscan_score_test.cpp
+    ${CMAKE_CURRENT_LIST_DIR}/zrnscan_settings_test.cpp
     ${PROJECT_SOURCE_DIR}/tests/imaging/imaging_support.cpp
   LIBS quor_recognition quor_imaging quor_platform_testing TIFF::TIFF)
 

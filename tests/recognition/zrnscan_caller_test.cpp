@@ -7,6 +7,7 @@
 #include <unistd.h>
 
 #include <cstring>
+#include <filesystem>
 #include <functional>
 #include <string>
 #include <vector>
@@ -59,6 +60,16 @@ class ZRNScanCaller : public ZRNScanRoad {
 TEST_F(ZRNScanCaller, MistakesAreRefusedBeforeTheFeed) {
   std::string tooLong = ".\\images\\" + std::string(300, 'n') + ".tif";
   std::vector<char> own(4'000'000, 0);   // a buffer of the caller's own
+  // Blocks of the library's memory without the room of the largest image
+  // the scanner delivers (QUOR_MEMORY_IMAGE_BYTES_RK200).
+  char* tiny = static_cast<char*>(ZRNScanAllocBuffer(1000));
+  char* small = static_cast<char*>(ZRNScanAllocBuffer(QUOR_MEMORY_IMAGE_BYTES_RK200 - 1));
+  char* room = static_cast<char*>(ZRNScanAllocBuffer(QUOR_MEMORY_IMAGE_BYTES_RK200));
+  ASSERT_TRUE(tiny != nullptr && small != nullptr && room != nullptr);
+  char tinyName[48], smallName[48], pastStart[48];
+  plat::FormatMemoryName(tiny, tinyName, sizeof tinyName);
+  plat::FormatMemoryName(small, smallName, sizeof smallName);
+  plat::FormatMemoryName(room + 1, pastStart, sizeof pastStart);   // the room less a byte from there
   struct Case {
     const char* name;
     int options;
@@ -81,6 +92,12 @@ TEST_F(ZRNScanCaller, MistakesAreRefusedBeforeTheFeed) {
       {"front and rear one file, spelt apart", 1, ".\\images\\f.tif", ".\\images\\.\\f.tif", "", "", nullptr, -103},
       {"front and its gray copy one file", 1, ".\\images\\f.tif", "", ".\\images\\f.tif", "", nullptr, -103},
       {"option 0x80, a front buffer of the caller's own", 0x81, "", "", "", "", own.data(), -552},
+      {"front into a block of 1000 bytes", 1, tinyName, "", "", "", nullptr, -552},
+      {"rear into a block a byte short", 1, "", smallName, "", "", nullptr, -552},
+      {"front into a block from its second byte", 1, pastStart, "", "", "", nullptr, -552},
+      {"gray copy into a block a byte short", 1, "", "", smallName, "", nullptr, -552},
+      {"option 0x80, a block of 1000 bytes", 0x81, "", "", "", "", tiny, -552},
+      {"option 0x80, a block a byte short", 0x81, "", "", "", "", small, -552},
   };
   for (Case& c : cases) {
     SCOPED_TRACE(c.name);
@@ -107,6 +124,34 @@ TEST_F(ZRNScanCaller, MistakesAreRefusedBeforeTheFeed) {
   ASSERT_EQ(s.result, 0);
   EXPECT_EQ(s.codeLine, Formatted(first_.codeLine)) << "the refused cheque, kept in the feeder";
   EXPECT_EQ(zo2viv::FedDocuments().size(), 1u);
+  // A block with the room takes the image.
+  QUORSetParam(156, 0x81);
+  char line[256];
+  int quality = 0, contrast = 0;
+  ASSERT_EQ(ZRNScan(nullptr, nullptr, room, nullptr, line, &quality, &contrast, nullptr), 0);
+  EXPECT_EQ(reinterpret_cast<const RawImage*>(room)->bitsPerPixel, 8);
+  for (char* block : {tiny, small, room}) ZRNScanFreeBuffer(block);
+}
+
+// The room a block needs is the memory scan calls' room of the connected
+// family for the side: the colour room for a gray side in colour on the
+// RK200 family. A block a byte short is refused before the feed, and one
+// with the room takes the image.
+TEST_F(ZRNScanCaller, ABlockNeedsTheRoomOfTheSidesLargestImage) {
+  QUORSetParam(156, 0x81);
+  QUORSetParam(QUOR_PARAM_FRONT_COLOUR, QUOR_COLOUR_ON);
+  char* short1 = static_cast<char*>(ZRNScanAllocBuffer(QUOR_MEMORY_IMAGE_BYTES_RK200_COLOUR - 1));
+  char* colour = static_cast<char*>(ZRNScanAllocBuffer(QUOR_MEMORY_IMAGE_BYTES_RK200_COLOUR));
+  char* gray = static_cast<char*>(ZRNScanAllocBuffer(QUOR_MEMORY_IMAGE_BYTES_RK200));
+  char line[256];
+  int quality = 0, contrast = 0;
+  EXPECT_EQ(ZRNScan(nullptr, nullptr, short1, gray, line, &quality, &contrast, nullptr), -552);
+  ExpectNothingMoved("a colour front into a block a byte short of the colour room");
+  ASSERT_EQ(ZRNScan(nullptr, nullptr, colour, gray, line, &quality, &contrast, nullptr), 0);
+  EXPECT_EQ(reinterpret_cast<const RawImage*>(colour)->bitsPerPixel, 24);
+  EXPECT_EQ(reinterpret_cast<const RawImage*>(gray)->bitsPerPixel, 8);
+  QUORSetParam(QUOR_PARAM_FRONT_COLOUR, QUOR_COLOUR_OFF);
+  for (char* block : {short1, colour, gray}) ZRNScanFreeBuffer(block);
 }
 
 TEST_F(ZRNScanCaller, FolderThatCannotBeWrittenIsRefusedBeforeTheFeed) {
@@ -155,6 +200,56 @@ TEST_F(ZRNScanCaller, OneCauseGetsOneCodeInEveryCall) {
     zo2viv::LoadDeck({zo2viv::FromSpec(Cheque(++seed))});
     EXPECT_EQ(WithFullDisk(600, c.call), -233);
     EXPECT_EQ(FolderNames(Host(".\\images")), std::vector<std::string>{});
+  }
+}
+
+// A write that fails once the cheque is read (a full disk, the images'
+// folder removed since the check) fails the call with -233 but hands out
+// the code line, the magnetic one as the scan read it: the caller knows
+// which cheque went to the pocket without its images.
+TEST_F(ZRNScanCaller, AWriteThatFailsOnceTheChequeIsReadHandsOutTheCodeLine) {
+  static std::string folder;
+  folder = Host(".\\images");
+  struct Case {
+    const char* name;
+    std::string frontBW, rearBW, frontGray;
+    bool removeFolder;
+  } cases[] = {
+      {"front, full disk", ".\\images\\f.tif", "", "", false},
+      {"rear, full disk", "", ".\\images\\r.tif", "", false},
+      {"gray copy, full disk", "", "", ".\\images\\g.jpg", false},
+      {"front, folder removed", ".\\images\\f.tif", "", "", true},
+      {"gray copy, folder removed", "", "", ".\\images\\g.jpg", true},
+  };
+  std::uint32_t seed = 330;
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    win::CreateDirectoryA(".\\images", nullptr);
+    const synth::DocumentSpec spec = Cheque(++seed);
+    zo2viv::LoadDeck({zo2viv::FromSpec(spec)});
+    if (c.removeFolder) {
+      funcSetUpCallBack(VBMICR, [](std::uint32_t) {
+        std::filesystem::remove_all(folder);
+        return 0;
+      });
+    }
+    Scan r;
+    if (c.removeFolder) {
+      r = Run(c.frontBW, c.rearBW, c.frontGray);
+    } else {
+      WithFullDisk(600, [&] {
+        r = Run(c.frontBW, c.rearBW, c.frontGray);
+        return r.result;
+      });
+    }
+    funcSetUpCallBack(VBMICR, nullptr);
+    EXPECT_EQ(r.result, -233);
+    EXPECT_EQ(r.codeLine, Formatted(spec.codeLine));
+    EXPECT_EQ(r.quality, -1);
+    EXPECT_EQ(zo2viv::FeederCount(), 0u) << "the cheque was fed";
+    if (std::filesystem::exists(folder)) {
+      EXPECT_EQ(FolderNames(folder), std::vector<std::string>{});
+    }
   }
 }
 

@@ -345,7 +345,7 @@ TEST_F(ZRNScanRoad, GrayImagesCopiedIntoBuffersWithRoom) {
   Start(zo2viv::Model::Rk230);
   QUORSetParam(156, 0x80);
   zo2viv::LoadDeck({zo2viv::FromSpec(Cheque(41)), zo2viv::FromSpec(Cheque(42)), zo2viv::FromSpec(Cheque(43))});
-  const std::size_t large = 4'000'000;
+  const std::size_t large = QUOR_MEMORY_IMAGE_BYTES_RK200;
   auto* f = static_cast<char*>(ZRNScanAllocBuffer(static_cast<int>(large)));
   auto* rearBlock = static_cast<char*>(ZRNScanAllocBuffer(static_cast<int>(large)));
   ASSERT_NE(f, nullptr);
@@ -385,7 +385,7 @@ TEST_F(ZRNScanRoad, BlackAndWhiteImagesIntoMemory) {
   QUORSetParam(156, 0x2001);
   const synth::DocumentSpec spec = Cheque(51);
   zo2viv::LoadDeck({zo2viv::FromSpec(spec)});
-  const std::size_t room = 1'000'000;
+  const std::size_t room = QUOR_MEMORY_IMAGE_BYTES_RK200;
   win::HGLOBAL fb = win::GlobalAlloc(win::GPTR, room), rb = win::GlobalAlloc(win::GPTR, room);
   char frontName[48], rearName[48];
   plat::FormatMemoryName(win::GlobalLock(fb), frontName, sizeof frontName);
@@ -677,6 +677,30 @@ class ZRNScanRK400 : public ::testing::Test {
   }
   plat::testing::Sandbox sandbox_;
 };
+
+// A block for an output needs the family's room, QUOR_MEMORY_IMAGE_BYTES_
+// RK400 here: a byte short is refused before the feed.
+TEST_F(ZRNScanRK400, ABlockNeedsTheFamilysRoom) {
+  const synth::DocumentSpec spec = Cheque(132);
+  rk4dll::LoadDeck({rk4dll::FromSpec(spec)});
+  char* small = static_cast<char*>(ZRNScanAllocBuffer(QUOR_MEMORY_IMAGE_BYTES_RK400 - 1));
+  char* room = static_cast<char*>(ZRNScanAllocBuffer(QUOR_MEMORY_IMAGE_BYTES_RK400));
+  char smallName[48], roomName[48];
+  plat::FormatMemoryName(small, smallName, sizeof smallName);
+  plat::FormatMemoryName(room, roomName, sizeof roomName);
+  char line[256];
+  int quality = 0, contrast = 0;
+  EXPECT_EQ(ZRNScan(smallName, nullptr, nullptr, nullptr, line, &quality, &contrast, nullptr), -552);
+  EXPECT_EQ(rk4dll::FeederCount(), 1u);
+  ASSERT_EQ(ZRNScan(roomName, nullptr, nullptr, nullptr, line, &quality, &contrast, nullptr), 0);
+  EXPECT_EQ(std::string(line), Formatted(spec.codeLine));
+  const imaging_test::TiffInfo t = imaging_test::ReadTiffMemory(reinterpret_cast<const std::uint8_t*>(room),
+                                                                QUOR_MEMORY_IMAGE_BYTES_RK400);
+  EXPECT_TRUE(t.ok);
+  EXPECT_EQ(t.compression, 4);
+  ZRNScanFreeBuffer(small);
+  ZRNScanFreeBuffer(room);
+}
 
 TEST_F(ZRNScanRK400, ScansIntoTheGrayBuffers) {
   const synth::DocumentSpec spec = Cheque(131);

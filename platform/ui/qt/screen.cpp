@@ -138,8 +138,8 @@ class TopWidget : public QWidget {
     // menu's mnemonics).
     if (alt) {
       if (const win::UINT vk = VirtualKey(e->key()))
-        win::PostMessageA(focus ? focus : hwnd_, down ? win::WM_SYSKEYDOWN : win::WM_SYSKEYUP, vk,
-                          down ? 0x20000001 : static_cast<win::LPARAM>(0xE0000001u));
+        plat::PostInputMessage(hwnd_, down ? win::WM_SYSKEYDOWN : win::WM_SYSKEYUP, vk,
+                               down ? 0x20000001 : static_cast<win::LPARAM>(0xE0000001u));
       return;
     }
     if (down && focus && ClassNameOf(focus) == "EDIT") {
@@ -156,8 +156,8 @@ class TopWidget : public QWidget {
     }
     win::UINT vk = VirtualKey(e->key());
     if (!vk) return;
-    win::HWND target = focus ? focus : hwnd_;
-    win::PostMessageA(target, down ? win::WM_KEYDOWN : win::WM_KEYUP, vk, down ? 1 : static_cast<win::LPARAM>(0xC0000001u));
+    plat::PostInputMessage(hwnd_, down ? win::WM_KEYDOWN : win::WM_KEYUP, vk,
+                           down ? 1 : static_cast<win::LPARAM>(0xC0000001u));
   }
   win::HWND hwnd_;
 };

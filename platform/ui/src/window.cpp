@@ -39,6 +39,7 @@ void InstallHooks() {
   g_hooksInstalled = true;
   plat::SetDispatchHook(&DispatchToWindow);
   plat::SetSyntheticMessageHook(&SyntheticSource);
+  plat::SetInputTargetHook(&GetFocus);
 }
 
 ControlKind ControlKindOf(const std::string& cls) {

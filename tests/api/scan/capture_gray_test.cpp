@@ -64,6 +64,33 @@ TEST_F(CaptureTest, GrayMemoryImagesGetTheirPaddingRows) {
   funcSetParam(189, 0);
 }
 
+// Padding rows that cannot be given: the call fails with -552 and
+// delivers no image (sizes 0); the cheque was fed, so its code line is
+// handed out.
+TEST_F(CaptureTest, GrayMemoryImagesThatCannotBePaddedFailTheCall) {
+  struct {
+    const char* what;
+    int width, top;
+  } cases[] = {{"rows past the room", 512, 9000}, {"narrower than 500 pixels", 400, 3}};
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.what);
+    zo2viv::LoadDeck({Doc(":021000089: 13;", 34, c.width, 140)});
+    funcSetParam(190, c.top);   // "Pad Top"
+    std::vector<std::uint8_t> front(QUOR_MEMORY_IMAGE_BYTES_RK200), rear(QUOR_MEMORY_IMAGE_BYTES_RK200);
+    int frontSize = -1, rearSize = -1, length = -1;
+    char line[128] = "E:previous:";
+    EXPECT_EQ(RIVUZadaMemoryGray(7, reinterpret_cast<RawImage*>(front.data()), &frontSize,
+                                 reinterpret_cast<RawImage*>(rear.data()), &rearSize, line, &length, 3),
+              QUOR_STATUS_INVALID);
+    EXPECT_EQ(frontSize, 0);
+    EXPECT_EQ(rearSize, 0);
+    EXPECT_STREQ(line, "E:021000089:13;");
+    EXPECT_EQ(length, 15);
+    EXPECT_TRUE(zo2viv::FeederCount() == 0);
+  }
+  funcSetParam(190, 0);
+}
+
 // A memory scan writes no more into a buffer than the room the public
 // header gives for the family: a gray page past it is not delivered
 // (-106) and the buffer is left as it was; with the side's colour

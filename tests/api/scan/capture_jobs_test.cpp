@@ -117,20 +117,45 @@ TEST_F(JobTest, TheJobComesWithTheRequest) {
   EXPECT_FALSE(sandbox_.exists(".\\images\\b.tif"));
 }
 
+// A call refused before anything is scanned hands out what every failure
+// does: sizes and length 0 and an empty code line, so that buffers reused
+// from the previous cheque keep nothing of it; the cheque stays in the
+// feeder.
 TEST_F(CaptureTest, ArgumentsRefusedBeforeAnythingIsScanned) {
   zo2viv::LoadDeck({Doc(":1:", 1)});
-  char size[16] = "x", line[128] = "x", length[16] = "x";
+  const std::string longName = ".\\images\\" + std::string(260, 'n') + ".tif";
   struct {
+    const char* what;
     int job;
+    const char* front;
+    bool initialised;
     int result;
-  } cases[] = {{0, -101}, {8, -101}, {-1, -101}, {2, -102}, {4, -102}, {6, -102}};
+  } cases[] = {{"job 0", 0, ".\\images\\f.tif", true, -101},     {"job 8", 8, ".\\images\\f.tif", true, -101},
+               {"job -1", -1, ".\\images\\f.tif", true, -101},   {"job 2", 2, ".\\images\\f.tif", true, -102},
+               {"job 4", 4, ".\\images\\f.tif", true, -102},     {"job 6", 6, ".\\images\\f.tif", true, -102},
+               {"a name too long", 7, longName.c_str(), true, -103}, {"before QUORInit", 7, ".\\images\\f.tif", false, -100}};
   for (const auto& c : cases) {
-    EXPECT_EQ(RIVUZada(c.job, ".\\images\\f.tif", size, ".\\images\\b.tif", size, line, length), c.result) << c.job;
-    // Outputs are cleared once the job is in range.
-    EXPECT_STREQ(length, c.result == -101 ? "x" : "0") << c.job;
+    SCOPED_TRACE(c.what);
+    g_bInitialised = c.initialised;
+    char size[16] = "1234", rearSize[16] = "5678", line[128] = "E:previous:", length[16] = "11";
+    EXPECT_EQ(RIVUZada(c.job, c.front, size, ".\\images\\b.tif", rearSize, line, length), c.result);
+    EXPECT_STREQ(size, "0");
+    EXPECT_STREQ(rearSize, "0");
+    EXPECT_STREQ(length, "0");
+    EXPECT_STREQ(line, "");
+    if (c.result == -103) continue;   // the memory calls take no names
+    std::vector<std::uint8_t> front(QUOR_MEMORY_IMAGE_BYTES_RK200);
+    int frontSize = 1234, rearSizeOut = 5678, lengthOut = 11;
+    std::strcpy(line, "E:previous:");
+    EXPECT_EQ(RIVUZadaMemory(c.job, reinterpret_cast<RawImage*>(front.data()), &frontSize, nullptr, &rearSizeOut,
+                             line, &lengthOut),
+              c.result);
+    EXPECT_EQ(frontSize, 0);
+    EXPECT_EQ(rearSizeOut, 0);
+    EXPECT_EQ(lengthOut, 0);
+    EXPECT_STREQ(line, "");
   }
-  g_bInitialised = false;
-  EXPECT_EQ(RIVUZada(7, ".\\images\\f.tif", size, ".\\images\\b.tif", size, line, length), -100);
+  g_bInitialised = true;
   EXPECT_EQ(zo2viv::FeederCount(), 1u);
   EXPECT_EQ(zo2viv::CountCalls(zo2viv::Call::EnableScan), 0);
 }

@@ -136,7 +136,9 @@ INSTANTIATE_TEST_SUITE_P(
     [](const auto& info) { return std::string(info.param.name); });
 
 // A file-size limit (as a full disk) stops the writer half way: nothing
-// of the half-written images stays.
+// of the half-written images stays. The cheque was fed: the status says
+// the write failed, and the code line is handed out so that the caller
+// knows which cheque is in the pocket without its images.
 TEST_F(OutputsTest, WriteFailingHalfWayLeavesNothing) {
   zo2viv::LoadDeck({Doc(":021000089: 4;", 44, 1600, 700)});
   sandbox_.writeFile(".\\images\\f.tif", "old front");
@@ -149,8 +151,12 @@ TEST_F(OutputsTest, WriteFailingHalfWayLeavesNothing) {
   const int result = Scan(7, ".\\images\\f.tif", ".\\images\\b.tif");
   ::setrlimit(RLIMIT_FSIZE, &saved);
   ::signal(SIGXFSZ, previous);
-  EXPECT_LT(result, 0);
+  EXPECT_EQ(result, QUOR_STATUS_DISK_WRITE);
+  EXPECT_EQ(zo2viv::FedDocuments().size(), 1u);
+  EXPECT_STREQ(line_, "E:021000089:4;");
+  EXPECT_STREQ(length_, "14");
   EXPECT_STREQ(size_, "0");
+  EXPECT_STREQ(rearSize_, "0");
   EXPECT_EQ(sandbox_.readFile(".\\images\\f.tif"), "old front");
   EXPECT_EQ(FolderNames(Host(".\\images")), std::vector<std::string>{"f.tif"});
 }

@@ -159,6 +159,47 @@ class KilledWriter : public ::testing::Test {
     return out;
   }
 
+  // The staging names among what the child left, and the rest.
+  static std::vector<std::string> Staging(std::vector<std::string>& left) {
+    std::vector<std::string> staging, rest;
+    for (const std::string& n : left)
+      (n.rfind(plat::kStagingPrefix, 0) == 0 ? staging : rest).push_back(n);
+    left = rest;
+    return staging;
+  }
+
+  // Runs body in a child with the file calls' seam stopping it at call
+  // `killAt` (-1: never) once `arm` says so; the child reports the count
+  // of calls it made through the pipe when it ends by itself. Answers the
+  // wait status and, through *calls, that count.
+  static int InChild(int killAt, const std::function<void(const std::function<void()>& arm)>& body, int* calls) {
+    int pipeFds[2];
+    if (::pipe(pipeFds) != 0) return -1;
+    const pid_t pid = ::fork();
+    if (pid == 0) {
+      ::close(pipeFds[0]);
+      static int count = 0;
+      static int at = -1;
+      at = killAt;
+      body([] {
+        plat::testing::SetFileCallFault([](plat::testing::FileCall) {
+          if (count++ == at) ::raise(SIGKILL);
+          return 0;
+        });
+      });
+      const int n = count;
+      if (::write(pipeFds[1], &n, sizeof n) != sizeof n) ::_exit(kChildScanFailed);
+      ::_exit(0);
+    }
+    ::close(pipeFds[1]);
+    int n = -1;
+    if (::read(pipeFds[0], &n, sizeof n) == sizeof n && calls != nullptr) *calls = n;
+    ::close(pipeFds[0]);
+    int status = 0;
+    ::waitpid(pid, &status, 0);
+    return status;
+  }
+
   static bool WholeTiff(const std::string& path) {
     TIFFSetWarningHandler(nullptr);
     TIFFSetErrorHandler(nullptr);
@@ -240,6 +281,78 @@ TEST_F(KilledWriter, KilledInsideTheWritersByTheFileSizeLimit) {
     EXPECT_TRUE(KilledBy(status, SIGXFSZ));
     EXPECT_EQ(LeftBehind(), std::vector<std::string>{});
     if (c.family == Family::RK400) capturetest::TearDownScsiScanner();
+  }
+}
+
+// A kill at each system call of putting a scan's two images in place:
+// every image left is whole, the staging names it may leave are removed by
+// the next process that writes into the folder, and that process scans
+// as ever.
+TEST_F(KilledWriter, KilledAtEachSystemCallOfPuttingTheImagesInPlace) {
+  Prepare(Family::RK200);
+  auto scan = [](int index) {
+    char front[64], rear[64], frontSize[16], rearSize[16], line[128], length[16];
+    std::snprintf(front, sizeof front, ".\\images\\f%04d.tif", index % 2);
+    std::snprintf(rear, sizeof rear, ".\\images\\b%04d.tif", index % 2);
+    return RIVUZada(QUOR_JOB_ALL, front, frontSize, rear, rearSize, line, length);
+  };
+  // Two scans settle the job and leave two images under the names the
+  // third replaces.
+  auto body = [&](const std::function<void()>& arm) {
+    if (QUORInit() != QUOR_STATUS_DONE) ::_exit(kChildInitFailed);
+    if (scan(0) != 0 || scan(1) != 0) ::_exit(kChildScanFailed);
+    arm();
+    if (scan(2) != 0) ::_exit(kChildScanFailed);
+  };
+  int calls = 0;
+  ASSERT_EQ(InChild(-1, body, &calls), 0);
+  ASSERT_GT(calls, 8);
+  for (int k = 0; k < calls; ++k) {
+    SCOPED_TRACE(k);
+    ClearImages();
+    EXPECT_TRUE(KilledBy(InChild(k, body, nullptr), SIGKILL));
+    std::vector<std::string> left = LeftBehind();
+    const std::size_t staging = Staging(left).size();
+    EXPECT_EQ(left, std::vector<std::string>{});
+    // The next process to write there.
+    EXPECT_EQ(InChild(-1, [&](const std::function<void()>&) {
+      if (QUORInit() != QUOR_STATUS_DONE) ::_exit(kChildInitFailed);
+      if (scan(0) != 0) ::_exit(kChildScanFailed);
+    }, nullptr), 0);
+    EXPECT_EQ(LeftBehind(), std::vector<std::string>{});
+    RecordProperty("kill at call " + std::to_string(k + 1) + " of the third scan",
+                   std::to_string(staging) + " staging name(s) left, no torn image; none after the next process's scan");
+  }
+}
+
+// The same for the device configuration file QUORInit writes and rewrites
+// in the current folder: killed at each system call of those rewrites, it
+// is left whole, and the next QUORInit removes the staging names left.
+TEST_F(KilledWriter, KilledAtEachSystemCallOfTheConfigurationRewrites) {
+  Prepare(Family::RK200);
+  auto body = [](const std::function<void()>& arm) {
+    arm();
+    if (QUORInit() != QUOR_STATUS_DONE) ::_exit(kChildInitFailed);
+  };
+  int calls = 0;
+  ASSERT_EQ(InChild(-1, body, &calls), 0);
+  ASSERT_GT(calls, 4);
+  for (int k = 0; k < calls; ++k) {
+    SCOPED_TRACE(k);
+    sandbox_.writeFile(".\\rk4cfg.tmp", "");
+    EXPECT_TRUE(KilledBy(InChild(k, body, nullptr), SIGKILL));
+    std::vector<std::string> left = LeftBehind();
+    const std::size_t staging = Staging(left).size();
+    EXPECT_EQ(left, std::vector<std::string>{});
+    // Whole lines: the empty file as it was, or a whole rewrite.
+    const std::string config = sandbox_.readFile(".\\rk4cfg.tmp");
+    EXPECT_TRUE(config.empty() || (config.size() >= 2 && config.compare(config.size() - 2, 2, "\r\n") == 0)) << config;
+    EXPECT_EQ(InChild(-1, [](const std::function<void()>&) {
+      if (QUORInit() != QUOR_STATUS_DONE) ::_exit(kChildInitFailed);
+    }, nullptr), 0);
+    EXPECT_EQ(LeftBehind(), std::vector<std::string>{});
+    RecordProperty("kill at call " + std::to_string(k + 1) + " of QUORInit",
+                   std::to_string(staging) + " staging name(s) left, rk4cfg.tmp whole; none after the next QUORInit");
   }
 }
 

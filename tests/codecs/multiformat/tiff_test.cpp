@@ -526,6 +526,63 @@ TEST(TiffRead, HostileDirectories) {
   EXPECT_EQ(DecodeMemory(cut, {.outputKind = 1}).error, kCodecReadFailed);
 }
 
+// Where a directory or its link runs into the end of the source: a memory
+// source cannot be positioned at or past its end (seek failed), a file can
+// and then reads short (read failed); each part of a directory is read
+// where it lies, so the part that is missing decides. A chain that comes
+// back to a directory is followed as its links say.
+TEST(TiffRead, DirectoryChainsThatEndEarly) {
+  const Bytes strip(16, 7);
+  const HandTiff page = GrayPage(4, 4, 1, strip);
+  const Bytes whole = page.Build();
+  const std::uint32_t dir = HandTiff::kDir, link = dir + 2 + 12 * static_cast<std::uint32_t>(page.entries.size());
+  auto withDirectoryAt = [&](std::uint32_t at) {
+    Bytes b = whole;
+    for (int i = 0; i < 4; ++i) b[4 + i] = static_cast<std::uint8_t>(at >> (8 * i));
+    return b;
+  };
+  auto cutAt = [&](std::size_t n) { return Bytes(whole.begin(), whole.begin() + static_cast<std::ptrdiff_t>(n)); };
+  struct Case {
+    const char* what;
+    Bytes bytes;
+    int page;
+    int memoryError, fileError;
+  } cases[] = {
+      {"directory at the end", withDirectoryAt(static_cast<std::uint32_t>(whole.size())), 0, kCodecSeekFailed,
+       kCodecReadFailed},
+      {"one byte of its count", withDirectoryAt(static_cast<std::uint32_t>(whole.size() - 1)), 0, kCodecReadFailed,
+       kCodecReadFailed},
+      // The last two bytes of the strip (7, 7) read as a count of 1799.
+      {"its entries past the end", withDirectoryAt(static_cast<std::uint32_t>(whole.size() - 2)), 0,
+       kCodecSeekFailed, kCodecReadFailed},
+      {"link of the first page missing", cutAt(link), 1, kCodecSeekFailed, kCodecReadFailed},
+      {"link of the first page cut", cutAt(link + 2), 1, kCodecReadFailed, kCodecReadFailed},
+  };
+  for (const Case& c : cases) {
+    EXPECT_EQ(DecodeMemory(c.bytes, {.outputKind = 1, .tiffPage = c.page}).error, c.memoryError) << c.what;
+    const std::string path = Scratch("chainend.tif");
+    WriteFile(path, c.bytes);
+    EXPECT_EQ(DecodeFile(path, {.outputKind = 1, .tiffPage = c.page}).error, c.fileError) << c.what;
+  }
+
+  // A directory longer than a block of 2048 bytes (200 private tags behind
+  // the page's own) is read whole.
+  HandTiff wide = GrayPage(4, 4, 1, strip);
+  for (std::uint16_t tag = 65000; tag < 65200; ++tag) wide.entries.push_back({tag, 3, 1, 0});
+  wide.entries[5].value = wide.DataAt();
+  const Decoded many = DecodeMemory(wide.Build(), {.outputKind = 1});
+  ASSERT_EQ(many.decodeResult, 0) << many.error;
+  EXPECT_EQ(many.picture.pixels, Bytes(16, 7));
+
+  Bytes loop = whole;
+  loop[link] = static_cast<std::uint8_t>(dir);   // the page's link: itself
+  const Decoded first = DecodeMemory(whole, {.outputKind = 1});
+  ASSERT_EQ(first.decodeResult, 0) << first.error;
+  const Decoded third = DecodeMemory(loop, {.outputKind = 1, .tiffPage = 2});
+  ASSERT_EQ(third.decodeResult, 0) << third.error;
+  EXPECT_EQ(third.picture.pixels, first.picture.pixels);
+}
+
 // libtiff's tiled pages (tiles in place of strips, uncompressed or in
 // PackBits): refused at the header, as this reader reads strips only.
 TEST(TiffRead, TiledPagesAreRefused) {

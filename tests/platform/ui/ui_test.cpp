@@ -651,6 +651,26 @@ TEST_F(MenuTest, AltWithAMnemonicOpensItsMenuAndTheKeysWorkIt) {
   EXPECT_EQ(user.beeps, 1);
 }
 
+// Keys typed ahead, as from a real keyboard faster than the program
+// turns: Alt+H and "a" are all queued before the first is handled, and the
+// "a" goes to the popup that Alt+H opened, not to the window that had the
+// focus when it was pressed.
+TEST_F(MenuTest, KeysTypedAheadGoWhereTheEarlierKeysPutTheFocus) {
+  HWND inside = CreateWindowExA(0, "Trace", "inside", WS_CHILD | WS_VISIBLE, 10, 10, 50, 40, window, nullptr, nullptr,
+                                nullptr);
+  plat::ui::PumpUntilIdle();
+  SetFocus(inside);
+  g_trace.clear();
+  plat::PostInputMessage(window, WM_SYSKEYDOWN, 'H', 0x20000001);
+  plat::PostInputMessage(window, WM_SYSKEYUP, 'H', static_cast<LPARAM>(0xE0000001u));
+  plat::PostInputMessage(window, WM_KEYDOWN, 'A', 1);
+  plat::PostInputMessage(window, WM_KEYUP, 'A', static_cast<LPARAM>(0xC0000001u));
+  plat::ui::PumpUntilIdle();
+  EXPECT_EQ(g_trace, std::vector<std::string>{"m:command 20"});
+  EXPECT_EQ(plat::ui::MenuPopup(), nullptr);
+  EXPECT_EQ(GetFocus(), inside) << "the focus comes back";
+}
+
 TEST_F(MenuTest, ADisabledWindowOpensNoMenuAndAClosedWindowTakesItsPopup) {
   EnableWindow(window, FALSE);
   ClickInside(plat::ui::MenuBarItemRect(window, 0));

@@ -3,6 +3,7 @@
 // independent writer and reader.
 #include <gtest/gtest.h>
 
+#include <cerrno>
 #include <cstdlib>
 #include <cstring>
 #include <random>
@@ -10,7 +11,7 @@
 #include <vector>
 
 #include "core/param_store.h"
-#include "imaging/tiff_g4.h"
+#include "imaging/tiff/tiff_g4.h"
 #include "platform/paths.h"
 #include "platform/files.h"
 #include "platform/memory.h"
@@ -516,8 +517,17 @@ TEST_F(WriteBackTest, RewritesTheFileItLoadedAndKeepsItWhenTheWriteFails) {
   ASSERT_EQ(IQAWriteBack(nullptr, "nowhere\\doc.tif", 1), 0);
   EXPECT_FALSE(sb.exists("nowhere"));
   ASSERT_EQ(LoadIQAMemory("doc.tif", 1), IQALoaded);
-  sb.writeFile("doc.tif.~g4/blocker", "x");  // the staging name is taken by a folder
+  // The new file cannot be put in place (a full disk, say): the former
+  // file stays whole.
+  int refused = 0;
+  plat::testing::SetFileCallFault([&refused](plat::testing::FileCall c) {
+    const bool placing = c == plat::testing::FileCall::kLink || c == plat::testing::FileCall::kRename;
+    refused += placing;
+    return placing ? ENOSPC : 0;
+  });
   ASSERT_EQ(IQAWriteBack(nullptr, "doc.tif", 1), 0);
+  plat::testing::SetFileCallFault(nullptr);
+  EXPECT_GT(refused, 0);
   EXPECT_EQ(sb.readFile("doc.tif"), before);
 }
 

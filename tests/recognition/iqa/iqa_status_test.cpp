@@ -12,7 +12,7 @@
 #include <vector>
 
 #include "core/param_store.h"
-#include "imaging/tiff_g4.h"
+#include "imaging/tiff/tiff_g4.h"
 #include "micr/verify.h"
 #include "platform/memory.h"
 #include "recognition/iqa/iqa_bitmap.h"

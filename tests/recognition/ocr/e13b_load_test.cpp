@@ -9,7 +9,7 @@
 #include <vector>
 
 #include "imaging/devmem.h"
-#include "imaging/tiff_g4.h"
+#include "imaging/tiff/tiff_g4.h"
 #include "micr/verify.h"
 #include "platform/memory.h"
 #include "platform/testing/sandbox.h"

@@ -275,3 +275,155 @@ TEST_F(E13BProbe, BitsPastTheWidthReadWhite) {
 }
 
 }  // namespace
+
+namespace {
+
+// The probe-line search as its rules read: every step of every probe
+// walked, pixel by pixel, at every origin the search visits.
+class RuleSearch {
+ public:
+  static OCRProbeSearch Run(const OCRCharBox& cell) {
+    OCRPoint best{cell.left + 14, cell.top + 6};
+    int bestScore = 0;
+    unsigned bestSet = 0, perfect = 0;
+    for (int oy = cell.top; oy <= cell.top + 7; ++oy) {
+      if (oy >= best.y + 3 && bestScore >= 3) break;
+      for (int ox = cell.left; ox <= cell.left + 13 && ox < best.x + 3; ++ox)
+        for (int m = 0; m < kE13BClasses; ++m) {
+          if (bestScore >= 3 && (bestSet & (1u << m))) continue;
+          const int score = Score(m, ox, oy, ox < cell.left + 8 ? 3 : 2, &perfect);
+          if (score <= 1 || score < bestScore) continue;
+          if (score > bestScore) {
+            bestSet = 1u << m;
+            best = {ox, oy};
+          } else if (m == 8 || bestSet == 1u << 8) {
+            bestSet = 1u << 8;
+            if (m == 8) best = {ox, oy};
+          } else if (!(bestSet == 1u << 3 && m == 1)) {
+            bestSet |= 1u << m;
+            best = {ox, oy};
+          }
+          bestScore = score;
+        }
+    }
+    if (bestSet == 0 && perfect != 0) return {perfect, 1, best};
+    return {bestSet, bestScore, best};
+  }
+
+ private:
+  static bool Unused(const E13BSegment& g) { return g.x0 == 0 && g.y0 == 0 && g.x1 == 0 && g.y1 == 0; }
+
+  // Misses of an ink probe (its three pixels all white), hits of a paper
+  // one (all black).
+  static int Walk(const E13BSegment& g, int ox, int oy, bool ink) {
+    int x0 = ox + g.x0, y0 = oy + g.y0, x1 = ox + g.x1, y1 = oy + g.y1;
+    int count = 0;
+    auto step = [&](int a, int b, int c) {
+      const int black = a + b + c;
+      count += ink ? black == 0 : black == 3;
+    };
+    if (x0 == x1) {
+      for (int y = std::min(y0, y1); y <= std::max(y0, y1); ++y)
+        step(WorkBlack(x0 - 1, y), WorkBlack(x0, y), WorkBlack(x0 + 1, y));
+      return count;
+    }
+    if (x0 > x1) {
+      std::swap(x0, x1);
+      std::swap(y0, y1);
+    }
+    const int slope = (y1 - y0) * 8192 / (x1 - x0);
+    for (int i = 0; i <= x1 - x0; ++i) {
+      const int x = x0 + i, y = y0 + i * slope / 8192;
+      step(WorkBlack(x, y - 1), WorkBlack(x, y), WorkBlack(x, y + 1));
+    }
+    return count;
+  }
+
+  static int Score(int m, int ox, int oy, int score, unsigned* perfect) {
+    int faults = 0;
+    int s = 0;
+    for (; s < 6 && score >= 2; ++s) {
+      if (Unused(E13BProbeSegments[m][s])) continue;
+      const int misses = Walk(E13BProbeSegments[m][s], ox, oy, true);
+      faults += misses;
+      score -= misses > 0;
+    }
+    bool exempt = false;
+    if (s == 6 && score == 3) {
+      exempt = m == 8 || m == 13;
+      if (m == 8 || *perfect == 0 || *perfect == 1u << 1) *perfect = 1u << m;
+      else if (*perfect != 1u << 8) *perfect |= 1u << m;
+    }
+    for (int p = 6; p < 10 && score >= 1; ++p) {
+      if (Unused(E13BProbeSegments[m][p])) continue;
+      const int hits = Walk(E13BProbeSegments[m][p], ox, oy, false);
+      faults += hits;
+      score -= hits > 0;
+    }
+    if (!exempt && faults > 4) --score;
+    return score;
+  }
+};
+
+void ExpectSearchesAgree(const OCRCharBox& cell, int* ranked) {
+  const OCRProbeSearch got = funcOCRProbeSearch(cell), want = RuleSearch::Run(cell);
+  const std::string at = std::to_string(cell.left) + "," + std::to_string(cell.top);
+  EXPECT_EQ(got.classes, want.classes) << at;
+  EXPECT_EQ(got.score, want.score) << at;
+  EXPECT_EQ(got.origin.x, want.origin.x) << at;
+  EXPECT_EQ(got.origin.y, want.origin.y) << at;
+  *ranked += want.score >= 2;
+}
+
+TEST_F(E13BProbe, SearchScoresAsItsProbesWalk) {
+  // Cells on and beside the characters of degraded cheques (what the
+  // structural classifier hands on and what the gap search reads), and
+  // cells anywhere on a page of random ink.
+  int ranked = 0, cells = 0;
+  synth::Rng rng(58);
+  for (std::uint32_t seed : {3u, 4u, 5u}) {
+    synth::DocumentSpec doc = CleanCheque(seed, ":123456780: 0012<34=567; ;9876543210;", 200);
+    Degrade(doc, rng);
+    std::vector<std::uint8_t> raw = RenderFront(doc);
+    ASSERT_EQ(funcOCRLoadRawImage(AsRaw(raw)), kOCRLoaded);
+    for (const TruthBox& t : TruthBoxes(doc))
+      for (int dx : {-9, -2, 0, 3})
+        for (int dy : {-5, 0, 2}) {
+          ExpectSearchesAgree({0, t.left + dx, t.top + dy, t.right + dx, t.bottom + dy, 0}, &ranked);
+          ++cells;
+        }
+  }
+  std::vector<std::uint8_t> noise = BlankRaw(300, 120, 200);
+  for (int y = 0; y < 120; ++y)
+    for (int x = 0; x < 300; ++x)
+      if (rng.Chance(x < 150 ? 0.35 : 0.6)) SetPixel(noise, x, y);
+  ASSERT_EQ(funcOCRLoadRawImage(AsRaw(noise)), kOCRLoaded);
+  for (int k = 0; k < 200; ++k, ++cells) {
+    const int x = rng.Int(-20, 300), y = rng.Int(-20, 120);
+    ExpectSearchesAgree({0, x, y, x + 17, y + 23, 0}, &ranked);
+  }
+  // Enough of them ranked a class for the comparison to mean something.
+  EXPECT_GT(ranked, cells / 2);
+}
+
+TEST_F(E13BProbe, RowWordsHoldTheRowsPixels) {
+  // Sixty-four pixels of a row from any column, on the page and off it,
+  // as the pixel test sees them: the bits past the width (set here, as a
+  // turn of the block leaves them) white.
+  std::vector<std::uint8_t> raw = BlankRaw(203, 20, 200);
+  synth::Rng rng(7);
+  for (int y = 0; y < 20; ++y)
+    for (int x = 0; x < 203; ++x)
+      if (rng.Chance(0.5)) SetPixel(raw, x, y);
+  ASSERT_EQ(funcOCRLoadRawImage(AsRaw(raw)), kOCRLoaded);
+  OCRWorkImage& work = e13b::WorkImage();
+  for (int y = 0; y < work.height; ++y) work.bits[static_cast<std::size_t>(y) * 26 + 25] |= 0x1F;
+  for (int y = -1; y <= 20; ++y)
+    for (int x0 = -70; x0 <= 210; ++x0) {
+      const std::uint64_t word = OCRRowBits(work, x0, y);
+      for (int k = 0; k < 64; ++k)
+        ASSERT_EQ((word >> (63 - k)) & 1, OCRIsBlack(work, x0 + k, y) ? 1u : 0u) << x0 << "+" << k << ", " << y;
+    }
+}
+
+}  // namespace

@@ -21,7 +21,7 @@
 #include <string>
 #include <vector>
 
-#include "imaging/tiff_g4.h"
+#include "imaging/tiff/tiff_g4.h"
 #include "platform/files.h"
 #include "platform/memory.h"
 #include "platform/synth/random.h"

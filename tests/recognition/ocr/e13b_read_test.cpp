@@ -10,7 +10,7 @@
 #include <vector>
 
 #include "core/apilog.h"
-#include "imaging/tiff_g4.h"
+#include "imaging/tiff/tiff_g4.h"
 #include "micr/verify.h"
 #include "platform/memory.h"
 #include "platform/testing/sandbox.h"

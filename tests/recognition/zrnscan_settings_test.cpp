@@ -1,0 +1,54 @@
+// The best-image scan's settings as it reads them from the store: the
+// contrasts kept in their ranges (a start outside 200..1000 becomes 450,
+// an end outside it 1000, an increment below 50 becomes 150), the end
+// never below the start, the quality settings as they are.
+#include <gtest/gtest.h>
+
+#include "core/param_store.h"
+#include "recognition/zrnscan_call.h"
+
+namespace {
+
+class ZRNScanSettingsTest : public ::testing::Test {
+ protected:
+  void SetUp() override { funcResetParamStore(); }
+  void TearDown() override { funcResetParamStore(); }
+  static void Store(int id, int value) { funcFindParamRow(id)->value = value; }
+};
+
+TEST_F(ZRNScanSettingsTest, ContrastsAreKeptInTheirRanges) {
+  struct Case {
+    int start, end, increment;
+    int wantStart, wantEnd, wantIncrement;
+  } cases[] = {
+      {450, 750, 150, 450, 750, 150},    {200, 1000, 50, 200, 1000, 50},
+      {199, 1001, 49, 450, 1000, 150},   {1001, 199, 0, 450, 1000, 150},
+      {0, 0, -5, 450, 1000, 150},        {700, 500, 100000, 700, 700, 100000},
+      {-2147483647 - 1, 2147483647, 51, 450, 1000, 51},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(testing::Message() << c.start << " " << c.end << " " << c.increment);
+    Store(147, c.start);
+    Store(148, c.end);
+    Store(149, c.increment);
+    const ZRNScanSettings s = funcZRNScanReadSettings();
+    EXPECT_EQ(s.startContrast, c.wantStart);
+    EXPECT_EQ(s.endContrast, c.wantEnd);
+    EXPECT_EQ(s.incrementContrast, c.wantIncrement);
+  }
+}
+
+TEST_F(ZRNScanSettingsTest, QualitySettingsAsStored) {
+  const int ids[] = {146, 151, 152, 153, 154, 155, 156};
+  for (int i = 0; i < 7; ++i) Store(ids[i], 100 * i - 50);
+  const ZRNScanSettings s = funcZRNScanReadSettings();
+  EXPECT_EQ(s.iqaMask, static_cast<std::uint32_t>(-50));
+  EXPECT_EQ(s.maxSpeckles, 50);
+  EXPECT_EQ(s.minQuality, 150);
+  EXPECT_EQ(s.maxBentCorner, 250);
+  EXPECT_EQ(s.maxRawDensity, 350);
+  EXPECT_EQ(s.maxTiffImageSize, 450);
+  EXPECT_EQ(s.options, 550);
+}
+
+}  // namespace
