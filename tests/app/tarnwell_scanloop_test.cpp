@@ -251,6 +251,37 @@ Items Every(long first, long last, long step = 1) {
 
 const Texts kRun = {"Scanning Started...."};
 
+// Two documents, 4417 and 4418, endorsed in the mode (1 a text, 2 a
+// bitmap) with the words and their number, as the device records its
+// prints and as each rear reads.
+Row EndorsedRow(const char* what, int mode, std::string words) {
+  return {.what = what,
+          .deck = 2,
+          .model = zo2viv::Model::Rk220Zrn,
+          .profile = {"ItemNumber=4417"},
+          .prepare =
+              [mode, words] {
+                // As in a program of its own: no batch printing left on by
+                // an earlier test of this process (its text would be
+                // printed over the endorsement).
+                ZRNBatchPrint(nullptr, 0, 0, 0, 0);
+                App().endorsementMode = mode;
+                std::snprintf(App().endorsementText, sizeof App().endorsementText, "%s %%d", words.c_str());
+              },
+          .titles = Join(kRun, Micr(2)),
+          .shownFront = Every(4417, 4418),
+          .shownRear = Every(4417, 4418),
+          .mcr = Fronts(4417, 4418),
+          .itemNumber = "4419",
+          .readRears = true,
+          .check =
+              [mode, words](const Result& r) {
+                const Texts texts = {words + " 4417", words + " 4418"};
+                EXPECT_EQ(Printed(), (mode == 2 ? Texts{"bitmap", "bitmap"} : texts));
+                ExpectRearsRead(r, texts);
+              }};
+}
+
 TEST_F(TarnwellScanLoop, FrankingSortingAndViewingGoByTheirRules) {
   RunTable({
       {.what = "a run scans the feeder and ends quietly when it runs empty",
@@ -407,42 +438,8 @@ TEST_F(TarnwellScanLoop, ItemNumbersTheRateEndorsementsAndTheProfileGoByTheirRul
        .check = [](const Result&) { EXPECT_EQ(Printed(), (Texts{"No 0", "No 1", "No 2"})); }},
       // What the head printed is on the rear files, a text in the
       // printer's font and a bitmap in the Arial of the endorsement.
-      {.what = "a text endorsement is on each document's rear",
-       .deck = 2,
-       .model = zo2viv::Model::Rk220Zrn,
-       .profile = {"ItemNumber=4417"},
-       .prepare =
-           [] {
-             App().endorsementMode = 1;
-             std::snprintf(App().endorsementText, sizeof App().endorsementText, "DEPOSITED No %%d");
-           },
-       .titles = Join(kRun, Micr(2)),
-       .shownFront = Every(4417, 4418),
-       .shownRear = Every(4417, 4418),
-       .mcr = Fronts(4417, 4418),
-       .itemNumber = "4419",
-       .readRears = true,
-       .check = [](const Result& r) { ExpectRearsRead(r, {"DEPOSITED No 4417", "DEPOSITED No 4418"}); }},
-      {.what = "and a bitmap endorsement",
-       .deck = 2,
-       .model = zo2viv::Model::Rk220Zrn,
-       .profile = {"ItemNumber=4417"},
-       .prepare =
-           [] {
-             App().endorsementMode = 2;
-             std::snprintf(App().endorsementText, sizeof App().endorsementText, "PAID No %%d");
-           },
-       .titles = Join(kRun, Micr(2)),
-       .shownFront = Every(4417, 4418),
-       .shownRear = Every(4417, 4418),
-       .mcr = Fronts(4417, 4418),
-       .itemNumber = "4419",
-       .readRears = true,
-       .check =
-           [](const Result& r) {
-             EXPECT_EQ(Printed(), (Texts{"bitmap", "bitmap"}));
-             ExpectRearsRead(r, {"PAID No 4417", "PAID No 4418"});
-           }},
+      EndorsedRow("a text endorsement is on each document's rear", 1, "DEPOSITED No"),
+      EndorsedRow("and a bitmap endorsement", 2, "PAID No"),
       // The start-up loads the ini file's print string into the device;
       // the bitmap of each document cannot be written (a folder has its
       // name), so each document must go unprinted, not printed with what

@@ -22,7 +22,10 @@ std::vector<Line> ReadLines(const std::string& hostPath) {
   const std::string base = (std::filesystem::temp_directory_path() /
                             ("ocr_reader_" + std::to_string(getpid()) + "_" + std::to_string(serial++)))
                                .string();
-  const std::string command = "tesseract '" + hostPath + "' '" + base + "' --psm 6 tsv >/dev/null 2>&1";
+  // One thread: the tests that read run side by side on a busy machine,
+  // and a read should not depend on how many threads it got.
+  const std::string command =
+      "OMP_THREAD_LIMIT=1 tesseract '" + hostPath + "' '" + base + "' --psm 6 tsv >/dev/null 2>&1";
   std::vector<Line> lines;
   if (std::system(command.c_str()) != 0) return lines;
   std::ifstream in(base + ".tsv");
