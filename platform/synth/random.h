@@ -37,7 +37,8 @@ class Rng {
 
 // Independent streams of one document.
 enum class Stream : std::uint64_t {
-  Layout = 1, Front = 2, Rear = 3, Wave = 4, Deck = 5, Cheque = 6, Sheets = 7, Stamp = 8
+  Layout = 1, Front = 2, Rear = 3, Wave = 4, Deck = 5, Cheque = 6, Sheets = 7, Stamp = 8,
+  InkJet = 9
 };
 inline Rng StreamOf(std::uint32_t seed, Stream s) {
   return Rng((static_cast<std::uint64_t>(seed) << 8) ^ static_cast<std::uint64_t>(s));

@@ -137,9 +137,10 @@ void Raster(const Quad& q, double scale, int w, int h, std::vector<std::uint16_t
     }
 }
 
-// ORs the sub-sample mask of a polygon into mask: a sample is inside where
-// the contours wind around it (nonzero rule), at the same sample points as
-// Raster's.
+}  // namespace
+
+// A sample is inside where the contours wind around it (nonzero rule), at
+// the same sample points as Raster's.
 void RasterPolygon(const Polygon& poly, double scale, int w, int h, std::vector<std::uint16_t>& mask) {
   struct Edge { double x0, y0, x1, y1; int dir; };
   std::vector<Edge> edges;
@@ -177,6 +178,8 @@ void RasterPolygon(const Polygon& poly, double scale, int w, int h, std::vector<
       }
     }
 }
+
+namespace {
 
 double Coverage(std::uint16_t bits) { return funcBitCount(bits) / double(kSub * kSub); }
 
@@ -331,6 +334,8 @@ Picture Render(const DocumentSpec& given, bool rear) {
     else if (!doc.fields.empty()) AddFields(doc, st.inkSpread, s);
     else AddDecorations(doc, rng, s);
   }
+  // The scanner's own print is on the rear whatever the document carries.
+  if (rear) AddInkJetPrint(doc, st.inkSpread, s);
   const double area = doc.widthIn * doc.heightIn;
   const int spots = Count(st.spots * area, 100000);
   for (int i = 0; i < spots; ++i) {

@@ -6,6 +6,7 @@
 #include <algorithm>
 #include <array>
 #include <cmath>
+#include <cstdint>
 #include <vector>
 
 namespace synth {
@@ -58,6 +59,15 @@ void AddFields(const DocumentSpec& doc, double spread, Scene& s);
 // EndorsementStamp in a bold typewriter face between two rules, strokes
 // grown by spread inches.
 void AddEndorsementStamp(const DocumentSpec& doc, double spread, Scene& s);
+
+// What the scanner's ink-jet printer put on the rear (inkjet.cpp): each
+// of doc.rearPrint as round dots of ink, dots grown by spread inches.
+void AddInkJetPrint(const DocumentSpec& doc, double spread, Scene& s);
+
+// ORs into mask (one 16-bit word per pixel of a w x h grid, top row
+// first) the samples of each pixel that the polygon covers, on a 4 x 4
+// grid per pixel, at scale pixels per inch (render.cpp).
+void RasterPolygon(const Polygon& poly, double scale, int w, int h, std::vector<std::uint16_t>& mask);
 
 // A signature's pen path (marks.cpp): loops of varying size drifting right,
 // from startX plus up to 0.3 in at height startY, pulled towards the height

@@ -194,6 +194,52 @@ struct SecondSheet {
   double skewDeg = 0;
 };
 
+// The print head of a scanner's ink-jet endorser: a column of nozzles
+// across the transport, the top one first, firing dots of ink on the rear
+// as the document passes; its columns lie pitchIn apart along the
+// document, as its nozzles do across it.
+struct InkJetHead {
+  int nozzles = 16;              // 1 to 64
+  double pitchIn = 1.0 / 96;     // 0.002 to 0.05 in
+  double bottomIn = 0.75;        // the lowest nozzle's dots above the document's bottom edge
+};
+
+// What an ink-jet endorser printed on the document's rear before the
+// rear camera saw it: a text in the printer's own font (a plain bold
+// sans face set to fill the head, as dots of the head), or a bitmap of
+// the head's dots. Its first column lies atIn inches behind the
+// document's leading edge, which is the rear's left end (the front's
+// right end leads through the scanner); the rest follow to the right.
+// Dots beyond the document's ends fall off it.
+struct InkJetPrint {
+  InkJetHead head;
+  double atIn = 0;
+  std::string text;                 // non-empty: the text (UTF-8); else the bitmap
+  // The bitmap: a row per nozzle (the top one first; rows past the head's
+  // nozzles are not printed), `columns` dots long, (columns + 7) / 8 bytes
+  // a row, the first column in the high bit, a set bit a dot of ink.
+  std::vector<std::uint8_t> dots;
+  int columns = 0, rows = 0;
+};
+
+// What a scanner's printer puts on one document, as its print calls take
+// it: positions in thousandths of an inch behind the leading edge, a
+// bitmap of the head's dots as InkJetPrint holds one (none when columns
+// is 0), and texts (an empty one prints nothing).
+struct InkJetText {
+  std::string text;
+  int position = 0;
+};
+struct InkJetJob {
+  std::vector<std::uint8_t> dots;
+  int columns = 0, rows = 0;
+  int bitmapPosition = 0;
+  std::vector<InkJetText> texts;
+};
+// The job as the head prints it, the bitmap first: the prints of a
+// DocumentSpec's rearPrint.
+std::vector<InkJetPrint> InkJetPrints(const InkJetHead& head, const InkJetJob& job);
+
 struct DocumentSpec {
   std::uint32_t seed = 1;
   std::string codeLine;    // as printed: E13B '0'-'9' ':' ';' '<' '='; CMC7 also '>'; ' ' a gap
@@ -223,6 +269,9 @@ struct DocumentSpec {
   std::vector<ColourInk> colourInk; // strokes in other inks on the front
   std::vector<TornCorner> tornCorners;
   SecondSheet secondSheet;          // a double feed when fed
+  // What the scanner's ink-jet printer put on the rear, in order (empty:
+  // nothing; the rear is then as the other settings alone make it).
+  std::vector<InkJetPrint> rearPrint;
 };
 
 // A second sheet of widthIn x heightIn caught with the document and

@@ -26,6 +26,7 @@
 #include "platform/testing/sandbox.h"
 #include "platform/ui/driver.h"
 #include "tests/app/library_calls.h"
+#include "tests/platform/synth/ocr_reader.h"
 
 namespace {
 
@@ -46,6 +47,7 @@ struct Result {
   std::string scanButton;        // the text of the panel's Scan button at the end
   int fed = 0;         // documents that left the feeder
   std::size_t boxes = 0;         // message boxes shown
+  std::vector<std::vector<ocr_test::Line>> rears;   // what tesseract read on each shown rear's file, when asked
 };
 
 struct Row {
@@ -65,6 +67,7 @@ struct Row {
   std::string pockets{};
   Texts mcr{};
   std::string itemNumber{};
+  bool readRears = false;                  // read the shown rears' files with tesseract
   std::function<void(const Result&)> check{};   // anything more
 };
 
@@ -180,6 +183,11 @@ class TarnwellScanLoop : public ::testing::Test {
     r.itemNumber = text;
     r.boxes = user.boxes.size();
     for (const std::string& f : row.files) EXPECT_EQ(box.readFile(f), f) << "written over";
+    for (long item : row.readRears ? r.shownRear : Items{}) {
+      char name[32];
+      std::snprintf(name, sizeof name, "Images\\b%07ld.tif", item);
+      r.rears.push_back(ocr_test::ReadLines(plat::TranslatePath(name)));
+    }
     return r;
   }
 
@@ -211,6 +219,22 @@ class TarnwellScanLoop : public ::testing::Test {
   }
 };
 
+// The endorsement each shown rear carries, as the scanner's head printed
+// it an inch behind the leading edge (the print offset of 800 and the 200
+// the library adds for the RK200 family's single text or logo, in
+// thousandths of an inch: 200 pixels at 200 dpi), the texts one to one,
+// within a letter or digit (each document's own text is what the device
+// printed, above).
+void ExpectRearsRead(const Result& r, const Texts& texts) {
+  ASSERT_EQ(r.rears.size(), texts.size());
+  for (std::size_t i = 0; i < texts.size(); ++i) {
+    std::size_t distance = 0;
+    const ocr_test::Text read = ocr_test::Closest(r.rears[i], texts[i], &distance);
+    EXPECT_LE(distance, 1u) << "\"" << texts[i] << "\" read as \"" << read.text << "\"";
+    EXPECT_NEAR(read.left, 200, 8) << texts[i];
+  }
+}
+
 // What the device printed on each document: its text, or "bitmap".
 Texts Printed() {
   Texts out;
@@ -226,6 +250,37 @@ Items Every(long first, long last, long step = 1) {
 }
 
 const Texts kRun = {"Scanning Started...."};
+
+// Two documents, 4417 and 4418, endorsed in the mode (1 a text, 2 a
+// bitmap) with the words and their number, as the device records its
+// prints and as each rear reads.
+Row EndorsedRow(const char* what, int mode, std::string words) {
+  return {.what = what,
+          .deck = 2,
+          .model = zo2viv::Model::Rk220Zrn,
+          .profile = {"ItemNumber=4417"},
+          .prepare =
+              [mode, words] {
+                // As in a program of its own: no batch printing left on by
+                // an earlier test of this process (its text would be
+                // printed over the endorsement).
+                ZRNBatchPrint(nullptr, 0, 0, 0, 0);
+                App().endorsementMode = mode;
+                std::snprintf(App().endorsementText, sizeof App().endorsementText, "%s %%d", words.c_str());
+              },
+          .titles = Join(kRun, Micr(2)),
+          .shownFront = Every(4417, 4418),
+          .shownRear = Every(4417, 4418),
+          .mcr = Fronts(4417, 4418),
+          .itemNumber = "4419",
+          .readRears = true,
+          .check =
+              [mode, words](const Result& r) {
+                const Texts texts = {words + " 4417", words + " 4418"};
+                EXPECT_EQ(Printed(), (mode == 2 ? Texts{"bitmap", "bitmap"} : texts));
+                ExpectRearsRead(r, texts);
+              }};
+}
 
 TEST_F(TarnwellScanLoop, FrankingSortingAndViewingGoByTheirRules) {
   RunTable({
@@ -381,6 +436,10 @@ TEST_F(TarnwellScanLoop, ItemNumbersTheRateEndorsementsAndTheProfileGoByTheirRul
        .mcr = Fronts(0, 2),
        .itemNumber = "3",
        .check = [](const Result&) { EXPECT_EQ(Printed(), (Texts{"No 0", "No 1", "No 2"})); }},
+      // What the head printed is on the rear files, a text in the
+      // printer's font and a bitmap in the Arial of the endorsement.
+      EndorsedRow("a text endorsement is on each document's rear", 1, "DEPOSITED No"),
+      EndorsedRow("and a bitmap endorsement", 2, "PAID No"),
       // The start-up loads the ini file's print string into the device;
       // the bitmap of each document cannot be written (a folder has its
       // name), so each document must go unprinted, not printed with what

@@ -83,6 +83,7 @@ bool LoadConfigFile(const char* tmpFile, const char* deviceFile, int target, int
   c.printer = Int(c, "DEVICES/Ink-Jet printer", 0) != 0;
   c.sorter = Int(c, "DEVICES/Sorter", 0) != 0;
   c.printBitmap = Int(c, "IJ PRINTER/Print BMP file", 1) != 0;
+  c.printPosition = Int(c, "IJ PRINTER/PrintPos", 0);
   c.fontFile = Text(c, "IJ PRINTER/Font filename");
   if (c.fontFile.empty()) c.fontFile = Text(c, "IJ PRINTER/Font12 filename");
   static const char* const kRido[10] = {

@@ -112,6 +112,13 @@ int Param0(const BusEntry& e) {
   return e.model == Model::Rk300Es || e.model == Model::Rk300EsZrn ? 1 : 0;
 }
 
+int Nozzles() {
+  const Device& d = Dev();
+  if (!d.selected) return 24;
+  auto it = d.bus.find(*d.selected);
+  return it != d.bus.end() && Param0(it->second) == 1 ? 12 : 24;
+}
+
 std::string SerialOf(const BusEntry& e) {
   if (!e.setup.serial.empty()) return e.setup.serial;
   switch (e.model) {
@@ -221,8 +228,8 @@ const std::vector<FedDocument>& FedDocuments() { return Dev().fed; }
 
 std::string PrinterText() { return Dev().printText; }
 int PrinterTextPosition() { return Dev().printTextPosition; }
-int PendingBitmapWidth() { return Dev().pendingBitmapWidth; }
-int ActiveBitmapWidth() { return Dev().activeBitmapWidth; }
+int PendingBitmapWidth() { return Dev().pendingLogo.width; }
+int ActiveBitmapWidth() { return Dev().activeLogo.width; }
 bool FontLoaded() { return Dev().fontLoaded; }
 std::string FontText() { return Dev().fontText; }
 int ClearPrintAreaCount() { return Dev().clearPrintArea; }

@@ -2,6 +2,7 @@
 #include <cstdlib>
 #include <memory>
 #include <string>
+#include <vector>
 
 #include "platform/devices/rk4dll/rk4dll_synth.h"
 
@@ -20,6 +21,14 @@ void ApplyFault(const std::string& name, DocumentFaults& f) {
   else if (name.rfind("code=", 0) == 0) f.code = std::atoi(name.c_str() + 5);
 }
 
+// What the head printed (rk4dll_sim.h): 96 nozzles to the inch, the
+// lowest 3/4 inch above the track.
+std::vector<synth::InkJetPrint> PrintOf(const InkJetData& data) {
+  return synth::InkJetPrints({data.nozzles, 1.0 / 96, 0.75},
+                             {data.dots, data.columns, data.rows, data.bitmapPosition,
+                              {{data.text, data.textPosition}, {data.fontText, data.fontTextPosition}}});
+}
+
 }  // namespace
 
 Document FromSpec(const synth::DocumentSpec& spec) {
@@ -35,6 +44,7 @@ Document FromSpec(const synth::DocumentSpec& spec) {
     side.dpi = req.dpi;
     side.bitsPerPixel = req.bits;
     side.threshold = req.threshold;
+    if (req.rear) s.rearPrint = PrintOf(req.print);
     return synth::RenderRawImage(s, req.rear);
   };
   return d;

@@ -73,12 +73,18 @@ struct Device {
   int pocket = 0;
   LastDocument last;
 
-  // The printer.
+  // The printer: the logo as sent and as the session took it (a
+  // bitmap's width is the file's).
   std::string printText;
   int printTextPosition = 0;
-  int pendingBitmapWidth = 0, activeBitmapWidth = 0;
+  struct Logo {
+    int width = 0;
+    std::vector<std::uint8_t> dots;
+    int columns = 0, rows = 0;
+  } pendingLogo, activeLogo;
   bool fontLoaded = false;
   std::string fontText;
+  int fontTextPosition = 0;
   int clearPrintArea = 0;
   std::vector<std::string> firmware;
   bool imageMemoryAcq = false;
@@ -107,6 +113,8 @@ void Spend(win::DWORD ms);
 std::string VendorText(Model model);
 std::string ProductText(Model model);
 int Param0(const BusEntry& e);
+// The nozzles of the print head of the scanner in use.
+int Nozzles();
 std::string SerialOf(const BusEntry& e);
 
 // Reads a temporary configuration file; false when it cannot be opened.

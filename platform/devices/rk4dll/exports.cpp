@@ -226,6 +226,23 @@ int Scan(const ScanTargets& t, char* codeLine, int codeLineSize, const char* cal
     return finish(kRK4TooLong);
   }
 
+  // The printer works on the document before it reaches the rear camera.
+  InkJetData print;
+  if (cfg.printer && d.printHead) {
+    print.nozzles = Nozzles();
+    if (cfg.printBitmap) {
+      print.dots = d.activeLogo.dots;
+      print.columns = d.activeLogo.columns;
+      print.rows = d.activeLogo.rows;
+      print.bitmapPosition = cfg.printPosition;
+    } else {
+      print.text = d.printText;
+      print.textPosition = d.printTextPosition;
+    }
+    print.fontText = d.fontText;
+    print.fontTextPosition = d.fontTextPosition;
+  }
+
   // Images, at the settings the session took and the live image format.
   const int bits = cfg.blackWhite ? 1 : d.session.gray256 ? 8 : 4;
   const bool bmp = cfg.format == 1 || cfg.format == 2;
@@ -233,10 +250,10 @@ int Scan(const ScanTargets& t, char* codeLine, int codeLineSize, const char* cal
   const int trailing = d.setup.trailingTrackMm * d.session.dpi * 10 / 254;
   std::vector<std::uint8_t> front, rear;
   if (cfg.front)
-    front = FileImage(RenderSide(q.doc, {false, bits, d.session.dpi, cfg.frontThreshold}), bmp,
+    front = FileImage(RenderSide(q.doc, {false, bits, d.session.dpi, cfg.frontThreshold, {}}), bmp,
                       rotate, trailing, d.setup.bigEndianTiff);
   if (cfg.rear)
-    rear = FileImage(RenderSide(q.doc, {true, bits, d.session.dpi, cfg.rearThreshold}), bmp,
+    rear = FileImage(RenderSide(q.doc, {true, bits, d.session.dpi, cfg.rearThreshold, print}), bmp,
                      rotate, trailing, d.setup.bigEndianTiff);
   std::string line = d.session.micr && !f.micrError ? q.doc.codeline : std::string();
 
@@ -280,14 +297,10 @@ int Scan(const ScanTargets& t, char* codeLine, int codeLineSize, const char* cal
   fr.codeline = line;
   CopyBounded(codeLine, codeLineSize, line);
 
-  // The printer works on the document as it passes.
   if (cfg.printer && d.printHead) {
-    if (cfg.printBitmap) {
-      fr.printedBitmapWidth = d.activeBitmapWidth;
-    } else {
-      fr.printedText = d.printText;
-    }
-    fr.fontText = d.fontText;
+    if (cfg.printBitmap) fr.printedBitmapWidth = d.activeLogo.width;
+    fr.printedText = print.text;
+    fr.fontText = print.fontText;
   }
   toPocket();
   d.last.valid = true;
@@ -461,7 +474,7 @@ int RKOpenScan() {
   }
   d.sessionOpen = true;
   d.session = SessionSettings{d.active.dpi, d.active.micr, d.active.gray256};
-  d.activeBitmapWidth = d.pendingBitmapWidth;
+  d.activeLogo = d.pendingLogo;
   ++d.openCount;
   return c.Done(0);
 }
@@ -561,6 +574,7 @@ int RKStringIJ(win::WORD position, const char* text, win::WORD length, win::BYTE
   if (!d.fontLoaded) return c.Done(kRK4NoFont);
   if (!text) return c.Done(kRK4BadParameter);
   d.fontText.assign(text, strnlen(text, length));
+  d.fontTextPosition = position;
   return c.Done(0);
 }
 
@@ -577,11 +591,30 @@ int RKUpdPrtBitmap(win::WORD reserved, const win::BYTE* bitmapFile) {
                                      static_cast<std::uint32_t>(p[at + 3]) << 24);
   };
   if (p[0] != 'B' || p[1] != 'M') return c.Done(kRK4BadFormat);
-  std::int32_t fileSize = le32(2), width = le32(18), height = le32(22);
-  int bits = p[28] | p[29] << 8;
-  if (fileSize < 62 || fileSize > 64000 || bits != 1 || width <= 0 || height == 0)
+  const std::int32_t fileSize = le32(2), offset = le32(10), width = le32(18), height = le32(22);
+  const int bits = p[28] | p[29] << 8;
+  if (fileSize < 62 || fileSize > 64000 || bits != 1 || width <= 0 || height == 0 || offset < 54)
     return c.Done(kRK4BadFormat);
-  d.pendingBitmapWidth = width;
+  // The rows stored bottom-up (a negative height: top-down) must lie in
+  // the file.
+  const std::int64_t rows = height < 0 ? -static_cast<std::int64_t>(height) : height;
+  const std::int64_t stride = (static_cast<std::int64_t>(width) + 31) / 32 * 4;
+  if (offset + stride * rows > fileSize) return c.Done(kRK4BadFormat);
+  // Each stored row is a column of the print, its pixels down the nozzles.
+  Device::Logo logo;
+  logo.width = width;
+  logo.columns = static_cast<int>(rows);
+  logo.rows = std::min(width, Nozzles());
+  const std::size_t line = (static_cast<std::size_t>(logo.columns) + 7) / 8;
+  logo.dots.assign(line * static_cast<std::size_t>(logo.rows), 0);
+  for (int col = 0; col < logo.columns; ++col) {
+    const win::BYTE* row = p + offset + stride * col;
+    for (int k = 0; k < logo.rows; ++k)
+      if ((row[k / 8] >> (7 - k % 8)) & 1)
+        logo.dots[line * static_cast<std::size_t>(k) + static_cast<std::size_t>(col / 8)] |=
+            static_cast<win::BYTE>(0x80 >> (col % 8));
+  }
+  d.pendingLogo = std::move(logo);
   return c.Done(0);
 }
 
@@ -686,7 +719,7 @@ int RKClearPrintArea(int what, int position) {
   if (!d.printHead) return c.Done(kRK4NoPrintHead);
   d.printText.clear();
   d.fontText.clear();
-  d.pendingBitmapWidth = d.activeBitmapWidth = 0;
+  d.pendingLogo = d.activeLogo = Device::Logo{};
   ++d.clearPrintArea;
   return c.Done(0);
 }

@@ -72,14 +72,47 @@ struct DocumentFaults {
   int code = 0;                // non-zero: the scan answers this code and delivers nothing
 };
 
+// What the ink-jet printer put on the rear of a document, before the
+// rear camera: it prints on every document it scans while the loaded
+// settings have "DEVICES/Ink-Jet printer" on and the head is in. The head
+// is a column of 24 nozzles (the 12-dot head of the variant whose
+// RKGetParam(0) answers 1), 96 to the inch, its lowest 3/4 inch above the
+// track. With "IJ
+// PRINTER/Print BMP file" on it prints the logo the session took, at the
+// loaded "IJ PRINTER/PrintPos", else the RKUpdPrtString text at its
+// position; the RKStringIJ text at its own in either mode. A position is
+// the distance of the first printed column behind the document's leading
+// edge, in thousandths of an inch; texts come out in the printer's own
+// font, the full height of the head.
+struct InkJetData {
+  int nozzles = 24;
+  std::string text;
+  int textPosition = 0;
+  std::string fontText;
+  int fontTextPosition = 0;
+  // The logo as the head prints it: a row per nozzle, the top one first,
+  // `columns` dots long, (columns + 7) / 8 bytes a row, a set bit a dot.
+  // RKUpdPrtBitmap takes a 1-bit BMP file turned a quarter anticlockwise,
+  // as the library's endorsement bitmaps for the family are: the file's
+  // rows as stored are the columns from the first printed on, each row's
+  // first pixel at the top nozzle, a set bit ink whatever the palette.
+  std::vector<std::uint8_t> dots;
+  int columns = 0, rows = 0;
+  int bitmapPosition = 0;
+  bool Empty() const { return text.empty() && fontText.empty() && columns == 0; }
+};
+
 // Image request for a generator: the side, the depth (1, 4 or 8), the
-// dpi and the black-and-white threshold (gray level 0..255 below which
-// a pixel is black).
+// dpi, the black-and-white threshold (gray level 0..255 below which a
+// pixel is black) and, for the rear, what the printer put on the
+// document (empty when it printed nothing; a plain generated page leaves
+// it out).
 struct ImageRequest {
   bool rear;
   int bits;
   int dpi;
   int threshold;
+  InkJetData print;
 };
 
 // One document of the deck.
@@ -173,6 +206,7 @@ struct LoadedConfig {
   bool doubleFeed = false;     // DEVICES Double feed det.
   bool printer = false;        // DEVICES Ink-Jet printer
   bool printBitmap = true;     // IJ PRINTER Print BMP file
+  int printPosition = 0;       // IJ PRINTER PrintPos: where the logo is printed
   bool sorter = false;         // DEVICES Sorter
   std::string fontFile;        // IJ PRINTER Font filename, else Font12 filename
   int rido[12] = {0, 1, 50, 60, 8, 0, 1, 50, 60, 8, 0, 0};

@@ -281,8 +281,9 @@ const std::vector<FedDocument>& FedDocuments() { return Dev().fed; }
 const MicrSettings& Micr() { return Dev().micr; }
 const std::vector<std::string>& FirmwareDownloads() { return Dev().firmware; }
 bool CleaningMode() { return Dev().cleaning; }
-std::string PrinterText() { return Dev().printText; }
-int PrinterBitmapWidth() { return Dev().printBitmapWidth; }
+std::string PrinterText() { return Dev().printer.text; }
+int PrinterBitmapWidth() { return Dev().printer.columns; }
+const InkJetData& Printer() { return Dev().printer; }
 std::vector<std::string> Violations() { return Dev().violations; }
 
 }  // namespace zo2viv

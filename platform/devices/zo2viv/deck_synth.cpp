@@ -3,6 +3,7 @@
 #include <cstdlib>
 #include <memory>
 #include <string>
+#include <vector>
 
 #include "platform/devices/zo2viv/zo2viv_synth.h"
 
@@ -26,6 +27,13 @@ void ApplyFault(const std::string& name, DocumentFaults& f) {
     f.interlock = static_cast<win::DWORD>(std::strtoul(name.c_str() + 10, nullptr, 10));
 }
 
+// What the RK200 family's head printed (zo2viv_sim.h): 16 nozzles at 96
+// to the inch, the lowest 3/4 inch above the track.
+std::vector<synth::InkJetPrint> PrintOf(const InkJetData& data) {
+  return synth::InkJetPrints({16, 1.0 / 96, 0.75},
+                             {data.dots, data.columns, data.rows, data.bitmapPosition, {{data.text, data.textPosition}}});
+}
+
 }  // namespace
 
 Document FromSpec(const synth::DocumentSpec& spec) {
@@ -42,6 +50,7 @@ Document FromSpec(const synth::DocumentSpec& spec) {
     synth::ImageSettings& side = req.rear ? s.rear : s.front;
     side.dpi = req.dpi;
     side.bitsPerPixel = req.bits;
+    if (req.rear) s.rearPrint = PrintOf(req.print);
     return synth::RenderPackedDib(s, req.rear);
   };
   d.renderWaveform = [shared](const WaveRequest& req) {

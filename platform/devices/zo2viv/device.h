@@ -41,6 +41,7 @@ struct TrackDocument {
   std::size_t fedIndex = 0;        // into Device::fed
   bool stopped = false;            // jammed in the track
   Drawing drawn;
+  InkJetData printed;              // what the printer put on it when it was picked
   bool frontDone = false, rearDone = false, imagesDone = false;
   std::vector<std::uint8_t> front, rear;
   std::string codeline;
@@ -101,9 +102,7 @@ struct Device {
   std::vector<LoadedConfig> loads;
   LoadedConfig active;
   std::map<std::string, std::string> driverFirmware;
-  std::string printText;
-  std::vector<std::uint8_t> printBitmap;
-  int printBitmapWidth = 0;
+  InkJetData printer;
   int pendingPocket = -1;
   std::vector<int> pendingFranks;
   MicrSettings micr;
@@ -162,8 +161,11 @@ bool LoadConfig(const char* file, const char* section, LoadedConfig* out, int* e
 bool ReadDriverFirmware(const char* file, const char* section,
                         std::map<std::string, std::string>* out);
 
-// The settings a side's image and the waveform are drawn with now.
-ImageRequest ImageRequestOf(bool rear);
+// What the printer puts on a document it feeds now.
+InkJetData PrintedNow();
+// The settings a side's image and the waveform are drawn with now, the
+// rear's for a document that was printed on as given.
+ImageRequest ImageRequestOf(bool rear, const InkJetData& printed);
 WaveRequest WaveRequestOf();
 // Draws what the document hands over with the device's settings, unless
 // it was drawn with them already.

@@ -328,18 +328,29 @@ win::BOOL RK2PrintBitmap(win::DWORD device, const win::BYTE* bits, int width, in
   CallScope c(Call::PrintBitmap, device, true,
               Args("%s, %d, %d, %d, %d", bits ? "bits" : "NULL", width, height, position, flags));
   if (c.Refused()) return win::FALSE;
-  Device& d = Dev();
+  InkJetData& p = Dev().printer;
   if (!bits) {
     if (width != 0 || height != 0) return c.Bad(kRK2ErrInvalidParameter);
-    d.printBitmap.clear();
-    d.printBitmapWidth = 0;
+    p.dots.clear();
+    p.columns = p.rows = p.bitmapPosition = 0;
     return c.Good();
   }
   if (width <= 0 || height <= 0 || width > 4096 || height > 1024)
     return c.Bad(kRK2ErrInvalidParameter);
-  std::size_t stride = (static_cast<std::size_t>(width) + 31) / 32 * 4;
-  d.printBitmap.assign(bits, bits + stride * static_cast<std::size_t>(height));
-  d.printBitmapWidth = width;
+  // The rows of a 1-bit packed bitmap, bottom row first, a clear bit
+  // black: the head's rows top first, a set bit a dot.
+  const std::size_t stride = (static_cast<std::size_t>(width) + 31) / 32 * 4;
+  const std::size_t row = (static_cast<std::size_t>(width) + 7) / 8;
+  p.dots.assign(row * static_cast<std::size_t>(height), 0);
+  for (int y = 0; y < height; ++y) {
+    const win::BYTE* src = bits + stride * static_cast<std::size_t>(height - 1 - y);
+    win::BYTE* dst = p.dots.data() + row * static_cast<std::size_t>(y);
+    for (std::size_t i = 0; i < row; ++i) dst[i] = static_cast<win::BYTE>(~src[i]);
+    if (width % 8) dst[row - 1] = static_cast<win::BYTE>(dst[row - 1] & (0xFF00 >> (width % 8)));
+  }
+  p.columns = width;
+  p.rows = height;
+  p.bitmapPosition = position;
   return c.Good();
 }
 
@@ -353,10 +364,11 @@ win::BOOL RK2PrintText(win::DWORD device, const char* text, int length, int posi
   if (c.Refused()) return win::FALSE;
   if (length < 0 || (length > 0 && !text)) return c.Bad(kRK2ErrInvalidParameter);
   if (length > 255) return c.Bad(kRK2ErrBadLength);
-  Device& d = Dev();
-  d.printText.assign(text ? text : "", static_cast<std::size_t>(length));
-  std::size_t nul = d.printText.find('\0');
-  if (nul != std::string::npos) d.printText.resize(nul);
+  InkJetData& p = Dev().printer;
+  p.text.assign(text ? text : "", static_cast<std::size_t>(length));
+  std::size_t nul = p.text.find('\0');
+  if (nul != std::string::npos) p.text.resize(nul);
+  p.textPosition = position;
   return c.Good();
 }
 

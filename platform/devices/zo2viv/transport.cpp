@@ -36,15 +36,16 @@ bool Moving(int id) {
 }
 
 bool Same(const ImageRequest& a, const ImageRequest& b) {
-  return a.rear == b.rear && a.bits == b.bits && a.dpi == b.dpi && a.model == b.model;
+  return a.rear == b.rear && a.bits == b.bits && a.dpi == b.dpi && a.model == b.model && a.print == b.print;
 }
 bool Same(const WaveRequest& a, const WaveRequest& b) {
   return a.model == b.model && a.colourMode == b.colourMode;
 }
 
-// A side's image as drawn for the settings, drawn now when it was not.
-const std::vector<std::uint8_t>& ImageOf(const Document& doc, Drawing& drawn, bool rear) {
-  const ImageRequest req = ImageRequestOf(rear);
+// A side's image as drawn for the settings and the print, drawn now when
+// it was not.
+const std::vector<std::uint8_t>& ImageOf(const Document& doc, Drawing& drawn, bool rear, const InkJetData& printed) {
+  const ImageRequest req = ImageRequestOf(rear, printed);
   bool& has = rear ? drawn.hasRear : drawn.hasFront;
   ImageRequest& drawnFor = rear ? drawn.rearFor : drawn.frontFor;
   std::vector<std::uint8_t>& image = rear ? drawn.rear : drawn.front;
@@ -145,7 +146,7 @@ void StepImage(int id, bool rear) {
   if (!Moving(id) || ImagesSkipped(d)) return;
   TrackDocument& t = *d.track;
   if (rear ? d.active.rearEnable : d.active.frontEnable) {
-    (rear ? t.rear : t.front) = ImageOf(t.doc, t.drawn, rear);
+    (rear ? t.rear : t.front) = ImageOf(t.doc, t.drawn, rear, t.printed);
     d.results |= kRK2StImagesReady;
     if (rear) FedOf(t).rearDelivered = true;
     else FedOf(t).frontDelivered = true;
@@ -229,7 +230,9 @@ void StartFeed() {
   }
   QueuedDocument q = std::move(d.feeder.front());
   d.feeder.pop_front();
-  DrawAhead(q);   // drawn already, unless the settings changed since it was armed for
+  // Drawn already, unless the settings or the print changed since it was
+  // armed for.
+  DrawAhead(q);
 
   // The previous document's images, code line and waveform go now.
   d.track = std::make_unique<TrackDocument>();
@@ -237,6 +240,9 @@ void StartFeed() {
   t.id = q.id;
   t.doc = std::move(q.doc);
   t.drawn = std::move(q.drawn);
+  // The head prints on the document as it leaves the feeder, with what it
+  // holds then: a print sent later is for the next one.
+  t.printed = PrintedNow();
 
   if (!d.fedIds.insert(t.id).second)
     d.violations.push_back("document " + std::to_string(t.id) + " fed twice");
@@ -246,10 +252,8 @@ void StartFeed() {
   f.feedTick = win::GetTickCount();
   f.cleaning = d.cleaning;
   f.pocket = -1;
-  if (d.active.printer && d.cartridge && !d.cleaning) {
-    f.printedText = d.printText;
-    f.printedBitmapWidth = d.printBitmapWidth;
-  }
+  f.printedText = t.printed.text;
+  f.printedBitmapWidth = t.printed.columns;
   f.franks = std::move(d.pendingFranks);
   d.pendingFranks.clear();
   t.fedIndex = d.fed.size();
@@ -328,10 +332,16 @@ void TryFeedFrom(win::DWORD from) {
   d.pendingFeed = ScheduleStep(from, d.setup.timing.pick, [] { StartFeed(); });
 }
 
-ImageRequest ImageRequestOf(bool rear) {
+InkJetData PrintedNow() {
+  const Device& d = Dev();
+  return d.active.printer && d.cartridge && !d.cleaning ? d.printer : InkJetData{};
+}
+
+ImageRequest ImageRequestOf(bool rear, const InkJetData& printed) {
   const Device& d = Dev();
   return ImageRequest{rear, rear ? d.active.rearBits : d.active.frontBits,
-                      rear ? d.active.rearDpi : d.active.frontDpi, ModelNumber(d.setup.model)};
+                      rear ? d.active.rearDpi : d.active.frontDpi, ModelNumber(d.setup.model),
+                      rear ? printed : InkJetData{}};
 }
 
 // The head is sampled faster only for full colour (a side's "… Color"
@@ -345,8 +355,8 @@ WaveRequest WaveRequestOf() {
 
 void DrawAhead(QueuedDocument& q) {
   const Device& d = Dev();
-  if (d.active.frontEnable) ImageOf(q.doc, q.drawn, false);
-  if (d.active.rearEnable) ImageOf(q.doc, q.drawn, true);
+  if (d.active.frontEnable) ImageOf(q.doc, q.drawn, false, {});
+  if (d.active.rearEnable) ImageOf(q.doc, q.drawn, true, PrintedNow());
   if (d.active.micrEnable) SamplesOf(q.doc, q.drawn);
 }
 

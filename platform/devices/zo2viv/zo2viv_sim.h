@@ -113,13 +113,38 @@ struct DocumentFaults {
   win::DWORD interlock = 0;         // held at the input (0x1000, as model 440 reports it) this long
 };
 
+// What the ink-jet printer holds and prints on the rear of each document
+// it feeds while the loaded settings have "PRINTER Enable" on and the
+// cartridge is in (never in cleaning mode). The head is a column of 16
+// nozzles, 96 to the inch, its lowest 3/4 inch above the track; it prints
+// before the document reaches the rear camera. A position is the distance
+// of the first printed column behind the document's leading edge, in
+// thousandths of an inch, as RK2PrintText and RK2PrintBitmap take it; the
+// text comes out in the printer's own font, the full height of the head.
+struct InkJetData {
+  std::string text;
+  int textPosition = 0;
+  // The bitmap as the head prints it: a row per nozzle, the top one
+  // first (rows past the 16th are not printed), `columns` dots long,
+  // (columns + 7) / 8 bytes a row, a set bit a dot of ink. RK2PrintBitmap
+  // takes it as a 1-bit packed bitmap's rows: bottom row first, each padded
+  // to 4 bytes, a clear bit (black in the palette) a dot of ink.
+  std::vector<std::uint8_t> dots;
+  int columns = 0, rows = 0;
+  int bitmapPosition = 0;
+  bool Empty() const { return text.empty() && columns == 0; }
+  bool operator==(const InkJetData&) const = default;
+};
+
 // Image request for a generator: the side, the depth (1, 4, 8, 24), the
-// dpi and the device's model number.
+// dpi, the device's model number and, for the rear, what the printer put
+// on the document (empty when it printed nothing).
 struct ImageRequest {
   bool rear;
   int bits;
   int dpi;
   int model;
+  InkJetData print;
 };
 // Waveform request: the device's model number and the colour setting in
 // force (the larger of "FRONT_IMG Color" and "REAR_IMG Color": 0 gray,
@@ -136,8 +161,11 @@ struct Document {
   // than 440 hand them out (model 440 hands them out the other way
   // round); empty: generated.
   std::vector<std::uint16_t> waveform;
-  std::vector<std::uint8_t> front, rear;    // packed DIBs used as they are; empty: generated
-  // Optional generators, used when the bytes above are empty.
+  // Packed DIBs used as they are (the camera's images exactly, the ink-jet
+  // print left out); empty: generated.
+  std::vector<std::uint8_t> front, rear;
+  // Optional generators, used when the bytes above are empty. A plain
+  // generated page (no generator) leaves the ink-jet print out too.
   std::function<std::vector<std::uint8_t>(const ImageRequest&)> render;
   std::function<std::vector<std::uint16_t>(const WaveRequest&)> renderWaveform;
   DocumentFaults faults;
@@ -272,6 +300,8 @@ bool CleaningMode();
 // The ink-jet text currently loaded, and its bitmap's width (0 = none).
 std::string PrinterText();
 int PrinterBitmapWidth();
+// All the printer holds.
+const InkJetData& Printer();
 
 // Rule breaks seen so far, as texts ("call RK2GetStatus on closed handle
 // 4097", "document 3 fed twice"); empty when the caller behaved.

@@ -118,9 +118,15 @@ TEST_F(PrintTest, LogoPixelsFromBothHeaderForms) {
     ASSERT_EQ(static_cast<unsigned char>(file[10]), pixels);
     EXPECT_EQ(funcRK200PrintLogo("logo.bmp trailing words", 4, 0x10), 1);
     EXPECT_NE(LastPrintArgs().find("bits, 40, 6, 204, 17"), std::string::npos) << LastPrintArgs();
-    const auto& sent = zo2viv::detail::Dev().printBitmap;
-    ASSERT_EQ(sent.size(), 48u);  // six rows of 8 bytes
-    EXPECT_EQ(std::string(sent.begin(), sent.end()), file.substr(pixels, 48));
+    // The device holds the six rows of 8 bytes as its head prints them:
+    // the top row first, a set bit where the file's is clear.
+    const zo2viv::InkJetData& sent = zo2viv::Printer();
+    ASSERT_EQ(sent.columns, 40);
+    ASSERT_EQ(sent.rows, 6);
+    std::string rows;
+    for (int y = 5; y >= 0; --y)
+      for (int i = 0; i < 5; ++i) rows.push_back(static_cast<char>(~file[pixels + static_cast<std::size_t>(y) * 8 + i]));
+    EXPECT_EQ(std::string(sent.dots.begin(), sent.dots.end()), rows);
   }
   EXPECT_EQ(funcRK200PrintLogo("", 0, 0), 0);
   EXPECT_EQ(zo2viv::PrinterBitmapWidth(), 0);

@@ -5,17 +5,15 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
-#include <cctype>
 #include <cmath>
 #include <cstdio>
-#include <cstdlib>
-#include <fstream>
 #include <string>
 #include <vector>
 
 #include "platform/fonts/fonts.h"
 #include "platform/synth/synth.h"
 #include "tests/platform/synth/ft_oracle.h"
+#include "tests/platform/synth/ocr_reader.h"
 
 namespace {
 
@@ -400,50 +398,24 @@ TEST(SynthCheque, DecksKeepTheirCodeLinesAndCorporaTheirPlainDecorations) {
 // over in the demonstration (200 dpi, black and white), within two
 // characters (its letters and digits only: a stamp's 0 may pass for an 8).
 TEST(SynthRear, TheBankStampReadsAsText) {
-  if (std::system("command -v tesseract >/dev/null 2>&1") != 0)
-    GTEST_SKIP() << "tesseract-ocr not installed (scripts/install-deps.sh installs it)";
-  auto letters = [](const std::string& s) {
-    std::string out;
-    for (char c : s)
-      if (std::isalnum(static_cast<unsigned char>(c))) out += c;
-    return out;
-  };
-  auto distance = [](const std::string& a, const std::string& b) {
-    std::vector<std::size_t> row(b.size() + 1);
-    for (std::size_t j = 0; j <= b.size(); ++j) row[j] = j;
-    for (std::size_t i = 1; i <= a.size(); ++i) {
-      std::size_t diagonal = row[0];
-      row[0] = i;
-      for (std::size_t j = 1; j <= b.size(); ++j) {
-        const std::size_t up = row[j];
-        row[j] = std::min({row[j] + 1, row[j - 1] + 1, diagonal + (a[i - 1] == b[j - 1] ? 0 : 1)});
-        diagonal = up;
-      }
-    }
-    return row[b.size()];
-  };
-  const std::string base = testing::TempDir() + "synth_rear_stamp";
+  if (!ocr_test::Available()) GTEST_SKIP() << ocr_test::kMissing;
+  const std::string pbm = testing::TempDir() + "synth_rear_stamp.pbm";
   const synth::Deck deck = synth::DefaultDeck(3, 4);
   for (synth::DocumentSpec d : deck.docs) {
     SCOPED_TRACE(d.codeLine);
     d.rear.dpi = 200;
     d.rear.bitsPerPixel = 1;
-    ASSERT_TRUE(synth::WritePgm(synth::RenderPackedDib(d, true), base + ".pbm"));
-    const std::string command = "tesseract " + base + ".pbm " + base + " --psm 6 >/dev/null 2>&1";
-    ASSERT_EQ(std::system(command.c_str()), 0);
-    std::ifstream in(base + ".txt");
-    std::vector<std::string> read;
-    for (std::string line; std::getline(in, line);) read.push_back(letters(line));
+    ASSERT_TRUE(synth::WritePgm(synth::RenderPackedDib(d, true), pbm));
+    const std::vector<ocr_test::Line> read = ocr_test::ReadLines(pbm);
     const std::vector<std::string> stamp = synth::EndorsementStamp(d);
     ASSERT_EQ(stamp.size(), 4u);
     for (const std::string& line : stamp) {
-      std::size_t best = std::string::npos;
-      for (const std::string& r : read) best = std::min(best, distance(letters(line), r));
-      EXPECT_LE(best, 2u) << "\"" << line << "\" is not on the rear";
+      std::size_t distance = 0;
+      ocr_test::Closest(read, line, &distance);
+      EXPECT_LE(distance, 2u) << "\"" << line << "\" is not on the rear";
     }
   }
-  std::remove((base + ".pbm").c_str());
-  std::remove((base + ".txt").c_str());
+  std::remove(pbm.c_str());
 }
 
 }  // namespace

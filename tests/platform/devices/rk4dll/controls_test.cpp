@@ -91,6 +91,13 @@ TEST_F(Rk4Device, LogoBitmapReachesTheHeadAtTheNextSession) {
   huge[2] = 0x01;
   huge[3] = 0xFA;   // claims more than 64000 bytes
   EXPECT_EQ(RKUpdPrtBitmap(0, huge.data()), kRK4BadFormat);
+  // More rows than the file holds, pixels said to start inside the headers.
+  std::vector<win::BYTE> tall = Logo(10);
+  tall[22] = 17;
+  EXPECT_EQ(RKUpdPrtBitmap(0, tall.data()), kRK4BadFormat);
+  std::vector<win::BYTE> early = Logo(10);
+  early[10] = 40;
+  EXPECT_EQ(RKUpdPrtBitmap(0, early.data()), kRK4BadFormat);
   EXPECT_EQ(rk4dll::PendingBitmapWidth(), 200);
 }
 
