@@ -399,7 +399,7 @@ TEST(SynthCheque, DecksKeepTheirCodeLinesAndCorporaTheirPlainDecorations) {
 // characters (its letters and digits only: a stamp's 0 may pass for an 8).
 TEST(SynthRear, TheBankStampReadsAsText) {
   if (!ocr_test::Available()) GTEST_SKIP() << ocr_test::kMissing;
-  const std::string pbm = testing::TempDir() + "synth_rear_stamp.pbm";
+  const std::string pbm = ocr_test::TempImagePath("synth_rear_stamp", ".pbm");
   const synth::Deck deck = synth::DefaultDeck(3, 4);
   for (synth::DocumentSpec d : deck.docs) {
     SCOPED_TRACE(d.codeLine);

@@ -40,7 +40,7 @@ TEST(SynthInkJet, TextReadsWhereTheHeadPrintedItInEveryDepth) {
       {24, 300, 16, 2.75, "ENDORSED 7 BY TARNWELL"},
       {4, 200, 12, 1.0, "No 4417 RECEIVED"},
   };
-  const std::string pnm = testing::TempDir() + "synth_inkjet.pnm";
+  const std::string pnm = ocr_test::TempImagePath("synth_inkjet", ".pnm");
   for (const Case& c : cases) {
     SCOPED_TRACE(testing::Message() << c.bits << " bit, " << c.dpi << " dpi, " << c.nozzles << " nozzles: " << c.text);
     synth::DocumentSpec d = Cheque();

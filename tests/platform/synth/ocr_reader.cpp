@@ -17,11 +17,15 @@ namespace ocr_test {
 
 bool Available() { return std::system("command -v tesseract >/dev/null 2>&1") == 0; }
 
-std::vector<Line> ReadLines(const std::string& hostPath) {
+std::string TempImagePath(const std::string& stem, const std::string& extension) {
   static std::atomic<int> serial{0};
-  const std::string base = (std::filesystem::temp_directory_path() /
-                            ("ocr_reader_" + std::to_string(getpid()) + "_" + std::to_string(serial++)))
-                               .string();
+  return (std::filesystem::temp_directory_path() /
+          (stem + "_" + std::to_string(getpid()) + "_" + std::to_string(serial++) + extension))
+      .string();
+}
+
+std::vector<Line> ReadLines(const std::string& hostPath) {
+  const std::string base = TempImagePath("ocr_reader", "");
   // One thread: the tests that read run side by side on a busy machine,
   // and a read should not depend on how many threads it got.
   const std::string command =

@@ -27,6 +27,10 @@ using Line = std::vector<Text>;   // its words, left to right
 // The lines of the image file (PNM, TIFF, JPEG, BMP), top to bottom;
 // empty when tesseract could not read it.
 std::vector<Line> ReadLines(const std::string& hostPath);
+// A file name in the temporary folder for an image to read, this
+// process's own: the cases of one program, and the same case of the
+// release and the sanitizer builds, run side by side.
+std::string TempImagePath(const std::string& stem, const std::string& extension);
 
 // The letters and digits of a text, in order (a reader's blanks and
 // punctuation vary).

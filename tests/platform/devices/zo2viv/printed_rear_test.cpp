@@ -41,7 +41,7 @@ class PrintedRear : public DeviceTest {
   }
   // What tesseract reads on a rear as the device handed it out.
   std::vector<ocr_test::Line> Read(const std::vector<std::uint8_t>& rear) const {
-    const std::string pnm = testing::TempDir() + "zo2viv_printed_rear.pnm";
+    const std::string pnm = ocr_test::TempImagePath("zo2viv_printed_rear", ".pnm");
     EXPECT_TRUE(synth::WritePgm(rear, pnm));
     std::vector<ocr_test::Line> lines = ocr_test::ReadLines(pnm);
     std::remove(pnm.c_str());
