@@ -53,7 +53,7 @@
 #include "recognition/iqa/iqa_status.h"
 #include "recognition/ocr/e13b_read.h"
 #include "recognition/ocr_verify.h"
-#include "recognition/zrnscan_buffers.h"
+#include "api/zrnscan/zrnscan_buffers.h"
 
 namespace {
 

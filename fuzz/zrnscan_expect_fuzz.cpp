@@ -12,7 +12,7 @@
 
 #include "core/apilog.h"
 #include "imaging/endorsement/endorse_format.h"
-#include "recognition/zrnscan_expect.h"
+#include "core/zrnscan_expect.h"
 
 namespace {
 

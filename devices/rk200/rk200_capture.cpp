@@ -31,7 +31,7 @@
 #include "platform/clock.h"
 #include "platform/devices/zo2viv/zo2viv.h"
 #include "recognition/iqa/iqa_status.h"
-#include "recognition/zrnscan_expect.h"
+#include "core/zrnscan_expect.h"
 
 namespace {
 

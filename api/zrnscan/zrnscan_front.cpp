@@ -23,9 +23,9 @@
 #include "platform/memory.h"
 #include "recognition/iqa/iqa_status.h"
 #include "recognition/ocr/e13b_read.h"
-#include "recognition/zrnscan_buffers.h"
-#include "recognition/zrnscan_call.h"
-#include "recognition/zrnscan_expect.h"
+#include "api/zrnscan/zrnscan_buffers.h"
+#include "api/zrnscan/zrnscan_call.h"
+#include "core/zrnscan_expect.h"
 
 namespace {
 

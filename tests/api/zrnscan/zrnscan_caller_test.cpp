@@ -14,7 +14,7 @@
 
 #include "platform/devices/zo2viv/zo2viv_synth.h"
 #include "platform/memory.h"
-#include "tests/recognition/zrnscan_fixture.h"
+#include "tests/api/zrnscan/zrnscan_fixture.h"
 #include "tests/support/folder_names.h"
 
 namespace zrnscantest {

@@ -1,7 +1,7 @@
 // The best-image scan's endorsement records: which side a call sets, what
 // parameter 170 becomes, the bounds of the texts, and the stamps of one
 // document after another.
-#include "recognition/zrnscan_endorse.h"
+#include "api/zrnscan/zrnscan_endorse.h"
 
 #include <gtest/gtest.h>
 

@@ -1,5 +1,5 @@
 // The expected-document look-up and the setter of the table's rows.
-#include "recognition/zrnscan_expect.h"
+#include "core/zrnscan_expect.h"
 
 #include <cstring>
 #include <new>
