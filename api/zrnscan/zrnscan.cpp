@@ -291,7 +291,7 @@ int RearBlackAndWhite(ZRNScanCall& c, const char* name) {
   if (r < 0) return r;
   if (s.options & kZRNRearQuality) {
     c.text[0] = c.confidences[0] = '\0';
-    const int flags = IQAStatusFile(name, 1, 0, "", kRearMask, kRearMaxSpeckles, 0, kRearMaxCorner, c.magnetic,
+    const int flags = funcIQAStatusFile(name, 1, 0, "", kRearMask, kRearMaxSpeckles, 0, kRearMaxCorner, c.magnetic,
                                     c.text, c.confidences, kRearFirstRow, c.rearGray->height - kRearBottomMargin,
                                     kRearCharHeight, kRearMinMarks, &c.results);
     if (flags >= 0) {

@@ -87,9 +87,9 @@ int Grade(ZRNScanCall& c, RawImage* work) {
   const int writeBack = c.writeBack ? 1 : 0;
   const int flags =
       work != nullptr
-          ? IQAStatusMem(work, writeBack, s.iqaMask, s.maxSpeckles, s.minQuality, s.maxBentCorner, c.finalLine,
+          ? funcIQAStatusMem(work, writeBack, s.iqaMask, s.maxSpeckles, s.minQuality, s.maxBentCorner, c.finalLine,
                          c.text, c.confidences, 0, 0, 0, 0, &c.results)
-          : IQAStatusFile(c.frontName, 1, writeBack, c.frontName, s.iqaMask, s.maxSpeckles, s.minQuality,
+          : funcIQAStatusFile(c.frontName, 1, writeBack, c.frontName, s.iqaMask, s.maxSpeckles, s.minQuality,
                           s.maxBentCorner, c.finalLine, c.text, c.confidences, 0, 0, 0, 0, &c.results);
   c.frontGraded = flags >= 0;
   if (!c.frontGraded) c.results = IQAResults{};

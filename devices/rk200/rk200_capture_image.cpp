@@ -63,7 +63,7 @@ int Deliver(win::BYTE* dib, bool rear, const char* file, ScanImageBuffer* buffer
 
 }  // namespace
 
-extern "C" int funcRK200GetMICR(char* buffer, int size) {
+int funcRK200CopyMICR(char* buffer, int size) {
   RK200Session& s = funcRK200Session();
   if (buffer != nullptr && size >= 1) {
     std::size_t n = ::strnlen(s.RK200CodeLine, sizeof s.RK200CodeLine - 1);

@@ -1,6 +1,8 @@
 // The public header beside the library's own declarations of the same
-// calls: C functions cannot be overloaded, so any difference between a
-// public declaration and the library's fails this file's compilation.
+// calls and names: C functions cannot be overloaded, so any difference
+// between a public declaration and the library's fails this file's
+// compilation. (The entry points of api/ are defined over the public
+// header itself, which holds their definitions to it in the same way.)
 #include "api/include/quorapi.h"
 
 #include "core/backend.h"

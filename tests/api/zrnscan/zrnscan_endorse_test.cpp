@@ -8,6 +8,7 @@
 #include <string>
 #include <vector>
 
+#include "api/include/quorapi.h"
 #include "core/param_store.h"
 #include "platform/testing/sandbox.h"
 #include "tests/imaging/imaging_support.h"

@@ -9,6 +9,7 @@
 #include <string>
 #include <vector>
 
+#include "api/include/quorapi.h"
 #include "core/apilog.h"
 #include "core/exception_table.h"
 #include "platform/testing/sandbox.h"
