@@ -2,7 +2,9 @@
 // on the plain and on the 16-bit lane path, libjpeg-turbo with its SIMD
 // and without (a second copy of the library loaded in its own link
 // namespace with JSIMD_FORCENONE=1, so both run in this one process), on
-// 1700 x 800 gray and colour cheque images and a 4000 x 3000 colour image.
+// 1700 x 800 gray and colour cheque images, a 4000 x 3000 colour image
+// and the 200-dpi gray front that bench_zrnscan scans (its gray copy is
+// this encode at the same quality).
 // libjpeg-turbo runs its fast integer DCT, the same arithmetic as our
 // plain path: the output sizes printed at the end must be equal. The
 // ratios ours / peer of the pixel rates are printed at the end, from the
@@ -24,6 +26,8 @@
 #include "bench/ratio_reporter.h"
 #include "codecs/multiformat/codec.h"
 #include "codecs/multiformat/codec_cpu.h"
+#include "imaging/raw_image.h"
+#include "platform/synth/synth.h"
 #include "platform/system.h"
 #include "tests/codecs/multiformat/jpeg_enc_test_util.h"
 
@@ -103,12 +107,34 @@ struct Image {
   Picture picture;
 };
 
+// The first cheque of bench_zrnscan's deck as its 200-dpi 8-bit gray front.
+Picture ScannedFront() {
+  synth::DocumentSpec doc = synth::DefaultDeck(11, 1).docs[0];
+  doc.front.bitsPerPixel = 8;
+  doc.front.dpi = 200;
+  const std::vector<std::uint8_t> raw = synth::RenderRawImage(doc, false);
+  const auto* image = reinterpret_cast<const RawImage*>(raw.data());
+  Picture p;
+  p.width = image->width;
+  p.height = image->height;
+  p.channels = 1;
+  // Indexes into a gray ramp, as the scan's gray writer hands them over.
+  for (int i = 0; i < 256; ++i) p.palette.insert(p.palette.end(), 3, static_cast<std::uint8_t>(i));
+  const std::size_t rowBytes = RawRowBytes(image->width, 8);
+  for (int y = 0; y < p.height; ++y) {
+    const std::uint8_t* row = RawRows(image) + rowBytes * static_cast<std::size_t>(y);
+    p.pixels.insert(p.pixels.end(), row, row + p.width);
+  }
+  return p;
+}
+
 std::vector<Image>& Images() {
   static std::vector<Image> images = [] {
     std::vector<Image> v;
     v.push_back({"cheque_gray_1700x800", jpeg_test::Cheque(1700, 800, 1, 1)});
     v.push_back({"cheque_colour_1700x800", jpeg_test::Cheque(1700, 800, 3, 2)});
     v.push_back({"colour_4000x3000", jpeg_test::Cheque(4000, 3000, 3, 3)});
+    v.push_back({"front_gray_200dpi", ScannedFront()});
     return v;
   }();
   return images;
@@ -175,7 +201,7 @@ int main(int argc, char** argv) {
     PeerEncode(ScalarPeer(), jpeg_test::Cheque(16, 16, 3, 0), &b, &s);
   }
   unsetenv("JSIMD_FORCENONE");
-  for (int i = 0; i < 3; ++i) {
+  for (int i = 0; i < static_cast<int>(Images().size()); ++i) {
     const std::string name = Images()[static_cast<std::size_t>(i)].name;
     benchmark::RegisterBenchmark(("ours_plain/" + name).c_str(), BM_Ours, i, 0)->Unit(benchmark::kMillisecond)->MinWarmUpTime(0.2);
     benchmark::RegisterBenchmark(("ours_lanes/" + name).c_str(), BM_Ours, i, 1)->Unit(benchmark::kMillisecond)->MinWarmUpTime(0.2);

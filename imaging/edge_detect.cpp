@@ -252,11 +252,15 @@ void GradientRow(const Decision& d, int q, std::uint8_t* g) {
 #if defined(__SSE2__)
   auto load = [](const std::uint8_t* at) { return _mm_loadu_si128(reinterpret_cast<const __m128i*>(at)); };
   auto absDiff = [](__m128i a, __m128i b) { return _mm_or_si128(_mm_subs_epu8(a, b), _mm_subs_epu8(b, a)); };
-  for (; c + 17 <= d.width; c += 16) {
-    // The saturating add is the min(255, ...) of the sum.
+  // Sixteen columns from c on; the saturating add is the min(255, ...) of
+  // the sum.
+  auto step = [&](int c) {
     const __m128i sum = _mm_adds_epu8(absDiff(load(p + c - 1), load(p + c + 1)), absDiff(load(up + c), load(dn + c)));
     _mm_storeu_si128(reinterpret_cast<__m128i*>(g + c), sum);
-  }
+  };
+  for (; c + 17 <= d.width; c += 16) step(c);
+  // The last columns by one step over the sixteen that end the row.
+  if (c < d.width - 1 && d.width >= 18) return step(d.width - 17);
 #endif
   for (; c < d.width - 1; ++c) {
     const int s = std::abs(p[c - 1] - p[c + 1]) + std::abs(up[c] - dn[c]);
@@ -292,8 +296,9 @@ void PutMarks32(Word* plane, int b, std::uint32_t marks) {
   }
 }
 
-// MarkRow's steps from column c on, 32 columns at a time: the column its
-// SSE2 steps go on from.
+// MarkRow's steps from column c on, 32 columns at a time, as far as
+// `last`: the column its SSE2 steps go on from. A step reads the row from
+// c - 2 to c + 33 and the column sums from c - 1 to c + 32.
 QUOR_AVX2 int MarkRowAvx2(const Decision& d, const Around& a, int c, int last, const RowMarks& m) {
   const __m256i zero = _mm256_setzero_si256(), ones = _mm256_set1_epi8(-1);
   const __m256i black = Level256(d.black), white = Level256(d.white);
@@ -306,7 +311,7 @@ QUOR_AVX2 int MarkRowAvx2(const Decision& d, const Around& a, int c, int last, c
   Word *darkPlane = m.plane(kDarkPlane), *whitePlane = m.plane(kWhitePlane),
        *lightPlane = m.plane(kLightSidePlane), *darkSidePlane = m.plane(kDarkSidePlane),
        *flatPlane = m.plane(kFlatEndPlane);
-  for (; c + 32 <= last - 1; c += 32) {
+  for (; c + 31 <= last; c += 32) {
     const __m256i v = Load256(p + c);
     const __m256i rise = _mm256_subs_epu8(v, Load256(p + c - 1));
     const __m256i dark = _mm256_cmpeq_epi8(_mm256_min_epu8(v, black), v);
@@ -340,7 +345,59 @@ QUOR_AVX2 int MarkRowAvx2(const Decision& d, const Around& a, int c, int last, c
   return c;
 }
 
-// The marks of columns 2 to last of a row (MarkPixel sixteen at a time).
+#if defined(__SSE2__)
+// Sixteen columns' marks, one bit a column.
+struct Marks16 {
+  unsigned dark, white, lightSide, darkSide, flatEnd;
+};
+
+// MarkPixel of columns c to c + 15 (each with its own left neighbour):
+// the gradient sums stored, the marks answered. Reads the row from c - 2
+// to c + 17 and the column sums from c - 1 to c + 16.
+inline Marks16 MarkStepSse2(const Decision& d, const Around& a, int c, const RowMarks& m) {
+  auto load = [](const void* at) { return _mm_loadu_si128(static_cast<const __m128i*>(at)); };
+  auto level = [](int v) { return _mm_set1_epi8(static_cast<char>(static_cast<std::uint8_t>(std::clamp(v, 0, 255)))); };
+  const __m128i zero = _mm_setzero_si128(), ones = _mm_set1_epi8(-1);
+  const __m128i black = level(d.black), white = level(d.white);
+  const __m128i jump = _mm_set1_epi8(kWhiteJump - 1), flat = _mm_set1_epi8(static_cast<char>(d.flatJump - 1));
+  auto marks = [](__m128i mask) { return static_cast<unsigned>(_mm_movemask_epi8(mask)); };
+  const __m128i v = load(a.p + c);
+  const __m128i rise = _mm_subs_epu8(v, load(a.p + c - 1));
+  const __m128i dark = _mm_cmpeq_epi8(_mm_min_epu8(v, black), v);
+  const __m128i light = _mm_andnot_si128(
+      dark, _mm_or_si128(_mm_cmpeq_epi8(_mm_max_epu8(v, white), v),
+                         _mm_xor_si128(_mm_cmpeq_epi8(_mm_subs_epu8(rise, jump), zero), ones)));
+  const __m128i neither = _mm_xor_si128(_mm_or_si128(dark, light), ones);
+  const __m128i flatEnd = _mm_cmpeq_epi8(_mm_subs_epu8(rise, flat), zero);
+  // Sixteen-bit halves: the Laplacian's side and the gradient sums.
+  __m128i side[2];
+  const __m128i around[4] = {load(a.up2 + c), load(a.dn2 + c), load(a.p + c - 2), load(a.p + c + 2)};
+  for (int h = 0; h < 2; ++h) {
+    auto widen = [&](__m128i x) { return h ? _mm_unpackhi_epi8(x, zero) : _mm_unpacklo_epi8(x, zero); };
+    const __m128i n = _mm_add_epi16(_mm_add_epi16(widen(around[0]), widen(around[1])),
+                                    _mm_add_epi16(widen(around[2]), widen(around[3])));
+    side[h] = _mm_cmpgt_epi16(_mm_slli_epi16(widen(v), 2), n);
+    const std::uint16_t* cs = a.colSums + c + 8 * h;
+    _mm_storeu_si128(reinterpret_cast<__m128i*>(m.sums + c + kBit0 + 8 * h),
+                     _mm_add_epi16(_mm_add_epi16(load(cs - 1), load(cs)), load(cs + 1)));
+  }
+  const __m128i lightSide = _mm_packs_epi16(side[0], side[1]);
+  return {marks(dark), marks(light), marks(_mm_and_si128(neither, lightSide)),
+          marks(_mm_andnot_si128(lightSide, neither)), marks(_mm_and_si128(neither, flatEnd))};
+}
+
+// Sixteen marks from bit b on, any b, added to what the plane holds.
+void AddMarks(Word* plane, int b, unsigned marks) {
+  const int s = b & 63;
+  plane[b >> 6] |= static_cast<Word>(marks) << s;
+  if (s > 48) plane[(b >> 6) + 1] |= static_cast<Word>(marks) >> (64 - s);
+}
+#endif
+
+// The marks of columns 2 to last of a row (MarkPixel sixteen or thirty-two
+// at a time). The last columns are taken by one step over the sixteen
+// ending at `last`, whose marks are added to those the steps before it
+// made of the same columns (the same marks).
 void MarkRow(const Decision& d, const Around& a, int last, const RowMarks& m) {
   std::memset(m.planes, 0, sizeof(Word) * kPlanes * static_cast<std::size_t>(m.words));
   std::fill(m.sums, m.sums + kBorder + kBit0, 0);
@@ -349,40 +406,19 @@ void MarkRow(const Decision& d, const Around& a, int last, const RowMarks& m) {
   int c = kBorder + 1;
   if (d.wide) c = MarkRowAvx2(d, a, c, last, m);
 #if defined(__SSE2__)
-  auto load = [](const void* at) { return _mm_loadu_si128(static_cast<const __m128i*>(at)); };
-  auto level = [](int v) { return _mm_set1_epi8(static_cast<char>(static_cast<std::uint8_t>(std::clamp(v, 0, 255)))); };
-  const __m128i zero = _mm_setzero_si128(), ones = _mm_set1_epi8(-1);
-  const __m128i black = level(d.black), white = level(d.white);
-  const __m128i jump = _mm_set1_epi8(kWhiteJump - 1), flat = _mm_set1_epi8(static_cast<char>(d.flatJump - 1));
-  auto marks = [](__m128i mask) { return static_cast<unsigned>(_mm_movemask_epi8(mask)); };
-  for (; c + 16 <= last - 1; c += 16) {
-    const __m128i v = load(a.p + c);
-    const __m128i rise = _mm_subs_epu8(v, load(a.p + c - 1));
-    const __m128i dark = _mm_cmpeq_epi8(_mm_min_epu8(v, black), v);
-    const __m128i light = _mm_andnot_si128(
-        dark, _mm_or_si128(_mm_cmpeq_epi8(_mm_max_epu8(v, white), v),
-                           _mm_xor_si128(_mm_cmpeq_epi8(_mm_subs_epu8(rise, jump), zero), ones)));
-    const __m128i neither = _mm_xor_si128(_mm_or_si128(dark, light), ones);
-    const __m128i flatEnd = _mm_cmpeq_epi8(_mm_subs_epu8(rise, flat), zero);
-    // Sixteen-bit halves: the Laplacian's side and the gradient sums.
-    __m128i side[2];
-    const __m128i around[4] = {load(a.up2 + c), load(a.dn2 + c), load(a.p + c - 2), load(a.p + c + 2)};
-    for (int h = 0; h < 2; ++h) {
-      auto widen = [&](__m128i x) { return h ? _mm_unpackhi_epi8(x, zero) : _mm_unpacklo_epi8(x, zero); };
-      const __m128i n = _mm_add_epi16(_mm_add_epi16(widen(around[0]), widen(around[1])),
-                                      _mm_add_epi16(widen(around[2]), widen(around[3])));
-      side[h] = _mm_cmpgt_epi16(_mm_slli_epi16(widen(v), 2), n);
-      const std::uint16_t* cs = a.colSums + c + 8 * h;
-      _mm_storeu_si128(reinterpret_cast<__m128i*>(m.sums + c + kBit0 + 8 * h),
-                       _mm_add_epi16(_mm_add_epi16(load(cs - 1), load(cs)), load(cs + 1)));
-    }
-    const __m128i lightSide = _mm_packs_epi16(side[0], side[1]);
-    const int b = c + kBit0;
-    PutMarks(m.plane(kDarkPlane), b, marks(dark));
-    PutMarks(m.plane(kWhitePlane), b, marks(light));
-    PutMarks(m.plane(kLightSidePlane), b, marks(_mm_and_si128(neither, lightSide)));
-    PutMarks(m.plane(kDarkSidePlane), b, marks(_mm_andnot_si128(lightSide, neither)));
-    PutMarks(m.plane(kFlatEndPlane), b, marks(_mm_and_si128(neither, flatEnd)));
+  const Plane planes[kPlanes] = {kDarkPlane, kWhitePlane, kLightSidePlane, kDarkSidePlane, kFlatEndPlane};
+  for (; c + 15 <= last; c += 16) {
+    const Marks16 k = MarkStepSse2(d, a, c, m);
+    const unsigned each[kPlanes] = {k.dark, k.white, k.lightSide, k.darkSide, k.flatEnd};
+    for (int q = 0; q < kPlanes; ++q) PutMarks(m.plane(planes[q]), c + kBit0, each[q]);
+  }
+  // The first decided column stays out of the last step.
+  if (c <= last && last - 15 > kBorder) {
+    const int from = last - 15;
+    const Marks16 k = MarkStepSse2(d, a, from, m);
+    const unsigned each[kPlanes] = {k.dark, k.white, k.lightSide, k.darkSide, k.flatEnd};
+    for (int q = 0; q < kPlanes; ++q) AddMarks(m.plane(planes[q]), from + kBit0, each[q]);
+    return;
   }
 #endif
   for (; c <= last; ++c) MarkPixel(d, a, c, a.p[c - 1], m);
@@ -395,7 +431,7 @@ void ColumnSums(const std::uint8_t* ga, const std::uint8_t* gb, const std::uint8
 #if defined(__SSE2__)
   const __m128i zero = _mm_setzero_si128();
   auto load = [](const std::uint8_t* at) { return _mm_loadu_si128(reinterpret_cast<const __m128i*>(at)); };
-  for (; c + 15 <= last; c += 16) {
+  auto step = [&](int c) {
     const __m128i a = load(ga + c), b = load(gb + c), d = load(gc + c);
     const __m128i lo = _mm_add_epi16(_mm_add_epi16(_mm_unpacklo_epi8(a, zero), _mm_unpacklo_epi8(b, zero)),
                                      _mm_unpacklo_epi8(d, zero));
@@ -403,7 +439,10 @@ void ColumnSums(const std::uint8_t* ga, const std::uint8_t* gb, const std::uint8
                                      _mm_unpackhi_epi8(d, zero));
     _mm_storeu_si128(reinterpret_cast<__m128i*>(out + c), lo);
     _mm_storeu_si128(reinterpret_cast<__m128i*>(out + c + 8), hi);
-  }
+  };
+  for (; c + 15 <= last; c += 16) step(c);
+  // The last columns by one step over the sixteen that end at `last`.
+  if (c <= last && last >= 16) return step(last - 15);
 #endif
   for (; c <= last; ++c) out[c] = static_cast<std::uint16_t>(ga[c] + gb[c] + gc[c]);
 }
@@ -686,12 +725,13 @@ int ReadLevels(Prepared& p) {
 }
 
 // Room for the marks of `rowsKept` rows and for one conversion: false
-// without memory.
+// without memory. The result rows of a new record come cleared; a
+// prepared conversion clears those of its plan itself.
 bool Reserve(Prepared& p, std::size_t rowsKept) {
   try {
     p.sums.resize(rowsKept * SumEntries(p.cw));
     p.planes.resize(rowsKept * kPlanes * static_cast<std::size_t>(p.words_()));
-    p.bits.assign(RawRowBytes(p.w, 1) * static_cast<std::size_t>(p.rows), 0);
+    p.bits.resize(RawRowBytes(p.w, 1) * static_cast<std::size_t>(p.rows));
     p.scratch.resize(3 * static_cast<std::size_t>(p.cw));
     p.colSums.resize(static_cast<std::size_t>(p.cw) + 1);
     p.words.resize(3 * static_cast<std::size_t>(p.words_()));

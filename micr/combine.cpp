@@ -9,6 +9,7 @@
 
 #include "core/apilog.h"
 #include "core/param_store.h"
+#include "micr/verify_dispute.h"
 #include "micr/verify_state.h"
 
 
@@ -85,42 +86,6 @@ class Generic {
     while (At(O, ni) == ' ') ++ni;
     return At(O, ni) != At(M, j) && FollowedByAgreement(ni - 1, j);
   }
-  // How many of the n pairs from O[i] and M[j] on agree, blanks stepped
-  // over and a reject agreeing with anything.
-  int Agreement(long i, long j, int n) const {
-    int agree = 0;
-    for (int k = 0; k < n; ++k, ++i, ++j) {
-      while (At(O, i) == ' ') ++i;
-      while (At(M, j) == ' ') ++j;
-      const char o = At(O, i), m = At(M, j);
-      if (o == '\0' || m == '\0') break;
-      agree += o == m || o == '@' || m == '@';
-    }
-    return agree;
-  }
-  // The lines agree better after O[i] and M[j] when one of them is taken
-  // to lack this character: the optical read may have lost one, or hold
-  // an extra one, rather than read it otherwise.
-  bool MayBeMissing(long i, long j) const {
-    constexpr int kWindow = 3;
-    const int here = Agreement(i + 1, j + 1, kWindow);
-    return Agreement(i, j + 1, kWindow) > here || Agreement(i + 1, j, kWindow) > here;
-  }
-  // The optical character, confident and neither blank nor reject, and
-  // the magnetic one, neither blank nor reject, differ.
-  bool Differ(long i, long j) const {
-    const char o = At(O, i), m = At(M, j);
-    return o != m && At(Q, i) >= '3' && o != '\0' && o != ' ' && o != '@' && m != '\0' && m != ' ' && m != '@';
-  }
-  // A run of one to three such characters (the first not explained by a
-  // character one line holds and the other lacks) between places where
-  // the two lines agree: before it (blanks stepped over; the starts of
-  // both lines agree), and after it (blanks stepped over; the end of the
-  // optical line agrees with anything). One read is wrong there and
-  // nothing tells which: the magnetic characters left standing could be
-  // wrong characters that no one downstream would see, so they become
-  // rejects. Answers the run's length, 0 when there is none.
-  int DisputedRun(long i, long j) const;
   // The first place among the next magnetic characters from which the
   // lines align, for lines whose starts do not: from there on the walk
   // can compare them. Answers false when there is none.
@@ -156,34 +121,6 @@ bool Generic::PairFix(long i, long j) const {
     return next2 || (At(M, j - 1) == At(O, i - 1) &&
                      (At(M, j + 1) == At(O, i + 1) || At(M, j + 2) == At(O, i + 2)));
   return false;
-}
-
-int Generic::DisputedRun(long i, long j) const {
-  constexpr int kLongestRun = 3;
-  // Rejects on either side say nothing against agreement: they are
-  // stepped over, together with the other line's character, up to two.
-  constexpr int kRejectsStepped = 2;
-  if (!Differ(i, j) || MayBeMissing(i, j)) return 0;
-  long pi = i - 1, pj = j - 1;
-  for (int r = 0;; ++r) {
-    while (At(O, pi) == ' ') --pi;
-    while (At(M, pj) == ' ') --pj;
-    if (r == kRejectsStepped || (At(O, pi) != '@' && At(M, pj) != '@')) break;
-    --pi, --pj;
-  }
-  const bool bothStart = pi < 0 && pj < start_;
-  if (!bothStart && (pi < 0 || At(O, pi) != At(M, pj) || At(O, pi) == '@')) return 0;
-  for (int k = 0; k < kLongestRun && Differ(i + k, j + k); ++k) {
-    long ni = i + k + 1, nj = j + k + 1;
-    for (int r = 0;; ++r) {
-      while (At(O, ni) == ' ') ++ni;
-      while (At(M, nj) == ' ') ++nj;
-      if (r == kRejectsStepped || ni >= Len(O) || (At(O, ni) != '@' && At(M, nj) != '@')) break;
-      ++ni, ++nj;
-    }
-    if (ni >= Len(O) || (At(O, ni) == At(M, nj) && At(O, ni) != '@')) return k + 1;
-  }
-  return 0;
 }
 
 bool Generic::AlignFurther(long* i, long* j) const {
@@ -318,8 +255,8 @@ std::string Generic::Run() {
       if (!extra) ++i;
     } else if (PairFix(i, j)) {
       TakeOptical(out, i, j, kVerifyPairCorrected, 4);
-    } else if (const int run = DisputedRun(i, j)) {
-      Flag(kVerifyEvent);
+    } else if (const int run = DisputedRun(O, Q, M, i, j, start_)) {
+      DisputeEvent();
       out.append(static_cast<size_t>(run), '@');
       i += run, j += run;
     } else if (At(O, i + 1) == At(M, j + 1) && At(O, i + 2) == At(M, j + 2) && (j == 0 || o != At(M, j - 1))) {

@@ -17,7 +17,6 @@ namespace {
 constexpr int kMaxReads = 100;
 constexpr int kWalkInput = 66;
 constexpr int kShortened = 65;
-constexpr int kDefaultPitch = 200;
 
 // Copies src into dst (capacity bytes), cut to fit.
 void CopyBounded(char* dst, std::size_t capacity, const char* src) {
@@ -63,15 +62,7 @@ void Shorten(char* out) {
 // out receives at most kFormatMaxOutput characters and a NUL.
 void Respace(const char* S, const char* T, const int* O, char* out) {
   const int lenS = static_cast<int>(std::strlen(S));
-  int sum = 0, counted = 0;
-  for (int i = 0; i < lenS - 1 && i < kFormatMaxOutput && i + 1 < kMaxReads && O[i] > 0; ++i) {
-    const int gap = std::abs(O[i + 1] - O[i]);
-    if (gap > 120 && gap < 250) {
-      sum += gap;
-      ++counted;
-    }
-  }
-  const int pitch = counted > 0 ? sum / counted : kDefaultPitch;
+  const int pitch = funcMeasureMICRPitch(O, std::min({lenS - 1, kFormatMaxOutput, kMaxReads - 1})).Samples();
   int expected = (O[1] - O[0] > 0) ? O[0] - pitch : O[0] + pitch;
 
   int i = 0, j = 0, k = 0;
@@ -128,6 +119,18 @@ void Respace(const char* S, const char* T, const int* O, char* out) {
 }
 
 }  // namespace
+
+MICRPitch funcMeasureMICRPitch(const int* offsets, int count) {
+  MICRPitch p;
+  for (int i = 0; i < count && offsets[i] > 0; ++i) {
+    const int gap = std::abs(offsets[i + 1] - offsets[i]);
+    if (gap > 120 && gap < 250) {
+      p.sum += gap;
+      ++p.counted;
+    }
+  }
+  return p;
+}
 
 int funcRespaceMICR(char* line, std::size_t capacity, const char* peakText, const int* offsets) {
   if (line == nullptr || capacity == 0 || peakText == nullptr || offsets == nullptr) return 0;

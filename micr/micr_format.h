@@ -19,3 +19,15 @@ int funcFormatMICR(char* line, std::size_t capacity);
 // The re-spacing of format 3 on the reads given: the own decoder's peak
 // read and its character offsets (100 of them). Answers 0.
 int funcRespaceMICR(char* line, std::size_t capacity, const char* peakText, const int* offsets);
+
+// The own decoder's character pitch, as the re-spacing measures it: the
+// gaps between consecutive character offsets that lie between 121 and 249
+// samples, from the first offset up to count gaps or the first offset
+// that is not positive.
+struct MICRPitch {
+  int sum = 0;       // of the gaps counted, in samples
+  int counted = 0;
+  // Their integer mean, or 200 samples when no gap counted.
+  int Samples() const { return counted > 0 ? sum / counted : 200; }
+};
+MICRPitch funcMeasureMICRPitch(const int* offsets, int count);

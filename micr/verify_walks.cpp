@@ -8,6 +8,7 @@
 #include <vector>
 
 #include "core/apilog.h"
+#include "micr/verify_dispute.h"
 #include "micr/verify_yd.h"
 
 namespace verify {
@@ -95,6 +96,7 @@ std::string CharWalk::Run() {
   if (transitTaken) Flag(kVerifyTransitTaken), Count(5);
   if (shift != 0 && n + shift >= 0) n += shift;
 
+  const long start = a;
   const bool low = c.lowConf;
   while (a < Len(M)) {
     const char m = M[a], o = At(O, n), q = At(Q, n);
@@ -143,6 +145,10 @@ std::string CharWalk::Run() {
     } else if (q >= '3' && At(c.C1, a) < '8' && At(c.C2, a) < '8' &&
                (!VFits() || At(c.V, a) == ' ' || At(c.V, a) == '@') && Agree(n, a)) {
       Take(out, n, a, kVerifyRejectFilled, 5);
+    } else if (const int run = DisputedRun(O, Q, M, n, a, start)) {
+      DisputeEvent();
+      out.append(static_cast<size_t>(run), '@');
+      n += run, a += run;
     } else if (At(O, n + 1) == At(M, a + 1) && At(O, n + 2) == At(M, a + 2) && (a == 0 || o != At(M, a - 1))) {
       Flag(kVerifyEvent);
       if (low) out += '@', ++n, ++a;
@@ -232,6 +238,12 @@ char PositionWalk::Decide(long a, long v, bool withV) {
       else if (c.lowConf) ch = '@';
       else if (c2 >= '6') ch = r2;
       else if (c1 < '6') ch = '@';
+    }
+    // A magnetic character the rules above left standing against a
+    // confident optical one at its position.
+    if (Disputes(o, q, ch)) {
+      ch = '@';
+      DisputeEvent();
     }
     ++n;
     return ch;

@@ -56,6 +56,17 @@ using namespace verify;
 
 namespace {
 
+// A distance along the line in samples as pixel columns at 200 dpi. The
+// line's own character pitch (E13B: eight characters to the inch, 25
+// columns) sets the scale, so that the positions meet the optical ones
+// whatever the document's speed through the reader; 8 samples a column
+// (200 a character) when no pitch was measured.
+int Columns(int samples, const MICRPitch& pitch) {
+  constexpr long long kColumnsPerCharacter = 25;
+  if (pitch.counted == 0) return samples / 8;
+  return static_cast<int>(samples * kColumnsPerCharacter * pitch.counted / pitch.sum);
+}
+
 // Rebuilds the own line: R1's character where its confidence leads and is
 // at least '5', else R2's at '5' or more, else a reject.
 std::string OwnLine(const YDContext& c, int* rejects) {
@@ -310,7 +321,8 @@ int funcCombineMICRYD(char* magnetic, const char* ocrText, const char* ocrConf, 
 
   // Sample offsets become pixel columns from the first character.
   const long reads = std::min<long>(Len(c.R1), 100);
-  for (long k = reads - 1; k >= 0; --k) r.offsets[k] = (r.offsets[0] - r.offsets[k]) / 8;
+  const MICRPitch pitch = funcMeasureMICRPitch(r.offsets, static_cast<int>(reads) - 1);
+  for (long k = reads - 1; k >= 0; --k) r.offsets[k] = Columns(r.offsets[0] - r.offsets[k], pitch);
 
   const int rejectLimit = limit > 0 ? limit : 5;
   if (rejects > rejectLimit) {

@@ -48,6 +48,7 @@ struct JpegDivisorTable {
   alignas(16) std::uint16_t scale[64];
   alignas(16) std::uint16_t isOne[64];     // 0xFFFF where the divisor is 1
   alignas(16) std::uint16_t isTwo[64];     // 0xFFFF where it is 2
+  std::uint8_t oneOrTwo;                   // an entry of isOne or isTwo is set
 };
 void funcSetDivisor(JpegDivisorTable* table, int i, std::uint16_t divisor);
 

@@ -165,52 +165,82 @@ void EmitRestartIfDue(CompStruct* cs, std::uint32_t mcuIndex) {
   if (cs->mcusSinceRestart == cs->restartInterval && mcuIndex + 1 < cs->mcuCount) funcWriteRestart(cs);
 }
 
+// The blocks of MCUs j0 to end - 1 of the buffered row into the batch,
+// extracted, transformed and quantised (two blocks of one table at once
+// where AVX2 is there): the blocks in the batch.
+int TransformBatch(CompStruct* cs, std::uint32_t j0, std::uint32_t end) {
+  JpegEncoderState* st = cs->jpeg;
+  const std::size_t stride = cs->bufferRowBytes;
+  const bool pairs = st->simd >= kCodecSimdAvx2;
+  int count = 0;
+  for (std::uint32_t j = j0; j < end; ++j) {
+    const std::size_t mcuColumn = 8u * j * cs->maxHSamp;
+    for (int b = 0; b < cs->blocksPerMcu; ++b, ++count) {
+      const JpegMcuBlock& m = st->mcuBlocks[b];
+      const std::uint8_t* area = m.comp->samples + m.offset + mcuColumn;
+      st->batchComponent[count] = m.comp;
+      st->batchSamples[count] = m.direct ? area : nullptr;
+      if (!m.direct) m.comp->extract(area, st->batch[count], stride, m.comp->hRepeat, m.comp->vRepeat);
+    }
+  }
+  for (int i = 0; i < count;) {
+    JpegComponent& k = *st->batchComponent[i];
+    const bool pair = pairs && i + 1 < count && st->batchComponent[i + 1]->divisors == k.divisors;
+    if (pair && st->batchSamples[i] && st->batchSamples[i + 1]) {
+      funcExtractTransformQuantisePairAvx2(st->batchSamples[i], st->batchSamples[i + 1], stride, st->batch[i],
+                                           st->batch[i + 1], k.divisors, cs->useMmx != 0);
+      i += 2;
+      continue;
+    }
+    // A direct block without its direct partner is extracted first.
+    for (int n = i; n < i + (pair ? 2 : 1); ++n)
+      if (st->batchSamples[n]) funcExtractFull(st->batchSamples[n], st->batch[n], stride, 1, 1);
+    if (pair) {
+      funcTransformQuantisePairAvx2(st->batch[i], st->batch[i + 1], k.divisors, cs->useMmx != 0);
+      i += 2;
+    } else {
+      k.transformQuantise(st->batch[i], k.divisors);
+      ++i;
+    }
+  }
+  return count;
+}
+
+// TransformBatch for an MCU of one block taken straight from the samples
+// (a gray image where AVX2 is there): the blocks lie 8 columns apart and
+// go two at a time through one pass, the batch's last odd one alone.
+int TransformDirectBatch(CompStruct* cs, std::uint32_t j0, std::uint32_t end) {
+  JpegEncoderState* st = cs->jpeg;
+  JpegComponent& k = *st->mcuBlocks[0].comp;
+  const std::size_t stride = cs->bufferRowBytes;
+  const int count = static_cast<int>(end - j0);
+  const std::uint8_t* area = k.samples + st->mcuBlocks[0].offset + 8u * j0;
+  int i = 0;
+  for (; i + 1 < count; i += 2, area += 16)
+    funcExtractTransformQuantisePairAvx2(area, area + 8, stride, st->batch[i], st->batch[i + 1], k.divisors,
+                                         cs->useMmx != 0);
+  if (i < count) {
+    funcExtractFull(area, st->batch[i], stride, 1, 1);
+    k.transformQuantise(st->batch[i], k.divisors);
+  }
+  for (i = 0; i < count; ++i) st->batchComponent[i] = &k;
+  return count;
+}
+
 // Extracts, transforms and quantises every block of the buffered MCU row;
 // codes it (sequential) or stores it (progressive).
 int ProcessMcuRow(CompStruct* cs) {
   JpegEncoderState* st = cs->jpeg;
   for (int c = 0; c < cs->componentCount; ++c)
     funcPadRows(st->comp[c].samples, cs->mcuHeight, cs->width, static_cast<int>(cs->bufferRowBytes));
-  const std::size_t stride = cs->bufferRowBytes;
   const std::uint32_t mcuRow = st->mcuRowsDone;
-  const bool pairs = st->simd >= kCodecSimdAvx2;
-  // The blocks of a few MCUs at a time are extracted, transformed and
-  // quantised (two blocks of one table at once where AVX2 is there), then
-  // coded or stored in their order.
+  const bool oneDirect = cs->blocksPerMcu == 1 && st->mcuBlocks[0].direct;
+  // The blocks of a few MCUs at a time are transformed, then coded or
+  // stored in their order.
   const std::uint32_t batch = std::max<std::uint32_t>(1, kJpegBatchBlocks / cs->blocksPerMcu);
   for (std::uint32_t j0 = 0; j0 < cs->mcusPerRow; j0 += batch) {
     const std::uint32_t end = std::min<std::uint32_t>(cs->mcusPerRow, j0 + batch);
-    int count = 0;
-    for (std::uint32_t j = j0; j < end; ++j) {
-      const std::size_t mcuColumn = 8u * j * cs->maxHSamp;
-      for (int b = 0; b < cs->blocksPerMcu; ++b, ++count) {
-        const JpegMcuBlock& m = st->mcuBlocks[b];
-        const std::uint8_t* area = m.comp->samples + m.offset + mcuColumn;
-        st->batchComponent[count] = m.comp;
-        st->batchSamples[count] = m.direct ? area : nullptr;
-        if (!m.direct) m.comp->extract(area, st->batch[count], stride, m.comp->hRepeat, m.comp->vRepeat);
-      }
-    }
-    for (int i = 0; i < count;) {
-      JpegComponent& k = *st->batchComponent[i];
-      const bool pair = pairs && i + 1 < count && st->batchComponent[i + 1]->divisors == k.divisors;
-      if (pair && st->batchSamples[i] && st->batchSamples[i + 1]) {
-        funcExtractTransformQuantisePairAvx2(st->batchSamples[i], st->batchSamples[i + 1], stride, st->batch[i],
-                                             st->batch[i + 1], k.divisors, cs->useMmx != 0);
-        i += 2;
-        continue;
-      }
-      // A direct block without its direct partner is extracted first.
-      for (int n = i; n < i + (pair ? 2 : 1); ++n)
-        if (st->batchSamples[n]) funcExtractFull(st->batchSamples[n], st->batch[n], stride, 1, 1);
-      if (pair) {
-        funcTransformQuantisePairAvx2(st->batch[i], st->batch[i + 1], k.divisors, cs->useMmx != 0);
-        i += 2;
-      } else {
-        k.transformQuantise(st->batch[i], k.divisors);
-        ++i;
-      }
-    }
+    const int count = oneDirect ? TransformDirectBatch(cs, j0, end) : TransformBatch(cs, j0, end);
     if (!cs->progressive && cs->restartInterval == 0) {
       // The whole batch in one go.
       if (funcEncodeBlocks(cs, st->batchComponent, st->batch[0], count) != 0) return -1;

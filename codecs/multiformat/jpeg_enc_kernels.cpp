@@ -246,17 +246,31 @@ __attribute__((target("avx2"))) inline __m256i Table(const std::uint16_t* p) {
   return _mm256_broadcastsi128_si256(_mm_load_si128(reinterpret_cast<const __m128i*>(p)));
 }
 
-// funcQuantise's arithmetic on the two blocks' row.
+// funcQuantise's arithmetic on the two blocks' row; the divisors 1 and 2
+// taken through their masks only where the table has one (kOneOrTwo).
+template <bool kOneOrTwo>
 __attribute__((target("avx2"))) inline __m256i Quantise16(__m256i x, const JpegDivisorTable* t, int i) {
   const __m256i sign = _mm256_srai_epi16(x, 15);
   const __m256i n = _mm256_sub_epi16(_mm256_xor_si256(x, sign), sign);
   __m256i q = _mm256_mulhi_epu16(_mm256_mulhi_epu16(_mm256_add_epi16(n, Table(t->bias + i)), Table(t->multiplier + i)),
                                  Table(t->scale + i));
-  const __m256i one = Table(t->isOne + i), two = Table(t->isTwo + i);
-  q = _mm256_andnot_si256(_mm256_or_si256(one, two), q);
-  q = _mm256_or_si256(q, _mm256_and_si256(one, n));
-  q = _mm256_or_si256(q, _mm256_and_si256(two, _mm256_avg_epu16(n, _mm256_setzero_si256())));
+  if constexpr (kOneOrTwo) {
+    const __m256i one = Table(t->isOne + i), two = Table(t->isTwo + i);
+    q = _mm256_andnot_si256(_mm256_or_si256(one, two), q);
+    q = _mm256_or_si256(q, _mm256_and_si256(one, n));
+    q = _mm256_or_si256(q, _mm256_and_si256(two, _mm256_avg_epu16(n, _mm256_setzero_si256())));
+  }
   return _mm256_sub_epi16(_mm256_xor_si256(q, sign), sign);
+}
+
+template <bool kOneOrTwo>
+__attribute__((target("avx2"))) inline void QuantiseRows(const __m256i* v, std::int16_t* a, std::int16_t* b,
+                                                         const JpegDivisorTable* t) {
+  for (int r = 0; r < 8; ++r) {
+    const __m256i q = Quantise16<kOneOrTwo>(v[r], t, 8 * r);
+    _mm_storeu_si128(reinterpret_cast<__m128i*>(a + 8 * r), _mm256_castsi256_si128(q));
+    _mm_storeu_si128(reinterpret_cast<__m128i*>(b + 8 * r), _mm256_extracti128_si256(q, 1));
+  }
 }
 
 // The two blocks' rows in v (block a in the low halves) transformed and
@@ -268,11 +282,10 @@ __attribute__((target("avx2"))) inline void TransformQuantiseRows(__m256i* v, st
   Fdct2<P>(v);
   Transpose2(v);
   Fdct2<P>(v);
-  for (int r = 0; r < 8; ++r) {
-    const __m256i q = Quantise16(v[r], t, 8 * r);
-    _mm_storeu_si128(reinterpret_cast<__m128i*>(a + 8 * r), _mm256_castsi256_si128(q));
-    _mm_storeu_si128(reinterpret_cast<__m128i*>(b + 8 * r), _mm256_extracti128_si256(q, 1));
-  }
+  if (t->oneOrTwo)
+    QuantiseRows<true>(v, a, b, t);
+  else
+    QuantiseRows<false>(v, a, b, t);
 }
 
 template <typename P>

@@ -594,6 +594,8 @@ void funcSetDivisor(JpegDivisorTable* t, int i, std::uint16_t d) {
   t->divisor[i] = d;
   t->isOne[i] = d == 1 ? 0xFFFF : 0;
   t->isTwo[i] = d == 2 ? 0xFFFF : 0;
+  t->oneOrTwo = 0;
+  for (int k = 0; k < 64; ++k) t->oneOrTwo |= (t->isOne[k] | t->isTwo[k]) != 0;
   t->bias[i] = t->multiplier[i] = t->scale[i] = 0;
   if (d <= 2) return;
   const int b = 31 - __builtin_clz(d);   // 2^b <= d < 2^(b+1)

@@ -577,6 +577,32 @@ TEST_F(EdgeDetect, VectorKernelsAndTheirTwinsAgree) {
   }
 }
 
+// Every count of columns the wide steps leave to the last ones, and images
+// too narrow for a step, on both vector levels, one shot and prepared,
+// follow the rules.
+TEST_F(EdgeDetect, EveryRowEndFollowsTheRules) {
+  std::vector<int> widths;
+  for (int w = 5; w <= 40; ++w) widths.push_back(w);
+  for (int w = 64; w <= 100; ++w) widths.push_back(w);
+  OnBothVectorLevels([&](bool avx2) {
+    for (int w : widths) {
+      SCOPED_TRACE("width " + std::to_string(w) + (avx2 ? " AVX2" : " SSE2"));
+      auto image = Texture(w, 110, 8, static_cast<std::uint32_t>(w));
+      const RawImage* img = AsRaw(image);
+      for (int t : {3, 450}) {
+        const auto out = ToRaw(img, t, 0x2);
+        const auto want = Expected(img, Logged(), t, 0x2);
+        ASSERT_TRUE(std::equal(want.begin(), want.end(), out.begin() + 8)) << "T " << t;
+        EdgeDetectPlan plan;
+        ASSERT_EQ(funcPrepareEdgeDetect(img, 0x2, &plan), 0);
+        std::vector<std::uint8_t> prepared(out.size(), 0xEE);
+        ASSERT_EQ(funcConvPreparedEdgeDetectBW(plan, nullptr, t, AsRaw(prepared), prepared.size() - 64), 0);
+        ASSERT_TRUE(prepared == out) << "T " << t;
+      }
+    }
+  });
+}
+
 TEST_F(EdgeDetect, ResultCapacity) {
   auto img = Cheque(200, 8, 12);
   const RawImage* src = AsRaw(img);

@@ -203,13 +203,19 @@ INSTANTIATE_TEST_SUITE_P(PositionWalk, YDTable, ::testing::Values(
         4, "31415920535897932384", 0x4, {1, 0, 1, 0}, nullptr, 1},
     Row{"ConfusionPairNineForZero", [] { Doc d = Doc::Of(T).Own(9, '0', '5', '0', '6').Optical(9, '9', '3'); d.V[9] = '0'; return d; },
         4, "31415926595897932384", 0x8, {1, 1, 0, 0}, nullptr, 1},
-    Row{"NoOpticalNearKeepsTheLeadingRead", [] { Doc d = Skipped(Doc::Of(T)).Own(2, '4', '6', '8', '4').Optical(15, '@', '0'); d.P[2] += 20; return d; },
+    Row{"NoOpticalNearKeepsTheLeadingRead", [] { Doc d = Skipped(Doc::Of(T)).Own(2, '4', '6', '8', '4').Optical(15, '@', '0'); d.P[2] -= 20; return d; },
         4, "31415926535897932384", 0, {}},
     Row{"RoutingTransitFromTheOptical", [] { Doc d = Doc::Of("123456789:1234567890"); d.O = ":" + d.O; d.Q += '4'; d.P.insert(d.P.begin(), 75); return d; },
         4, ":123456789:1234567890", 0, {0, 0, 1, 0}},
     Row{"SecondPassFillsARejectBetweenAgreeingNeighbours",
         [] { Doc d = Doc::Of(T).Own(8, T[8], '3', T[8], '2').Optical(8, T[8], '3'); d.V[7] = d.V[8] = d.V[9] = '@'; d.P[8] += 9; return d; },
         4, "31415926535897932384", 0x4, {1, 0, 1, 0}},
+    // Both own reads and the second decoder agree on an '8' where the
+    // optical read has the drawn '6' at confidence 4, no pair of the table.
+    Row{"ConfidentOpticalDisputesAgreeingReads", [] { Doc d = Doc::Of(T).Own(7, '8', '9', '8', '9'); d.V[7] = '8'; return d; },
+        4, "3141592@535897932384", 0x11, {0, 0, 0, 1}},
+    Row{"ConfidentOpticalDisputesTheReadsWithoutTheSecondLine", [] { Doc d = Skipped(Doc::Of(T)).Own(7, '8', '9', '8', '8'); d.V[7] = '8'; return d; },
+        4, "3141592@535897932384", 0x11, {0, 0, 0, 1}},
     Row{"WeakOwnAgainstWeakOptical", [] { Doc d = Doc::Of(T).Own(5, '@', '0', '1', '3').Optical(5, '9', '2'); d.V[5] = '@'; return d; },
         4, "31415926535897932384", 0x14, {1, 0, 1, 0}}),
     [](const ::testing::TestParamInfo<Row>& info) { return std::string(info.param.name); });
@@ -224,6 +230,8 @@ INSTANTIATE_TEST_SUITE_P(CharacterWalk, YDTable, ::testing::Values(
     Row{"BlankOnTheZE30Too", [] { Doc d = Doc::Of(T, 30).Own(6, ' ', '9', ' ', '9').Optical(15, '@', '0'); return d; },
         4, "31415926535897932384", 0x4, {1, 0, 1, 0}},
     Row{"SixAgainstFiveAtTwoIsAnEvent", [] { return Doc::Of(T, 440).Optical(7, '5', '2'); }, 4, "31415926535897932384", 0x10, {}},
+    Row{"ConfidentOpticalDisputesAgreeingReads", [] { Doc d = Doc::Of(T, 440).Own(7, '8', '9', '8', '9'); d.V[7] = '8'; return d; },
+        4, "3141592@535897932384", 0x11, {0, 0, 0, 1}},
     Row{"SixAgainstFiveAtThreeIsCorrected", [] { return Doc::Of(T, 440).Optical(7, '5', '3'); }, 4, "31415925535897932384", 0x8, {1, 1, 0, 0}},
     Row{"LastRejectAfterAnAmountBecomesItsSymbol", [] { Doc d = Doc::Of(A, 440).Own(22, ';', '3', ';', '3'); d.V.pop_back(); d.O.pop_back(); d.Q.pop_back(); d.P.pop_back(); return d; },
         4, "12345678901;1234567890;", 0x4, {1, 0, 1, 0}}),
@@ -231,7 +239,8 @@ INSTANTIATE_TEST_SUITE_P(CharacterWalk, YDTable, ::testing::Values(
 // clang-format on
 
 // Every confusion pair both ways round, at optical confidence 2 and 3, in
-// the position walk: only a pair of the table at '3' takes the optical.
+// the position walk: only a pair of the table at '3' takes the optical;
+// any other pair at '3' disputes the agreeing own reads (a reject).
 TEST_F(YDRules, ConfusionPairsNeedConfidenceThree) {
   const std::string optical = "25:4006699556", own = "524:690906677";
   auto inTable = [&](char o, char w) {
@@ -248,11 +257,27 @@ TEST_F(YDRules, ConfusionPairsNeedConfidenceThree) {
         Doc d = Doc::Of(T).Own(5, w, '7', w, '7').Optical(5, o, q);
         d.V[5] = w;
         const Outcome out = Combine(d, 4);
-        const bool taken = q == '3' && inTable(o, w);
-        EXPECT_EQ(out.out[5], taken ? o : w);
-        EXPECT_EQ(funcMICRVerifyFlags(), taken ? 0x8 : 0);
+        const bool taken = q == '3' && inTable(o, w), disputed = q == '3' && !taken;
+        EXPECT_EQ(out.out[5], taken ? o : disputed ? '@' : w);
+        EXPECT_EQ(funcMICRVerifyFlags(), taken ? 0x8 : disputed ? 0x11 : 0);
       }
     }
+  }
+}
+
+// A document that passes the head a tenth faster or slower than nominal:
+// its characters lie fewer or more samples apart than 200, while the
+// optical read still finds them 25 columns apart. The positions meet, and the
+// weak own position near the end takes the drawn optical character.
+TEST_F(YDRules, PositionsFollowTheDocumentsSpeed) {
+  for (int pitch : {180, 222}) {
+    SCOPED_TRACE(pitch);
+    funcResetMICRVerify();
+    Doc d = Skipped(Doc::Of(T)).Own(15, '@', '0', '@', '0');
+    d.V[15] = '@';
+    for (size_t k = 0; k < d.offsets.size(); ++k) d.offsets[k] = 30000 - pitch * static_cast<int>(k);
+    EXPECT_EQ(Combine(d, 4).out, T);
+    EXPECT_EQ(funcMICRVerifyFlags(), 0x4);
   }
 }
 

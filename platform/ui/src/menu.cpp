@@ -187,7 +187,10 @@ void EndPopup(bool destroyWindow) {
   g_popup = OpenPopup{};
   if (GetCapture() == was.window) ReleaseCapture();
   if (destroyWindow && Rec(was.window)) DestroyWindow(was.window);
+  // The focus goes back where it was; where nothing had it, to the window
+  // whose menu it was (the keys typed next go to that window).
   if (Rec(was.focusBefore)) SetFocus(was.focusBefore);
+  else if (Rec(was.owner) && GetFocus() == nullptr) SetFocus(was.owner);
   if (WindowRec* owner = Rec(was.owner)) {
     owner->menuOpen = -1;
     DrawMenuBar(owner);

@@ -219,6 +219,16 @@ BOOL DestroyWindow(HWND hwnd) {
   WindowRec* w = Rec(hwnd);
   if (!w || w->destroying) return FALSE;
   w->destroying = true;
+  // A top-level window that goes with the focus inside it hands the focus
+  // to its owner, as Windows activates the owner of a dialog that ends.
+  HWND focusTo = nullptr;
+  if (!w->parent && Rec(w->owner)) {
+    for (HWND f = g_focus; Rec(f); f = Rec(f)->parent)
+      if (f == hwnd) {
+        focusTo = w->owner;
+        break;
+      }
+  }
   // The windows it owns go first.
   std::vector<HWND> owned;
   for (HWND h : g_order)
@@ -248,6 +258,7 @@ BOOL DestroyWindow(HWND hwnd) {
   delete w;
   // A screen back end takes a top-level window's place off the screen.
   if (topLevel) NotifySurface(hwnd);
+  if (focusTo && !g_focus && Rec(focusTo)) SetFocus(focusTo);
   return TRUE;
 }
 

@@ -163,6 +163,7 @@ TEST_F(CodeLineTest, ChequesThatHadAWrongCharacter) {
     std::uint32_t deck;
     int index;
     const char* handedOut;   // nullptr: the line as printed
+    bool bestImage = false;  // through ZRNScan (the YD verification) in place of RIVUZada
   };
   const Case cases[] = {
       // The magnetic read takes a '5' for a '4'; the optical read has
@@ -178,6 +179,12 @@ TEST_F(CodeLineTest, ChequesThatHadAWrongCharacter) {
       // The optical read has a blank for the dash.
       {"optical blank for a lost character", {Model::Rk230, 230}, 9330, 58, "E:254570713:792=@9137587<0493"},
       {"optical field gap before a repeated digit", {Model::Rk440, 440}, 6640, 297, "E:266843014:@560245<"},
+      // The YD position walk: the magnetic reads disagree ('8' and '=')
+      // where the optical read has another character near the position.
+      {"own reads disputed at their position", {Model::Rk215, 215}, 6415, 109, nullptr, true},
+      // The YD position walk: both magnetic reads have the drawn '6' and
+      // the optical '5' near its position makes a confusion pair.
+      {"optical character near another position", {Model::Rk220Mrv, 220}, 6420, 361, nullptr, true},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.why);
@@ -185,7 +192,13 @@ TEST_F(CodeLineTest, ChequesThatHadAWrongCharacter) {
     const synth::DocumentSpec cheque = synth::DefaultDeck(c.deck, c.index + 1).docs.back();
     zo2viv::LoadDeck({zo2viv::FromSpec(cheque)});
     char frontSize[16], rearSize[16], line[128] = "", length[16];
-    ASSERT_EQ(RIVUZada(7, ".\\images\\f.tif", frontSize, ".\\images\\b.tif", rearSize, line, length), 0);
+    if (c.bestImage) {
+      char bw[] = ".\\images\\f.tif", gray[] = ".\\images\\g.jpg";
+      int unused = 0;
+      ASSERT_GE(ZRNScan(bw, nullptr, gray, nullptr, line, &unused, &unused, nullptr), 0);
+    } else {
+      ASSERT_EQ(RIVUZada(7, ".\\images\\f.tif", frontSize, ".\\images\\b.tif", rearSize, line, length), 0);
+    }
     EXPECT_EQ(line, c.handedOut ? std::string(c.handedOut) : Formatted(cheque.codeLine));
   }
 }

@@ -128,7 +128,7 @@ TEST_F(ZRNScanPinned, OutputsStayAsRecorded) {
          spec.front.ink = spec.rear.ink = 0.55;
          return std::vector{Doc(spec)};
        },
-       costly, "8925e8fbd04cf29b"},
+       costly, "a72334da80076da5"},
       {"dark track, rear graded", zo2viv::Model::Rk230, 1, 0x101,
        [] {
          synth::DocumentSpec spec = Cheque(19);

@@ -131,11 +131,14 @@ INSTANTIATE_TEST_SUITE_P(
                       ExactCase{"Colour48x16Q95", "JPEG", 48, 16, 3, 95, false},
                       ExactCase{"IndexedColour", "JPEG", 32, 48, 1, 75, true},
                       ExactCase{"Gray40x24", "JPEGG", 40, 24, 1, 75, false},
+                      // Rows of more blocks than the writer takes in one go.
+                      ExactCase{"Gray264x24", "JPEGG", 264, 24, 1, 75, false},
                       ExactCase{"GrayFromRgb", "JPEGG", 32, 16, 3, 60, false},
                       ExactCase{"GrayFromIndexed", "JPEGG", 24, 16, 1, 75, true},
                       ExactCase{"ProgressiveColour", "PROG", 64, 48, 3, 75, false},
                       ExactCase{"ProgressiveColourQ92", "PROG", 32, 32, 3, 92, false},
                       ExactCase{"ProgressiveGray", "PROGG", 40, 24, 1, 75, false},
+                      ExactCase{"ProgressiveGray264x16", "PROGG", 264, 16, 1, 75, false},
                       ExactCase{"ProgressiveGrayQ10", "PROGG", 16, 16, 1, 25, false}),
     [](const auto& info) { return std::string(info.param.name); });
 

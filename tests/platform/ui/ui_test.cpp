@@ -200,6 +200,7 @@ TEST_F(UiTest, ModalDialogRunsItsOwnLoopAndReturnsTheEndValue) {
   EXPECT_EQ(DialogBoxParamA(nullptr, "TESTDLG", owner, &TestDlgProc, 9), 77);
   EXPECT_TRUE(ownerDisabled);
   EXPECT_TRUE(IsWindowEnabled(owner));
+  EXPECT_EQ(GetFocus(), owner) << "the focus that was in the dialog goes to its owner";
   // Setting the edit's text while initialising notifies its change.
   std::vector<std::string> want = {"init 9", "command 20/768", "command 1/0"};
   EXPECT_EQ(g_dlg, want);
@@ -669,6 +670,26 @@ TEST_F(MenuTest, KeysTypedAheadGoWhereTheEarlierKeysPutTheFocus) {
   EXPECT_EQ(g_trace, std::vector<std::string>{"m:command 20"});
   EXPECT_EQ(plat::ui::MenuPopup(), nullptr);
   EXPECT_EQ(GetFocus(), inside) << "the focus comes back";
+}
+
+// Where nothing had the focus when a menu opened, the menu's window has it
+// when the menu closes: keys the screen delivered to the popup, typed
+// before it closed, still reach the window's menu.
+TEST_F(MenuTest, KeysAfterAMenuClosesGoToItsWindowWhenNothingHadTheFocus) {
+  SetFocus(nullptr);
+  g_trace.clear();
+  plat::ui::PressKey(window, 'H', false, true);
+  HWND popup = plat::ui::MenuPopup();
+  ASSERT_NE(popup, nullptr);
+  plat::PostInputMessage(popup, WM_KEYDOWN, VK_ESCAPE, 1);
+  plat::PostInputMessage(popup, WM_KEYUP, VK_ESCAPE, static_cast<LPARAM>(0xC0000001u));
+  plat::PostInputMessage(popup, WM_SYSKEYDOWN, 'F', 0x20000001);
+  plat::PostInputMessage(popup, WM_SYSKEYUP, 'F', static_cast<LPARAM>(0xE0000001u));
+  plat::PostInputMessage(popup, WM_KEYDOWN, 'X', 1);
+  plat::PostInputMessage(popup, WM_KEYUP, 'X', static_cast<LPARAM>(0xC0000001u));
+  plat::ui::PumpUntilIdle();
+  EXPECT_EQ(g_trace, std::vector<std::string>{"m:command 11"});
+  EXPECT_EQ(GetFocus(), window);
 }
 
 TEST_F(MenuTest, ADisabledWindowOpensNoMenuAndAClosedWindowTakesItsPopup) {
