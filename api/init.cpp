@@ -37,17 +37,12 @@
 #include "platform/folder_lock.h"
 #include "platform/paths.h"
 #include "platform/profile.h"
-#include "recognition/zrnscan_buffers.h"
-#include "recognition/zrnscan_services.h"
+#include "api/zrnscan/zrnscan_buffers.h"
 
 namespace {
 
 constexpr int kIdentifyTries = 5;
 constexpr const char* kIniName = "rivuzada.ini";
-
-// The best-image scan reaches the scan of one document and the reports
-// through these.
-const ZRNScanServices kZRNScanServices = {funcScanMemoryGray, KivelReportError, KivelReportDocument};
 
 // While QUORInit looks for the scanner no family is connected: the table
 // of no scanner answers, but the settings stored meanwhile go into the
@@ -293,7 +288,6 @@ int Initialise() {
 extern "C" int QUORInit() {
   funcTrace("QUORInit Version %d", kApiVersion);
   if (g_bInitialised) return kStatusAlreadyInitialised;
-  funcSetZRNScanServices(&kZRNScanServices);
   CopyParam(g_szIniPath, kParamIniPath);
   CopyParam(g_szCfgDir, kParamCfgPath);
   CopyParam(g_szDllDir, kParamDllPath);

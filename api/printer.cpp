@@ -1,5 +1,6 @@
 // The ink-jet printer and sorter calls: their checks and the print-mode
-// switch here, the rest in the connected back end.
+// switch here, the rest in the connected back end; the RK200 family's batch
+// printing (ZRNBatchPrint...) in that family's back end.
 #include "api/include/quorapi.h"
 #include "core/apilog.h"
 #include "core/backend.h"
@@ -7,6 +8,7 @@
 #include "core/param_ids.h"
 #include "core/state.h"
 #include "core/status_codes.h"
+#include "devices/rk200/rk200_print.h"
 
 namespace {
 
@@ -54,4 +56,22 @@ extern "C" int funcRK400SetSorter(int algorithm, const char* string1, const char
   if (algorithm < kSorterAlgorithmFirst || algorithm > kSorterAlgorithmLast) return kStatusBadParameter;
   const ScannerBackEnd& backEnd = funcBackEnd();
   return backEnd.setSorter != nullptr ? backEnd.setSorter(algorithm, string1, string2) : kStatusScannerMissing;
+}
+
+extern "C" int ZRNBatchPrint(const char* format, int position, int flags, int counterStart, int step) {
+  return funcZRNBatchPrint(format, position, flags, counterStart, step);
+}
+
+extern "C" int ZRNBatchPrintBMP(const char* format, int position, int flags, int counterStart, int step, int textHeight,
+                                int xOffset, int yOffset, int bold, int italic, const char* fontName) {
+  return funcZRNBatchPrintBMP(format, position, flags, counterStart, step, textHeight, xOffset, yOffset, bold, italic,
+                              fontName);
+}
+
+extern "C" int ZRNBatchPrintWrap(int limit, int reset) {
+  return funcZRNBatchPrintWrap(limit, reset);
+}
+
+extern "C" int ZRNBatchPrintCounter() {
+  return funcZRNBatchPrintCounter();
 }

@@ -53,7 +53,7 @@
 #include "recognition/iqa/iqa_status.h"
 #include "recognition/ocr/e13b_read.h"
 #include "recognition/ocr_verify.h"
-#include "recognition/zrnscan_buffers.h"
+#include "api/zrnscan/zrnscan_buffers.h"
 
 namespace {
 
@@ -324,7 +324,7 @@ void QualityRun(benchmark::State& state) {
   std::vector<std::uint8_t> work = f.bw;
   IQAResults results{};
   for (auto _ : state)
-    IQAStatusMem(reinterpret_cast<RawImage*>(work.data()), 0, 0x801AE5, 1200, 5, 60, "E:021000021:", "", "", 0, 0,
+    funcIQAStatusMem(reinterpret_cast<RawImage*>(work.data()), 0, 0x801AE5, 1200, 5, 60, "E:021000021:", "", "", 0, 0,
                  0, 0, &results);
   state.SetItemsProcessed(state.iterations());
 }

@@ -42,7 +42,7 @@ struct World {
     win::RegisterClassA(&wc);
     parent = win::CreateWindowExA(0, "FuzzImageParent", "parent", win::WS_OVERLAPPED | win::WS_VISIBLE, 0, 0, 160,
                                   96, nullptr, nullptr, nullptr, nullptr);
-    QUORStartImageWindow(parent, 1);
+    funcQUORStartImageWindow(parent, 1);
   }
 };
 
@@ -71,7 +71,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     out.write(reinterpret_cast<const char*>(data), static_cast<std::streamsize>(size));
   }
   const char* name = world.file.c_str();
-  const int pages = QUORGetPageCount(name);
+  const int pages = funcQUORGetPageCount(name);
   Check(pages >= 0);
 
   const int fd = win::_open(name, win::oRdOnly | win::oBinary);
@@ -86,10 +86,10 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
   win::_close(fd);
 
   const int page = 1 + static_cast<int>(size % 2);
-  if (QUORSetImageMultPage(name, static_cast<short>(page), 1) == 0) {
+  if (funcQUORSetImageMultPage(name, static_cast<short>(page), 1) == 0) {
     Paint(0);       // fitted to the window
     Paint(2048);    // one image pixel a window pixel, from the corner
   }
-  QUORSetImageMultPage("", 1, 1);
+  funcQUORSetImageMultPage("", 1, 1);
   return 0;
 }

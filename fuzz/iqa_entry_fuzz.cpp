@@ -97,11 +97,11 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     case 0: {
       const std::vector<std::uint8_t> dib = Bitmap(width, height, bits, rest, available);
       const std::vector<std::uint8_t> before = dib;
-      const int r = IQAStatusCombTopEdge(dib.data(), line.data());
+      const int r = funcIQAStatusCombTopEdge(dib.data(), line.data());
       if (r != kIQANotLoaded && (r < 0 || r > 5)) __builtin_trap();
       // The caller's bitmap is never changed.
       if (dib != before) __builtin_trap();
-      if (LoadIQAMemoryFromDIB(dib.data()) == IQALoaded) {
+      if (funcLoadIQAMemoryFromDIB(dib.data()) == IQALoaded) {
         IQARequest q;
         q.mask = mask;
         q.codeLine = q.opticalLine = line.data();
@@ -121,9 +121,9 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
       *image = {static_cast<std::int16_t>(width), static_cast<std::int16_t>(height), static_cast<std::int16_t>(bits),
                 static_cast<std::int16_t>(dpi)};
       std::memcpy(RawRows(image), rest, std::min(available, record.size() - kRawImageHeader));
-      IQAStatusGray(nullptr, image, mask, 100, 5, 60, line.data(), line.data(), "", 0, height, 21, 8, &results);
+      funcIQAStatusGray(nullptr, image, mask, 100, 5, 60, line.data(), line.data(), "", 0, height, 21, 8, &results);
       // Written back into the same record: never larger than it was.
-      IQAStatusMem(image, 1, mask, 100, 5, 60, line.data(), line.data(), "", 0, height, 21, 8, &results);
+      funcIQAStatusMem(image, 1, mask, 100, 5, 60, line.data(), line.data(), "", 0, height, 21, 8, &results);
       if (funcRawImageSize(image) > record.size()) __builtin_trap();
       break;
     }
@@ -132,7 +132,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
       if (fd < 0) return 0;
       if (available) win::_write(fd, rest, static_cast<unsigned>(available));
       win::_close(fd);
-      IQAStatusGray(file.c_str(), nullptr, mask, 100, 5, 60, nullptr, nullptr, nullptr, 0, 0, 0, 0, &results);
+      funcIQAStatusGray(file.c_str(), nullptr, mask, 100, 5, 60, nullptr, nullptr, nullptr, 0, 0, 0, 0, &results);
       break;
     }
   }

@@ -86,7 +86,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
   int n = 0;
   unsigned short tags[64];
   funcListTIFFTags(input.c_str(), page, &n, tags, sizeof tags);
-  Check(QUORGetMicrTag(input.c_str(), 1, buf, sizeof buf) != 0 || buf[sizeof buf - 1] == 0);
+  Check(funcQUORGetMicrTag(input.c_str(), 1, buf, sizeof buf) != 0 || buf[sizeof buf - 1] == 0);
   BWView view{};
   int fd = win::_open(input.c_str(), win::oRdOnly | win::oBinary);
   funcLoadTIFFTagsOrDefault(fd, page, &view);
@@ -101,9 +101,9 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
   // Combining either way round: a refusal leaves the target as it was.
   funcResetCombineCache();
   w.Write("t.tif", in);
-  if (QUORCombineTIFFS(t1.c_str(), fixture.c_str()) != 0) Check(w.Read("t.tif") == in);
+  if (funcQUORCombineTIFFS(t1.c_str(), fixture.c_str()) != 0) Check(w.Read("t.tif") == in);
   w.Write("t2.tif", w.fixture);
-  if (QUORCombineTIFFS(t2.c_str(), input.c_str()) != 0) Check(w.Read("t2.tif") == w.fixture);
+  if (funcQUORCombineTIFFS(t2.c_str(), input.c_str()) != 0) Check(w.Read("t2.tif") == w.fixture);
 
   win::HGLOBAL h = win::GlobalAlloc(win::GPTR, size ? size : 1);
   auto* p = static_cast<std::uint8_t*>(win::GlobalLock(h));

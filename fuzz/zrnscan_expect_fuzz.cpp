@@ -12,7 +12,7 @@
 
 #include "core/apilog.h"
 #include "imaging/endorsement/endorse_format.h"
-#include "recognition/zrnscan_expect.h"
+#include "core/zrnscan_expect.h"
 
 namespace {
 
@@ -33,10 +33,10 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
   const std::uint8_t* end = data + size;
   if (p == end) return 0;
   const int rows = *p++ % 8;
-  ZRNScanExpectSet(0, 0, nullptr, nullptr, 0, 0, 0, 0);
+  funcZRNScanExpectSet(0, 0, nullptr, nullptr, 0, 0, 0, 0);
   for (int n = 1; n <= rows; ++n) {
     const std::string routing = Take(p, end), account = Take(p, end);
-    ZRNScanExpectSet(rows, n, routing.c_str(), account.c_str(), n, 0, 600, 0);
+    funcZRNScanExpectSet(rows, n, routing.c_str(), account.c_str(), n, 0, 600, 0);
   }
   std::int32_t counter = 0;
   const std::size_t counterBytes = std::min<std::size_t>(4, static_cast<std::size_t>(end - p));
@@ -49,6 +49,6 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
   char text[256];
   const std::size_t n = funcFormatPrintText(line.c_str(), counter, text, sizeof text);
   if (n >= sizeof text || std::strlen(text) != n) std::abort();
-  ZRNScanExpectSet(0, 0, nullptr, nullptr, 0, 0, 0, 0);
+  funcZRNScanExpectSet(0, 0, nullptr, nullptr, 0, 0, 0, 0);
   return 0;
 }

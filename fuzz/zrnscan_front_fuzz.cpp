@@ -13,8 +13,8 @@
 #include "core/apilog.h"
 #include "core/state.h"
 #include "platform/memory.h"
-#include "recognition/zrnscan_buffers.h"
-#include "recognition/zrnscan_call.h"
+#include "api/zrnscan/zrnscan_buffers.h"
+#include "api/zrnscan/zrnscan_call.h"
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   if (size < 14) return 0;

@@ -57,7 +57,7 @@ int Map(int level, int lo, int hi, bool spread, int white) {
 
 }  // namespace
 
-extern "C" int QUORGraySaturate(RawImage* image, int iMin, int iMax, int iSpread, int iHist) {
+int funcQUORGraySaturate(RawImage* image, int iMin, int iMax, int iSpread, int iHist) {
   funcTrace("QUORGraySaturate iMin %d, iMax %d, iSpread %d, iHist %d", iMin, iMax, iSpread, iHist);
   if (!image || (image->bitsPerPixel != 4 && image->bitsPerPixel != 8)) return kStatusInvalid;
   const int bits = image->bitsPerPixel;

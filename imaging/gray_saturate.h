@@ -4,8 +4,6 @@
 #include "core/export.h"
 #include "imaging/raw_image.h"
 
-extern "C" {
-
 // Changes the image in place between the gray levels iMin and iMax (0 to
 // 255). With iHist set they are offsets added to levels taken from the
 // image's full histogram: iMin to 16 x the bins of its darkest 32nd,
@@ -18,6 +16,4 @@ extern "C" {
 // (when iMin > 0) and those at or above iMax white (when iMax < 255).
 // Answers 1; -552 for a missing image or a depth other than 4 and 8 (image
 // untouched).
-QUORAPI int QUORGraySaturate(RawImage* image, int iMin, int iMax, int iSpread, int iHist);
-
-}  // extern "C"
+int funcQUORGraySaturate(RawImage* image, int iMin, int iMax, int iSpread, int iHist);

@@ -69,7 +69,7 @@ int ClearDocument() {
   return 0;
 }
 
-int SetPocket(int pocket) { return g_iScannerModel == kModelRK440 ? ZRNSetPocket(pocket) : 1; }
+int SetPocket(int pocket) { return g_iScannerModel == kModelRK440 ? funcZRNSetPocket(pocket) : 1; }
 
 int DownloadFirmware(const char* file) {
   const int r = funcRK200DownloadFirmware(file);

@@ -71,7 +71,7 @@ void funcCallBackRearm() {
       if (g_slots[i].mask == mask) g_slots[i].firedTick = 0;
 }
 
-extern "C" int funcSetUpCallBack(win::DWORD mask, QUORCallBack function) {
+int funcRK200SetUpCallBack(win::DWORD mask, QUORCallBack function) {
   funcTrace("funcSetUpCallBack(%d,%d)", static_cast<int>(mask), function != nullptr ? 1 : 0);
   int i = 0;
   for (; i < kCallBackSlots && g_slots[i].function != nullptr; ++i) {

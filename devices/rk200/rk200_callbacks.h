@@ -18,11 +18,9 @@ enum { STAT_MICRRDY = 0x100000, VBMICR = 0x40000000 };
 #endif
 constexpr int kCallBackSlots = 10;
 
-extern "C" {
-// 1; -608 when all ten slots are taken; a converted device error when
-// scanning cannot be enabled.
-QUORAPI int funcSetUpCallBack(win::DWORD mask, QUORCallBack function);
-}
+// The work of funcSetUpCallBack: 1; -608 when all ten slots are taken; a
+// converted device error when scanning cannot be enabled.
+int funcRK200SetUpCallBack(win::DWORD mask, QUORCallBack function);
 
 // From the status-change event: fires each slot whose mask bits all hold
 // once, re-arming it when they no longer do (STAT_MICRRDY slots are

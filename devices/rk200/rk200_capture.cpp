@@ -31,7 +31,7 @@
 #include "platform/clock.h"
 #include "platform/devices/zo2viv/zo2viv.h"
 #include "recognition/iqa/iqa_status.h"
-#include "recognition/zrnscan_expect.h"
+#include "core/zrnscan_expect.h"
 
 namespace {
 
@@ -49,7 +49,7 @@ constexpr win::DWORD kUSB1Wait = 5000;
 // Model 440 sends a double-fed document to pocket 1.
 void PocketOneOn440() {
   if (funcGetParam(kParamSorter) == 1) {
-    ZRNSetPocket(1);
+    funcZRNSetPocket(1);
     win::Sleep(200);
   }
   win::Sleep(500);
@@ -117,7 +117,7 @@ int ConfirmDoubleFeed(char* codeLine) {
   if (options & kExpectKeepDoubleFeed) count = 2;
   if (count < 2) {
     if (s.pDIBPtrFront != nullptr) {
-      const int image = IQAStatusCombTopEdge(s.pDIBPtrFront, codeLine);
+      const int image = funcIQAStatusCombTopEdge(s.pDIBPtrFront, codeLine);
       if (image == 0) return 0;
       funcTrace("DFNS Image Error %x", static_cast<unsigned>(image));
       std::snprintf(line, sizeof line, "DFNS Image Error %x", static_cast<unsigned>(image));
@@ -473,7 +473,7 @@ void CollectParts(CaptureCall& c) {
   RK200Session& s = S();
   funcTrace("funcGetImage#9: Get MICR");
   if ((c.wanted & kDocCodeline) && (s.iDocumentStatus & kDocCodeline)) {
-    c.micrStatus = funcRK200GetMICR(c.codeLine, kCaptureCodeLineChars + 1);
+    c.micrStatus = funcRK200CopyMICR(c.codeLine, kCaptureCodeLineChars + 1);
     *c.codeLineLength = static_cast<int>(std::strlen(c.codeLine));
     c.collected |= kDocCodeline;
   }

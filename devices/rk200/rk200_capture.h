@@ -34,8 +34,6 @@ DibOutputSettings funcRK200OutputSettings();
 int funcRK200GetFrontImage(const char* frontFile, ScanImageBuffer* front, int* size, int format, char* codeLine);
 int funcRK200GetBackImage(const char* rearFile, ScanImageBuffer* rear, int* size, int format);
 
-extern "C" {
-// Copies the device's code line into buffer (size bytes, at least 1), cut
-// to size - 1 characters. Answers 0.
-QUORAPI int funcRK200GetMICR(char* buffer, int size);
-}
+// The work of funcRK200GetMICR: copies the device's code line into buffer
+// (size bytes, at least 1), cut to size - 1 characters. Answers 0.
+int funcRK200CopyMICR(char* buffer, int size);

@@ -71,7 +71,7 @@ DibOutputSettings funcRK200OutputSettings() {
           funcPelvoJPEG()};
 }
 
-extern "C" int funcRK200GetMICR(char* buffer, int size) {
+int funcRK200CopyMICR(char* buffer, int size) {
   RK200Session& s = funcRK200Session();
   if (buffer != nullptr && size >= 1) {
     std::size_t n = ::strnlen(s.RK200CodeLine, sizeof s.RK200CodeLine - 1);

@@ -145,7 +145,7 @@ int RunDocumentOut() {
 
 }  // namespace
 
-extern "C" int ZRNCleanMode(int on) {
+int funcZRNCleanMode(int on) {
   funcTrace("ZRNCleanMode(%d)", on);
   if (on != 0 && on != 1) return kStatusBadParameter;
   if (!ModelIn(kCleaningModels)) return kStatusInvalid;
@@ -247,7 +247,7 @@ int funcRK200ClearDocument() {
   return kStatusDoubleFeed;
 }
 
-extern "C" int ZRNSetPocket(int pocket) {
+int funcZRNSetPocket(int pocket) {
   RK200Session& s = S();
   if (funcGetParam(kParamSorter) == 1 && !Ok(RK2SetPocket(s.dwDeviceID, pocket))) return funcRK200LastError();
   if (g_iScannerModel == kModelRK440 && On(kParamLateJamTest)) {
@@ -264,7 +264,7 @@ extern "C" int ZRNSetPocket(int pocket) {
   return (errors & kRK200ErrJam) ? kStatusJam : 1;
 }
 
-extern "C" int ZRNFrankDocument(int a, int b, int c) {
+int funcZRNFrankDocument(int a, int b, int c) {
   if (funcGetParam(kParamFrankerMode) != 3) return 1;
   if (!Ok(RK2FrankDocument(S().dwDeviceID, static_cast<win::WORD>(a), static_cast<win::WORD>(b),
                            static_cast<win::WORD>(c))))

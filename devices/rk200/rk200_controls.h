@@ -14,8 +14,6 @@ int funcRK200DownloadFirmware(const char* file);
 // becomes the one it keeps): 1.
 int funcRK200SetMICRParam(const char* file, int id, int value);
 
-extern "C" {
-QUORAPI int ZRNCleanMode(int on);
-QUORAPI int ZRNSetPocket(int pocket);
-QUORAPI int ZRNFrankDocument(int a, int b, int c);
-}
+int funcZRNCleanMode(int on);
+int funcZRNSetPocket(int pocket);
+int funcZRNFrankDocument(int a, int b, int c);

@@ -84,12 +84,12 @@ bool LogoLayout(const std::uint8_t* b, int read, std::size_t* pixels, int* width
 int PrintRendered(const char* text) {
   const int model = g_iScannerModel;
   const int italic = g_batch.italic == kDoubleWidth ? 0 : g_batch.italic;
-  int r = CheckEndorsementStart(model, kEndorsementWidth);
+  int r = funcCheckEndorsementStart(model, kEndorsementWidth);
   if (r < 0) return r;
-  CheckEndorsementText(model, g_batch.textHeight, g_batch.xOffset, g_batch.yOffset, g_batch.bold, italic,
+  funcCheckEndorsementText(model, g_batch.textHeight, g_batch.xOffset, g_batch.yOffset, g_batch.bold, italic,
                        g_batch.fontName, text);
-  if (g_batch.italic == kDoubleWidth) CheckEndorsementDoubleWidth(0);
-  win::HGLOBAL dib = CheckEndorsementEndhDIB(model);
+  if (g_batch.italic == kDoubleWidth) funcCheckEndorsementDoubleWidth(0);
+  win::HGLOBAL dib = funcCheckEndorsementEndhDIB(model);
   if (dib == nullptr) return kStatusNoMemory;
   const auto* p = static_cast<const std::uint8_t*>(win::GlobalLock(dib));
   int result = 1;
@@ -203,14 +203,14 @@ bool BatchStart(const char* format, int position, int flags, int counterStart, i
 
 }  // namespace
 
-extern "C" int ZRNBatchPrint(const char* format, int position, int flags, int counterStart, int step) {
+int funcZRNBatchPrint(const char* format, int position, int flags, int counterStart, int step) {
   int result = 0;
   if (!BatchStart(format, position, flags, counterStart, step, &result)) return result;
   return BatchPrintString(1);
 }
 
-extern "C" int ZRNBatchPrintBMP(const char* format, int position, int flags, int counterStart, int step,
-                                int textHeight, int xOffset, int yOffset, int bold, int italic, const char* fontName) {
+int funcZRNBatchPrintBMP(const char* format, int position, int flags, int counterStart, int step,
+                         int textHeight, int xOffset, int yOffset, int bold, int italic, const char* fontName) {
   funcTrace("ZRNBatchPrintBMP(%s,%d,%d,%d,%d)", format ? format : "(null)", position, flags, counterStart, step);
   funcTraceDetail("TextHeight %d, Off %d,%d, Bold %d, Italic %d, Font %s", textHeight, xOffset, yOffset, bold, italic,
                fontName ? fontName : "(null)");
@@ -228,14 +228,14 @@ extern "C" int ZRNBatchPrintBMP(const char* format, int position, int flags, int
   return BatchPrintString(1);
 }
 
-extern "C" int ZRNBatchPrintWrap(int limit, int reset) {
+int funcZRNBatchPrintWrap(int limit, int reset) {
   g_batch.wrapOn = limit != reset;
   g_batch.wrapLimit = limit;
   g_batch.wrapReset = reset;
   return 0;
 }
 
-extern "C" int ZRNBatchPrintCounter() { return static_cast<int>(g_batch.lastCounter); }
+int funcZRNBatchPrintCounter() { return static_cast<int>(g_batch.lastCounter); }
 
 int funcRK200InstallAsciiFont(const char* file) {
   static constexpr const char* kAsciiFont = "\\RK200_IJAsciiFont.bin";

@@ -40,10 +40,8 @@ void funcRK200EarlyScanPrint();
 // a Windows directory, or funcCopyFile's failure.
 int funcRK200InstallAsciiFont(const char* file);
 
-extern "C" {
-QUORAPI int ZRNBatchPrint(const char* format, int position, int flags, int counterStart, int step);
-QUORAPI int ZRNBatchPrintBMP(const char* format, int position, int flags, int counterStart, int step, int textHeight,
-                             int xOffset, int yOffset, int bold, int italic, const char* fontName);
-QUORAPI int ZRNBatchPrintWrap(int limit, int reset);
-QUORAPI int ZRNBatchPrintCounter();
-}
+int funcZRNBatchPrint(const char* format, int position, int flags, int counterStart, int step);
+int funcZRNBatchPrintBMP(const char* format, int position, int flags, int counterStart, int step, int textHeight,
+                         int xOffset, int yOffset, int bold, int italic, const char* fontName);
+int funcZRNBatchPrintWrap(int limit, int reset);
+int funcZRNBatchPrintCounter();

@@ -89,7 +89,7 @@ void funcEndorsementShiftDown() {
 
 int funcBitsToBMPFile(std::uint8_t* bits, const char* file, int width, int rows, bool invert) {
   if (invert) BWInvertBytes(bits, static_cast<std::size_t>(width) / 8 * static_cast<std::size_t>(rows));
-  return RawToBMP(file, bits, width, rows, 1, 200, 200);
+  return funcRawToBMP(file, bits, width, rows, 1, 200, 200);
 }
 
 win::HGLOBAL funcBitsToDIB(std::uint8_t* bits, int width, int rows, bool invert) {
@@ -129,7 +129,7 @@ int PrepareFinish(int type) {
 
 }  // namespace
 
-extern "C" int CheckEndorsementStart(int scannerType, int width) {
+int funcCheckEndorsementStart(int scannerType, int width) {
   funcTrace("CheckEndorsementStart(%d,%d)", scannerType, width);
   long long w = width <= 100 ? 200 : width;
   w = (w + 31) / 32 * 32;
@@ -145,8 +145,8 @@ extern "C" int CheckEndorsementStart(int scannerType, int width) {
   return 1;
 }
 
-extern "C" int CheckEndorsementText(int scannerType, int fontHeight, int x, int y, int bold, int italic,
-                                    const char* fontFace, const char* text) {
+int funcCheckEndorsementText(int scannerType, int fontHeight, int x, int y, int bold, int italic,
+                             const char* fontFace, const char* text) {
   funcTrace("CheckEndorsementText(%d,%d,%d,%d,%d,%d,%s,%s)", scannerType, fontHeight, x, y, bold, italic,
             Text(fontFace), Text(text));
   return funcEndorsementDrawText(fontHeight, x, y, bold, italic, fontFace, text) < 0 ? kStatusEndorsementNoBitmap : 1;
@@ -154,7 +154,7 @@ extern "C" int CheckEndorsementText(int scannerType, int fontHeight, int x, int 
 
 // Done in place from the right: each source byte of the left half lands
 // at or after its own position, so nothing is read after it is written.
-extern "C" int CheckEndorsementDoubleWidth(int) {
+int funcCheckEndorsementDoubleWidth(int) {
   if (!g_bitmap.bits) return kStatusEndorsementMemory;
   const std::size_t stride = static_cast<std::size_t>(g_bitmap.width) / 8;
   for (int r = 0; r < g_bitmap.rows; ++r) {
@@ -170,7 +170,7 @@ extern "C" int CheckEndorsementDoubleWidth(int) {
   return 0;
 }
 
-extern "C" int CheckEndorsementInvert(int textOnly) {
+int funcCheckEndorsementInvert(int textOnly) {
   if (!g_bitmap.bits) return kStatusEndorsementMemory;
   const int last = funcLastTextWidth();
   if (textOnly && last > 0 && last <= g_bitmap.width) {
@@ -183,7 +183,7 @@ extern "C" int CheckEndorsementInvert(int textOnly) {
   return 0;
 }
 
-extern "C" int CheckEndorsementEnd(int scannerType, const char* file) {
+int funcCheckEndorsementEnd(int scannerType, const char* file) {
   funcTrace("CheckEndorsementEnd(%s)", Text(file));
   const int invert = PrepareFinish(scannerType);
   if (invert < 0) return invert;
@@ -192,7 +192,7 @@ extern "C" int CheckEndorsementEnd(int scannerType, const char* file) {
   return r < 0 ? kStatusEndorsementNotWritten : 1;
 }
 
-extern "C" win::HGLOBAL CheckEndorsementEndhDIB(int scannerType) {
+win::HGLOBAL funcCheckEndorsementEndhDIB(int scannerType) {
   funcTrace("CheckEndorsementEndhDIB");
   const int invert = PrepareFinish(scannerType);
   if (invert < 0) return nullptr;

@@ -41,8 +41,8 @@ int funcMakeBMPHeader(int width, int rows, int bitsPerPixel, int xDpi, int yDpi,
   return headerLength;
 }
 
-extern "C" int RawToBMP(const char* file, const unsigned char* pixels, int width, int rows, int bitsPerPixel,
-                        int xDpi, int yDpi) {
+int funcRawToBMP(const char* file, const unsigned char* pixels, int width, int rows, int bitsPerPixel,
+                 int xDpi, int yDpi) {
   funcTrace("RawToBMP(%s,%d,%d,%d,%d,%d)", file ? file : "", width, rows, bitsPerPixel, xDpi, yDpi);
   if (bitsPerPixel != 1 && bitsPerPixel != 4 && bitsPerPixel != 8) return kStatusInvalid;
   if (!pixels || width <= 0 || rows <= 0) return kStatusInvalid;

@@ -102,9 +102,9 @@ class Stamper {
 
 }  // namespace
 
-extern "C" int ZRNVirtualEndorsement(RawImage* image, const char* text, int fontHeight, int x, int y, int bold,
-                                     int italic, int rotation, int fillMode, int red, int green, int blue,
-                                     const char* fontFace) {
+int funcZRNVirtualEndorsement(RawImage* image, const char* text, int fontHeight, int x, int y, int bold,
+                              int italic, int rotation, int fillMode, int red, int green, int blue,
+                              const char* fontFace) {
   if (!image) return kStatusInvalid;
   const long long W = image->width, H = image->height;
   funcTrace("ZRNVirtualEndorsement(%lldx%lldx%d) %d,%d,%d,%d,%d,%d", W, H, image->bitsPerPixel, x, y, fontHeight,
@@ -166,6 +166,6 @@ int funcStampVirtualEndorsement(RawImage* image, VirtualEndorsementSettings* set
   char text[256];
   funcFormatPrintText(format, s.counter, text, sizeof text);
   settings->counter = static_cast<int>(static_cast<unsigned>(s.counter) + static_cast<unsigned>(s.increment));
-  return ZRNVirtualEndorsement(image, text, s.fontHeight, s.x, s.y, s.bold, s.italic, s.rotation, s.fillMode, s.red,
+  return funcZRNVirtualEndorsement(image, text, s.fontHeight, s.x, s.y, s.bold, s.italic, s.rotation, s.fillMode, s.red,
                                s.green, s.blue, s.fontFace);
 }

@@ -25,8 +25,6 @@ struct VirtualEndorsementSettings {
   int red, green, blue;  // low bytes used; green is the gray value, its high nibble the 4-bit level
 };
 
-extern "C" {
-
 // Stamps the text into the image. The stamp is the text's widest line
 // wide and lines x |font height| high (turned by a quarter turn: the
 // other way round). A stamp wider than the image is cut to the image
@@ -39,10 +37,8 @@ extern "C" {
 // drawn. 0 (also when nothing could be stamped); -102 the text measures 0
 // pixels or less (empty, or the font cannot be made); -702 memory short;
 // -552 no image. The image is unchanged on a failure.
-QUORAPI int ZRNVirtualEndorsement(RawImage* image, const char* text, int fontHeight, int x, int y, int bold, int italic,
-                                  int rotation, int fillMode, int red, int green, int blue, const char* fontFace);
-
-}  // extern "C"
+int funcZRNVirtualEndorsement(RawImage* image, const char* text, int fontHeight, int x, int y, int bold, int italic,
+                              int rotation, int fillMode, int red, int green, int blue, const char* fontFace);
 
 // One document's endorsement: the settings' text with their counter
 // (formatted as typed print texts are, cut to 255 characters) stamped

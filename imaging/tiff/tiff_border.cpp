@@ -358,7 +358,7 @@ int funcWriteBorderedTIFF(int, const char* source, const char* output, int left,
   return code;
 }
 
-extern "C" short QUORAddTIFFBorder(const char* source, const char* output, short borderPercent) {
+short funcQUORAddTIFFBorder(const char* source, const char* output, short borderPercent) {
   const std::string from = funcCleanFileName(source);
   const std::string to = funcCleanFileName(output);
   if (borderPercent < -1 || borderPercent > kMaxPercent) return kStatusBadParameter;

@@ -12,14 +12,12 @@
 // header's directory at 20 entries or fewer.
 extern const unsigned short DropTagList[18];
 
-extern "C" {
 // 1; -102 a percentage outside -1 to 25; -103 ("Error Bad File Name") for
 // every other failure. The output is left as it was on a failure. -1
 // copies the whole page without a border. Values of the source's tags that
 // readers refuse (an Orientation of 9, a SamplesPerPixel of 0) are left
 // out of the new file.
-QUORAPI short QUORAddTIFFBorder(const char* source, const char* output, short borderPercent);
-}
+short funcQUORAddTIFFBorder(const char* source, const char* output, short borderPercent);
 
 // The box of the page's black pixels (left and top the first column and
 // row with black, right and bottom one past the last), the whole page when

@@ -107,7 +107,7 @@ bool SoundBilevelPage(const TiffBlock& dir, unsigned n, unsigned order) {
 
 void funcResetCombineCache() { gCache = Cache{}; }
 
-extern "C" short QUORCombineTIFFS(const char* target, const char* source) {
+short funcQUORCombineTIFFS(const char* target, const char* source) {
   funcTrace("QUORCombineTIFFS(%s,%s)", target ? target : "", source ? source : "");
   const std::string targetName = funcCleanFileName(target);
   const std::string sourceName = funcCleanFileName(source);

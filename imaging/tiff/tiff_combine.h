@@ -6,7 +6,6 @@
 
 #include "core/export.h"
 
-extern "C" {
 // 0 page appended; -103 a file does not open, the target's name is a
 // symbolic link (never written through), or both names reach one file;
 // -104 page 1 of either file is not a bilevel single-strip page (for the
@@ -16,8 +15,7 @@ extern "C" {
 // directory does not fit 4096 bytes;
 // -106 no memory; -107 fewer than 64 bytes at the start of either file;
 // -233 a write failed (the target is then cut back to what it was).
-QUORAPI short QUORCombineTIFFS(const char* target, const char* source);
-}
+short funcQUORCombineTIFFS(const char* target, const char* source);
 
 // Forgets the cached last directory (for tests).
 void funcResetCombineCache();

@@ -44,7 +44,7 @@ std::string TagValue(const char* text, int length) {
 
 }  // namespace
 
-extern "C" short QUORGetMicrTag(const char* file, short page, char* buffer, short length) {
+short funcQUORGetMicrTag(const char* file, short page, char* buffer, short length) {
   if (!buffer || length <= 0) return kStatusMicrTagNotFound;
   std::memset(buffer, 0, static_cast<std::size_t>(length));
   const std::string name = Clean(file);
@@ -56,7 +56,7 @@ extern "C" short QUORGetMicrTag(const char* file, short page, char* buffer, shor
   return 0;
 }
 
-extern "C" short QUORSetMicrTag(const char* file, short page, const char* text, short length, const char* output) {
+short funcQUORSetMicrTag(const char* file, short page, const char* text, short length, const char* output) {
   const std::string in = Clean(file);
   const std::string out = Clean(output);
   if (in == out || plat::SameFile(in.c_str(), out.c_str())) return kStatusCopyToItself;
@@ -84,7 +84,7 @@ extern "C" short QUORSetMicrTag(const char* file, short page, const char* text, 
   return written == 0 ? 1 : kStatusMicrTagNotWritten;
 }
 
-extern "C" short QUORPatchMicrTag(const char* file, const char* text, short length) {
+short funcQUORPatchMicrTag(const char* file, const char* text, short length) {
   const std::string name = Clean(file);
   // The file is changed in place: a link at the name is refused, never
   // followed to the file it names.

@@ -243,6 +243,6 @@ int funcGetTIFFPageCount(const char* name) {
   return count;
 }
 
-extern "C" int QUORGetPageCount(const char* name) {
+int funcQUORGetPageCount(const char* name) {
   return funcGetTIFFPageCount(funcCleanFileName(name));
 }

@@ -49,4 +49,4 @@ std::uintptr_t funcBlockStoreAlloc(std::uint32_t count, std::uint32_t size);
 void* funcBlockStoreGet(std::uint32_t count, std::uint32_t size, std::uintptr_t base, std::uint32_t index);
 int funcBlockStoreFree(std::uint32_t count, std::uint32_t size, std::uintptr_t block);
 
-extern "C" QUORAPI int QUORGetPageCount(const char* name);
+int funcQUORGetPageCount(const char* name);

@@ -272,7 +272,7 @@ win::LRESULT funcImageWindowProc(win::HWND hwnd, win::UINT msg, win::WPARAM wPar
   }
 }
 
-extern "C" short QUORStartImageWindow(win::HWND parent, short number) {
+short funcQUORStartImageWindow(win::HWND parent, short number) {
   funcTrace("QUORStartImageWindow(%d)", number);
   if (!ValidNumber(number)) return kStatusBadWindow;
   win::HINSTANCE instance = win::GetWindowInstance(parent);
@@ -322,7 +322,7 @@ void funcResetImageWindows() {
   g_band = RubberBand{};
 }
 
-extern "C" short QUORlose(short number) {
+short funcQUORlose(short number) {
   funcTrace("QUORlose(%d)", number);
   if (!ValidNumber(number)) return kStatusBadWindow;
   ImageWindowSlot* s = &g_slots[number - 1];
@@ -333,7 +333,7 @@ extern "C" short QUORlose(short number) {
   return 0;
 }
 
-extern "C" short QUORSizeImageWindow(short number) {
+short funcQUORSizeImageWindow(short number) {
   funcTrace("QUORSizeImageWindow(%d)", number);
   if (!ValidNumber(number)) return kStatusBadWindow;
   ImageWindowSlot* s = &g_slots[number - 1];
@@ -344,7 +344,7 @@ extern "C" short QUORSizeImageWindow(short number) {
   return 0;
 }
 
-extern "C" short QUORSetImageMultPage(const char* name, short page, short number) {
+short funcQUORSetImageMultPage(const char* name, short page, short number) {
   funcTraceDetail("QUORSetImageMultPage(%s,%d,%d)", name ? name : "(null)", page, number);
   if (!ValidNumber(number)) return kStatusBadWindow;
   ImageWindowSlot* s = &g_slots[number - 1];

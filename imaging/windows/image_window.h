@@ -35,12 +35,10 @@ void funcResetImageWindows();
 extern int g_iDisplayOutKind;
 extern int g_iDisplayDither;
 
-extern "C" {
-QUORAPI short QUORStartImageWindow(win::HWND parent, short number);
-QUORAPI short QUORlose(short number);
-QUORAPI short QUORSizeImageWindow(short number);
-QUORAPI short QUORSetImageMultPage(const char* name, short page, short number);
-}
+short funcQUORStartImageWindow(win::HWND parent, short number);
+short funcQUORlose(short number);
+short funcQUORSizeImageWindow(short number);
+short funcQUORSetImageMultPage(const char* name, short page, short number);
 
 win::LRESULT funcImageWindowProc(win::HWND hwnd, win::UINT msg, win::WPARAM wParam, win::LPARAM lParam);
 void funcSetImageScrollBars(win::HWND hwnd, ImageWindowSlot* slot);

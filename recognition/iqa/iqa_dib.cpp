@@ -19,7 +19,7 @@ inline void Set(std::uint8_t* row, int x) { row[x >> 3] |= static_cast<std::uint
 
 }  // namespace
 
-extern "C" int LoadIQAMemoryFromDIB(const void* dib) {
+int funcLoadIQAMemoryFromDIB(const void* dib) {
   IQAFreeBitmap();
   if (!dib) return kStatusFileOpen;
   const std::uint8_t* rows = DIBBitsPtr(dib);

@@ -63,9 +63,9 @@ bool WriteTemporaryImage(const void* dib, const char* name, char* codeLine, cons
 
 }  // namespace
 
-extern "C" int IQAStatusCombTopEdge(const void* frontDib, char* codeLine) {
+int funcIQAStatusCombTopEdge(const void* frontDib, char* codeLine) {
   funcTrace("IQAStatusCombTopEdge");
-  if (LoadIQAMemoryFromDIB(frontDib) != 0) return kIQANotLoaded;
+  if (funcLoadIQAMemoryFromDIB(frontDib) != 0) return kIQANotLoaded;
   IQARequest q;
   q.mask = kOverlapTests;
   q.maxCorner = kMostCorner;

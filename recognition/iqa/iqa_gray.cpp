@@ -156,10 +156,10 @@ void MeasureContrast(const RawImage* image, int* contrast, int* focus) {
 
 }  // namespace
 
-extern "C" int IQAStatusGray(const char* file, RawImage* image, uint32_t mask, int maxSpeckles, int minQuality,
-                             int maxCorner, const char* codeLine, const char* opticalLine, const char* confidences,
-                             int endorseFirstRow, int endorseLastRow, int endorseCharHeight, int endorseMinMarks,
-                             IQAResults* results) {
+int funcIQAStatusGray(const char* file, RawImage* image, uint32_t mask, int maxSpeckles, int minQuality,
+                      int maxCorner, const char* codeLine, const char* opticalLine, const char* confidences,
+                      int endorseFirstRow, int endorseLastRow, int endorseCharHeight, int endorseMinMarks,
+                      IQAResults* results) {
   funcTrace("IQAStatusGray");
   IQAResults scratch;
   if (!results) results = &scratch;
@@ -192,10 +192,10 @@ extern "C" int IQAStatusGray(const char* file, RawImage* image, uint32_t mask, i
   return flags;
 }
 
-extern "C" int IQAStatusGrayStored(const char* file, int, int, const char*, uint32_t mask, int maxSpeckles,
-                                   int minQuality, int maxCorner, const char* codeLine, const char* opticalLine,
-                                   const char* confidences, int endorseFirstRow, int endorseLastRow,
-                                   int endorseCharHeight, int endorseMinMarks) {
-  return IQAStatusGray(file, nullptr, mask, maxSpeckles, minQuality, maxCorner, codeLine, opticalLine, confidences,
+int funcIQAStatusGrayStored(const char* file, int, int, const char*, uint32_t mask, int maxSpeckles,
+                            int minQuality, int maxCorner, const char* codeLine, const char* opticalLine,
+                            const char* confidences, int endorseFirstRow, int endorseLastRow,
+                            int endorseCharHeight, int endorseMinMarks) {
+  return funcIQAStatusGray(file, nullptr, mask, maxSpeckles, minQuality, maxCorner, codeLine, opticalLine, confidences,
                        endorseFirstRow, endorseLastRow, endorseCharHeight, endorseMinMarks, &funcIQAStoredResults());
 }

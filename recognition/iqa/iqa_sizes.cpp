@@ -65,7 +65,7 @@ int IQACheckDocumentSize() {
   return -1;
 }
 
-extern "C" int SetStandardCheckSizeTable(int count, const int* widths, const int* heights, int tolerance) {
+int funcSetStandardCheckSizeTable(int count, const int* widths, const int* heights, int tolerance) {
   StandardCheckSizeTable& t = g_StandardCheckSizeTable;
   t.tolerance = tolerance;
   t.count = 0;
@@ -75,7 +75,7 @@ extern "C" int SetStandardCheckSizeTable(int count, const int* widths, const int
   return 0;
 }
 
-extern "C" int SetStandardCheckSizes(int count, int index, int width, int height, int tolerance) {
+int funcSetStandardCheckSizes(int count, int index, int width, int height, int tolerance) {
   StandardCheckSizeTable& t = g_StandardCheckSizeTable;
   t.tolerance = tolerance;
   funcTrace("SetStandardCheckSizes");
@@ -86,8 +86,8 @@ extern "C" int SetStandardCheckSizes(int count, int index, int width, int height
   return 0;
 }
 
-extern "C" int IQACompareImageSizes(const RawImage* first, const char* firstFile, const RawImage* second,
-                                    const char* secondFile, int toleranceTenths) {
+int funcIQACompareImageSizes(const RawImage* first, const char* firstFile, const RawImage* second,
+                             const char* secondFile, int toleranceTenths) {
   if (first && second)
     return Compare({first->width, first->height, first->dpi}, {second->width, second->height, second->dpi},
                    toleranceTenths);

@@ -23,20 +23,16 @@ extern StandardCheckSizeTable g_StandardCheckSizeTable;
 // tolerance, or -1. A resolution below 10 is taken as 200 (and kept).
 int IQACheckDocumentSize();
 
-extern "C" {
-
 // The whole table: 0, or -552 unless 1 <= count <= 32 and both arrays are
 // given (the table is then empty). The tolerance is kept either way.
-QUORAPI int SetStandardCheckSizeTable(int count, const int* widths, const int* heights, int tolerance);
+int funcSetStandardCheckSizeTable(int count, const int* widths, const int* heights, int tolerance);
 // One entry and the final count, for an application that fills the table
 // entry by entry: 0, or -552 unless 0 <= count <= 32 and 0 <= index <= 31
 // (the table is then empty).
-QUORAPI int SetStandardCheckSizes(int count, int index, int width, int height, int tolerance);
+int funcSetStandardCheckSizes(int count, int index, int width, int height, int tolerance);
 // 0 same size, 1 widths differ, 2 heights differ by more than the
 // tolerance (tenths of an inch at the first image's horizontal resolution,
 // at least 10 pixels); -552 for bad arguments or an unreadable file. Two
 // images, or else two files (TIFF page 1 or any file the codec reads).
-QUORAPI int IQACompareImageSizes(const RawImage* first, const char* firstFile, const RawImage* second,
-                                 const char* secondFile, int toleranceTenths);
-
-}  // extern "C"
+int funcIQACompareImageSizes(const RawImage* first, const char* firstFile, const RawImage* second,
+                             const char* secondFile, int toleranceTenths);

@@ -15,10 +15,10 @@ IQAResults g_IQAStoredResults = {};
 
 }  // namespace
 
-extern "C" int IQAStatusFile(const char* file, int page, int writeBack, const char* outputFile, uint32_t mask,
-                             int maxSpeckles, int minQuality, int maxCorner, const char* codeLine,
-                             const char* opticalLine, const char* confidences, int endorseFirstRow,
-                             int endorseLastRow, int endorseCharHeight, int endorseMinMarks, IQAResults* results) {
+int funcIQAStatusFile(const char* file, int page, int writeBack, const char* outputFile, uint32_t mask,
+                      int maxSpeckles, int minQuality, int maxCorner, const char* codeLine,
+                      const char* opticalLine, const char* confidences, int endorseFirstRow,
+                      int endorseLastRow, int endorseCharHeight, int endorseMinMarks, IQAResults* results) {
   funcTrace("%s", file ? file : "");
   if (LoadIQAMemory(file, page) != IQALoaded) {
     // A page decoded only in part is of no use to anyone.
@@ -33,10 +33,10 @@ extern "C" int IQAStatusFile(const char* file, int page, int writeBack, const ch
                          results ? results : &scratch);
 }
 
-extern "C" int IQAStatusMem(RawImage* image, int writeBack, uint32_t mask, int maxSpeckles, int minQuality,
-                            int maxCorner, const char* codeLine, const char* opticalLine, const char* confidences,
-                            int endorseFirstRow, int endorseLastRow, int endorseCharHeight, int endorseMinMarks,
-                            IQAResults* results) {
+int funcIQAStatusMem(RawImage* image, int writeBack, uint32_t mask, int maxSpeckles, int minQuality,
+                     int maxCorner, const char* codeLine, const char* opticalLine, const char* confidences,
+                     int endorseFirstRow, int endorseLastRow, int endorseCharHeight, int endorseMinMarks,
+                     IQAResults* results) {
   funcTrace("IQAStatusMem");
   // The cleaned page replaces the image only where it is the image's own
   // picture in no more bytes: a colour image (or one of a depth without
@@ -51,16 +51,16 @@ extern "C" int IQAStatusMem(RawImage* image, int writeBack, uint32_t mask, int m
   return TestIQADocument(writeBack ? kIQAWriteImage : kIQALeaveImage, image, nullptr, q, results ? results : &scratch);
 }
 
-extern "C" int IQAStatusFileStored(const char* file, int page, int writeBack, const char* outputFile, uint32_t mask,
-                                   int maxSpeckles, int minQuality, int maxCorner, const char* codeLine,
-                                   const char* opticalLine, const char* confidences, int endorseFirstRow,
-                                   int endorseLastRow, int endorseCharHeight, int endorseMinMarks) {
-  return IQAStatusFile(file, page, writeBack, outputFile, mask, maxSpeckles, minQuality, maxCorner, codeLine,
+int funcIQAStatusFileStored(const char* file, int page, int writeBack, const char* outputFile, uint32_t mask,
+                            int maxSpeckles, int minQuality, int maxCorner, const char* codeLine,
+                            const char* opticalLine, const char* confidences, int endorseFirstRow,
+                            int endorseLastRow, int endorseCharHeight, int endorseMinMarks) {
+  return funcIQAStatusFile(file, page, writeBack, outputFile, mask, maxSpeckles, minQuality, maxCorner, codeLine,
                        opticalLine, confidences, endorseFirstRow, endorseLastRow, endorseCharHeight, endorseMinMarks,
                        &g_IQAStoredResults);
 }
 
-extern "C" int IQAGetStoredResult(int slot) {
+int funcIQAGetStoredResult(int slot) {
   return slot >= 0 && slot < kIQAResultSlots ? g_IQAStoredResults.slot[slot] : -1;
 }
 

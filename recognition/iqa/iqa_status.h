@@ -19,48 +19,46 @@
 // A failed load: no test ran.
 constexpr int kIQANotLoaded = kStatusBadFileName;
 
-extern "C" {
-
 // A TIFF file (page from 1) or "MD:" memory TIFF; with writeBack set the
 // cleaned bitmap is written as a Group 4 TIFF to outputFile (which may be
 // the same file). The IQAFailure bits, or -103.
-QUORAPI int IQAStatusFile(const char* file, int page, int writeBack, const char* outputFile, uint32_t mask, int maxSpeckles,
-                  int minQuality, int maxCorner, const char* codeLine, const char* opticalLine,
-                  const char* confidences, int endorseFirstRow, int endorseLastRow, int endorseCharHeight,
-                  int endorseMinMarks, IQAResults* results);
+int funcIQAStatusFile(const char* file, int page, int writeBack, const char* outputFile, uint32_t mask, int maxSpeckles,
+                      int minQuality, int maxCorner, const char* codeLine, const char* opticalLine,
+                      const char* confidences, int endorseFirstRow, int endorseLastRow, int endorseCharHeight,
+                      int endorseMinMarks, IQAResults* results);
 // A RawImage of 1, 4 or 8 bits; with writeBack set it becomes the cleaned
 // 1-bit image (its width rounded up to a multiple of 8), and an image of
 // another depth is refused. The IQAFailure bits, or -103.
-QUORAPI int IQAStatusMem(RawImage* image, int writeBack, uint32_t mask, int maxSpeckles, int minQuality, int maxCorner,
-                 const char* codeLine, const char* opticalLine, const char* confidences, int endorseFirstRow,
-                 int endorseLastRow, int endorseCharHeight, int endorseMinMarks, IQAResults* results);
+int funcIQAStatusMem(RawImage* image, int writeBack, uint32_t mask, int maxSpeckles, int minQuality, int maxCorner,
+                     const char* codeLine, const char* opticalLine, const char* confidences, int endorseFirstRow,
+                     int endorseLastRow, int endorseCharHeight, int endorseMinMarks, IQAResults* results);
 // IQAStatusFile into the library's own result record.
-QUORAPI int IQAStatusFileStored(const char* file, int page, int writeBack, const char* outputFile, uint32_t mask,
-                        int maxSpeckles, int minQuality, int maxCorner, const char* codeLine,
-                        const char* opticalLine, const char* confidences, int endorseFirstRow, int endorseLastRow,
-                        int endorseCharHeight, int endorseMinMarks);
+int funcIQAStatusFileStored(const char* file, int page, int writeBack, const char* outputFile, uint32_t mask,
+                            int maxSpeckles, int minQuality, int maxCorner, const char* codeLine,
+                            const char* opticalLine, const char* confidences, int endorseFirstRow, int endorseLastRow,
+                            int endorseCharHeight, int endorseMinMarks);
 // Slot 0 to 31 of the library's result record, else -1.
-QUORAPI int IQAGetStoredResult(int slot);
+int funcIQAGetStoredResult(int slot);
 // The gray contrast and focus of an image (a 4- or 8-bit RawImage, or
 // else any image file the codec reads, decoded to 8-bit gray) with mask
 // bit 0x400000, then the bilevel tests of the other bits on it: the
 // IQAFailure bits (0 with no bilevel test), -1 the file does not open, 3
 // the decoder does not start, -2 no memory, the decoding failed or the
 // image is not 4- or 8-bit gray, -103 the bilevel load refused it.
-QUORAPI int IQAStatusGray(const char* file, RawImage* image, uint32_t mask, int maxSpeckles, int minQuality, int maxCorner,
-                  const char* codeLine, const char* opticalLine, const char* confidences, int endorseFirstRow,
-                  int endorseLastRow, int endorseCharHeight, int endorseMinMarks, IQAResults* results);
+int funcIQAStatusGray(const char* file, RawImage* image, uint32_t mask, int maxSpeckles, int minQuality, int maxCorner,
+                      const char* codeLine, const char* opticalLine, const char* confidences, int endorseFirstRow,
+                      int endorseLastRow, int endorseCharHeight, int endorseMinMarks, IQAResults* results);
 // IQAStatusGray on the file into the library's own result record; page,
 // writeBack and outputFile are not used.
-QUORAPI int IQAStatusGrayStored(const char* file, int page, int writeBack, const char* outputFile, uint32_t mask,
-                        int maxSpeckles, int minQuality, int maxCorner, const char* codeLine,
-                        const char* opticalLine, const char* confidences, int endorseFirstRow, int endorseLastRow,
-                        int endorseCharHeight, int endorseMinMarks);
+int funcIQAStatusGrayStored(const char* file, int page, int writeBack, const char* outputFile, uint32_t mask,
+                            int maxSpeckles, int minQuality, int maxCorner, const char* codeLine,
+                            const char* opticalLine, const char* confidences, int endorseFirstRow, int endorseLastRow,
+                            int endorseCharHeight, int endorseMinMarks);
 // A locked packed bitmap (rows bottom-up) into the IQABitmap at 200 dpi:
 // 8-bit values below 80, 4-bit nibbles below 5, 24-bit pixels of gray 80
 // or less are black; other depths load white. 0, -105 no pixel rows (or
 // a size the bitmap cannot take), 4 no memory.
-QUORAPI int LoadIQAMemoryFromDIB(const void* dib);
+int funcLoadIQAMemoryFromDIB(const void* dib);
 // A suspected double feed, tested on the locked packed bitmap of the front
 // image: 1 confirmed (skew above 3 degrees, a corner above 75, a ragged
 // top edge), 0 accepted, 2 no memory or the temporary image not written, 3
@@ -68,6 +66,4 @@ QUORAPI int LoadIQAMemoryFromDIB(const void* dib);
 // in more than three characters, -103 the bitmap not loaded. The code line
 // may be corrected in place by the optical check of the conversion. The
 // caller's bitmap is left as it is.
-QUORAPI int IQAStatusCombTopEdge(const void* frontDib, char* codeLine);
-
-}  // extern "C"
+int funcIQAStatusCombTopEdge(const void* frontDib, char* codeLine);

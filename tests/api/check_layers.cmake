@@ -7,6 +7,10 @@
 # app/ includes only the public header api/include/quorapi.h, and of the
 # stand-in layer not the simulated devices and documents (platform/devices,
 # platform/synth) nor the test seams (platform/testing).
+# The public calls are defined in api/ alone, each an entry point over the
+# layer that does its work: no source of another library folder holds a C
+# definition (the stand-in device libraries of platform/ have their own C
+# interfaces; headers may declare the device callbacks).
 # Includes are resolved as the compiler resolves them: a quoted name beside
 # the including file first, then from the tree's root and from core/include
 # (the include roots every target has); a name found in none of them is
@@ -87,6 +91,13 @@ foreach(_room IN LISTS _rooms)
   foreach(_file IN LISTS _sources)
     math(EXPR _files "${_files} + 1")
     get_filename_component(_dir ${SOURCE_DIR}/${_file} DIRECTORY)
+    if(NOT _room STREQUAL "api" AND NOT _room STREQUAL "platform" AND NOT _file MATCHES "\\.h$")
+      file(STRINGS ${SOURCE_DIR}/${_file} _c_lines REGEX "^[ \t]*extern[ \t]+\"C\"")
+      if(_c_lines)
+        message(SEND_ERROR "${_file} defines a C entry point outside api/")
+        math(EXPR _wrong "${_wrong} + 1")
+      endif()
+    endif()
     file(STRINGS ${SOURCE_DIR}/${_file} _lines REGEX "^[ \t]*#[ \t]*include[ \t]*[\"<]")
     foreach(_line IN LISTS _lines)
       if(NOT _line MATCHES "#[ \t]*include[ \t]*([\"<])([^\">]+)[\">]")

@@ -16,7 +16,7 @@
 #include "platform/clock.h"
 #include "platform/devices/zo2viv/zo2viv.h"
 #include "platform/paths.h"
-#include "recognition/zrnscan_buffers.h"
+#include "api/zrnscan/zrnscan_buffers.h"
 #include "tests/api/init_fixture.h"
 
 namespace inittest {

@@ -1,13 +1,15 @@
 // The public header beside the library's own declarations of the same
-// calls: C functions cannot be overloaded, so any difference between a
-// public declaration and the library's fails this file's compilation.
+// calls and names: C functions cannot be overloaded, so any difference
+// between a public declaration and the library's fails this file's
+// compilation. (The entry points of api/ are defined over the public
+// header itself, which holds their definitions to it in the same way.)
 #include "api/include/quorapi.h"
 
 #include "core/backend.h"
 #include "core/scanner_models.h"
 #include "imaging/devmem.h"
 #include "imaging/image_files.h"
-#include "recognition/zrnscan_call.h"
+#include "api/zrnscan/zrnscan_call.h"
 
 #include "api/ini.h"
 #include "api/scan.h"
@@ -27,12 +29,12 @@
 #include "imaging/endorsement/virtual_endorse.h"
 #include "recognition/iqa/iqa_sizes.h"
 #include "recognition/iqa/iqa_status.h"
-#include "recognition/zrnscan.h"
-#include "recognition/zrnscan_blocks.h"
-#include "recognition/zrnscan_buffers.h"
-#include "recognition/zrnscan_endorse.h"
-#include "recognition/zrnscan_expect.h"
-#include "recognition/zrnscan_kept.h"
+#include "api/zrnscan/zrnscan.h"
+#include "api/zrnscan/zrnscan_blocks.h"
+#include "api/zrnscan/zrnscan_buffers.h"
+#include "api/zrnscan/zrnscan_endorse.h"
+#include "core/zrnscan_expect.h"
+#include "api/zrnscan/zrnscan_kept.h"
 
 static_assert(sizeof(RawImage) == 8);
 

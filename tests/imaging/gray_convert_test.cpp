@@ -119,7 +119,7 @@ std::vector<std::uint8_t> Ramp() { return MakeRaw(256, 1, 8, 200, [](int x, int)
 
 TEST_F(GraySaturateTest, StretchBetweenTheLevels) {
   auto img = Ramp();
-  ASSERT_EQ(QUORGraySaturate(AsRaw(img), 40, 200, 1, 0), 1);
+  ASSERT_EQ(funcQUORGraySaturate(AsRaw(img), 40, 200, 1, 0), 1);
   EXPECT_EQ(Levels(), "iMin 40, iMax 200");
   for (int v = 0; v < 256; ++v) {
     const int want = v <= 40 ? 0 : v >= 200 ? 255 : (v - 40) * 256 / 160;
@@ -128,7 +128,7 @@ TEST_F(GraySaturateTest, StretchBetweenTheLevels) {
   // Both levels at 128: the spread is opened to 112..144.
   img = Ramp();
   log_.clear();
-  QUORGraySaturate(AsRaw(img), 128, 128, 1, 0);
+  funcQUORGraySaturate(AsRaw(img), 128, 128, 1, 0);
   EXPECT_EQ(Levels(), "iMin 112, iMax 144");
   EXPECT_EQ(img[8 + 112], 0);
   EXPECT_EQ(img[8 + 128], 128);
@@ -145,18 +145,18 @@ TEST_F(GraySaturateTest, LevelsAreBroughtIntoRange) {
                         Case{INT_MAX, INT_MIN, "iMin 112, iMax 144"}}) {
     log_.clear();
     auto img = Ramp();
-    EXPECT_EQ(QUORGraySaturate(AsRaw(img), c.iMin, c.iMax, 1, 0), 1);
+    EXPECT_EQ(funcQUORGraySaturate(AsRaw(img), c.iMin, c.iMax, 1, 0), 1);
     EXPECT_EQ(Levels(), c.levels) << c.iMin << " " << c.iMax;
   }
 }
 
 TEST_F(GraySaturateTest, ClipWithoutStretching) {
   auto img = Ramp();
-  QUORGraySaturate(AsRaw(img), 50, 200, 0, 0);
+  funcQUORGraySaturate(AsRaw(img), 50, 200, 0, 0);
   for (int v = 0; v < 256; ++v) ASSERT_EQ(img[8 + v], v <= 50 ? 0 : v >= 200 ? 255 : v) << v;
   // 0 and 255 clip nothing.
   img = Ramp();
-  QUORGraySaturate(AsRaw(img), 0, 255, 0, 0);
+  funcQUORGraySaturate(AsRaw(img), 0, 255, 0, 0);
   EXPECT_EQ(img, Ramp());
 }
 
@@ -164,8 +164,8 @@ TEST_F(GraySaturateTest, FourBitNibblesAreMappedAsLevels) {
   // Every nibble pair once: byte value f at pixel pair f.
   auto img = MakeRaw(512, 1, 4, 200, [](int x, int) { return (x & 1) ? (x / 2) & 15 : (x / 2) >> 4; });
   auto clip = img;
-  QUORGraySaturate(AsRaw(img), 40, 200, 1, 0);
-  QUORGraySaturate(AsRaw(clip), 40, 200, 0, 0);
+  funcQUORGraySaturate(AsRaw(img), 40, 200, 1, 0);
+  funcQUORGraySaturate(AsRaw(clip), 40, 200, 0, 0);
   auto stretch = [](int n) { const int l = 16 * n; return l <= 40 ? 0 : l >= 200 ? 15 : ((l - 40) * 256 / 160) >> 4; };
   auto clipped = [](int n) { const int l = 16 * n; return l <= 40 ? 0 : l >= 200 ? 15 : n; };
   for (int f = 0; f < 256; ++f) {
@@ -181,7 +181,7 @@ TEST_F(GraySaturateTest, HistogramTailsMoveTheLevels) {
     const int i = y * 32 + x;
     return i < 40 ? 8 : i < 940 ? 128 : 250;
   });
-  ASSERT_EQ(QUORGraySaturate(AsRaw(img), 0, 0, 1, 1), 1);
+  ASSERT_EQ(funcQUORGraySaturate(AsRaw(img), 0, 0, 1, 1), 1);
   EXPECT_EQ(Levels(), "iMin 16, iMax 224");
   EXPECT_EQ(img[8], 0);
   EXPECT_EQ(img[8 + 500], (128 - 16) * 256 / 208);
@@ -189,14 +189,14 @@ TEST_F(GraySaturateTest, HistogramTailsMoveTheLevels) {
   // The offsets are added to the levels found.
   log_.clear();
   img = MakeRaw(32, 32, 8, 200, [](int, int) { return 128; });
-  QUORGraySaturate(AsRaw(img), 10, -20, 1, 1);
+  funcQUORGraySaturate(AsRaw(img), 10, -20, 1, 1);
   // One bin holds everything: lo = 9 bins, hi = 7, so 154 and 92; opened
   // by 16 to 138 and 108, clamped to 128 and 128, opened again.
   EXPECT_EQ(Levels(), "iMin 112, iMax 144");
   // Under 32 pixels nothing is a 32nd: the high level jumps to the top.
   log_.clear();
   img = MakeRaw(5, 5, 8, 200, [](int x, int) { return x * 40; });
-  QUORGraySaturate(AsRaw(img), 30, 0, 1, 1);
+  funcQUORGraySaturate(AsRaw(img), 30, 0, 1, 1);
   EXPECT_EQ(Levels(), "iMin 30, iMax 255");
 }
 
@@ -204,10 +204,10 @@ TEST_F(GraySaturateTest, OtherDepthsAreRefused) {
   for (int bits : {1, 24}) {
     auto img = MakeRaw(8, 2, bits, 200, [](int x, int) { return x * 30; });
     const auto before = img;
-    EXPECT_EQ(QUORGraySaturate(AsRaw(img), 10, 200, 1, 1), -552);
+    EXPECT_EQ(funcQUORGraySaturate(AsRaw(img), 10, 200, 1, 1), -552);
     EXPECT_EQ(img, before);
   }
-  EXPECT_EQ(QUORGraySaturate(nullptr, 10, 200, 1, 1), -552);
+  EXPECT_EQ(funcQUORGraySaturate(nullptr, 10, 200, 1, 1), -552);
 }
 
 }  // namespace

@@ -110,7 +110,7 @@ std::vector<Writer> Writers() {
       {"raw to TIFF", [](const char* f) { return funcConvImageToFile(AsRaw(gray), 128, 1, 1, 1, f); }},
       {"raw to half BMP", [](const char* f) { return funcConvImageToFile(AsRaw(gray), 128, 2, 8, 3, f); }},
       {"raw BMP", [](const char* f) {
-         return RawToBMP(f, bwRows.data() + 48, 1600, 800, 1, 200, 200);
+         return funcRawToBMP(f, bwRows.data() + 48, 1600, 800, 1, 200, 200);
        }},
       {"file copy", [](const char* f) { return static_cast<int>(funcCopyFile("source.bin", f)); }},
   };

@@ -484,13 +484,13 @@ TEST_F(ToolFiles, ATiledBilevelPageIsRefusedOnEveryRoad) {
   win::HWND parent = win::CreateWindowExA(0, "TiledPageParent", "parent", win::WS_OVERLAPPED | win::WS_VISIBLE, 0,
                                           0, 208, 104, nullptr, nullptr, nullptr, nullptr);
   ASSERT_NE(parent, nullptr);
-  ASSERT_EQ(QUORStartImageWindow(parent, 1), 0);
-  EXPECT_EQ(QUORSetImageMultPage("tiled.tif", 1, 1), -112);
-  QUORlose(1);
+  ASSERT_EQ(funcQUORStartImageWindow(parent, 1), 0);
+  EXPECT_EQ(funcQUORSetImageMultPage("tiled.tif", 1, 1), -112);
+  funcQUORlose(1);
   win::DestroyWindow(parent);
-  EXPECT_EQ(QUORSetMicrTag("tiled.tif", 1, "T123456789T", 11, "tagged.tif"), kStatusNotTiff);
-  EXPECT_EQ(QUORAddTIFFBorder("tiled.tif", "framed.tif", 10), kStatusBadFileName);
-  EXPECT_EQ(QUORCombineTIFFS("strip.tif", "tiled.tif"), kStatusUnsupportedImage);
+  EXPECT_EQ(funcQUORSetMicrTag("tiled.tif", 1, "T123456789T", 11, "tagged.tif"), kStatusNotTiff);
+  EXPECT_EQ(funcQUORAddTIFFBorder("tiled.tif", "framed.tif", 10), kStatusBadFileName);
+  EXPECT_EQ(funcQUORCombineTIFFS("strip.tif", "tiled.tif"), kStatusUnsupportedImage);
   EXPECT_FALSE(sb.exists("tagged.tif") || sb.exists("framed.tif"));
 }
 

@@ -138,7 +138,7 @@ class RawEvent : public BackEndTest {
     BackEndTest::SetUp();
     funcSetParam(107, 2);   // "MICR: Format": the line as the event made it
     g_ready = 0;
-    ASSERT_EQ(funcSetUpCallBack(STAT_MICRRDY, CountReady), 1);
+    ASSERT_EQ(funcRK200SetUpCallBack(STAT_MICRRDY, CountReady), 1);
   }
   // The event as the device calls it, with the samples in the device's
   // order (model 440 the other way round).
@@ -255,7 +255,7 @@ TEST_P(RawDeck, CodeLinesComeFromTheWaveform) {
     deck.push_back(zo2viv::FromSpec(spec));
   }
   zo2viv::LoadDeck(deck);
-  ASSERT_EQ(funcSetUpCallBack(STAT_MICRRDY, CountReady), 1);
+  ASSERT_EQ(funcRK200SetUpCallBack(STAT_MICRRDY, CountReady), 1);
   int exact = 0;
   for (int k = 0; k < 10; ++k) {
     funcRK200Session().iDocumentStatus = 0;

@@ -43,35 +43,35 @@ class CallBackTest : public BackEndTest {
 };
 
 TEST_F(CallBackTest, TenSlotsReplaceAndRemove) {
-  for (int i = 0; i < 10; ++i) ASSERT_EQ(funcSetUpCallBack(1u << i, kFns[i]), 1);
-  EXPECT_EQ(funcSetUpCallBack(0x800, kFns[10]), -608);
+  for (int i = 0; i < 10; ++i) ASSERT_EQ(funcRK200SetUpCallBack(1u << i, kFns[i]), 1);
+  EXPECT_EQ(funcRK200SetUpCallBack(0x800, kFns[10]), -608);
   EXPECT_EQ(Table(), "1:0 2:1 4:2 8:3 16:4 32:5 64:6 128:7 256:8 512:9");
 
   // The same mask again replaces the function in place.
-  EXPECT_EQ(funcSetUpCallBack(16, kFns[10]), 1);
+  EXPECT_EQ(funcRK200SetUpCallBack(16, kFns[10]), 1);
   EXPECT_EQ(Table(), "1:0 2:1 4:2 8:3 16:10 32:5 64:6 128:7 256:8 512:9");
   // A null function removes the slot; the later ones move up.
-  EXPECT_EQ(funcSetUpCallBack(4, nullptr), 1);
+  EXPECT_EQ(funcRK200SetUpCallBack(4, nullptr), 1);
   EXPECT_EQ(Table(), "1:0 2:1 8:3 16:10 32:5 64:6 128:7 256:8 512:9");
   // Removing a mask that is not there changes nothing.
-  EXPECT_EQ(funcSetUpCallBack(0x4000, nullptr), 1);
+  EXPECT_EQ(funcRK200SetUpCallBack(0x4000, nullptr), 1);
   EXPECT_EQ(Table(), "1:0 2:1 8:3 16:10 32:5 64:6 128:7 256:8 512:9");
   // The freed slot takes a new mask at the end.
-  EXPECT_EQ(funcSetUpCallBack(0x800, kFns[2]), 1);
+  EXPECT_EQ(funcRK200SetUpCallBack(0x800, kFns[2]), 1);
   EXPECT_EQ(Table(), "1:0 2:1 8:3 16:10 32:5 64:6 128:7 256:8 512:9 2048:2");
-  EXPECT_EQ(funcSetUpCallBack(0x1000, kFns[3]), -608);
+  EXPECT_EQ(funcRK200SetUpCallBack(0x1000, kFns[3]), -608);
   // Removing the last slot and the first.
-  EXPECT_EQ(funcSetUpCallBack(0x800, nullptr), 1);
-  EXPECT_EQ(funcSetUpCallBack(1, nullptr), 1);
+  EXPECT_EQ(funcRK200SetUpCallBack(0x800, nullptr), 1);
+  EXPECT_EQ(funcRK200SetUpCallBack(1, nullptr), 1);
   EXPECT_EQ(Table(), "2:1 8:3 16:10 32:5 64:6 128:7 256:8 512:9");
   EXPECT_TRUE(g_fired.empty());
 }
 
 TEST_F(CallBackTest, StatusMasksFireOnceWhileTheyHold) {
-  ASSERT_EQ(funcSetUpCallBack(0x10 | 0x20, kFns[0]), 1);
-  ASSERT_EQ(funcSetUpCallBack(STAT_MICRRDY, kFns[1]), 1);
-  ASSERT_EQ(funcSetUpCallBack(VBMICR, kFns[2]), 1);
-  ASSERT_EQ(funcSetUpCallBack(0x200000, kFns[3]), 1);
+  ASSERT_EQ(funcRK200SetUpCallBack(0x10 | 0x20, kFns[0]), 1);
+  ASSERT_EQ(funcRK200SetUpCallBack(STAT_MICRRDY, kFns[1]), 1);
+  ASSERT_EQ(funcRK200SetUpCallBack(VBMICR, kFns[2]), 1);
+  ASSERT_EQ(funcRK200SetUpCallBack(0x200000, kFns[3]), 1);
 
   funcCallBackOnStatus(0x10);                 // not every bit holds
   funcCallBackOnStatus(0x30 | STAT_MICRRDY);  // fires slot 0; STAT_MICRRDY never here
@@ -105,7 +105,7 @@ TEST_F(CallBackTest, StatusMasksFireOnceWhileTheyHold) {
 
 TEST_F(CallBackTest, RegistrationSwitchesScanningOnWhenConnected) {
   Connect();
-  EXPECT_EQ(funcSetUpCallBack(STAT_MICRRDY, kFns[0]), 1);
+  EXPECT_EQ(funcRK200SetUpCallBack(STAT_MICRRDY, kFns[0]), 1);
   EXPECT_EQ(funcRK200Session().iEnableScan, 1);
   EXPECT_EQ(zo2viv::CountCalls(zo2viv::Call::EnableScan), 1);
   // A pending reload is done first.
@@ -113,14 +113,14 @@ TEST_F(CallBackTest, RegistrationSwitchesScanningOnWhenConnected) {
   ASSERT_EQ(funcMRVWriteIniFileRK200(".\\rk2cfg.tmp"), 1);
   zo2viv::ClearCallLog();
   g_bConfigReloadPending = true;
-  EXPECT_EQ(funcSetUpCallBack(VBMICR, kFns[1]), 1);
+  EXPECT_EQ(funcRK200SetUpCallBack(VBMICR, kFns[1]), 1);
   EXPECT_FALSE(g_bConfigReloadPending);
   EXPECT_EQ(zo2viv::CountCalls(zo2viv::Call::InitDeviceFromFile), 1);
   EXPECT_EQ(funcRK200Session().iEnableScan, 1);
   // A failing enable answers the converted error and leaves it off.
   funcRK200Disable();
   zo2viv::FailCall(zo2viv::Call::EnableScan, 1, kRK2ErrNotReady);
-  EXPECT_EQ(funcSetUpCallBack(0x200000, kFns[2]), funcRK2ConvertYDStatus(kRK2ErrNotReady));
+  EXPECT_EQ(funcRK200SetUpCallBack(0x200000, kFns[2]), funcRK2ConvertYDStatus(kRK2ErrNotReady));
   EXPECT_EQ(funcRK200Session().iEnableScan, 0);
 }
 
@@ -135,7 +135,7 @@ TEST_F(CallBackTest, CodeLineEventsFireTheMICRReadySlots) {
   funcSetParam(43, 1);
   ASSERT_EQ(funcMRVWriteIniFileRK200(".\\rk2cfg.tmp"), 1);
   zo2viv::LoadDeck({zo2viv::PlainDocument(1), zo2viv::PlainDocument(2)});
-  ASSERT_EQ(funcSetUpCallBack(STAT_MICRRDY, kFns[4]), 1);
+  ASSERT_EQ(funcRK200SetUpCallBack(STAT_MICRRDY, kFns[4]), 1);
   std::vector<std::string> lines;
   for (int doc = 0; doc < 2; ++doc) {
     funcRK200Session().iDocumentStatus = 0;

@@ -51,10 +51,10 @@ TEST_F(PrintTest, BatchCounterStepsAndWraps) {
   };
   for (const auto& c : cases) {
     SCOPED_TRACE(c.start);
-    ZRNBatchPrintWrap(c.limit, c.reset);
-    ASSERT_EQ(ZRNBatchPrint("%d", 5, 0x102, c.start, c.step), 1);
+    funcZRNBatchPrintWrap(c.limit, c.reset);
+    ASSERT_EQ(funcZRNBatchPrint("%d", 5, 0x102, c.start, c.step), 1);
     EXPECT_EQ(zo2viv::PrinterText(), c.texts[0]);
-    EXPECT_EQ(ZRNBatchPrintCounter(), c.start);
+    EXPECT_EQ(funcZRNBatchPrintCounter(), c.start);
     for (int i = 1; i < 4; ++i) {
       ASSERT_EQ(BatchPrintString(1), 1);
       EXPECT_EQ(zo2viv::PrinterText(), c.texts[i]);
@@ -63,29 +63,29 @@ TEST_F(PrintTest, BatchCounterStepsAndWraps) {
     EXPECT_NE(LastPrintArgs().find(", 5, 2 "), std::string::npos) << LastPrintArgs();
   }
   // Stepping back repeats the value.
-  ASSERT_EQ(ZRNBatchPrint("%d", 0, 0, 20, 5), 1);
+  ASSERT_EQ(funcZRNBatchPrint("%d", 0, 0, 20, 5), 1);
   BatchPrintString(-1);
   EXPECT_EQ(zo2viv::PrinterText(), "25");
   // An empty format clears the line and ends batch printing.
-  EXPECT_EQ(ZRNBatchPrint("", 0, 0, 1, 1), 0);
+  EXPECT_EQ(funcZRNBatchPrint("", 0, 0, 1, 1), 0);
   EXPECT_EQ(zo2viv::PrinterText(), "");
   EXPECT_EQ(funcBatchPrintState().mode, 0);
 }
 
 TEST_F(PrintTest, UserTextIsNeverAFormat) {
-  ASSERT_EQ(ZRNBatchPrint("%s%s%n %d", 0, 0, 42, 1), 1);
+  ASSERT_EQ(funcZRNBatchPrint("%s%s%n %d", 0, 0, 42, 1), 1);
   EXPECT_EQ(zo2viv::PrinterText(), "%s%s%n 42");
   std::string longFormat(150, 'x');
-  ZRNBatchPrint(longFormat.c_str(), 0, 0, 1, 1);
+  funcZRNBatchPrint(longFormat.c_str(), 0, 0, 1, 1);
   EXPECT_EQ(zo2viv::PrinterText(), std::string(99, 'x'));
 }
 
 TEST_F(PrintTest, RenderedBatchTextPrintsABitmap) {
-  ASSERT_EQ(ZRNBatchPrintBMP("No %d", 10, 0, 1, 1, 14, 0, 0, 1, 0x1234, "Liberation Sans"), 1);
+  ASSERT_EQ(funcZRNBatchPrintBMP("No %d", 10, 0, 1, 1, 14, 0, 0, 1, 0x1234, "Liberation Sans"), 1);
   EXPECT_EQ(funcBatchPrintState().mode, 2);
   EXPECT_EQ(zo2viv::PrinterBitmapWidth(), 1216);  // 1200 up to a multiple of 32
   // Without a font name the text is printed as text.
-  ASSERT_EQ(ZRNBatchPrintBMP("No %d", 10, 0, 1, 1, 14, 0, 0, 1, 0, ""), 1);
+  ASSERT_EQ(funcZRNBatchPrintBMP("No %d", 10, 0, 1, 1, 14, 0, 0, 1, 0, ""), 1);
   EXPECT_EQ(funcBatchPrintState().mode, 1);
   EXPECT_EQ(zo2viv::PrinterText(), "No 1");
 }
@@ -169,21 +169,21 @@ TEST_F(PrintTest, BadLogosAreRefused) {
 
 TEST_F(PrintTest, FrankingAndCleaningFollowTheirSettings) {
   funcSetParam(196, 0);
-  EXPECT_EQ(ZRNFrankDocument(1, 2, 3), 1);
+  EXPECT_EQ(funcZRNFrankDocument(1, 2, 3), 1);
   EXPECT_EQ(zo2viv::CountCalls(zo2viv::Call::FrankDocument), 0);
   funcSetParam(196, 3);
   LoadConfiguration();
-  EXPECT_EQ(ZRNFrankDocument(1, 2, 3), 1);
+  EXPECT_EQ(funcZRNFrankDocument(1, 2, 3), 1);
   EXPECT_EQ(zo2viv::CountCalls(zo2viv::Call::FrankDocument), 1);
 
-  EXPECT_EQ(ZRNCleanMode(2), -102);
+  EXPECT_EQ(funcZRNCleanMode(2), -102);
   g_iScannerModel = 220;
-  EXPECT_EQ(ZRNCleanMode(1), -552);
+  EXPECT_EQ(funcZRNCleanMode(1), -552);
   g_iScannerModel = 230;
-  EXPECT_EQ(ZRNCleanMode(1), 1);
+  EXPECT_EQ(funcZRNCleanMode(1), 1);
   EXPECT_TRUE(zo2viv::CleaningMode());
   funcRK200Session().iEarlyScansIssued = 3;
-  EXPECT_EQ(ZRNCleanMode(0), 1);
+  EXPECT_EQ(funcZRNCleanMode(0), 1);
   EXPECT_FALSE(zo2viv::CleaningMode());
   EXPECT_EQ(funcRK200Session().iEarlyScansIssued, 0);
 }
@@ -219,14 +219,14 @@ TEST_F(PrintTest, EjectModesAndFirmware) {
 
 TEST_F(PrintTest, PocketNeedsTheSorterAndReportsAJam) {
   funcSetParam(32, 0);
-  EXPECT_EQ(ZRNSetPocket(1), 1);
+  EXPECT_EQ(funcZRNSetPocket(1), 1);
   EXPECT_EQ(zo2viv::CountCalls(zo2viv::Call::SetPocket), 0);
   funcSetParam(32, 1);
   LoadConfiguration();
-  EXPECT_EQ(ZRNSetPocket(1), 1);
+  EXPECT_EQ(funcZRNSetPocket(1), 1);
   EXPECT_EQ(zo2viv::CountCalls(zo2viv::Call::SetPocket), 1);
   zo2viv::RaiseError(0x80);
-  EXPECT_EQ(ZRNSetPocket(0), -220);
+  EXPECT_EQ(funcZRNSetPocket(0), -220);
 }
 
 }  // namespace

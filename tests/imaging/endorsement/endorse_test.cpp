@@ -98,7 +98,7 @@ class Endorsement : public ::testing::Test {
  protected:
   void TearDown() override {
     // Leave no bitmap behind for the next test.
-    CheckEndorsementEnd(400, "left.bmp");
+    funcCheckEndorsementEnd(400, "left.bmp");
     funcSetLogLevel(0);
   }
   std::string Host(const char* name) { return sb.hostPath(name); }
@@ -137,9 +137,9 @@ TEST_F(Endorsement, StartWidthsRoundUpToMultiplesOf32) {
   } cases[] = {{0, 224}, {-40, 224}, {100, 224}, {101, 128}, {600, 608}, {1200, 1216}, {224, 224}};
   for (const auto& c : cases) {
     SCOPED_TRACE(c.width);
-    ASSERT_EQ(CheckEndorsementStart(400, c.width), 1);
+    ASSERT_EQ(funcCheckEndorsementStart(400, c.width), 1);
     int w = 0, h = 0;
-    win::HGLOBAL dib = CheckEndorsementEndhDIB(400);
+    win::HGLOBAL dib = funcCheckEndorsementEndhDIB(400);
     ASSERT_NE(dib, nullptr);
     DibBits(dib, &w, &h);
     win::GlobalFree(dib);
@@ -149,25 +149,25 @@ TEST_F(Endorsement, StartWidthsRoundUpToMultiplesOf32) {
 }
 
 TEST_F(Endorsement, CallsWithoutABitmapFail) {
-  EXPECT_EQ(CheckEndorsementEnd(400, "x.bmp"), -704);
-  EXPECT_EQ(CheckEndorsementEndhDIB(200), nullptr);
-  EXPECT_EQ(CheckEndorsementText(400, 16, 0, 1, 1, 0, "Arial", "A"), -706);
-  EXPECT_EQ(CheckEndorsementDoubleWidth(0), -702);
-  EXPECT_EQ(CheckEndorsementInvert(0), -702);
+  EXPECT_EQ(funcCheckEndorsementEnd(400, "x.bmp"), -704);
+  EXPECT_EQ(funcCheckEndorsementEndhDIB(200), nullptr);
+  EXPECT_EQ(funcCheckEndorsementText(400, 16, 0, 1, 1, 0, "Arial", "A"), -706);
+  EXPECT_EQ(funcCheckEndorsementDoubleWidth(0), -702);
+  EXPECT_EQ(funcCheckEndorsementInvert(0), -702);
   EXPECT_FALSE(sb.exists("x.bmp"));
   for (int type : {0, 5, 1, 100, 401, -3}) {
     SCOPED_TRACE(type);
-    EXPECT_EQ(CheckEndorsementStart(type, 600), -701);
-    EXPECT_EQ(CheckEndorsementEnd(400, "x.bmp"), -704) << "no bitmap was made";
+    EXPECT_EQ(funcCheckEndorsementStart(type, 600), -701);
+    EXPECT_EQ(funcCheckEndorsementEnd(400, "x.bmp"), -704) << "no bitmap was made";
   }
 }
 
 TEST_F(Endorsement, ASecondStartIsRefusedAndTheFirstBitmapKept) {
-  ASSERT_EQ(CheckEndorsementStart(400, 224), 1);
-  ASSERT_EQ(CheckEndorsementText(400, 16, 0, 1, 1, 0, "Arial", "Hi"), 1);
-  EXPECT_EQ(CheckEndorsementStart(200, 600), -702);
+  ASSERT_EQ(funcCheckEndorsementStart(400, 224), 1);
+  ASSERT_EQ(funcCheckEndorsementText(400, 16, 0, 1, 1, 0, "Arial", "Hi"), 1);
+  EXPECT_EQ(funcCheckEndorsementStart(200, 600), -702);
   int w = 0, h = 0;
-  win::HGLOBAL dib = CheckEndorsementEndhDIB(400);
+  win::HGLOBAL dib = funcCheckEndorsementEndhDIB(400);
   ASSERT_NE(dib, nullptr);
   EXPECT_EQ(DibBits(dib, &w, &h), Anticlockwise(Strip(224, 24, 16, 0, 1, "Hi")));
   EXPECT_EQ(w, 24);
@@ -179,8 +179,8 @@ TEST_F(Endorsement, ASecondStartIsRefusedAndTheFirstBitmapKept) {
 TEST_F(Endorsement, AWidthBeyondRangeIsRefused) {
   for (int width : {INT_MAX, INT_MAX - 30}) {
     SCOPED_TRACE(width);
-    EXPECT_EQ(CheckEndorsementStart(400, width), -702);
-    EXPECT_EQ(CheckEndorsementEnd(400, "x.bmp"), -704);
+    EXPECT_EQ(funcCheckEndorsementStart(400, width), -702);
+    EXPECT_EQ(funcCheckEndorsementEnd(400, "x.bmp"), -704);
   }
 }
 
@@ -201,12 +201,12 @@ TEST_F(Endorsement, FileFinishOfEveryFamily) {
     SCOPED_TRACE(c.type);
     char name[32];
     std::snprintf(name, sizeof name, "e%d.bmp", c.type);
-    ASSERT_EQ(CheckEndorsementStart(c.type, 600), 1);
-    ASSERT_EQ(CheckEndorsementText(c.type, 16, 0, 1, 1, 0, "Arial", "Tarnwell 123"), 1);
-    EXPECT_EQ(CheckEndorsementEnd(5, name), -701);
+    ASSERT_EQ(funcCheckEndorsementStart(c.type, 600), 1);
+    ASSERT_EQ(funcCheckEndorsementText(c.type, 16, 0, 1, 1, 0, "Arial", "Tarnwell 123"), 1);
+    EXPECT_EQ(funcCheckEndorsementEnd(5, name), -701);
     EXPECT_FALSE(sb.exists(name));
-    ASSERT_EQ(CheckEndorsementEnd(c.type, name), 1);
-    EXPECT_EQ(CheckEndorsementEnd(c.type, "again.bmp"), -704) << "the bitmap was released";
+    ASSERT_EQ(funcCheckEndorsementEnd(c.type, name), 1);
+    EXPECT_EQ(funcCheckEndorsementEnd(c.type, "again.bmp"), -704) << "the bitmap was released";
 
     Bits want = Strip(608, c.rows, 16, 0, 1, "Tarnwell 123");
     ASSERT_GT(want.count(), 100);
@@ -241,12 +241,12 @@ TEST_F(Endorsement, PackedBitmapFinishOfEveryFamily) {
   } cases[] = {{3, 24, true, true}, {10, 24, true, false}, {314, 16, true, false}, {230, 16, false, true}};
   for (const auto& c : cases) {
     SCOPED_TRACE(c.type);
-    ASSERT_EQ(CheckEndorsementStart(c.type, 1200), 1);
-    ASSERT_EQ(CheckEndorsementText(c.type, 16, 40, 0, 1, 0, "Arial", "No 0042"), 1);
-    EXPECT_EQ(CheckEndorsementEndhDIB(5), nullptr);
-    win::HGLOBAL dib = CheckEndorsementEndhDIB(c.type);
+    ASSERT_EQ(funcCheckEndorsementStart(c.type, 1200), 1);
+    ASSERT_EQ(funcCheckEndorsementText(c.type, 16, 40, 0, 1, 0, "Arial", "No 0042"), 1);
+    EXPECT_EQ(funcCheckEndorsementEndhDIB(5), nullptr);
+    win::HGLOBAL dib = funcCheckEndorsementEndhDIB(c.type);
     ASSERT_NE(dib, nullptr);
-    EXPECT_EQ(CheckEndorsementEndhDIB(c.type), nullptr) << "the bitmap was released";
+    EXPECT_EQ(funcCheckEndorsementEndhDIB(c.type), nullptr) << "the bitmap was released";
     Bits want = Strip(1216, c.rows, 16, 40, 0, "No 0042");
     ASSERT_GT(want.count(), 50);
     want = c.turned ? Anticlockwise(want) : ShiftedDown(want);
@@ -270,10 +270,10 @@ TEST_F(Endorsement, TheRowShiftDependsOnTheLastRow) {
     for (int x = 0; x < 224; ++x) lastInk |= strip.at(x, 15) != 0, row14Ink |= strip.at(x, 14) != 0;
     ASSERT_EQ(lastInk, y != 2);
     ASSERT_TRUE(row14Ink) << "row 14 moves into the last row";
-    ASSERT_EQ(CheckEndorsementStart(200, 224), 1);
-    CheckEndorsementText(200, height, 0, y, 1, 0, "Arial", "IHI");
+    ASSERT_EQ(funcCheckEndorsementStart(200, 224), 1);
+    funcCheckEndorsementText(200, height, 0, y, 1, 0, "Arial", "IHI");
     int w = 0, h = 0;
-    win::HGLOBAL dib = CheckEndorsementEndhDIB(200);
+    win::HGLOBAL dib = funcCheckEndorsementEndhDIB(200);
     ASSERT_NE(dib, nullptr);
     Bits got = Inverted(DibBits(dib, &w, &h));
     win::GlobalFree(dib);
@@ -288,15 +288,15 @@ TEST_F(Endorsement, TheRowShiftDependsOnTheLastRow) {
 }
 
 TEST_F(Endorsement, DoubleWidthRepeatsTheLeftHalf) {
-  ASSERT_EQ(CheckEndorsementStart(400, 224), 1);
-  CheckEndorsementText(400, 20, 0, 2, 1, 0, "Arial", "WIDE TEXT RUNS ON");
-  EXPECT_EQ(CheckEndorsementDoubleWidth(0), 0);
+  ASSERT_EQ(funcCheckEndorsementStart(400, 224), 1);
+  funcCheckEndorsementText(400, 20, 0, 2, 1, 0, "Arial", "WIDE TEXT RUNS ON");
+  EXPECT_EQ(funcCheckEndorsementDoubleWidth(0), 0);
   Bits strip = Strip(224, 24, 20, 0, 2, "WIDE TEXT RUNS ON");
   Bits doubled(224, 24);
   for (int y = 0; y < 24; ++y)
     for (int x = 0; x < 224; ++x) doubled.at(x, y) = strip.at(x / 2, y);
   int w = 0, h = 0;
-  win::HGLOBAL dib = CheckEndorsementEndhDIB(400);
+  win::HGLOBAL dib = funcCheckEndorsementEndhDIB(400);
   ASSERT_NE(dib, nullptr);
   EXPECT_EQ(DibBits(dib, &w, &h), Anticlockwise(doubled));
   win::GlobalFree(dib);
@@ -307,17 +307,17 @@ TEST_F(Endorsement, DoubleWidthRepeatsTheLeftHalf) {
 TEST_F(Endorsement, InversionOfTheTextOrOfEverything) {
   for (int textOnly : {1, 0}) {
     SCOPED_TRACE(textOnly);
-    ASSERT_EQ(CheckEndorsementStart(400, 224), 1);
-    CheckEndorsementText(400, 16, 0, 1, 1, 0, "Arial", "Ok 7");
+    ASSERT_EQ(funcCheckEndorsementStart(400, 224), 1);
+    funcCheckEndorsementText(400, 16, 0, 1, 1, 0, "Arial", "Ok 7");
     const int last = funcLastTextWidth();
     ASSERT_GT(last, 8);
     ASSERT_LT(last, 200);
-    EXPECT_EQ(CheckEndorsementInvert(textOnly), 0);
+    EXPECT_EQ(funcCheckEndorsementInvert(textOnly), 0);
     Bits want = Strip(224, 24, 16, 0, 1, "Ok 7");
     for (int y = 0; y < 24; ++y)
       for (int x = 0; x < (textOnly ? last / 8 * 8 : 224); ++x) want.at(x, y) ^= 1;
     int w = 0, h = 0;
-    win::HGLOBAL dib = CheckEndorsementEndhDIB(314);
+    win::HGLOBAL dib = funcCheckEndorsementEndhDIB(314);
     ASSERT_NE(dib, nullptr);
     EXPECT_EQ(DibBits(dib, &w, &h), Anticlockwise(want));
     win::GlobalFree(dib);
@@ -325,33 +325,33 @@ TEST_F(Endorsement, InversionOfTheTextOrOfEverything) {
 }
 
 TEST_F(Endorsement, TextOutsideTheStripDrawsNothingAndStillSucceeds) {
-  ASSERT_EQ(CheckEndorsementStart(400, 224), 1);
-  EXPECT_EQ(CheckEndorsementText(400, 16, 224 - 7, 1, 1, 0, "Arial", "A"), 1);
-  EXPECT_EQ(CheckEndorsementText(400, 16, -1, 1, 1, 0, "Arial", "A"), 1);
-  EXPECT_EQ(CheckEndorsementText(400, 16, 0, 24, 1, 0, "Arial", "A"), 1);
-  EXPECT_EQ(CheckEndorsementText(400, 16, 0, 1, 1, 0, "Arial", nullptr), 1);
+  ASSERT_EQ(funcCheckEndorsementStart(400, 224), 1);
+  EXPECT_EQ(funcCheckEndorsementText(400, 16, 224 - 7, 1, 1, 0, "Arial", "A"), 1);
+  EXPECT_EQ(funcCheckEndorsementText(400, 16, -1, 1, 1, 0, "Arial", "A"), 1);
+  EXPECT_EQ(funcCheckEndorsementText(400, 16, 0, 24, 1, 0, "Arial", "A"), 1);
+  EXPECT_EQ(funcCheckEndorsementText(400, 16, 0, 1, 1, 0, "Arial", nullptr), 1);
   int w = 0, h = 0;
-  win::HGLOBAL dib = CheckEndorsementEndhDIB(400);
+  win::HGLOBAL dib = funcCheckEndorsementEndhDIB(400);
   ASSERT_NE(dib, nullptr);
   EXPECT_EQ(DibBits(dib, &w, &h).count(), 0);
   win::GlobalFree(dib);
 }
 
 TEST_F(Endorsement, AnUnwritableFileReleasesTheBitmap) {
-  ASSERT_EQ(CheckEndorsementStart(200, 224), 1);
-  EXPECT_EQ(CheckEndorsementEnd(200, "no\\such\\folder\\e.bmp"), -704);
-  EXPECT_EQ(CheckEndorsementStart(200, 224), 1) << "a new start is possible";
+  ASSERT_EQ(funcCheckEndorsementStart(200, 224), 1);
+  EXPECT_EQ(funcCheckEndorsementEnd(200, "no\\such\\folder\\e.bmp"), -704);
+  EXPECT_EQ(funcCheckEndorsementStart(200, 224), 1) << "a new start is possible";
 }
 
 TEST_F(Endorsement, CallsLogTheirArguments) {
   plat::testing::DebugCapture capture;
   funcSetLogLevel(1);
-  CheckEndorsementStart(400, 50);
-  CheckEndorsementText(400, 16, 0, 1, 1, 0, "Arial", "Hi");
-  CheckEndorsementEnd(400, "Tarnwell.BMP");
-  CheckEndorsementEndhDIB(400);
+  funcCheckEndorsementStart(400, 50);
+  funcCheckEndorsementText(400, 16, 0, 1, 1, 0, "Arial", "Hi");
+  funcCheckEndorsementEnd(400, "Tarnwell.BMP");
+  funcCheckEndorsementEndhDIB(400);
   const std::uint8_t row[1] = {0};
-  RawToBMP("r.bmp", row, 3, 1, 1, 200, 300);
+  funcRawToBMP("r.bmp", row, 3, 1, 1, 200, 300);
   const char* want[] = {"CheckEndorsementStart(400,50)", "CheckEndorsementText(400,16,0,1,1,0,Arial,Hi)",
                         "CheckEndorsementEnd(Tarnwell.BMP)", "RawToBMP(Tarnwell.BMP,24,224,1,200,200)",
                         "CheckEndorsementEndhDIB", "RawToBMP(r.bmp,3,1,1,200,300)"};
@@ -381,7 +381,7 @@ TEST_F(Endorsement, RawToBMPFilesOfEveryDepth) {
         const int perByte = 8 / bits;
         pixels[y * S + x / perByte] |= static_cast<std::uint8_t>(v << (8 - bits * (x % perByte + 1)));
       }
-    ASSERT_EQ(RawToBMP("g.bmp", pixels.data(), width, rows, bits, 300, 200), 0);
+    ASSERT_EQ(funcRawToBMP("g.bmp", pixels.data(), width, rows, bits, 300, 200), 0);
     int status = 0;
     const std::string gray = RunTool("convert '" + Host("g.bmp") + "' -depth 8 gray:-", &status);
     ASSERT_EQ(status, 0);
@@ -414,7 +414,7 @@ TEST_F(Endorsement, RawToBMPRowsLongerThanTheWriteBlock) {
   const int width = 9001, rows = 3;
   std::vector<std::uint8_t> pixels(static_cast<std::size_t>(width) * rows);
   for (std::size_t i = 0; i < pixels.size(); ++i) pixels[i] = static_cast<std::uint8_t>(i * 7 + i / width);
-  ASSERT_EQ(RawToBMP("wide.bmp", pixels.data(), width, rows, 8, 200, 200), 0);
+  ASSERT_EQ(funcRawToBMP("wide.bmp", pixels.data(), width, rows, 8, 200, 200), 0);
   int status = 0;
   EXPECT_EQ(RunTool("convert '" + Host("wide.bmp") + "' -depth 8 gray:-", &status),
             std::string(pixels.begin(), pixels.end()));
@@ -423,7 +423,7 @@ TEST_F(Endorsement, RawToBMPRowsLongerThanTheWriteBlock) {
 
 TEST_F(Endorsement, RawToBMPRefusals) {
   const std::uint8_t px[64] = {};
-  EXPECT_EQ(RawToBMP("no\\such\\folder\\r.bmp", px, 8, 2, 1, 200, 200), -202);
+  EXPECT_EQ(funcRawToBMP("no\\such\\folder\\r.bmp", px, 8, 2, 1, 200, 200), -202);
   const struct {
     int width, rows, bits;
     const std::uint8_t* pixels;
@@ -431,7 +431,7 @@ TEST_F(Endorsement, RawToBMPRefusals) {
              {INT_MAX, 4, 8, px}};
   for (const auto& b : bad) {
     SCOPED_TRACE(std::to_string(b.width) + "x" + std::to_string(b.rows) + "x" + std::to_string(b.bits));
-    EXPECT_EQ(RawToBMP("r.bmp", b.pixels, b.width, b.rows, b.bits, 200, 200), -552);
+    EXPECT_EQ(funcRawToBMP("r.bmp", b.pixels, b.width, b.rows, b.bits, 200, 200), -552);
     EXPECT_FALSE(sb.exists("r.bmp"));
   }
 }

@@ -88,7 +88,7 @@ std::vector<std::uint8_t> WithStamp(std::vector<std::uint8_t> image, const Stamp
 
 int Stamp8(std::vector<std::uint8_t>& image, const char* text, int height, int x, int y, int rotation = 0,
            int fill = 0) {
-  return ZRNVirtualEndorsement(AsRaw(image), text, height, x, y, 1, 0, rotation, fill, 0, 0, 0, kFace);
+  return funcZRNVirtualEndorsement(AsRaw(image), text, height, x, y, 1, 0, rotation, fill, 0, 0, 0, kFace);
 }
 
 std::vector<std::uint8_t> White(int w, int h, int bits = 8) {
@@ -107,7 +107,7 @@ TEST_F(VirtualEndorsement, TextsThatMeasureNothingAreRefused) {
   EXPECT_EQ(Stamp8(image, nullptr, 20, 0, 0), -102);
   EXPECT_EQ(Stamp8(image, "\r\n", 20, 0, 0), -102);
   EXPECT_EQ(image, before);
-  EXPECT_EQ(ZRNVirtualEndorsement(nullptr, "A", 20, 0, 0, 0, 0, 0, 0, 0, 0, 0, kFace), -552);
+  EXPECT_EQ(funcZRNVirtualEndorsement(nullptr, "A", 20, 0, 0, 0, 0, 0, 0, 0, 0, 0, kFace), -552);
 }
 
 // Negative places count from the right and bottom edges.
@@ -179,7 +179,7 @@ TEST_F(VirtualEndorsement, LogsTheCallAndTheText) {
   plat::testing::DebugCapture debug;
   funcSetLogLevel(1);
   auto image = White(1000, 600);
-  ZRNVirtualEndorsement(AsRaw(image), "PAID %d\nTWO", -40, -10, 7, 1, 1, 3, 0, 0, 0, 0, kFace);
+  funcZRNVirtualEndorsement(AsRaw(image), "PAID %d\nTWO", -40, -10, 7, 1, 1, 3, 0, 0, 0, 0, kFace);
   funcSetLogLevel(2);
   const auto lines = debug.lines();
   ASSERT_EQ(lines.size(), 2u);
@@ -213,7 +213,7 @@ TEST_F(VirtualEndorsement, ColourAndStartAtEachDepth) {
     });
     const auto want = WithStamp(image, s, c.left, 3, c.x, c.ink);
     ASSERT_NE(want, image);
-    ASSERT_EQ(ZRNVirtualEndorsement(AsRaw(image), text, 24, c.x, 3, 1, 0, 0, 0, c.red, c.green, c.blue, kFace), 0);
+    ASSERT_EQ(funcZRNVirtualEndorsement(AsRaw(image), text, 24, c.x, 3, 1, 0, 0, 0, c.red, c.green, c.blue, kFace), 0);
     EXPECT_EQ(image, want) << c.bits << " bits";
   }
   // Depths the record does not hold are left alone.
@@ -316,7 +316,8 @@ TEST_F(VirtualEndorsement, SettingsTextsAreFormattedSafely) {
   auto image = White(3000, 12);
   auto want = White(3000, 12);
   ASSERT_EQ(funcStampVirtualEndorsement(AsRaw(image), &s), 0);
-  ASSERT_EQ(ZRNVirtualEndorsement(AsRaw(want), std::string(255, 'i').c_str(), 10, 0, 0, 0, 0, 0, 0, 0, 0, 0, ""), 0);
+  ASSERT_EQ(
+      funcZRNVirtualEndorsement(AsRaw(want), std::string(255, 'i').c_str(), 10, 0, 0, 0, 0, 0, 0, 0, 0, 0, ""), 0);
   EXPECT_EQ(image, want);
   EXPECT_EQ(s.counter, INT_MIN);
   EXPECT_EQ(funcStampVirtualEndorsement(AsRaw(image), nullptr), -552);

@@ -69,7 +69,7 @@ TEST_F(Border, BoxWithABorderOfTenPercent) {
   ASSERT_EQ(funcFindBlackBox("page.tif", &view, &l, &t, &r, &b), 0);
   EXPECT_EQ(std::vector<int>({l, t, r, b}), std::vector<int>({100, 50, 900, 450}));
 
-  ASSERT_EQ(QUORAddTIFFBorder("page.tif", "framed.tif", 10), 1);
+  ASSERT_EQ(funcQUORAddTIFFBorder("page.tif", "framed.tif", 10), 1);
   TiffInfo out = ReadTiff(Host("framed.tif"));
   EXPECT_EQ(out.width, 880u);           // 800 + 16 x 5
   EXPECT_EQ(out.length, 400u + 80u);    // 40 white rows above and below
@@ -104,7 +104,7 @@ TEST_F(Border, PagesThatStoreBlackAsZero) {
     SCOPED_TRACE(source);
     const TiffInfo in = ReadTiff(Host(source));
     ASSERT_EQ(in.photometric, PHOTOMETRIC_MINISBLACK);
-    ASSERT_EQ(QUORAddTIFFBorder(source, "framed.tif", 10), 1);
+    ASSERT_EQ(funcQUORAddTIFFBorder(source, "framed.tif", 10), 1);
     TiffInfo out = ReadTiff(Host("framed.tif"));
     EXPECT_EQ(out.photometric, PHOTOMETRIC_MINISWHITE);
     EXPECT_EQ(out.width, 880u);
@@ -126,7 +126,7 @@ TEST_F(Border, BoxMatchesPnmcrop) {
     SCOPED_TRACE(std::to_string(c.x0) + "," + std::to_string(c.y0));
     auto page = BoxPage(512, 256, c.x0, c.y0, c.x1, c.y1);
     ASSERT_EQ(WriteG4("page.tif", AsRaw(page)), 1);
-    ASSERT_EQ(QUORAddTIFFBorder("page.tif", "box.tif", 0), 1);
+    ASSERT_EQ(funcQUORAddTIFFBorder("page.tif", "box.tif", 0), 1);
     int status = 0;
     RunTool("tifftopnm " + Host("page.tif") + " 2>/dev/null | pnmcrop -white 2>/dev/null > " + Host("crop.pbm"),
             &status);
@@ -168,7 +168,7 @@ TEST_F(Border, RunsOfZeroHoldNoBlack) {
   ASSERT_EQ(TIFFWriteRawStrip(t, 0, strip.data(), static_cast<tmsize_t>(strip.size())),
             static_cast<tmsize_t>(strip.size()));
   TIFFClose(t);
-  ASSERT_EQ(QUORAddTIFFBorder("zero.tif", "box.tif", 0), 1);
+  ASSERT_EQ(funcQUORAddTIFFBorder("zero.tif", "box.tif", 0), 1);
   int status = 0;
   RunTool("tifftopnm " + Host("zero.tif") + " 2>/dev/null | pnmcrop -white 2>/dev/null > " + Host("crop.pbm"), &status);
   ASSERT_EQ(status, 0);
@@ -180,37 +180,37 @@ TEST_F(Border, RunsOfZeroHoldNoBlack) {
 TEST_F(Border, PercentagesAndEmptyPages) {
   auto page = BoxPage(320, 160, 40, 20, 280, 140);
   ASSERT_EQ(WriteG4("page.tif", AsRaw(page)), 1);
-  ASSERT_EQ(QUORAddTIFFBorder("page.tif", "out.tif", 0), 1);
+  ASSERT_EQ(funcQUORAddTIFFBorder("page.tif", "out.tif", 0), 1);
   TiffInfo box = ReadTiff(Host("out.tif"));
   EXPECT_EQ(box.width, 240u);
   EXPECT_EQ(box.length, 120u);
   // 25 is the widest border; a percentage outside -1 to 25 is a bad
   // parameter, and the output stays as it was.
-  ASSERT_EQ(QUORAddTIFFBorder("page.tif", "wide.tif", 25), 1);
+  ASSERT_EQ(funcQUORAddTIFFBorder("page.tif", "wide.tif", 25), 1);
   EXPECT_EQ(ReadTiff(Host("wide.tif")).width, 240u + 16 * 4);   // min((25 x 240 / 100 + 7) / 8, 4)
   const std::string kept = sb.readFile("out.tif");
   for (short p : {26, 30, 32767, -2, -32768}) {
     SCOPED_TRACE(p);
-    EXPECT_EQ(QUORAddTIFFBorder("page.tif", "out.tif", p), -102);
-    EXPECT_EQ(QUORAddTIFFBorder("page.tif", "new.tif", p), -102);
+    EXPECT_EQ(funcQUORAddTIFFBorder("page.tif", "out.tif", p), -102);
+    EXPECT_EQ(funcQUORAddTIFFBorder("page.tif", "new.tif", p), -102);
     EXPECT_TRUE(sb.readFile("out.tif") == kept);
     EXPECT_FALSE(sb.exists("new.tif"));
   }
   // -1: the whole page, no border.
-  ASSERT_EQ(QUORAddTIFFBorder("page.tif", "whole.tif", -1), 1);
+  ASSERT_EQ(funcQUORAddTIFFBorder("page.tif", "whole.tif", -1), 1);
   TiffInfo whole = ReadTiff(Host("whole.tif")), src = ReadTiff(Host("page.tif"));
   EXPECT_EQ(whole.width, 320u);
   EXPECT_EQ(whole.rows, src.rows);
   // A page without black is the whole page; black on one row gives one row.
   auto white = MakeBW(100, 40, 200, [](int, int) { return false; });
   ASSERT_EQ(WriteG4("white.tif", AsRaw(white)), 1);
-  ASSERT_EQ(QUORAddTIFFBorder("white.tif", "out.tif", 10), 1);
+  ASSERT_EQ(funcQUORAddTIFFBorder("white.tif", "out.tif", 10), 1);
   TiffInfo w = ReadTiff(Host("out.tif"));
   EXPECT_EQ(w.width, 100u + 16 * 1 + 4);   // b = min(17/8, 11/8) = 1, rounded up to 8
   EXPECT_EQ(w.length, 40u + 16);
   auto line = MakeBW(100, 40, 200, [](int x, int y) { return y == 17 && x >= 10 && x < 60; });
   ASSERT_EQ(WriteG4("line.tif", AsRaw(line)), 1);
-  ASSERT_EQ(QUORAddTIFFBorder("line.tif", "out.tif", 0), 1);
+  ASSERT_EQ(funcQUORAddTIFFBorder("line.tif", "out.tif", 0), 1);
   TiffInfo one = ReadTiff(Host("out.tif"));
   EXPECT_EQ(one.length, 1u);
   EXPECT_EQ(one.width, 56u);
@@ -232,7 +232,7 @@ TEST_F(Border, HeaderFromTheSourcesTags) {
   for (const Add& a : adds)
     ASSERT_EQ(funcInsertTIFFTag(a.tag, kTiffAscii, static_cast<int>(std::strlen(a.text)) + 1, 0, a.text), 0);
   ASSERT_EQ(funcWriteTIFFTagsII("many.tif"), 0);
-  ASSERT_EQ(QUORAddTIFFBorder("many.tif", "out.tif", 5), 1);
+  ASSERT_EQ(funcQUORAddTIFFBorder("many.tif", "out.tif", 5), 1);
   int n = 0;
   unsigned short tags[40] = {};
   ASSERT_EQ(funcListTIFFTags("out.tif", 1, &n, tags, sizeof tags), 0);
@@ -250,7 +250,7 @@ TEST_F(Border, HeaderFromTheSourcesTags) {
   EXPECT_EQ(pil, "True A make 200.0");
 
   ASSERT_EQ(Tool("tiffcp -B " + Host("lib.tif") + " " + Host("mm.tif")), 0);
-  ASSERT_EQ(QUORAddTIFFBorder("mm.tif", "fromMM.tif", 0), 1);
+  ASSERT_EQ(funcQUORAddTIFFBorder("mm.tif", "fromMM.tif", 0), 1);
   const std::string f = sb.readFile("fromMM.tif");
   EXPECT_EQ(f.substr(0, 2), "II");
   TiffInfo mm = ReadTiff(Host("fromMM.tif"));
@@ -265,15 +265,15 @@ TEST_F(Border, FailuresLeaveNoOutput) {
   std::string bad = sb.readFile("page.tif");
   for (std::size_t i = 512 + 40; i < bad.size(); i += 3) bad[i] = static_cast<char>(0xFF ^ bad[i]);
   sb.writeFile("bad.tif", bad);
-  EXPECT_EQ(QUORAddTIFFBorder("bad.tif", "out.tif", 5), -103);    // a coding error is no success
-  EXPECT_EQ(QUORAddTIFFBorder("bad.tif", "out.tif", -1), -103);
+  EXPECT_EQ(funcQUORAddTIFFBorder("bad.tif", "out.tif", 5), -103);    // a coding error is no success
+  EXPECT_EQ(funcQUORAddTIFFBorder("bad.tif", "out.tif", -1), -103);
   ASSERT_EQ(Tool("convert -size 64x32 xc:gray " + Host("gray.tif")), 0);
-  EXPECT_EQ(QUORAddTIFFBorder("gray.tif", "out.tif", 5), -103);
-  EXPECT_EQ(QUORAddTIFFBorder("missing.tif", "out.tif", 5), -103);
-  EXPECT_EQ(QUORAddTIFFBorder("page.tif", "no\\dir\\out.tif", 5), -103);
+  EXPECT_EQ(funcQUORAddTIFFBorder("gray.tif", "out.tif", 5), -103);
+  EXPECT_EQ(funcQUORAddTIFFBorder("missing.tif", "out.tif", 5), -103);
+  EXPECT_EQ(funcQUORAddTIFFBorder("page.tif", "no\\dir\\out.tif", 5), -103);
   EXPECT_FALSE(sb.exists("out.tif"));
   sb.writeFile("out.tif", "earlier output");
-  EXPECT_EQ(WithFileSizeLimit(700, [] { return static_cast<int>(QUORAddTIFFBorder("page.tif", "out.tif", 5)); }),
+  EXPECT_EQ(WithFileSizeLimit(700, [] { return static_cast<int>(funcQUORAddTIFFBorder("page.tif", "out.tif", 5)); }),
             -103);
   EXPECT_EQ(sb.readFile("out.tif"), "earlier output");
   EXPECT_EQ(HiddenFiles(), 0u);
@@ -290,7 +290,7 @@ TEST_F(Border, InvalidSourceValuesAreNotCopied) {
     if (c.tag != 274 && c.tag != 277 && c.tag != 284) continue;
     SCOPED_TRACE(c.what);
     WriteWithValue(good, c, "odd.tif");
-    ASSERT_EQ(QUORAddTIFFBorder("odd.tif", "out.tif", 0), 1);
+    ASSERT_EQ(funcQUORAddTIFFBorder("odd.tif", "out.tif", 0), 1);
     EXPECT_EQ(Tool("tiffinfo -D " + Host("out.tif")), 0);
     EXPECT_EQ(Tool("identify " + Host("out.tif")), 0);
     EXPECT_EQ(RunTool("tiffdump " + Host("out.tif")).find(" (" + std::to_string(c.tag) + ") "), std::string::npos);
@@ -300,7 +300,7 @@ TEST_F(Border, InvalidSourceValuesAreNotCopied) {
   std::string turned = good;
   ASSERT_TRUE(SetFirstPageValue(turned, 274, 8));
   sb.writeFile("turned.tif", turned);
-  ASSERT_EQ(QUORAddTIFFBorder("turned.tif", "out.tif", 0), 1);
+  ASSERT_EQ(funcQUORAddTIFFBorder("turned.tif", "out.tif", 0), 1);
   EXPECT_EQ(PilTag("out.tif", 274), "8");
 }
 
@@ -311,10 +311,10 @@ TEST_F(Border, OutputOverTheSourceIsSafe) {
   ASSERT_EQ(WriteG4("page.tif", AsRaw(page)), 1);
   const std::string before = sb.readFile("page.tif");
   ASSERT_EQ(::symlink(Host("page.tif").c_str(), (sb.cwd() + "/link.tif").c_str()), 0);
-  ASSERT_EQ(QUORAddTIFFBorder("page.tif", "link.tif", 0), 1);
+  ASSERT_EQ(funcQUORAddTIFFBorder("page.tif", "link.tif", 0), 1);
   EXPECT_EQ(sb.readFile("page.tif"), before);
   ExpectFramed(AsRaw(page), ReadTiff(Host("link.tif")), 16, 16, 240, 112, 0);
-  ASSERT_EQ(QUORAddTIFFBorder("page.tif", ".\\PAGE.TIF", 0), 1);
+  ASSERT_EQ(funcQUORAddTIFFBorder("page.tif", ".\\PAGE.TIF", 0), 1);
   ExpectFramed(AsRaw(page), ReadTiff(Host("page.tif")), 16, 16, 240, 112, 0);
 }
 

@@ -54,14 +54,14 @@ TEST_F(ByteOrder, LibraryFileSwappedTwiceIsTheSameFile) {
 // Every page of a chain is turned, from big-endian files of libtiff too.
 TEST_F(ByteOrder, EveryPageOfABigEndianFile) {
   ASSERT_EQ(WriteG4("p2.tif", AsRaw(image)), 1);
-  ASSERT_EQ(QUORCombineTIFFS("lib.tif", "p2.tif"), 0);
-  ASSERT_EQ(QUORCombineTIFFS("lib.tif", "p2.tif"), 0);
+  ASSERT_EQ(funcQUORCombineTIFFS("lib.tif", "p2.tif"), 0);
+  ASSERT_EQ(funcQUORCombineTIFFS("lib.tif", "p2.tif"), 0);
   ASSERT_EQ(Tool("tiffcp -B -c g4 " + Host("lib.tif") + " " + Host("mm.tif")), 0);
   const std::string before = sb.readFile("mm.tif");
   ASSERT_EQ(funcSwapTIFFByteOrder("mm.tif"), 0);
   EXPECT_EQ(sb.readFile("mm.tif").substr(0, 2), "II");
   EXPECT_EQ(Tool("tiffcmp " + Host("lib.tif") + " " + Host("mm.tif")), 0);
-  EXPECT_EQ(QUORGetPageCount("mm.tif"), 3);
+  EXPECT_EQ(funcQUORGetPageCount("mm.tif"), 3);
   ASSERT_EQ(funcSwapTIFFByteOrder("mm.tif"), 0);
   EXPECT_EQ(sb.readFile("mm.tif"), before);
 }

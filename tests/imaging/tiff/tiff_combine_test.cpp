@@ -55,7 +55,7 @@ class Combine : public TiffToolsTest {
   }
   void ExpectPages(const char* file, const std::vector<int>& which) {
     EXPECT_EQ(TiffinfoPages(file), static_cast<int>(which.size()));
-    EXPECT_EQ(QUORGetPageCount(file), static_cast<int>(which.size()));
+    EXPECT_EQ(funcQUORGetPageCount(file), static_cast<int>(which.size()));
     auto split = Split(file);
     ASSERT_EQ(split.size(), which.size());
     for (std::size_t i = 0; i < which.size(); ++i) {
@@ -71,10 +71,10 @@ class Combine : public TiffToolsTest {
 };
 
 TEST_F(Combine, PagesFromEveryWriterAndByteOrderSplitBack) {
-  ASSERT_EQ(QUORCombineTIFFS("target.tif", "lib.tif"), 0);
-  ASSERT_EQ(QUORCombineTIFFS("target.tif", "libtiff.tif"), 0);
-  ASSERT_EQ(QUORCombineTIFFS("target.tif", "mm.tif"), 0);
-  ASSERT_EQ(QUORCombineTIFFS("target.tif", "lib.tif"), 0);
+  ASSERT_EQ(funcQUORCombineTIFFS("target.tif", "lib.tif"), 0);
+  ASSERT_EQ(funcQUORCombineTIFFS("target.tif", "libtiff.tif"), 0);
+  ASSERT_EQ(funcQUORCombineTIFFS("target.tif", "mm.tif"), 0);
+  ASSERT_EQ(funcQUORCombineTIFFS("target.tif", "lib.tif"), 0);
   ExpectPages("target.tif", {0, 1, 2, 2, 1});
   // Every directory on a word boundary.
   const std::string f = sb.readFile("target.tif");
@@ -88,8 +88,8 @@ TEST_F(Combine, PagesFromEveryWriterAndByteOrderSplitBack) {
 // and strip offset read right.
 TEST_F(Combine, IntoABigEndianTarget) {
   ASSERT_EQ(Tool("tiffcp -B -c g4 -r 100000 " + Host("target.tif") + " " + Host("bigtarget.tif")), 0);
-  ASSERT_EQ(QUORCombineTIFFS("bigtarget.tif", "lib.tif"), 0);
-  ASSERT_EQ(QUORCombineTIFFS("bigtarget.tif", "p2.tif"), 0);
+  ASSERT_EQ(funcQUORCombineTIFFS("bigtarget.tif", "lib.tif"), 0);
+  ASSERT_EQ(funcQUORCombineTIFFS("bigtarget.tif", "p2.tif"), 0);
   EXPECT_EQ(sb.readFile("bigtarget.tif").substr(0, 2), "MM");
   ExpectPages("bigtarget.tif", {0, 1, 2});
   const std::string pil = RunPython(
@@ -128,14 +128,14 @@ TEST_F(Combine, RefusalsLeaveTheTargetAsItWas) {
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(std::string(c.target) + " + " + c.source);
-    EXPECT_EQ(QUORCombineTIFFS(c.target, c.source), c.status);
+    EXPECT_EQ(funcQUORCombineTIFFS(c.target, c.source), c.status);
     EXPECT_EQ(sb.readFile("target.tif"), before);
   }
 }
 
 // Damaged chains in the target or the source: -104, nothing written.
 TEST_F(Combine, HostileDirectories) {
-  ASSERT_EQ(QUORCombineTIFFS("target.tif", "lib.tif"), 0);
+  ASSERT_EQ(funcQUORCombineTIFFS("target.tif", "lib.tif"), 0);
   const std::string two = sb.readFile("target.tif");
   const std::uint32_t second = Get(two, 238, 4);
   const std::string lib = sb.readFile("lib.tif");
@@ -163,7 +163,7 @@ TEST_F(Combine, HostileDirectories) {
     c.damage(c.inTarget ? target : source);
     sb.writeFile("t.tif", target);
     sb.writeFile("s.tif", source + std::string(6000, '\0'));
-    EXPECT_EQ(QUORCombineTIFFS("t.tif", "s.tif"), -104);
+    EXPECT_EQ(funcQUORCombineTIFFS("t.tif", "s.tif"), -104);
     EXPECT_EQ(sb.readFile("t.tif"), target);
   }
 }
@@ -177,11 +177,11 @@ TEST_F(Combine, BrokenSourcePagesAreRefused) {
   for (const PageValue& c : kValuesReadersRefuse) {
     SCOPED_TRACE(c.what);
     WriteWithValue(good, c, "broken.tif");
-    EXPECT_EQ(QUORCombineTIFFS("target.tif", "broken.tif"), -104);
+    EXPECT_EQ(funcQUORCombineTIFFS("target.tif", "broken.tif"), -104);
     EXPECT_TRUE(sb.readFile("target.tif") == before);
   }
   // The page as ImageMagick wrote it is appended.
-  ASSERT_EQ(QUORCombineTIFFS("target.tif", "magick.tif"), 0);
+  ASSERT_EQ(funcQUORCombineTIFFS("target.tif", "magick.tif"), 0);
   ExpectPages("target.tif", {0, 2});
 }
 
@@ -189,19 +189,19 @@ TEST_F(Combine, BrokenSourcePagesAreRefused) {
 // the file it was, and walks the chain again once another program changed
 // it.
 TEST_F(Combine, CacheFollowsTheTarget) {
-  ASSERT_EQ(QUORCombineTIFFS("target.tif", "lib.tif"), 0);
-  ASSERT_EQ(QUORCombineTIFFS("target.tif", "p2.tif"), 0);
+  ASSERT_EQ(funcQUORCombineTIFFS("target.tif", "lib.tif"), 0);
+  ASSERT_EQ(funcQUORCombineTIFFS("target.tif", "p2.tif"), 0);
   ASSERT_EQ(Tool("tiffcp " + Host("target.tif") + " " + Host("other.tif")), 0);
   std::filesystem::rename(Host("other.tif"), Host("target.tif"));
-  ASSERT_EQ(QUORCombineTIFFS("target.tif", "lib.tif"), 0);
+  ASSERT_EQ(funcQUORCombineTIFFS("target.tif", "lib.tif"), 0);
   ExpectPages("target.tif", {0, 1, 2, 1});
   // Another file under the same name with the same length: walked anew.
   ASSERT_EQ(WriteG4("a.tif", AsRaw(pages[0])), 1);
-  ASSERT_EQ(QUORCombineTIFFS("a.tif", "lib.tif"), 0);
+  ASSERT_EQ(funcQUORCombineTIFFS("a.tif", "lib.tif"), 0);
   std::string changed = sb.readFile("a.tif");
   Put(changed, 238, 4, 0);   // one page only, the length unchanged
   sb.writeFile("a.tif", changed);
-  ASSERT_EQ(QUORCombineTIFFS("a.tif", "p2.tif"), 0);
+  ASSERT_EQ(funcQUORCombineTIFFS("a.tif", "p2.tif"), 0);
   ExpectPages("a.tif", {0, 2});
 }
 
@@ -210,11 +210,11 @@ TEST_F(Combine, CacheFollowsTheTarget) {
 TEST_F(Combine, AFullDiskLeavesTheTargetReadable) {
   const std::string before = sb.readFile("target.tif");
   const long limit = static_cast<long>(before.size()) + 300;
-  EXPECT_EQ(WithFileSizeLimit(limit, [] { return static_cast<int>(QUORCombineTIFFS("target.tif", "lib.tif")); }),
+  EXPECT_EQ(WithFileSizeLimit(limit, [] { return static_cast<int>(funcQUORCombineTIFFS("target.tif", "lib.tif")); }),
             -233);
   EXPECT_EQ(sb.readFile("target.tif"), before);
   EXPECT_EQ(TiffinfoPages("target.tif"), 1);
-  ASSERT_EQ(QUORCombineTIFFS("target.tif", "lib.tif"), 0);
+  ASSERT_EQ(funcQUORCombineTIFFS("target.tif", "lib.tif"), 0);
   ExpectPages("target.tif", {0, 1});
 }
 

@@ -33,11 +33,11 @@ TEST_F(Links, NoToolWritesThroughALinkAtItsName) {
     int status;
     bool replaced;   // the link gives way to the new file
   } cases[] = {
-      {"QUORCombineTIFFS", [] { return int{QUORCombineTIFFS("link.tif", "page.tif")}; }, -103, false},
-      {"QUORPatchMicrTag", [] { return int{QUORPatchMicrTag("link.tif", "E:12345", 7)}; }, -103, false},
+      {"QUORCombineTIFFS", [] { return int{funcQUORCombineTIFFS("link.tif", "page.tif")}; }, -103, false},
+      {"QUORPatchMicrTag", [] { return int{funcQUORPatchMicrTag("link.tif", "E:12345", 7)}; }, -103, false},
       {"funcSwapTIFFByteOrder", [] { return funcSwapTIFFByteOrder("link.tif"); }, 1, false},
-      {"QUORSetMicrTag", [] { return int{QUORSetMicrTag("page.tif", 1, "E:12345", 7, "link.tif")}; }, 1, true},
-      {"QUORAddTIFFBorder", [] { return int{QUORAddTIFFBorder("page.tif", "link.tif", 5)}; }, 1, true},
+      {"QUORSetMicrTag", [] { return int{funcQUORSetMicrTag("page.tif", 1, "E:12345", 7, "link.tif")}; }, 1, true},
+      {"QUORAddTIFFBorder", [] { return int{funcQUORAddTIFFBorder("page.tif", "link.tif", 5)}; }, 1, true},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.tool);

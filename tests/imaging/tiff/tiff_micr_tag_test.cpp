@@ -31,7 +31,7 @@ class MicrTag : public TiffToolsTest {
   std::string Get(const char* file, short length = 80) {
     char buf[128];
     std::memset(buf, 0x55, sizeof buf);
-    last = QUORGetMicrTag(file, 1, buf, length);
+    last = funcQUORGetMicrTag(file, 1, buf, length);
     return buf;
   }
   std::vector<std::uint8_t> image;
@@ -55,9 +55,9 @@ TEST_F(MicrTag, AnEmptyTagReadsEmpty) {
   EXPECT_EQ(Get("cheque.TIF"), "");
   EXPECT_EQ(last, 0);
   char buf[8];
-  EXPECT_EQ(QUORGetMicrTag("Cheque.tif", 1, buf, 0), -315);
-  EXPECT_EQ(QUORGetMicrTag("Cheque.tif", 1, buf, -5), -315);
-  EXPECT_EQ(QUORGetMicrTag("Cheque.tif", 1, nullptr, 40), -315);
+  EXPECT_EQ(funcQUORGetMicrTag("Cheque.tif", 1, buf, 0), -315);
+  EXPECT_EQ(funcQUORGetMicrTag("Cheque.tif", 1, buf, -5), -315);
+  EXPECT_EQ(funcQUORGetMicrTag("Cheque.tif", 1, nullptr, 40), -315);
   funcSetParam(105, 0);
   ASSERT_EQ(WriteG4("plain.tif", AsRaw(image)), 1);
   EXPECT_EQ(Get("plain.tif"), "");
@@ -69,7 +69,7 @@ TEST_F(MicrTag, SetWritesANewFileThatEveryReaderReads) {
   for (int length : {static_cast<int>(line.size()), 4, 1, 0}) {
     SCOPED_TRACE(length);
     std::filesystem::remove(Host("out.tif"));
-    ASSERT_EQ(QUORSetMicrTag("Cheque.tif", 1, line.c_str(), static_cast<short>(length), "out.tif"), 1);
+    ASSERT_EQ(funcQUORSetMicrTag("Cheque.tif", 1, line.c_str(), static_cast<short>(length), "out.tif"), 1);
     const std::string text = line.substr(0, static_cast<std::size_t>(length));
     EXPECT_EQ(Get("out.tif"), text);
     EXPECT_EQ(last, 0);
@@ -88,30 +88,30 @@ TEST_F(MicrTag, SetWritesANewFileThatEveryReaderReads) {
     }
   }
   // A text longer than the buffer comes back cut and terminated.
-  ASSERT_EQ(QUORSetMicrTag("Cheque.tif", 1, line.c_str(), static_cast<short>(line.size()), "out.tif"), 1);
+  ASSERT_EQ(funcQUORSetMicrTag("Cheque.tif", 1, line.c_str(), static_cast<short>(line.size()), "out.tif"), 1);
   EXPECT_EQ(Get("out.tif", 20), line.substr(0, 19));
   // Setting it again on a file that has it modifies the tag.
-  ASSERT_EQ(QUORSetMicrTag("out.tif", 1, "E:987654321<", 12, "again.tif"), 1);
+  ASSERT_EQ(funcQUORSetMicrTag("out.tif", 1, "E:987654321<", 12, "again.tif"), 1);
   EXPECT_EQ(Get("again.tif"), "E:987654321<");
 }
 
 TEST_F(MicrTag, SetRefusesWhatItCannotDo) {
   sb.writeFile("text.tif", "nothing like a TIFF file, only a few words of text");
-  EXPECT_EQ(QUORSetMicrTag("text.tif", 1, "E1", 2, "out.tif"), -316);
+  EXPECT_EQ(funcQUORSetMicrTag("text.tif", 1, "E1", 2, "out.tif"), -316);
   ASSERT_EQ(Tool("tiffcp -B " + Host("Cheque.tif") + " " + Host("mm.tif")), 0);
-  EXPECT_EQ(QUORSetMicrTag("mm.tif", 1, "E1", 2, "out.tif"), -316);
+  EXPECT_EQ(funcQUORSetMicrTag("mm.tif", 1, "E1", 2, "out.tif"), -316);
   // Not a bilevel page: the call does not work on it.
   ASSERT_EQ(Tool("convert -size 64x32 xc:gray -depth 8 -compress none " + Host("gray.tif")), 0);
-  EXPECT_EQ(QUORSetMicrTag("gray.tif", 1, "E1", 2, "out.tif"), -316);
+  EXPECT_EQ(funcQUORSetMicrTag("gray.tif", 1, "E1", 2, "out.tif"), -316);
   EXPECT_EQ(funcTIFFTagTableCount(), 0);
   EXPECT_FALSE(sb.exists("out.tif"));
   // A tag that cannot be set still gives a copy, and says so.
-  EXPECT_EQ(QUORSetMicrTag("Cheque.tif", 1, nullptr, 30, "copy.tif"), -317);
-  EXPECT_EQ(QUORSetMicrTag("Cheque.tif", 1, "E1", -3, "copy2.tif"), -317);
+  EXPECT_EQ(funcQUORSetMicrTag("Cheque.tif", 1, nullptr, 30, "copy.tif"), -317);
+  EXPECT_EQ(funcQUORSetMicrTag("Cheque.tif", 1, "E1", -3, "copy2.tif"), -317);
   EXPECT_EQ(Get("copy.tif"), "");
   EXPECT_EQ(ReadTiff(Host("copy2.tif")).rows, ReadTiff(Host("Cheque.tif")).rows);
   // An output that cannot be written.
-  EXPECT_EQ(QUORSetMicrTag("Cheque.tif", 1, "E1", 2, "no\\folder\\out.tif"), -319);
+  EXPECT_EQ(funcQUORSetMicrTag("Cheque.tif", 1, "E1", 2, "no\\folder\\out.tif"), -319);
 }
 
 // Every name of the source itself is refused before anything is written.
@@ -120,38 +120,38 @@ TEST_F(MicrTag, AliasesOfTheSourceAreRefused) {
   ASSERT_EQ(::symlink(Host("Cheque.tif").c_str(), (sb.cwd() + "/link.tif").c_str()), 0);
   for (const char* alias : {"Cheque.tif", ".\\Cheque.tif", "CHEQUE.TIF", "link.tif", "C:\\cwd\\cheque.tif"}) {
     SCOPED_TRACE(alias);
-    EXPECT_EQ(QUORSetMicrTag("Cheque.tif", 1, "E:12345", 7, alias), -318);
-    EXPECT_EQ(QUORSetMicrTag(alias, 1, "E:12345", 7, "cheque.tif"), -318);
+    EXPECT_EQ(funcQUORSetMicrTag("Cheque.tif", 1, "E:12345", 7, alias), -318);
+    EXPECT_EQ(funcQUORSetMicrTag(alias, 1, "E:12345", 7, "cheque.tif"), -318);
     EXPECT_EQ(sb.readFile("Cheque.tif"), before);
   }
 }
 
 TEST_F(MicrTag, PatchRewritesTheLibraryHeaderOnly) {
   const std::string before = sb.readFile("Cheque.tif");
-  EXPECT_EQ(QUORPatchMicrTag("cheque.tif", "E:0123456789<", 13), 0);
+  EXPECT_EQ(funcQUORPatchMicrTag("cheque.tif", "E:0123456789<", 13), 0);
   EXPECT_EQ(Get("Cheque.tif"), "E:0123456789<");
   EXPECT_EQ(PilTag("Cheque.tif"), "'E:0123456789<'");
   std::string after = sb.readFile("Cheque.tif");
   EXPECT_EQ(after.size(), before.size());
   EXPECT_EQ(after.substr(512), before.substr(512));
   const std::string full(69, '7');
-  EXPECT_EQ(QUORPatchMicrTag("Cheque.tif", full.c_str(), 69), 0);
+  EXPECT_EQ(funcQUORPatchMicrTag("Cheque.tif", full.c_str(), 69), 0);
   EXPECT_EQ(Get("Cheque.tif"), full);
   after = sb.readFile("Cheque.tif");
-  for (short length : {70, -1, 200}) EXPECT_EQ(QUORPatchMicrTag("Cheque.tif", full.c_str(), length), 0);
+  for (short length : {70, -1, 200}) EXPECT_EQ(funcQUORPatchMicrTag("Cheque.tif", full.c_str(), length), 0);
   EXPECT_EQ(sb.readFile("Cheque.tif"), after);
   // A file of another writer is left alone; errors of the file itself.
   ASSERT_EQ(Tool("tiffcp " + Host("Cheque.tif") + " " + Host("other.tif")), 0);
   const std::string other = sb.readFile("other.tif");
-  EXPECT_EQ(QUORPatchMicrTag("other.tif", "E1", 2), 0);
+  EXPECT_EQ(funcQUORPatchMicrTag("other.tif", "E1", 2), 0);
   EXPECT_EQ(sb.readFile("other.tif"), other);
-  EXPECT_EQ(QUORPatchMicrTag("missing.tif", "E1", 2), -103);
+  EXPECT_EQ(funcQUORPatchMicrTag("missing.tif", "E1", 2), -103);
   sb.writeFile("short.tif", before.substr(0, 300));
-  EXPECT_EQ(QUORPatchMicrTag("short.tif", "E1", 2), -107);
+  EXPECT_EQ(funcQUORPatchMicrTag("short.tif", "E1", 2), -107);
   // A link at the name is not written through, even to a file beside it.
   ASSERT_EQ(::symlink(Host("Cheque.tif").c_str(), (sb.cwd() + "/link.tif").c_str()), 0);
   const std::string patched = sb.readFile("Cheque.tif");
-  EXPECT_EQ(QUORPatchMicrTag("link.tif", "E:55", 4), -103);
+  EXPECT_EQ(funcQUORPatchMicrTag("link.tif", "E:55", 4), -103);
   EXPECT_TRUE(sb.readFile("Cheque.tif") == patched);
   EXPECT_TRUE(std::filesystem::is_symlink(sb.cwd() + "/link.tif"));
 }
@@ -159,10 +159,10 @@ TEST_F(MicrTag, PatchRewritesTheLibraryHeaderOnly) {
 // A page past the last one has no tag, whatever the last page holds; page 2
 // of a two-page file is read from its own directory.
 TEST_F(MicrTag, GetReadsOnlyThePageAskedFor) {
-  ASSERT_EQ(QUORPatchMicrTag("Cheque.tif", "E:111<", 6), 0);
+  ASSERT_EQ(funcQUORPatchMicrTag("Cheque.tif", "E:111<", 6), 0);
   ASSERT_EQ(WriteG4("second.tif", AsRaw(image)), 1);
-  ASSERT_EQ(QUORPatchMicrTag("second.tif", "E:222<", 6), 0);
-  ASSERT_EQ(QUORCombineTIFFS("Cheque.tif", "second.tif"), 0);
+  ASSERT_EQ(funcQUORPatchMicrTag("second.tif", "E:222<", 6), 0);
+  ASSERT_EQ(funcQUORCombineTIFFS("Cheque.tif", "second.tif"), 0);
   ASSERT_EQ(RunTool("tiffinfo " + Host("Cheque.tif") + " 2>/dev/null | grep -c 'TIFF Directory'"), "2\n");
   struct Case {
     short page;
@@ -173,11 +173,11 @@ TEST_F(MicrTag, GetReadsOnlyThePageAskedFor) {
     SCOPED_TRACE(c.page);
     char buf[40];
     std::memset(buf, 0x55, sizeof buf);
-    EXPECT_EQ(QUORGetMicrTag("Cheque.tif", c.page, buf, sizeof buf), c.status);
+    EXPECT_EQ(funcQUORGetMicrTag("Cheque.tif", c.page, buf, sizeof buf), c.status);
     EXPECT_STREQ(buf, c.text);
   }
   char buf[40];
-  EXPECT_EQ(QUORGetMicrTag("second.tif", 2, buf, sizeof buf), -315);
+  EXPECT_EQ(funcQUORGetMicrTag("second.tif", 2, buf, sizeof buf), -315);
   EXPECT_STREQ(buf, "");
 }
 
@@ -191,11 +191,11 @@ TEST_F(MicrTag, PatchStoresExactlyTheLengthGiven) {
       SCOPED_TRACE(std::to_string(length) + (patchedBefore ? " over a longer text" : ""));
       ASSERT_EQ(WriteG4("Cheque.tif", AsRaw(image)), 1);
       if (patchedBefore) {
-        ASSERT_EQ(QUORPatchMicrTag("Cheque.tif", earlier.c_str(), 69), 0);
+        ASSERT_EQ(funcQUORPatchMicrTag("Cheque.tif", earlier.c_str(), 69), 0);
       }
       const std::string given = length == 69 ? std::string(70, 'x') : line;   // longer than the length
       const std::string text = given.substr(0, static_cast<std::size_t>(length));
-      ASSERT_EQ(QUORPatchMicrTag("Cheque.tif", given.c_str(), static_cast<short>(length)), 0);
+      ASSERT_EQ(funcQUORPatchMicrTag("Cheque.tif", given.c_str(), static_cast<short>(length)), 0);
       EXPECT_EQ(Get("Cheque.tif"), text);
       EXPECT_EQ(last, 0);
       const std::string file = sb.readFile("Cheque.tif");
@@ -228,12 +228,12 @@ TEST_F(MicrTag, PatchStoresExactlyTheLengthGiven) {
 // A disk that fills during the rewrite leaves the file as it was.
 TEST_F(MicrTag, AFullDiskLeavesTheFilesReadable) {
   const std::string before = sb.readFile("Cheque.tif");
-  EXPECT_EQ(WithFileSizeLimit(600, [] { return static_cast<int>(QUORPatchMicrTag("Cheque.tif", "E:1234", 6)); }),
+  EXPECT_EQ(WithFileSizeLimit(600, [] { return static_cast<int>(funcQUORPatchMicrTag("Cheque.tif", "E:1234", 6)); }),
             -107);
   EXPECT_EQ(sb.readFile("Cheque.tif"), before);
   sb.writeFile("out.tif", "previous output");
   EXPECT_EQ(WithFileSizeLimit(600, [] {
-              return static_cast<int>(QUORSetMicrTag("Cheque.tif", 1, "E:1234", 6, "out.tif"));
+              return static_cast<int>(funcQUORSetMicrTag("Cheque.tif", 1, "E:1234", 6, "out.tif"));
             }),
             -319);
   EXPECT_EQ(sb.readFile("out.tif"), "previous output");

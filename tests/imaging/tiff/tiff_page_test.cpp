@@ -93,13 +93,13 @@ TEST_F(ImageFiles, PageCountsAgreeWithLibtiff) {
   TiffOptions three;
   three.pages = 3;
   WriteTiff(host("three.tif"), p, three);
-  EXPECT_EQ(QUORGetPageCount("three.tif"), 3);
+  EXPECT_EQ(funcQUORGetPageCount("three.tif"), 3);
   TIFF* t = TIFFOpen(host("three.tif").c_str(), "r");
   EXPECT_EQ(TIFFNumberOfDirectories(t), 3);
   TIFFClose(t);
   box.writeFile("note.bmp", "BM this is not a TIFF");
-  EXPECT_EQ(QUORGetPageCount("note.bmp"), 1);
-  EXPECT_EQ(QUORGetPageCount("missing.tif"), -105);
+  EXPECT_EQ(funcQUORGetPageCount("note.bmp"), 1);
+  EXPECT_EQ(funcQUORGetPageCount("missing.tif"), -105);
   // A directory chain that loops back ends at the first repeat.
   std::string loop("II*\0\x08\0\0\0", 8);
   std::string ifd(2 + 4 * 12 + 4, '\0');
@@ -108,12 +108,12 @@ TEST_F(ImageFiles, PageCountsAgreeWithLibtiff) {
   loop += ifd;
   loop.resize(64, '\0');
   box.writeFile("loop.tif", loop);
-  EXPECT_EQ(QUORGetPageCount("loop.tif"), 1);
+  EXPECT_EQ(funcQUORGetPageCount("loop.tif"), 1);
   // A directory that ends the file before its link to the next one is
   // still a page (the page reader takes it as page 1).
   std::string cut = loop.substr(0, 8 + 2 + 4 * 12 + 1);
   box.writeFile("cut.tif", cut);
-  EXPECT_EQ(QUORGetPageCount("cut.tif"), 1);
+  EXPECT_EQ(funcQUORGetPageCount("cut.tif"), 1);
   // The second page of a three-page file reads; page 4 does not.
   int fd = win::_open("three.tif", win::oRdOnly | win::oBinary);
   BWView v{};

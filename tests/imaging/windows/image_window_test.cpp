@@ -55,8 +55,8 @@ class ImageWindows : public ImageWindowFiles {
     ASSERT_NE(parent, nullptr);
   }
   void TearDown() override {
-    QUORlose(1);
-    QUORlose(2);
+    funcQUORlose(1);
+    funcQUORlose(2);
     win::DestroyWindow(parent);
   }
   plat::ui::Snapshot Paint(int number) {
@@ -68,24 +68,24 @@ class ImageWindows : public ImageWindowFiles {
 };
 
 TEST_F(ImageWindows, ReturnCodes) {
-  EXPECT_EQ(QUORStartImageWindow(parent, 0), -108);
-  EXPECT_EQ(QUORStartImageWindow(parent, 3), -108);
-  EXPECT_EQ(QUORlose(1), -111);
-  EXPECT_EQ(QUORSizeImageWindow(1), -108);
-  EXPECT_EQ(QUORSetImageMultPage("x.tif", 1, 1), -108);
-  EXPECT_EQ(QUORStartImageWindow(parent, 1), 0);
-  EXPECT_EQ(QUORStartImageWindow(parent, 1), -109);
-  EXPECT_EQ(QUORSetImageMultPage("missing.tif", 1, 1), -112);
-  EXPECT_EQ(QUORSetImageMultPage("", 1, 1), 0);
-  EXPECT_EQ(QUORSizeImageWindow(1), 0);
-  EXPECT_EQ(QUORlose(1), 0);
-  EXPECT_EQ(QUORlose(1), -111);
+  EXPECT_EQ(funcQUORStartImageWindow(parent, 0), -108);
+  EXPECT_EQ(funcQUORStartImageWindow(parent, 3), -108);
+  EXPECT_EQ(funcQUORlose(1), -111);
+  EXPECT_EQ(funcQUORSizeImageWindow(1), -108);
+  EXPECT_EQ(funcQUORSetImageMultPage("x.tif", 1, 1), -108);
+  EXPECT_EQ(funcQUORStartImageWindow(parent, 1), 0);
+  EXPECT_EQ(funcQUORStartImageWindow(parent, 1), -109);
+  EXPECT_EQ(funcQUORSetImageMultPage("missing.tif", 1, 1), -112);
+  EXPECT_EQ(funcQUORSetImageMultPage("", 1, 1), 0);
+  EXPECT_EQ(funcQUORSizeImageWindow(1), 0);
+  EXPECT_EQ(funcQUORlose(1), 0);
+  EXPECT_EQ(funcQUORlose(1), -111);
 }
 
 TEST_F(ImageWindows, ResizingRoundsTheViewToItsBlocks) {
-  ASSERT_EQ(QUORStartImageWindow(parent, 1), 0);
+  ASSERT_EQ(funcQUORStartImageWindow(parent, 1), 0);
   win::MoveWindow(parent, 0, 0, 1000, 700, win::TRUE);
-  ASSERT_EQ(QUORSizeImageWindow(1), 0);
+  ASSERT_EQ(funcQUORSizeImageWindow(1), 0);
   EXPECT_EQ(funcImageWindowSlot(1)->view.viewWidth, 992u);
   EXPECT_EQ(funcImageWindowSlot(1)->view.viewHeight, 696u);
 }
@@ -93,8 +93,8 @@ TEST_F(ImageWindows, ResizingRoundsTheViewToItsBlocks) {
 TEST_F(ImageWindows, BilevelPagesAtFullAndReducedZoom) {
   Page p = RandomPage(64, 40, 3);
   WriteTiff(host("page.tif"), p, TiffOptions{});
-  ASSERT_EQ(QUORStartImageWindow(parent, 1), 0);
-  ASSERT_EQ(QUORSetImageMultPage("page.tif", 1, 1), 0);
+  ASSERT_EQ(funcQUORStartImageWindow(parent, 1), 0);
+  ASSERT_EQ(funcQUORSetImageMultPage("page.tif", 1, 1), 0);
   BWView& v = funcImageWindowSlot(1)->view;
   v.zoomX = v.zoomY = 2048;
   v.originX = v.originY = 0;
@@ -138,8 +138,8 @@ TEST_F(ImageWindows, PagesThatStoreBlackAsZero) {
     o.blackAtZero = photometric;
     const std::string name = "bz" + std::to_string(photometric) + ".tif";
     WriteTiff(host(name.c_str()), p, o);
-    ASSERT_EQ(QUORStartImageWindow(parent, 1), 0);
-    ASSERT_EQ(QUORSetImageMultPage(name.c_str(), 1, 1), 0);
+    ASSERT_EQ(funcQUORStartImageWindow(parent, 1), 0);
+    ASSERT_EQ(funcQUORSetImageMultPage(name.c_str(), 1, 1), 0);
     BWView& v = funcImageWindowSlot(1)->view;
     v.zoomX = v.zoomY = 2048;
     v.originX = v.originY = 0;
@@ -157,7 +157,7 @@ TEST_F(ImageWindows, PagesThatStoreBlackAsZero) {
         ASSERT_EQ(s.at(x, y), gray[n] * 0x010101u) << photometric << " " << x << "," << y;
       }
     EXPECT_EQ(s.at(40, 10), 0xFFFFFFu);
-    ASSERT_EQ(QUORlose(1), 0);
+    ASSERT_EQ(funcQUORlose(1), 0);
   }
 }
 
@@ -193,8 +193,8 @@ TEST_F(ImageWindows, CodecImagesArePaintedFromTheirStrips) {
     return (static_cast<std::uint32_t>(x * 6) << 16) | (static_cast<std::uint32_t>(y * 8) << 8) | static_cast<std::uint32_t>((x + y) * 3);
   };
   box.writeFile("colour.bmp", Bmp24(40, 30, colour));
-  ASSERT_EQ(QUORStartImageWindow(parent, 1), 0);
-  ASSERT_EQ(QUORSetImageMultPage("colour.bmp", 1, 1), 0);
+  ASSERT_EQ(funcQUORStartImageWindow(parent, 1), 0);
+  ASSERT_EQ(funcQUORSetImageMultPage("colour.bmp", 1, 1), 0);
   ImageWindowSlot* s = funcImageWindowSlot(1);
   EXPECT_EQ(s->view.compression, static_cast<std::uint32_t>(BWCompFileBMP));
   s->view.zoomX = s->view.zoomY = 2048;
@@ -219,10 +219,10 @@ TEST_F(ImageWindows, APaletteScreenTakesTheMappedPainter) {
     return (static_cast<std::uint32_t>(x * 6) << 16) | (static_cast<std::uint32_t>(y * 8) << 8) | 0x40u;
   };
   box.writeFile("mapped.bmp", Bmp24(40, 30, colour));
-  ASSERT_EQ(QUORStartImageWindow(parent, 1), 0);
+  ASSERT_EQ(funcQUORStartImageWindow(parent, 1), 0);
   int savedDither = g_iDisplayDither;
   g_iDisplayDither = 2;   // what the class measured on such a screen
-  ASSERT_EQ(QUORSetImageMultPage("mapped.bmp", 1, 1), 0);
+  ASSERT_EQ(funcQUORSetImageMultPage("mapped.bmp", 1, 1), 0);
   ImageWindowSlot* s = funcImageWindowSlot(1);
   s->view.zoomX = s->view.zoomY = 2048;
   s->view.originX = s->view.originY = 0;
@@ -243,8 +243,8 @@ TEST_F(ImageWindows, APaletteScreenTakesTheMappedPainter) {
 
 TEST_F(ImageWindows, ADeletedFileShowsItsErrorText) {
   WriteTiff(host("gone.tif"), RandomPage(64, 40, 4), TiffOptions{});
-  ASSERT_EQ(QUORStartImageWindow(parent, 2), 0);
-  ASSERT_EQ(QUORSetImageMultPage("gone.tif", 1, 2), 0);
+  ASSERT_EQ(funcQUORStartImageWindow(parent, 2), 0);
+  ASSERT_EQ(funcQUORSetImageMultPage("gone.tif", 1, 2), 0);
   win::remove("gone.tif");
   plat::ui::Snapshot s = Paint(2);
   int black = 0;
@@ -256,8 +256,8 @@ TEST_F(ImageWindows, ADeletedFileShowsItsErrorText) {
 TEST_F(ImageWindows, KeysScrollByTheirTable) {
   Page p = RandomPage(800, 600, 5);
   WriteTiff(host("big.tif"), p, TiffOptions{});
-  ASSERT_EQ(QUORStartImageWindow(parent, 1), 0);
-  ASSERT_EQ(QUORSetImageMultPage("big.tif", 1, 1), 0);
+  ASSERT_EQ(funcQUORStartImageWindow(parent, 1), 0);
+  ASSERT_EQ(funcQUORSetImageMultPage("big.tif", 1, 1), 0);
   ImageWindowSlot* s = funcImageWindowSlot(1);
   s->view.zoomX = s->view.zoomY = 2048;
   Paint(1);

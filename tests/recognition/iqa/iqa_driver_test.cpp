@@ -52,7 +52,7 @@ class DriverTest : public IqaTest {
     // the track the crop takes away).
     const RawImage* r = AsRaw(raw_);
     const int tenthsW = (r->width * 10 + r->dpi / 20) / r->dpi, tenthsH = (r->height * 10 + r->dpi / 20) / r->dpi;
-    SetStandardCheckSizes(1, 0, tenthsW, tenthsH, standardSlack_);
+    funcSetStandardCheckSizes(1, 0, tenthsW, tenthsH, standardSlack_);
     if (LoadIQAMemoryFromMem(r) != IQALoaded) return -1;
     request_.mask = mask;
     return TestIQADocument(kIQALeaveImage, nullptr, nullptr, request_, &results_);

@@ -32,13 +32,13 @@ TEST_F(SizeTest, MeasuresInTenthsWithTheFormulasRounding) {
   };
   for (const Case& c : cases) {
     ASSERT_EQ(LoadRaw(bwtest::blankPage(c.width, c.height), c.dpi), IQALoaded);
-    ASSERT_EQ(SetStandardCheckSizes(2, 0, 10, 10, 0), 0);
-    ASSERT_EQ(SetStandardCheckSizes(2, 1, c.tenthsWidth, c.tenthsHeight, 0), 0);
+    ASSERT_EQ(funcSetStandardCheckSizes(2, 0, 10, 10, 0), 0);
+    ASSERT_EQ(funcSetStandardCheckSizes(2, 1, c.tenthsWidth, c.tenthsHeight, 0), 0);
     EXPECT_EQ(IQACheckDocumentSize(), 1) << c.width;
-    ASSERT_EQ(SetStandardCheckSizes(2, 1, c.tenthsWidth + 1, c.tenthsHeight, 0), 0);
+    ASSERT_EQ(funcSetStandardCheckSizes(2, 1, c.tenthsWidth + 1, c.tenthsHeight, 0), 0);
     EXPECT_EQ(IQACheckDocumentSize(), -1) << c.width;
     // Within the tolerance either way.
-    ASSERT_EQ(SetStandardCheckSizes(2, 1, c.tenthsWidth + 1, c.tenthsHeight - 1, 1), 0);
+    ASSERT_EQ(funcSetStandardCheckSizes(2, 1, c.tenthsWidth + 1, c.tenthsHeight - 1, 1), 0);
     EXPECT_EQ(IQACheckDocumentSize(), 1) << c.width;
   }
 }
@@ -46,7 +46,7 @@ TEST_F(SizeTest, MeasuresInTenthsWithTheFormulasRounding) {
 TEST_F(SizeTest, FirstMatchWinsAndALowResolutionIsTaken200) {
   ASSERT_EQ(LoadRaw(bwtest::blankPage(1704, 560)), IQALoaded);
   const int widths[] = {60, 85, 85}, heights[] = {27, 28, 28};
-  ASSERT_EQ(SetStandardCheckSizeTable(3, widths, heights, 0), 0);
+  ASSERT_EQ(funcSetStandardCheckSizeTable(3, widths, heights, 0), 0);
   EXPECT_EQ(IQACheckDocumentSize(), 1);
   g_IQABitmap.xResolution = 9;
   g_IQABitmap.yResolution = -3;
@@ -62,18 +62,18 @@ TEST_F(SizeTest, SettersRefuseAndLeaveTheTableEmpty) {
     int count, index, result;
   } entries[] = {{1, 0, 0}, {1, 32, -552}, {1, -1, -552}, {33, 0, -552}, {-1, 0, -552}, {0, 0, 0}};
   for (const Case& c : entries) {
-    ASSERT_EQ(SetStandardCheckSizeTable(1, widths, heights, 0), 0);
-    EXPECT_EQ(SetStandardCheckSizes(c.count, c.index, 85, 28, 0), c.result) << c.count << " " << c.index;
+    ASSERT_EQ(funcSetStandardCheckSizeTable(1, widths, heights, 0), 0);
+    EXPECT_EQ(funcSetStandardCheckSizes(c.count, c.index, 85, 28, 0), c.result) << c.count << " " << c.index;
     EXPECT_EQ(g_StandardCheckSizeTable.count, c.result == 0 ? c.count : 0);
     EXPECT_EQ(IQACheckDocumentSize(), c.result == 0 && c.count > c.index ? c.index : -1);
   }
   for (int count : {0, 33, -5}) {
-    EXPECT_EQ(SetStandardCheckSizeTable(count, widths, heights, 3), -552);
+    EXPECT_EQ(funcSetStandardCheckSizeTable(count, widths, heights, 3), -552);
     EXPECT_EQ(g_StandardCheckSizeTable.count, 0);
     EXPECT_EQ(g_StandardCheckSizeTable.tolerance, 3);
   }
-  EXPECT_EQ(SetStandardCheckSizeTable(1, nullptr, heights, 0), -552);
-  EXPECT_EQ(SetStandardCheckSizeTable(1, widths, nullptr, 0), -552);
+  EXPECT_EQ(funcSetStandardCheckSizeTable(1, nullptr, heights, 0), -552);
+  EXPECT_EQ(funcSetStandardCheckSizeTable(1, widths, nullptr, 0), -552);
   EXPECT_EQ(IQACheckDocumentSize(), -1);
 }
 
@@ -96,7 +96,7 @@ TEST_F(SizeTest, CompareTwoImages) {
   };
   for (const Case& c : cases) {
     const RawImage a = Image(c.w1, c.h1, c.dpi), b = Image(c.w2, c.h2, c.dpi);
-    EXPECT_EQ(IQACompareImageSizes(&a, nullptr, &b, nullptr, c.tenths), c.result) << c.w2 << "x" << c.h2;
+    EXPECT_EQ(funcIQACompareImageSizes(&a, nullptr, &b, nullptr, c.tenths), c.result) << c.w2 << "x" << c.h2;
   }
 }
 
@@ -107,17 +107,17 @@ TEST_F(SizeTest, CompareTwoFilesOfAnyFormatTheReadersTake) {
                         &status);
   ASSERT_EQ(status, 0);
   // 1 tenth at the TIFF's 200 dpi is 20 pixels: the heights differ by 40.
-  EXPECT_EQ(IQACompareImageSizes(nullptr, "front.tif", nullptr, "rear.bmp", 1), 2);
-  EXPECT_EQ(IQACompareImageSizes(nullptr, "front.tif", nullptr, "rear.bmp", 2), 0);
+  EXPECT_EQ(funcIQACompareImageSizes(nullptr, "front.tif", nullptr, "rear.bmp", 1), 2);
+  EXPECT_EQ(funcIQACompareImageSizes(nullptr, "front.tif", nullptr, "rear.bmp", 2), 0);
   // The BMP's resolution (taken as 100 dpi) sets the tolerance when it comes first.
-  EXPECT_EQ(IQACompareImageSizes(nullptr, "rear.bmp", nullptr, "front.tif", 3), 2);
-  EXPECT_EQ(IQACompareImageSizes(nullptr, "rear.bmp", nullptr, "front.tif", 4), 0);
+  EXPECT_EQ(funcIQACompareImageSizes(nullptr, "rear.bmp", nullptr, "front.tif", 3), 2);
+  EXPECT_EQ(funcIQACompareImageSizes(nullptr, "rear.bmp", nullptr, "front.tif", 4), 0);
   sb.writeFile("junk.bin", "nothing an image reader takes");
   for (const char* bad : {"missing.tif", "junk.bin", ""})
-    EXPECT_EQ(IQACompareImageSizes(nullptr, "front.tif", nullptr, bad, 1), -552) << bad;
-  EXPECT_EQ(IQACompareImageSizes(nullptr, nullptr, nullptr, "front.tif", 1), -552);
+    EXPECT_EQ(funcIQACompareImageSizes(nullptr, "front.tif", nullptr, bad, 1), -552) << bad;
+  EXPECT_EQ(funcIQACompareImageSizes(nullptr, nullptr, nullptr, "front.tif", 1), -552);
   const RawImage a = Image(1700, 600, 200);
-  EXPECT_EQ(IQACompareImageSizes(&a, nullptr, nullptr, "front.tif", 1), -552);
+  EXPECT_EQ(funcIQACompareImageSizes(&a, nullptr, nullptr, "front.tif", 1), -552);
 }
 
 }  // namespace

@@ -40,14 +40,14 @@ class StatusTest : public IqaTest {
  protected:
   // The file, memory and gray calls with the same limits and texts.
   int File(const char* name, int writeBack = 0, const char* output = nullptr, IQAResults* r = nullptr) {
-    return IQAStatusFile(name, 1, writeBack, output, kMask, 1200, 5, 60, line_, line_, conf_, 0, 0, 0, 0,
+    return funcIQAStatusFile(name, 1, writeBack, output, kMask, 1200, 5, 60, line_, line_, conf_, 0, 0, 0, 0,
                          r ? r : &results_);
   }
   int Mem(RawImage* image, int writeBack = 0, std::uint32_t mask = kMask) {
-    return IQAStatusMem(image, writeBack, mask, 1200, 5, 60, line_, line_, conf_, 0, 0, 0, 0, &results_);
+    return funcIQAStatusMem(image, writeBack, mask, 1200, 5, 60, line_, line_, conf_, 0, 0, 0, 0, &results_);
   }
   int Gray(const char* name, RawImage* image, std::uint32_t mask) {
-    return IQAStatusGray(name, image, mask, 1200, 5, 60, line_, line_, conf_, 0, 0, 0, 0, &results_);
+    return funcIQAStatusGray(name, image, mask, 1200, 5, 60, line_, line_, conf_, 0, 0, 0, 0, &results_);
   }
   const char* line_ = ":021000021: 123456789<";
   const char* conf_ = "4444444444444444444444";
@@ -149,18 +149,19 @@ TEST_F(StatusTest, StoredResults) {
   std::vector<std::uint8_t> raw = RawOf(doc);
   WriteTiff(sb.hostPath("cheque.tif"), PageOf(AsRaw(raw)));
   const int flags = File("cheque.tif");
-  EXPECT_EQ(IQAStatusFileStored("cheque.tif", 1, 0, nullptr, kMask, 1200, 5, 60, line_, line_, conf_, 0, 0, 0, 0),
+  EXPECT_EQ(funcIQAStatusFileStored("cheque.tif", 1, 0, nullptr, kMask, 1200, 5, 60, line_, line_, conf_, 0, 0, 0, 0),
             flags);
-  for (int i = 0; i < kIQAResultSlots; ++i) EXPECT_EQ(IQAGetStoredResult(i), results_.slot[i]) << i;
-  EXPECT_EQ(IQAGetStoredResult(-1), -1);
-  EXPECT_EQ(IQAGetStoredResult(32), -1);
+  for (int i = 0; i < kIQAResultSlots; ++i) EXPECT_EQ(funcIQAGetStoredResult(i), results_.slot[i]) << i;
+  EXPECT_EQ(funcIQAGetStoredResult(-1), -1);
+  EXPECT_EQ(funcIQAGetStoredResult(32), -1);
   // A call that does not load keeps the record as it was.
-  EXPECT_EQ(IQAStatusFileStored("missing.tif", 1, 0, nullptr, kMask, 1200, 5, 60, line_, line_, conf_, 0, 0, 0, 0),
+  EXPECT_EQ(funcIQAStatusFileStored("missing.tif", 1, 0, nullptr, kMask, 1200, 5, 60, line_, line_, conf_, 0, 0, 0, 0),
             kIQANotLoaded);
-  EXPECT_EQ(IQAGetStoredResult(kIQASlotResolution), 200);
+  EXPECT_EQ(funcIQAGetStoredResult(kIQASlotResolution), 200);
   // Without a record of the caller's the results are not kept anywhere.
-  EXPECT_EQ(IQAStatusFile("cheque.tif", 1, 0, nullptr, kMask, 1200, 5, 60, line_, line_, conf_, 0, 0, 0, 0, nullptr),
-            flags);
+  EXPECT_EQ(
+      funcIQAStatusFile("cheque.tif", 1, 0, nullptr, kMask, 1200, 5, 60, line_, line_, conf_, 0, 0, 0, 0, nullptr),
+      flags);
 }
 
 // --- The gray call ---------------------------------------------------------------
@@ -323,11 +324,11 @@ TEST_F(StatusTest, GrayStored) {
   int status = -1;
   imaging_test::RunTool("cjpeg -grayscale -quality 95 -outfile '" + jpg + "' '" + pgm + "'", &status);
   ASSERT_EQ(status, 0);
-  EXPECT_EQ(IQAStatusGrayStored("s.jpg", 7, 1, "ignored.tif", kIQATestContrastFocus, 0, 0, 0, nullptr, nullptr,
+  EXPECT_EQ(funcIQAStatusGrayStored("s.jpg", 7, 1, "ignored.tif", kIQATestContrastFocus, 0, 0, 0, nullptr, nullptr,
                                 nullptr, 0, 0, 0, 0),
             0);
-  EXPECT_GT(IQAGetStoredResult(kIQASlotContrast), 200);
-  EXPECT_EQ(IQAGetStoredResult(kIQASlotCompressedSize), static_cast<int>(imaging_test::ReadHostFile(jpg).size()));
+  EXPECT_GT(funcIQAGetStoredResult(kIQASlotContrast), 200);
+  EXPECT_EQ(funcIQAGetStoredResult(kIQASlotCompressedSize), static_cast<int>(imaging_test::ReadHostFile(jpg).size()));
   EXPECT_FALSE(sb.exists("ignored.tif"));
 }
 
@@ -339,7 +340,7 @@ TEST_F(StatusTest, PackedBitmapsByDepth) {
     return static_cast<std::uint32_t>(x == y ? 79 : x == 12 ? 80 : 200);
   });
   g_IQABitmap.compressedBytes = 1234;
-  ASSERT_EQ(LoadIQAMemoryFromDIB(dib8.data()), IQALoaded);
+  ASSERT_EQ(funcLoadIQAMemoryFromDIB(dib8.data()), IQALoaded);
   EXPECT_EQ(g_IQABitmap.width, 16);
   EXPECT_EQ(g_IQABitmap.height, 4);
   EXPECT_EQ(g_IQABitmap.xResolution, 200);
@@ -351,7 +352,7 @@ TEST_F(StatusTest, PackedBitmapsByDepth) {
   std::vector<std::uint8_t> dib4 = imaging_test::MakeDib(6, 2, 4, [](int x, int y) {
     return static_cast<std::uint32_t>(y == 0 ? (x % 2 ? 4 : 5) : (x % 2 ? 5 : 4));
   });
-  ASSERT_EQ(LoadIQAMemoryFromDIB(dib4.data()), IQALoaded);
+  ASSERT_EQ(funcLoadIQAMemoryFromDIB(dib4.data()), IQALoaded);
   for (int x = 0; x < 6; ++x) {
     EXPECT_EQ(IQAGetPixel(0, x), x % 2) << x;
     EXPECT_EQ(IQAGetPixel(1, x), 1 - x % 2) << x;
@@ -360,23 +361,23 @@ TEST_F(StatusTest, PackedBitmapsByDepth) {
   // that dark, a pure green is not.
   const std::uint32_t colours[] = {0x505050, 0x515151, 0xFF0000, 0x00FF00, 0x0000FF};
   std::vector<std::uint8_t> dib24 = imaging_test::MakeDib(5, 1, 24, [&](int x, int) { return colours[x]; });
-  ASSERT_EQ(LoadIQAMemoryFromDIB(dib24.data()), IQALoaded);
+  ASSERT_EQ(funcLoadIQAMemoryFromDIB(dib24.data()), IQALoaded);
   const int black24[] = {1, 0, 1, 0, 1};
   for (int x = 0; x < 5; ++x) EXPECT_EQ(IQAGetPixel(0, x), black24[x]) << x;
   // 1 bit: white whatever the pixels.
   std::vector<std::uint8_t> dib1 = imaging_test::MakeDib(16, 2, 1, [](int, int) { return 0u; });
-  ASSERT_EQ(LoadIQAMemoryFromDIB(dib1.data()), IQALoaded);
+  ASSERT_EQ(funcLoadIQAMemoryFromDIB(dib1.data()), IQALoaded);
   EXPECT_EQ(IQAGetPixel(0, 0) + IQAGetPixel(1, 15), 0);
 }
 
 TEST_F(StatusTest, PackedBitmapsWithoutRows) {
-  EXPECT_EQ(LoadIQAMemoryFromDIB(nullptr), -105);
+  EXPECT_EQ(funcLoadIQAMemoryFromDIB(nullptr), -105);
   std::vector<std::uint8_t> dib = imaging_test::MakeDib(16, 4, 8, [](int, int) { return 0u; });
   auto height = [&](std::int32_t h) { std::memcpy(dib.data() + 8, &h, 4); };
   height(-4);  // a top-down bitmap
-  EXPECT_EQ(LoadIQAMemoryFromDIB(dib.data()), -105);
+  EXPECT_EQ(funcLoadIQAMemoryFromDIB(dib.data()), -105);
   height(0);
-  EXPECT_EQ(LoadIQAMemoryFromDIB(dib.data()), -105);
+  EXPECT_EQ(funcLoadIQAMemoryFromDIB(dib.data()), -105);
   EXPECT_EQ(g_IQABitmap.bits, nullptr);
 }
 

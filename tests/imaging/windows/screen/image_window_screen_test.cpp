@@ -69,10 +69,10 @@ TEST(ImageWindowScreen, ShownAsTheHeadlessPicture) {
     std::fclose(f);
   }
   ASSERT_EQ(std::system(("cjpeg -quality 95 '" + box.hostPath("bars.ppm") + "' > '" + box.hostPath("bars.jpg") + "'").c_str()), 0);
-  ASSERT_EQ(QUORStartImageWindow(upper, 1), 0);
-  ASSERT_EQ(QUORStartImageWindow(lower, 2), 0);
-  ASSERT_EQ(QUORSetImageMultPage("page.tif", 1, 1), 0);
-  ASSERT_EQ(QUORSetImageMultPage("bars.jpg", 1, 2), 0);
+  ASSERT_EQ(funcQUORStartImageWindow(upper, 1), 0);
+  ASSERT_EQ(funcQUORStartImageWindow(lower, 2), 0);
+  ASSERT_EQ(funcQUORSetImageMultPage("page.tif", 1, 1), 0);
+  ASSERT_EQ(funcQUORSetImageMultPage("bars.jpg", 1, 2), 0);
   // The JPEG at its own size: its colours in the lower window.
   ImageWindowSlot* jpeg = funcImageWindowSlot(2);
   jpeg->view.zoomX = jpeg->view.zoomY = 2048;
@@ -98,8 +98,8 @@ TEST(ImageWindowScreen, ShownAsTheHeadlessPicture) {
   };
   EXPECT_TRUE(near(s.at(8, 120 + 8), 220, 40, 90)) << std::hex << s.at(8, 128);
   EXPECT_TRUE(near(s.at(56, 120 + 40), 20, 200, 90)) << std::hex << s.at(56, 160);
-  QUORlose(1);
-  QUORlose(2);
+  funcQUORlose(1);
+  funcQUORlose(2);
   win::DestroyWindow(top);
   plat::ui::screen::Stop();
 }

@@ -14,13 +14,13 @@
 #include "platform/memory.h"
 #include "recognition/iqa/iqa_status.h"
 #include "recognition/ocr/e13b_read.h"
-#include "recognition/zrnscan_blocks.h"
-#include "recognition/zrnscan_buffers.h"
-#include "recognition/zrnscan_call.h"
+#include "api/zrnscan/zrnscan_blocks.h"
+#include "api/zrnscan/zrnscan_buffers.h"
+#include "api/zrnscan/zrnscan_call.h"
 #include "platform/devices/rk4dll/rk4dll_synth.h"
 #include "tests/api/scan/capture_fixture.h"
 #include "tests/imaging/imaging_support.h"
-#include "tests/recognition/zrnscan_fixture.h"
+#include "tests/api/zrnscan/zrnscan_fixture.h"
 
 namespace zrnscantest {
 namespace {

@@ -13,10 +13,10 @@
 #include "platform/clock.h"
 #include "platform/devices/zo2viv/zo2viv_synth.h"
 #include "micr/verify.h"
-#include "recognition/zrnscan_blocks.h"
-#include "recognition/zrnscan_kept.h"
+#include "api/zrnscan/zrnscan_blocks.h"
+#include "api/zrnscan/zrnscan_kept.h"
 #include "tests/imaging/imaging_support.h"
-#include "tests/recognition/zrnscan_fixture.h"
+#include "tests/api/zrnscan/zrnscan_fixture.h"
 #include "tests/support/byte_digest.h"
 
 namespace zrnscantest {

@@ -1,6 +1,6 @@
 // The callers' blocks of the library's memory: fixed global blocks, whose
 // handle is their address.
-#include "recognition/zrnscan_blocks.h"
+#include "api/zrnscan/zrnscan_blocks.h"
 
 #include <cstddef>
 

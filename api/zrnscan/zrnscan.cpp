@@ -7,6 +7,8 @@
 #include <cstring>
 #include <utility>
 
+#include "api/report.h"
+#include "api/scan.h"
 #include "core/apilog.h"
 #include "core/backend.h"
 #include "core/output_names.h"
@@ -28,14 +30,13 @@
 #include "recognition/iqa/iqa_status.h"
 #include "recognition/ocr/cmc7_ocr.h"
 #include "recognition/ocr/e13b_read.h"
-#include "recognition/zrnscan.h"
-#include "recognition/zrnscan_blocks.h"
-#include "recognition/zrnscan_buffers.h"
-#include "recognition/zrnscan_call.h"
-#include "recognition/zrnscan_endorse.h"
-#include "recognition/zrnscan_expect.h"
-#include "recognition/zrnscan_kept.h"
-#include "recognition/zrnscan_services.h"
+#include "api/zrnscan/zrnscan.h"
+#include "api/zrnscan/zrnscan_blocks.h"
+#include "api/zrnscan/zrnscan_buffers.h"
+#include "api/zrnscan/zrnscan_call.h"
+#include "api/zrnscan/zrnscan_endorse.h"
+#include "core/zrnscan_expect.h"
+#include "api/zrnscan/zrnscan_kept.h"
 
 namespace {
 
@@ -121,8 +122,8 @@ void EndSecondPassMode(const ZRNScanCall& c) {
 int ErrorExit(ZRNScanCall& c, int status) {
   if (c.outOfMemory) {
     ZRNScanReleaseMemory();
-  } else if (const ZRNScanServices* s = funcZRNScanServices()) {
-    s->reportError(status, nullptr);
+  } else {
+    KivelReportError(status, nullptr);
   }
   EndSecondPassMode(c);
   return status;
@@ -130,12 +131,10 @@ int ErrorExit(ZRNScanCall& c, int status) {
 
 // One document into the gray buffers; the images' records afterwards.
 int ScanGray(ZRNScanCall& c, bool count) {
-  const ZRNScanServices* services = funcZRNScanServices();
-  if (services == nullptr) return kStatusNotInitialised;
   ZRNScanWorkBuffers& b = funcZRNScanBuffers();
   ScanImageBuffer front{reinterpret_cast<RawImage*>(b.frontGray), b.frontGraySize, GrowGray};
   ScanImageBuffer rear{reinterpret_cast<RawImage*>(b.rearGray), b.rearGraySize, GrowGray};
-  const int r = services->scanGray(&front, &rear, c.magnetic, count);
+  const int r = funcScanMemoryGray(&front, &rear, c.magnetic, count);
   c.frontGray = front.image;
   c.rearGray = rear.image;
   return r;
@@ -292,7 +291,7 @@ int RearBlackAndWhite(ZRNScanCall& c, const char* name) {
   if (r < 0) return r;
   if (s.options & kZRNRearQuality) {
     c.text[0] = c.confidences[0] = '\0';
-    const int flags = IQAStatusFile(name, 1, 0, "", kRearMask, kRearMaxSpeckles, 0, kRearMaxCorner, c.magnetic,
+    const int flags = funcIQAStatusFile(name, 1, 0, "", kRearMask, kRearMaxSpeckles, 0, kRearMaxCorner, c.magnetic,
                                     c.text, c.confidences, kRearFirstRow, c.rearGray->height - kRearBottomMargin,
                                     kRearCharHeight, kRearMinMarks, &c.results);
     if (flags >= 0) {
@@ -365,10 +364,8 @@ void SetOutputs(const ZRNScanCall& c, const Outputs& o, const OutputTexts& texts
 }
 
 void Report(const ZRNScanCall& c, const Outputs& o) {
-  if (const ZRNScanServices* s = funcZRNScanServices()) {
-    const IQAResults r = DocumentStatus(c);
-    s->reportDocument(&r, *o.iqaStatus, *o.contrast, c.text, c.confidences, c.magnetic, c.finalLine);
-  }
+  const IQAResults r = DocumentStatus(c);
+  KivelReportDocument(&r, *o.iqaStatus, *o.contrast, c.text, c.confidences, c.magnetic, c.finalLine);
   funcTrace("ZRNScan MICR %s, IQA %d, Contrast %d", o.codeLine, *o.iqaStatus, *o.contrast);
 }
 
@@ -381,7 +378,7 @@ int SecondPass(ZRNScanCall& c, const Outputs& o, const char* mode) {
   const int r = ScanGray(c, false);
   funcQUORSetParam(kParamMicrGain, kGainNormal);
   if (r < 0) {
-    if (const ZRNScanServices* s = funcZRNScanServices()) s->reportError(r, nullptr);
+    KivelReportError(r, nullptr);
     return r;
   }
   char second[kZRNLine];
@@ -416,7 +413,7 @@ int SecondPass(ZRNScanCall& c, const Outputs& o, const char* mode) {
 // carries, or the report and the second pass.
 int Finish(ZRNScanCall& c, const Outputs& o, const char* mode) {
   if (c.doubleFeed) {
-    if (const ZRNScanServices* s = funcZRNScanServices()) s->reportError(kStatusDoubleFeed, c.finalLine);
+    KivelReportError(kStatusDoubleFeed, c.finalLine);
     EndSecondPassMode(c);
     return kStatusDoubleFeed;
   }

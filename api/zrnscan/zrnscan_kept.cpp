@@ -1,5 +1,5 @@
 // The optical code line the last best-image scan kept.
-#include "recognition/zrnscan_kept.h"
+#include "api/zrnscan/zrnscan_kept.h"
 
 #include <cstring>
 

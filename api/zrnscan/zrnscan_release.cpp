@@ -1,7 +1,7 @@
 // The best-image scan's work buffers, their allocation and their release.
 #include <cstdlib>
 
-#include "recognition/zrnscan_buffers.h"
+#include "api/zrnscan/zrnscan_buffers.h"
 
 #include "core/backend.h"
 #include "core/status_codes.h"

@@ -1,4 +1,4 @@
-#include "tests/recognition/zrnscan_fixture.h"
+#include "tests/api/zrnscan/zrnscan_fixture.h"
 
 #include <cstring>
 #include <filesystem>
@@ -13,7 +13,7 @@
 #include "platform/files.h"
 #include "platform/modules.h"
 #include "platform/paths.h"
-#include "recognition/zrnscan_buffers.h"
+#include "api/zrnscan/zrnscan_buffers.h"
 #include "tests/support/api_log_lines.h"
 
 namespace zrnscantest {

@@ -12,9 +12,10 @@
 #include <string>
 #include <vector>
 
+#include "core/state.h"
 #include "platform/devices/zo2viv/zo2viv_synth.h"
 #include "platform/memory.h"
-#include "tests/recognition/zrnscan_fixture.h"
+#include "tests/api/zrnscan/zrnscan_fixture.h"
 #include "tests/support/folder_names.h"
 
 namespace zrnscantest {
@@ -162,6 +163,33 @@ TEST_F(ZRNScanCaller, FolderThatCannotBeWrittenIsRefusedBeforeTheFeed) {
   ::chmod(Host(".\\locked").c_str(), 0755);
   EXPECT_EQ(r, -105);
   ExpectNothingMoved("read-only folder");
+}
+
+// Without an initialised library, before QUORInit and after QUORExit,
+// ZRNScan answers -100 ("Not Initialized"): nothing is fed or written and
+// the code line stays empty.
+TEST_F(ZRNScanRoad, WithoutTheLibraryNothingIsFedOrWritten) {
+  zo2viv::DeviceSetup setup;
+  setup.model = zo2viv::Model::Rk230;
+  zo2viv::Reset(setup);
+  win::CreateDirectoryA(".\\images", nullptr);
+  zo2viv::LoadDeck({zo2viv::FromSpec(Cheque(311))});
+  ASSERT_FALSE(g_bInitialised);
+  const Scan before = Run(".\\images\\f.tif", ".\\images\\b.tif", ".\\images\\g.jpg");
+  EXPECT_EQ(before.result, -100);
+  EXPECT_EQ(before.codeLine, "");
+  EXPECT_TRUE(zo2viv::FedDocuments().empty());
+  EXPECT_EQ(FolderNames(Host(".\\images")), std::vector<std::string>{});
+
+  Start(zo2viv::Model::Rk230);
+  zo2viv::LoadDeck({zo2viv::FromSpec(Cheque(312))});
+  ASSERT_EQ(QUORExit(), 1);
+  const Scan after = Run(".\\images\\f.tif", ".\\images\\b.tif", ".\\images\\g.jpg");
+  EXPECT_EQ(after.result, -100);
+  EXPECT_EQ(after.codeLine, "");
+  EXPECT_TRUE(zo2viv::FedDocuments().empty());
+  EXPECT_EQ(zo2viv::FeederCount(), 1u);
+  EXPECT_EQ(FolderNames(Host(".\\images")), std::vector<std::string>{});
 }
 
 // One cause, one code, whichever call meets it: a folder given as a file

@@ -9,9 +9,9 @@
 #include "platform/devices/zo2viv/zo2viv_synth.h"
 #include "recognition/iqa/iqa_results.h"
 #include "recognition/ocr/e13b_read.h"
-#include "recognition/zrnscan_buffers.h"
+#include "api/zrnscan/zrnscan_buffers.h"
 #include "tests/imaging/imaging_support.h"
-#include "tests/recognition/zrnscan_fixture.h"
+#include "tests/api/zrnscan/zrnscan_fixture.h"
 
 namespace zrnscantest {
 namespace {

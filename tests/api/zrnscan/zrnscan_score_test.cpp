@@ -6,8 +6,8 @@
 
 #include <functional>
 
-#include "recognition/zrnscan_call.h"
-#include "recognition/zrnscan_expect.h"
+#include "api/zrnscan/zrnscan_call.h"
+#include "core/zrnscan_expect.h"
 
 namespace {
 

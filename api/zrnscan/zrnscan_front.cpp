@@ -23,9 +23,9 @@
 #include "platform/memory.h"
 #include "recognition/iqa/iqa_status.h"
 #include "recognition/ocr/e13b_read.h"
-#include "recognition/zrnscan_buffers.h"
-#include "recognition/zrnscan_call.h"
-#include "recognition/zrnscan_expect.h"
+#include "api/zrnscan/zrnscan_buffers.h"
+#include "api/zrnscan/zrnscan_call.h"
+#include "core/zrnscan_expect.h"
 
 namespace {
 
@@ -87,9 +87,9 @@ int Grade(ZRNScanCall& c, RawImage* work) {
   const int writeBack = c.writeBack ? 1 : 0;
   const int flags =
       work != nullptr
-          ? IQAStatusMem(work, writeBack, s.iqaMask, s.maxSpeckles, s.minQuality, s.maxBentCorner, c.finalLine,
+          ? funcIQAStatusMem(work, writeBack, s.iqaMask, s.maxSpeckles, s.minQuality, s.maxBentCorner, c.finalLine,
                          c.text, c.confidences, 0, 0, 0, 0, &c.results)
-          : IQAStatusFile(c.frontName, 1, writeBack, c.frontName, s.iqaMask, s.maxSpeckles, s.minQuality,
+          : funcIQAStatusFile(c.frontName, 1, writeBack, c.frontName, s.iqaMask, s.maxSpeckles, s.minQuality,
                           s.maxBentCorner, c.finalLine, c.text, c.confidences, 0, 0, 0, 0, &c.results);
   c.frontGraded = flags >= 0;
   if (!c.frontGraded) c.results = IQAResults{};

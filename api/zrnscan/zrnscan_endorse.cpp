@@ -1,5 +1,5 @@
 // The best-image scan's two endorsement records and their setter.
-#include "recognition/zrnscan_endorse.h"
+#include "api/zrnscan/zrnscan_endorse.h"
 
 #include "core/param_ids.h"
 #include "core/param_store.h"

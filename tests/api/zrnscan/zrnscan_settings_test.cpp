@@ -5,7 +5,7 @@
 #include <gtest/gtest.h>
 
 #include "core/param_store.h"
-#include "recognition/zrnscan_call.h"
+#include "api/zrnscan/zrnscan_call.h"
 
 namespace {
 

@@ -1,5 +1,5 @@
 // The expected-document look-up and the setter of the table's rows.
-#include "recognition/zrnscan_expect.h"
+#include "core/zrnscan_expect.h"
 
 #include <cstring>
 #include <new>
@@ -71,8 +71,8 @@ int ZRNScanExpectFind(const char* codeLine) {
   return -1;
 }
 
-extern "C" int ZRNScanExpectSet(int count, int row, const char* routing, const char* account, int method, int min,
-                                int contrast, int options) {
+int funcZRNScanExpectSet(int count, int row, const char* routing, const char* account, int method, int min,
+                         int contrast, int options) {
   if (count < 0 || count > kMaxRows) return kStatusBadParameter;
   ZRNScanExceptionTable& table = funcExceptionTable();
   if (count == 0) {

@@ -1,13 +1,14 @@
 // The best-image scan's endorsement records: which side a call sets, what
 // parameter 170 becomes, the bounds of the texts, and the stamps of one
 // document after another.
-#include "recognition/zrnscan_endorse.h"
+#include "api/zrnscan/zrnscan_endorse.h"
 
 #include <gtest/gtest.h>
 
 #include <string>
 #include <vector>
 
+#include "api/include/quorapi.h"
 #include "core/param_store.h"
 #include "platform/testing/sandbox.h"
 #include "tests/imaging/imaging_support.h"

@@ -26,10 +26,10 @@
 #include "platform/devices/zo2viv/zo2viv_synth.h"
 #include "recognition/iqa/iqa_results.h"
 #include "recognition/iqa/iqa_status.h"
-#include "recognition/zrnscan_kept.h"
-#include "recognition/zrnscan_blocks.h"
+#include "api/zrnscan/zrnscan_kept.h"
+#include "api/zrnscan/zrnscan_blocks.h"
 #include "tests/imaging/imaging_support.h"
-#include "tests/recognition/zrnscan_fixture.h"
+#include "tests/api/zrnscan/zrnscan_fixture.h"
 
 namespace zrnscantest {
 namespace {

@@ -1,5 +1,5 @@
 // Expected documents: the code-line look-up in the exception-document
-// table, and the public call that sets its rows.
+// table, and the setting of its rows (the work of ZRNScanExpectSet).
 #pragma once
 
 #include "core/export.h"
@@ -29,8 +29,6 @@ enum ZRNScanExpectOption : int {
 // the line and in either order.
 int ZRNScanExpectFind(const char* codeLine);
 
-extern "C" {
-
 // Sets row `row` (1 to count) of a table of `count` rows (0 to 100). A
 // count other than the table's makes a new table of that many rows, each
 // with the routing text "==========" and nothing else (every earlier row
@@ -42,7 +40,5 @@ extern "C" {
 // (600), of the other methods 2 to 13 (10, not reported). Answers 0; -102
 // a count or row out of range (nothing changed), or a field replaced;
 // -106 no memory (the table is then empty).
-QUORAPI int ZRNScanExpectSet(int count, int row, const char* routing, const char* account, int method, int min,
-                             int contrast, int options);
-
-}  // extern "C"
+int funcZRNScanExpectSet(int count, int row, const char* routing, const char* account, int method, int min,
+                         int contrast, int options);

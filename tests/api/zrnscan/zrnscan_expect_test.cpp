@@ -1,6 +1,6 @@
 // The expected-document table: the look-up's two passes over rows and
 // lines, and the setter's sizes, defaults and refusals.
-#include "recognition/zrnscan_expect.h"
+#include "core/zrnscan_expect.h"
 
 #include <gtest/gtest.h>
 
@@ -9,6 +9,7 @@
 #include <string>
 #include <vector>
 
+#include "api/include/quorapi.h"
 #include "core/apilog.h"
 #include "core/exception_table.h"
 #include "platform/testing/sandbox.h"

@@ -5,8 +5,8 @@
 #include <string>
 
 #include "core/backend.h"
-#include "recognition/zrnscan_buffers.h"
-#include "recognition/zrnscan_kept.h"
+#include "api/zrnscan/zrnscan_buffers.h"
+#include "api/zrnscan/zrnscan_kept.h"
 
 namespace {
 
