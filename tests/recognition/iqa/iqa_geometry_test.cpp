@@ -498,8 +498,9 @@ TEST_F(TopEdgeTest, ASecondDocumentOnTop) {
   EXPECT_EQ(IQADoubleTopEdge(0), 0);
 }
 
-// The file entry point hands the stored "OCR MICR Verify Log" to the test.
-TEST_F(TopEdgeTest, TheEntryPointReadsTheVerifyLogSetting) {
+// The file road under the entry point hands the stored "OCR MICR Verify
+// Log" to the test.
+TEST_F(TopEdgeTest, TheFileRoadReadsTheVerifyLogSetting) {
   const int w = 1704, h = 700;
   Page p = Track(w, h, 0, 30, w, h);
   p.fillRect(2 * w / 3, 30, w, 70);
@@ -508,7 +509,7 @@ TEST_F(TopEdgeTest, TheEntryPointReadsTheVerifyLogSetting) {
     SCOPED_TRACE(bits);
     funcSetParam(117, bits);
     IQAResults r{};
-    IQAStatusFile("ragged.tif", 1, 0, nullptr, kIQATestTopEdge, 0, 0, 0, nullptr, nullptr, nullptr, 0, 0, 0, 0, &r);
+    funcIQAStatusFile("ragged.tif", 1, 0, nullptr, kIQATestTopEdge, 0, 0, 0, nullptr, nullptr, nullptr, 0, 0, 0, 0, &r);
     EXPECT_EQ(r.slot[kIQASlotTopEdge], 2);
     const bool logged = sb.exists("C:\\TEMP\\quorapi.log") &&
                         sb.readFile("C:\\TEMP\\quorapi.log").find("IQADoubleTopEdge 30") != std::string::npos;
