@@ -24,6 +24,16 @@ IdleHook gIdle = nullptr;
 SyntheticHook gSynthetic = nullptr;
 InputTargetHook gInputTarget = nullptr;
 
+void Enqueue(win::HWND hwnd, win::UINT msg, win::WPARAM wParam, win::LPARAM lParam, bool input) {
+  win::MSG m{};
+  m.hwnd = hwnd;
+  m.message = msg;
+  m.wParam = wParam;
+  m.lParam = lParam;
+  m.time = win::GetTickCount();
+  gQueue.push_back(Queued{m, input});
+}
+
 bool Matches(const win::MSG& m, win::HWND hwnd, win::UINT min, win::UINT max) {
   if (hwnd && m.hwnd != hwnd) return false;
   if (min == 0 && max == 0) return true;
@@ -69,13 +79,7 @@ void SetSyntheticMessageHook(SyntheticHook hook) { gSynthetic = hook; }
 void SetInputTargetHook(InputTargetHook hook) { gInputTarget = hook; }
 
 void PostInputMessage(win::HWND fallback, win::UINT msg, win::WPARAM wParam, win::LPARAM lParam) {
-  win::MSG m{};
-  m.hwnd = fallback;
-  m.message = msg;
-  m.wParam = wParam;
-  m.lParam = lParam;
-  m.time = win::GetTickCount();
-  gQueue.push_back(Queued{m, true});
+  Enqueue(fallback, msg, wParam, lParam, true);
 }
 
 void ClearMessageQueue() {
@@ -91,13 +95,7 @@ std::size_t QueuedMessageCount() { return gQueue.size(); }
 namespace win {
 
 BOOL PostMessageA(HWND hwnd, UINT msg, WPARAM wParam, LPARAM lParam) {
-  MSG m{};
-  m.hwnd = hwnd;
-  m.message = msg;
-  m.wParam = wParam;
-  m.lParam = lParam;
-  m.time = GetTickCount();
-  plat::gQueue.push_back(plat::Queued{m, false});
+  plat::Enqueue(hwnd, msg, wParam, lParam, false);
   return TRUE;
 }
 
