@@ -5,10 +5,23 @@
 // (funcCompressImageGray, funcCompressImageMemGray), through the staged
 // outputs of imaging/image_files.h.
 #include "api/include/quorapi.h"
+#include "core/param_ids.h"
+#include "core/param_store.h"
 #include "imaging/image_files.h"
+
+namespace {
+
+// The settings of the file written, read at the call.
+ImageFileSettings FileSettings() {
+  ImageFileSettings s;
+  s.jpegQuality = funcGetParam(kParamJpegQuality);
+  return s;
+}
+
+}  // namespace
 
 extern "C" int QUORCompressImage(const char* file, const RawImage* image) { return funcWriteG4File(file, image); }
 
 extern "C" int QUORCompressImageGray(const char* file, const RawImage* image, int format) {
-  return funcWriteGrayFile(file, image, format);
+  return funcWriteGrayFile(file, image, format, FileSettings());
 }

@@ -57,24 +57,26 @@ void PerPixel(benchmark::State& state, const RawImage* source) {
                                             benchmark::Counter::kIsIterationInvariantRate | benchmark::Counter::kInvert);
 }
 
-void Quiet(int redFilter) {
+void Quiet() {
   funcResetParamStore();
   funcSetLogLevel(0);
-  funcSetParam(kParamThresholdRedFilter, redFilter);
 }
 
+// The converters' settings at 200 dpi.
+const GrayBWSettings kGray{};
+
 void Threshold(benchmark::State& state, int dpi) {
-  Quiet(0);
+  Quiet();
   RawImage* src = Raw(Cheque(dpi));
   std::vector<std::uint8_t> out(funcThresholdResultBytes(src->width, src->height));
-  for (auto _ : state) benchmark::DoNotOptimize(funcConvGrayImageThresholdBW(src, 128, Raw(out)));
+  for (auto _ : state) benchmark::DoNotOptimize(funcConvGrayImageThresholdBW(src, 128, 0, Raw(out)));
   PerPixel(state, src);
 }
 
 // The filter paints the caller's image: every round converts a fresh copy
 // (the copy alone is timed as Copy).
 void ThresholdRedFilter(benchmark::State& state, int dpi, bool copyOnly) {
-  Quiet(2);
+  Quiet();
   std::vector<std::uint8_t>& page = Cheque(dpi);
   std::vector<std::uint8_t> work(page.size());
   RawImage* src = Raw(work);
@@ -82,37 +84,39 @@ void ThresholdRedFilter(benchmark::State& state, int dpi, bool copyOnly) {
   std::vector<std::uint8_t> out(funcThresholdResultBytes(src->width, src->height));
   for (auto _ : state) {
     std::memcpy(work.data(), page.data(), page.size());
-    if (!copyOnly) benchmark::DoNotOptimize(funcConvGrayImageThresholdBW(src, 80, Raw(out)));
+    if (!copyOnly) benchmark::DoNotOptimize(funcConvGrayImageThresholdBW(src, 80, 2, Raw(out)));
     benchmark::DoNotOptimize(work.data());
   }
   PerPixel(state, src);
 }
 
 void EdgeDetect(benchmark::State& state, int dpi, int options) {
-  Quiet(0);
+  Quiet();
   RawImage* src = Raw(Cheque(dpi));
   std::vector<std::uint8_t> out(funcEdgeDetectResultBytes(src->width, src->height));
-  for (auto _ : state) benchmark::DoNotOptimize(funcConvGrayImageEdgeDetectBW(src, nullptr, 600, options, Raw(out)));
+  for (auto _ : state)
+    benchmark::DoNotOptimize(funcConvGrayImageEdgeDetectBW(src, nullptr, 600, options, kGray, Raw(out)));
   PerPixel(state, src);
 }
 
 void EdgeDetectMemoryTiff(benchmark::State& state, int dpi) {
-  Quiet(0);
+  Quiet();
   RawImage* src = Raw(Cheque(dpi));
   std::vector<std::uint8_t> block(Pixels(src) / 4 + 4096);
   plat::RegisterBuffer(block.data(), block.size());
   char name[64];
   plat::FormatMemoryName(block.data(), name, sizeof name);
-  for (auto _ : state) benchmark::DoNotOptimize(funcConvGrayImageEdgeDetectBW(src, name, 600, kCallerOptions, nullptr));
+  for (auto _ : state)
+    benchmark::DoNotOptimize(funcConvGrayImageEdgeDetectBW(src, name, 600, kCallerOptions, kGray, nullptr));
   plat::UnregisterBuffer(block.data());
   PerPixel(state, src);
 }
 
 void Area(benchmark::State& state, int dpi) {
-  Quiet(0);
+  Quiet();
   RawImage* src = Raw(Cheque(dpi));
   std::vector<std::uint8_t> out(funcConvGrayAreaResultBytes(src->width, src->height));
-  for (auto _ : state) benchmark::DoNotOptimize(funcConvGrayArea(src, nullptr, Raw(out), 0x200));
+  for (auto _ : state) benchmark::DoNotOptimize(funcConvGrayArea(src, nullptr, Raw(out), 0x200, kGray));
   PerPixel(state, src);
 }
 
@@ -120,7 +124,7 @@ void Area(benchmark::State& state, int dpi) {
 // 600, and rows of short runs (every third pixel) above a wide block, where
 // every mark of the short runs reaches down into the block.
 void RedFilterPage(benchmark::State& state, bool combs) {
-  Quiet(2);
+  Quiet();
   const int w = 2048, h = 940;
   std::vector<std::uint8_t> page(kRawImageHeader + static_cast<std::size_t>(w) * h);
   *Raw(page) = RawImage{w, h, 8, 200};
@@ -130,7 +134,7 @@ void RedFilterPage(benchmark::State& state, bool combs) {
                           : x >= 200 && x < 1700 && y >= 100 && y < 700;
       page[kRawImageHeader + static_cast<std::size_t>(y) * w + x] = medium ? 100 : 240;
     }
-  for (auto _ : state) benchmark::DoNotOptimize(funcThresholdRedFilter(Raw(page)));
+  for (auto _ : state) benchmark::DoNotOptimize(funcThresholdRedFilter(Raw(page), 2));
   PerPixel(state, Raw(page));
 }
 

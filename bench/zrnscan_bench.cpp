@@ -59,6 +59,9 @@ namespace {
 
 constexpr int kCandidates = 3;   // three contrasts; the best is not made again
 
+// The conversions' settings at 200 dpi.
+const GrayBWSettings kGray{};
+
 synth::DocumentSpec Spec() {
   synth::DocumentSpec doc = synth::DefaultDeck(11, 1).docs[0];
   doc.front.bitsPerPixel = doc.rear.bitsPerPixel = 8;
@@ -76,8 +79,8 @@ const Front& TheFront() {
     x.gray = synth::RenderRawImage(Spec(), false);
     const auto* g = reinterpret_cast<const RawImage*>(x.gray.data());
     x.bw.resize(funcEdgeDetectResultBytes(g->width, g->height));
-    funcConvGrayImageEdgeDetectBW(g, nullptr, 450, kEdgeStandardOptions, reinterpret_cast<RawImage*>(x.bw.data()),
-                                  x.bw.size());
+    funcConvGrayImageEdgeDetectBW(g, nullptr, 450, kEdgeStandardOptions, kGray,
+                                  reinterpret_cast<RawImage*>(x.bw.data()), x.bw.size());
     return x;
   }();
   return f;
@@ -271,7 +274,7 @@ void EdgeConversion(benchmark::State& state) {
   std::vector<std::uint8_t> out(f.bw.size());
   for (auto _ : state)
     funcConvGrayImageEdgeDetectBW(reinterpret_cast<const RawImage*>(f.gray.data()), nullptr, 450, kEdgeStandardOptions,
-                                  reinterpret_cast<RawImage*>(out.data()), out.size());
+                                  kGray, reinterpret_cast<RawImage*>(out.data()), out.size());
   state.SetItemsProcessed(state.iterations());
 }
 BENCHMARK(EdgeConversion)->Unit(benchmark::kMillisecond);
@@ -281,7 +284,7 @@ void EdgePrepare(benchmark::State& state) {
   const Front& f = TheFront();
   EdgeDetectPlan plan;
   for (auto _ : state)
-    funcPrepareEdgeDetect(reinterpret_cast<const RawImage*>(f.gray.data()), kEdgeStandardOptions, &plan);
+    funcPrepareEdgeDetect(reinterpret_cast<const RawImage*>(f.gray.data()), kEdgeStandardOptions, kGray, &plan);
   state.SetItemsProcessed(state.iterations());
 }
 BENCHMARK(EdgePrepare)->Unit(benchmark::kMillisecond);
@@ -289,7 +292,7 @@ BENCHMARK(EdgePrepare)->Unit(benchmark::kMillisecond);
 void EdgePrepared(benchmark::State& state) {
   const Front& f = TheFront();
   EdgeDetectPlan plan;
-  funcPrepareEdgeDetect(reinterpret_cast<const RawImage*>(f.gray.data()), kEdgeStandardOptions, &plan);
+  funcPrepareEdgeDetect(reinterpret_cast<const RawImage*>(f.gray.data()), kEdgeStandardOptions, kGray, &plan);
   std::vector<std::uint8_t> out(f.bw.size());
   for (auto _ : state)
     funcConvPreparedEdgeDetectBW(plan, nullptr, 450, reinterpret_cast<RawImage*>(out.data()), out.size());

@@ -9,8 +9,6 @@
 #include <vector>
 
 #include "core/apilog.h"
-#include "core/param_ids.h"
-#include "core/param_store.h"
 #include "imaging/edge_detect.h"
 #include "imaging/gray_area.h"
 #include "imaging/gray_threshold.h"
@@ -26,10 +24,8 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   const int bits = kDepths[data[1] >> 6];
   const int threshold = (data[3] - 64) * 12;
   const int options = data[4] << 2 | (data[5] & 7) << 8 | static_cast<int>(data[6] % 128) << 24;
-  // The store's rows set directly: a parameter call would write the
-  // configuration file for every input.
-  if (ParamIntRow* row = funcFindParamRow(kParamThresholdRedFilter)) row->value = data[5] >> 6;
-  if (ParamIntRow* row = funcFindParamRow(kParamCropThreshold)) row->value = data[7];
+  const int redFilter = data[5] >> 6;
+  const GrayBWSettings settings{1, data[7]};
   const std::size_t rowBytes = RawRowBytes(w, bits);
   std::vector<std::uint8_t> image(8 + rowBytes * static_cast<std::size_t>(h));
   for (std::size_t i = 8; i < image.size(); ++i) image[i] = data[8 + (i - 8) % (size - 8)];
@@ -37,17 +33,18 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   *raw = RawImage{static_cast<std::int16_t>(w), static_cast<std::int16_t>(h), static_cast<std::int16_t>(bits), 200};
 
   std::vector<std::uint8_t> out(funcEdgeDetectResultBytes(w, h));
-  funcConvGrayImageEdgeDetectBW(raw, nullptr, threshold, options, reinterpret_cast<RawImage*>(out.data()), out.size());
+  funcConvGrayImageEdgeDetectBW(raw, nullptr, threshold, options, settings, reinterpret_cast<RawImage*>(out.data()),
+                                out.size());
   std::vector<std::uint8_t> block(512 + rowBytes * static_cast<std::size_t>(h) / 4);
   plat::RegisterBuffer(block.data(), block.size());
   char name[64];
   plat::FormatMemoryName(block.data(), name, sizeof name);
-  funcConvGrayImageEdgeDetectBWFile(raw, name, threshold, options);
-  funcConvGrayArea(raw, name, nullptr, options);
+  funcConvGrayImageEdgeDetectBWFile(raw, name, threshold, options, settings);
+  funcConvGrayArea(raw, name, nullptr, options, settings);
   plat::UnregisterBuffer(block.data());
   out.assign(funcConvGrayAreaResultBytes(w, h), 0);
-  funcConvGrayArea(raw, nullptr, reinterpret_cast<RawImage*>(out.data()), options, out.size());
+  funcConvGrayArea(raw, nullptr, reinterpret_cast<RawImage*>(out.data()), options, settings, out.size());
   out.assign(funcThresholdResultBytes(w, h), 0);
-  funcConvGrayImageThresholdBW(raw, data[3], reinterpret_cast<RawImage*>(out.data()), out.size());
+  funcConvGrayImageThresholdBW(raw, data[3], redFilter, reinterpret_cast<RawImage*>(out.data()), out.size());
   return 0;
 }

@@ -49,9 +49,9 @@ void PackRow1(const RawImage* s, int sy, int step, int w, int threshold, std::ui
 constexpr int kOwnerOnly = win::sIRead | win::sIWrite | win::sIOwnerOnly;
 
 // Writes a 4- or 8-bit image as a BMP or gray JPEG file.
-int Write(const RawImage* target, int format, const char* file) {
+int Write(const RawImage* target, int format, const char* file, const ImageFileSettings& settings) {
   if (format == kFormatBMP) return funcCompressImageBMP(file, target, 0);
-  return funcWriteGrayFile(file, target, kFormatJPEG);
+  return funcWriteGrayFile(file, target, kFormatJPEG, settings);
 }
 
 bool Accepts(int bits, int format) {
@@ -117,12 +117,13 @@ RawPtr MakeTarget(const RawImage* image, int size, int bits, int threshold) {
 
 }  // namespace
 
-int funcConvImageToFile(const RawImage* image, int threshold, int size, int bits, int format, const char* file) {
+int funcConvImageToFile(const RawImage* image, int threshold, int size, int bits, int format, const char* file,
+                        const ImageFileSettings& settings) {
   funcTrace("funcConvImageToFile(%d,%d,%d,%d,%s)", threshold, size, bits, format, file ? file : "(null)");
   if (const int r = CheckConversion(image, size, bits, format, file); r != 0) return r;
   // The source itself where nothing changes.
   if (size == kConvFullSize && bits == image->bitsPerPixel) {
-    int r = Write(image, format, file);
+    int r = Write(image, format, file, settings);
     return r < 0 ? r : 1;
   }
   // A TIFF target's file is made first, the image made into it once the
@@ -135,7 +136,7 @@ int funcConvImageToFile(const RawImage* image, int threshold, int size, int bits
     });
   } else {
     RawPtr target = MakeTarget(image, size, bits, threshold);
-    r = target ? Write(target.get(), format, file) : kStatusNoMemory;
+    r = target ? Write(target.get(), format, file, settings) : kStatusNoMemory;
   }
   return r < 0 ? r : 1;
 }

@@ -294,7 +294,7 @@ int CodecToFile(const Dib& d, int fd, int mode, int dpi, const DibOutputSettings
     Detail("Starting 24 Bit Compression");
     cs.useMmx = 1;
   }
-  cs.quality = static_cast<std::uint16_t>(settings.jpegQuality < 0 ? 75 : settings.jpegQuality);
+  cs.quality = static_cast<std::uint16_t>(funcJpegQuality(settings.jpegQuality));
   cs.densityX = cs.densityY = static_cast<std::uint16_t>(dpi);
   cs.densityUnit = 1;
   cs.writeJfif = 1;

@@ -28,7 +28,7 @@ struct DibOutputSettings {
   // and the font (parameter 2) is E13B (1).
   int ocrMicrVerify = 0;
   int micrFont = 0;
-  // "JPEG Quality" of the JPEG files; below 0 the codec's 75.
+  // "JPEG Quality" of the JPEG files (funcJpegQuality).
   int jpegQuality = -1;
   // The "Pelvo JPEG" switch (funcPelvoJPEG): its low 16 bits are the
   // restart-header option of the 4- and 8-bit codec outputs.

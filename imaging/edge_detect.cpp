@@ -25,8 +25,6 @@
 
 #include "codecs/multiformat/codec_cpu.h"
 #include "core/apilog.h"
-#include "core/param_ids.h"
-#include "core/param_store.h"
 #include "core/status_codes.h"
 #include "imaging/bw_postprocess.h"
 #include "imaging/gray_bw_shared.h"
@@ -635,6 +633,7 @@ std::size_t funcEdgeDetectResultBytes(int width, int height) {
 // worked on, its margins and levels, and where the decision reads it.
 struct EdgeDetectPlan::Prepared {
   int options = 0;
+  GrayBWSettings settings;
   const RawImage* work = nullptr;   // the image, or its gray copy
   RawBuffer copy;
   Block plane4;                     // a 4-bit image's pixels in 8-bit units
@@ -668,27 +667,28 @@ namespace {
 using Prepared = EdgeDetectPlan::Prepared;
 
 // 0 for an image the converter takes, else -552.
-int CheckImage(const RawImage* image) {
+int CheckImage(const RawImage* image, const GrayBWSettings& settings) {
   if (!image) return kStatusInvalid;
   const int bits = image->bitsPerPixel;
   if (bits != 4 && bits != 8 && bits != 24) return kStatusInvalid;
-  return funcGrayConvertSizeAccepted(image->width, image->height) ? 0 : kStatusInvalid;
+  return funcGrayConvertSizeAccepted(image->width, image->height, settings.resolution) ? 0 : kStatusInvalid;
 }
 
 // The image worked on and its margins, for an image CheckImage took: 0,
 // -552 (margins that leave nothing) or -106.
-int Prepare(const RawImage* image, int options, Prepared& p) {
+int Prepare(const RawImage* image, int options, const GrayBWSettings& settings, Prepared& p) {
   p.copy.reset();
   if (const int r = funcGrayWorkImage(image, &p.work, p.copy); r != 0) return r;
   const RawImage* work = p.work;
   p.options = options;
+  p.settings = settings;
   p.w = work->width, p.h = work->height, p.dpi = work->dpi;
   p.margins = Margins{};
   if (options & kEdgeCropMargins) {
     // The search looks 100 columns in from each side; narrower images, or
     // margins that meet, leave nothing to crop to.
     if (p.w < kMinCropWidth) return kStatusInvalid;
-    p.margins = FindMargins(work, funcGetParam(kParamCropThreshold));
+    p.margins = FindMargins(work, settings.cropThreshold);
     if (p.w - p.margins.left - p.margins.right < 1) return kStatusInvalid;
   }
   p.outWidth = p.w - p.margins.left - p.margins.right;
@@ -807,24 +807,25 @@ void LogEntry(const char* target, int threshold, int options) {
 }  // namespace
 
 int funcConvGrayImageEdgeDetectBW(const RawImage* image, const char* target, int threshold, int options,
-                                  RawImage* result) {
+                                  const GrayBWSettings& settings, RawImage* result) {
   const std::size_t capacity = image && result ? funcEdgeDetectResultBytes(image->width, image->height) : 0;
-  return funcConvGrayImageEdgeDetectBW(image, target, threshold, options, result, capacity);
+  return funcConvGrayImageEdgeDetectBW(image, target, threshold, options, settings, result, capacity);
 }
 
-int funcConvGrayImageEdgeDetectBWFile(const RawImage* image, const char* target, int threshold, int options) {
-  return funcConvGrayImageEdgeDetectBW(image, target, threshold, options, nullptr, 0);
+int funcConvGrayImageEdgeDetectBWFile(const RawImage* image, const char* target, int threshold, int options,
+                                      const GrayBWSettings& settings) {
+  return funcConvGrayImageEdgeDetectBW(image, target, threshold, options, settings, nullptr, 0);
 }
 
 int funcConvGrayImageEdgeDetectBW(const RawImage* image, const char* target, int threshold, int options,
-                                  RawImage* result, std::size_t resultCapacity) {
+                                  const GrayBWSettings& settings, RawImage* result, std::size_t resultCapacity) {
   LogEntry(target, threshold, options);
-  if (const int r = CheckImage(image); r != 0) return r;
+  if (const int r = CheckImage(image, settings); r != 0) return r;
   if (!result)
     if (const int r = funcCheckGrayBWTarget(target); r != 0) return r;
   // Each row is marked and decided in turn: only one row's marks are kept.
   Prepared p;
-  if (const int r = Prepare(image, options, p); r != 0) return r;
+  if (const int r = Prepare(image, options, settings, p); r != 0) return r;
   if (result && resultCapacity < ResultBytes(p.outWidth, p.rows)) return kStatusInvalid;
   if (!Reserve(p, 1)) return kStatusNoMemory;
   if (const int r = ReadLevels(p); r != 0) return r;
@@ -834,13 +835,13 @@ int funcConvGrayImageEdgeDetectBW(const RawImage* image, const char* target, int
   return Finish(p, target, result);
 }
 
-int funcPrepareEdgeDetect(const RawImage* image, int options, EdgeDetectPlan* plan) {
+int funcPrepareEdgeDetect(const RawImage* image, int options, const GrayBWSettings& settings, EdgeDetectPlan* plan) {
   if (!plan) return kStatusInvalid;
   if (!plan->prepared) plan->prepared = std::make_unique<Prepared>();
   Prepared& p = *plan->prepared;
   p.work = nullptr;
-  int r = CheckImage(image);
-  if (r == 0) r = Prepare(image, options, p);
+  int r = CheckImage(image, settings);
+  if (r == 0) r = Prepare(image, options, settings, p);
   if (r == 0 && !Reserve(p, static_cast<std::size_t>(p.rows))) r = kStatusNoMemory;
   if (r == 0) r = ReadLevels(p);
   if (r != 0) {

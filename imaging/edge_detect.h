@@ -14,6 +14,7 @@
 #include <cstddef>
 #include <memory>
 
+#include "imaging/gray_bw_shared.h"
 #include "imaging/raw_image.h"
 
 // The options word (EdgeDetectOptions). Other bits are ignored.
@@ -24,7 +25,7 @@ enum EdgeDetectOption : int {
   kEdgeLowerBlack = 0x10,        // one bin lower when above bin 2
   kEdgeDespeckle = 0x40,
   kEdgeDensity = 0x80,           // count the density of the middle rows after the output
-  kEdgeCropMargins = 0x100,      // crop dark left and right margins (parameter 108)
+  kEdgeCropMargins = 0x100,      // crop dark left and right margins (the settings' crop threshold)
   kEdgeSmooth = 0x200,
   kEdgeRaiseBlack = 0x400,       // raise the black level of a too light result (8-bit)
 };
@@ -42,26 +43,28 @@ constexpr int EdgeWhitePercent(int options) { return options >> 24; }
 std::size_t funcEdgeDetectResultBytes(int width, int height);
 
 // Converts the 4-, 8- or 24-bit image with the edge threshold T (larger
-// values demand stronger edges). With result NULL the output goes to the
+// values demand stronger edges), following the settings. With result NULL the output goes to the
 // target (a file name or a "MD:" memory name) and the answer is 1, or
 // -233 when a write of the strip or the header failed (no file is left
 // then; a memory image is left without its header); with a result buffer
 // (funcEdgeDetectResultBytes of the image's size) the target is not used
 // and the answer is 0. Errors: -552 a missing image or target, a depth
-// other than 4, 8 and 24, a size funcGrayConvertSizeAccepted refuses,
+// other than 4, 8 and 24, a size funcGrayConvertSizeAccepted refuses at
+// the settings' resolution,
 // margin cropping of an image under 200 pixels wide or one that would
 // leave no pixel, a "MD:" name with no live memory behind it (all before
 // any work); -106 no memory; -105 the file cannot be created (found when
 // the rows are done: the file is written under a name of its own beside
 // the target and renamed over it once complete).
 int funcConvGrayImageEdgeDetectBW(const RawImage* image, const char* target, int threshold, int options,
-                                  RawImage* result);
+                                  const GrayBWSettings& settings, RawImage* result);
 // The same with the result buffer's size: -552, with nothing written, when
 // the result does not fit.
 int funcConvGrayImageEdgeDetectBW(const RawImage* image, const char* target, int threshold, int options,
-                                  RawImage* result, std::size_t resultCapacity);
+                                  const GrayBWSettings& settings, RawImage* result, std::size_t resultCapacity);
 // funcConvGrayImageEdgeDetectBW to the target, without a raw image result.
-int funcConvGrayImageEdgeDetectBWFile(const RawImage* image, const char* target, int threshold, int options);
+int funcConvGrayImageEdgeDetectBWFile(const RawImage* image, const char* target, int threshold, int options,
+                                      const GrayBWSettings& settings);
 
 // A gray image prepared for conversions at any number of thresholds: what
 // the threshold does not change (the gray copy of a colour image, the
@@ -80,12 +83,14 @@ class EdgeDetectPlan {
   std::unique_ptr<Prepared> prepared;
 };
 
-// Prepares the image for conversions with the options: 0, or what the
+// Prepares the image for conversions with the options and the settings
+// (which the plan keeps for its conversions): 0, or what the
 // conversion would answer before any work (-552 the image, its size or
 // its margins; -106 no memory), with the plan then empty.
-int funcPrepareEdgeDetect(const RawImage* image, int options, EdgeDetectPlan* plan);
-// funcConvGrayImageEdgeDetectBW(image, target, threshold, options, result,
-// resultCapacity) for the prepared image and options, to the byte, and
+int funcPrepareEdgeDetect(const RawImage* image, int options, const GrayBWSettings& settings, EdgeDetectPlan* plan);
+// funcConvGrayImageEdgeDetectBW(image, target, threshold, options,
+// settings, result, resultCapacity) for the prepared image, options and
+// settings, to the byte, and
 // logged as it logs (but for the histogram's line: it is not taken again);
 // -552 for an empty plan.
 int funcConvPreparedEdgeDetectBW(EdgeDetectPlan& plan, const char* target, int threshold, RawImage* result,

@@ -68,16 +68,17 @@ std::size_t funcConvGrayAreaResultBytes(int width, int height) {
   return kRawImageHeader + RawRowBytes(width, 1) * static_cast<std::size_t>(height);
 }
 
-int funcConvGrayArea(const RawImage* image, const char* target, RawImage* result, int options) {
+int funcConvGrayArea(const RawImage* image, const char* target, RawImage* result, int options,
+                     const GrayBWSettings& settings) {
   const std::size_t capacity = image && result ? funcConvGrayAreaResultBytes(image->width, image->height) : 0;
-  return funcConvGrayArea(image, target, result, options, capacity);
+  return funcConvGrayArea(image, target, result, options, settings, capacity);
 }
 
 int funcConvGrayArea(const RawImage* image, const char* target, RawImage* result, int options,
-                     std::size_t resultCapacity) {
+                     const GrayBWSettings& settings, std::size_t resultCapacity) {
   funcTrace("funcConvGrayArea(%s)", target ? target : "(null)");
   if (!image || (image->bitsPerPixel != 8 && image->bitsPerPixel != 24)) return kStatusInvalid;
-  if (!funcGrayConvertSizeAccepted(image->width, image->height)) return kStatusInvalid;
+  if (!funcGrayConvertSizeAccepted(image->width, image->height, settings.resolution)) return kStatusInvalid;
   if (!result)
     if (const int r = funcCheckGrayBWTarget(target); r != 0) return r;
   if (result && resultCapacity < funcConvGrayAreaResultBytes(image->width, image->height)) return kStatusInvalid;

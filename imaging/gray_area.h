@@ -8,6 +8,7 @@
 #pragma once
 #include <cstddef>
 
+#include "imaging/gray_bw_shared.h"
 #include "imaging/raw_image.h"
 
 // The only option taken: 3 x 3 smoothing of the result (bw_postprocess.h).
@@ -22,11 +23,12 @@ std::size_t funcConvGrayAreaResultBytes(int width, int height);
 // the strip or the header failed (no file is left then); else into result
 // (funcConvGrayAreaResultBytes of the image's size), answering 0. Errors:
 // -552 a missing image or target, a depth other than 8 and 24, a size
-// funcGrayConvertSizeAccepted refuses, a "MD:" name with no live memory
+// funcGrayConvertSizeAccepted refuses at the settings' resolution, a "MD:" name with no live memory
 // behind it (all before any work); -106 no memory; -105 the file cannot be
 // created (found when the rows are done, as the edge converter's).
-int funcConvGrayArea(const RawImage* image, const char* target, RawImage* result, int options);
+int funcConvGrayArea(const RawImage* image, const char* target, RawImage* result, int options,
+                     const GrayBWSettings& settings);
 // The same with the result buffer's size: -552, with nothing written, when
 // the result does not fit.
 int funcConvGrayArea(const RawImage* image, const char* target, RawImage* result, int options,
-                     std::size_t resultCapacity);
+                     const GrayBWSettings& settings, std::size_t resultCapacity);

@@ -1,8 +1,6 @@
 // Sizes, gray copies and targets of the gray-to-black-and-white converters.
 #include "imaging/gray_bw_shared.h"
 
-#include "core/param_ids.h"
-#include "core/param_store.h"
 #include "core/status_codes.h"
 #include "imaging/gray_convert.h"
 #include "platform/memory.h"
@@ -16,9 +14,9 @@ constexpr int kMinHeight = 108;
 
 }  // namespace
 
-bool funcGrayConvertSizeAccepted(int width, int height) {
+bool funcGrayConvertSizeAccepted(int width, int height, int resolution) {
   if (width > kPlainWidth || height > kPlainHeight) {
-    if (funcGetParam(kParamResolution) != kResolution300 || width > kMaxWidth || height > kMaxHeight) return false;
+    if (resolution != kResolution300 || width > kMaxWidth || height > kMaxHeight) return false;
   }
   return height >= kMinHeight && width > 0;
 }

@@ -6,10 +6,16 @@
 #include "imaging/raw_image.h"
 #include "imaging/tiff/tiff_g4.h"
 
+// The settings the converters follow, read by their callers.
+struct GrayBWSettings {
+  int resolution = 1;     // parameter 6's code: 4 (300 dpi) admits the larger sizes
+  int cropThreshold = 0;  // parameter 108: the dark level of the margin search (kEdgeCropMargins)
+};
+
 // Images up to 2048 x 940 are taken at any resolution setting, larger ones
-// up to 3072 x 1500 only while parameter 6 is 4 (300 dpi); none lower than
-// 108 rows, none without a pixel.
-bool funcGrayConvertSizeAccepted(int width, int height);
+// up to 3072 x 1500 only while the resolution (parameter 6's code) is 4
+// (300 dpi); none lower than 108 rows, none without a pixel.
+bool funcGrayConvertSizeAccepted(int width, int height, int resolution);
 
 using RawBuffer = MallocBlock<RawImage>;
 

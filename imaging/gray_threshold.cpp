@@ -55,19 +55,20 @@ std::size_t funcThresholdResultBytes(int width, int height) {
   return kRawImageHeader + RawRowBytes(width, 1) * static_cast<std::size_t>(height);
 }
 
-int funcConvGrayImageThresholdBW(RawImage* image, int level, RawImage* result) {
+int funcConvGrayImageThresholdBW(RawImage* image, int level, int redFilter, RawImage* result) {
   const std::size_t capacity =
       image && result ? std::max<std::size_t>(kRawImageHeader, funcThresholdResultBytes(image->width, image->height))
                       : 0;
-  return funcConvGrayImageThresholdBW(image, level, result, capacity);
+  return funcConvGrayImageThresholdBW(image, level, redFilter, result, capacity);
 }
 
-int funcConvGrayImageThresholdBW(RawImage* image, int level, RawImage* result, std::size_t resultCapacity) {
+int funcConvGrayImageThresholdBW(RawImage* image, int level, int redFilter, RawImage* result,
+                                 std::size_t resultCapacity) {
   if (!image || !result || resultCapacity < kRawImageHeader) return kStatusInvalid;
   const int w = image->width, h = image->height, bits = image->bitsPerPixel;
   const std::size_t need = funcThresholdResultBytes(w, h);
   if (DepthTaken(bits) && need > resultCapacity) return kStatusInvalid;
-  funcThresholdRedFilter(image);
+  funcThresholdRedFilter(image, redFilter);
   *result = RawImage{image->width, image->height, 1, image->dpi};
   if (!DepthTaken(bits) || need == 0) return kStatusInvalid;
   const std::size_t inRow = RawRowBytes(w, bits), outRow = RawRowBytes(w, 1);

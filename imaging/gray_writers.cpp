@@ -12,8 +12,6 @@
 #include "codecs/byte_order.h"
 #include "codecs/multiformat/codec.h"
 #include "core/apilog.h"
-#include "core/param_ids.h"
-#include "core/param_store.h"
 #include "core/status_codes.h"
 #include "platform/files.h"
 #include "platform/memory.h"
@@ -126,11 +124,6 @@ void Widen4(const std::uint8_t* in, int width, std::uint8_t* out, bool levels) {
   }
 }
 
-int JpegQuality() {
-  int q = funcGetParam(kParamJpegQuality);
-  return q < 0 ? 75 : q;
-}
-
 }  // namespace
 
 void funcSetPelvoJPEG(int value) { g_iPelvoJPEG = value; }
@@ -191,7 +184,7 @@ int funcCodecWriteStatus(int codecError) {
   return codecError == kCodecShortWrite ? kStatusDiskWrite : kStatusCompression;
 }
 
-int funcCompressImageGray(int fd, int format, const RawImage* image) {
+int funcCompressImageGray(int fd, int format, const RawImage* image, int jpegQuality) {
   if (!image) return kStatusUnsupportedImage;
   const int w = image->width, h = image->height, bits = image->bitsPerPixel;
   if (format == 3) return funcWriteBMPImage(fd, image);
@@ -202,7 +195,7 @@ int funcCompressImageGray(int fd, int format, const RawImage* image) {
   if (bits == 24) {
     std::strcpy(cs.formatTag, "JPEG");
     cs.bitsPerPixel = 24;
-    cs.quality = static_cast<std::uint16_t>(JpegQuality());
+    cs.quality = static_cast<std::uint16_t>(funcJpegQuality(jpegQuality));
     cs.useMmx = 1;
   } else {
     GrayRamp(g_grayRamp, 256, 1);
@@ -210,7 +203,7 @@ int funcCompressImageGray(int fd, int format, const RawImage* image) {
     cs.palette = g_grayRamp;
     if (format == 4) {
       std::strcpy(cs.formatTag, "JPEGG");
-      cs.quality = static_cast<std::uint16_t>(JpegQuality());
+      cs.quality = static_cast<std::uint16_t>(funcJpegQuality(jpegQuality));
       cs.useMmx = 1;
     } else {
       std::strcpy(cs.formatTag, "BMP");
@@ -255,7 +248,7 @@ int funcCompressImageGray(int fd, int format, const RawImage* image) {
   return 1;
 }
 
-int funcCompressImageMemGray(const char* memoryPath, const RawImage* image, int format) {
+int funcCompressImageMemGray(const char* memoryPath, const RawImage* image, int format, int jpegQuality) {
   if (!memoryPath || memoryPath[0] != 'M' || memoryPath[1] != 'D' || memoryPath[2] != ':') return 1;
   if (!image || (image->bitsPerPixel != 4 && image->bitsPerPixel != 8 && image->bitsPerPixel != 24))
     return kStatusInvalid;
@@ -270,7 +263,7 @@ int funcCompressImageMemGray(const char* memoryPath, const RawImage* image, int 
   cs.handle = -1;
   cs.memBase = at;
   std::int64_t window = 1048576;
-  cs.quality = static_cast<std::uint16_t>(JpegQuality());
+  cs.quality = static_cast<std::uint16_t>(funcJpegQuality(jpegQuality));
   std::uint8_t ramp[768];
   if (bits == 24) {
     std::strcpy(cs.formatTag, "JPEG");

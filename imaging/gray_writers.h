@@ -14,11 +14,15 @@ int funcCompressImageBMP(const char* file, const RawImage* image, int reserved);
 // BMP file from a packed bitmap's rows as stored (4 or 8 bits): 1.
 int funcWriteDIBBMPImage(const std::uint8_t* rows, const std::uint8_t* colourTable, const char* file, int width,
                          int height, int stride, int bitsPerPixel, int xDpi, int yDpi);
+// The codec's quality for a "JPEG Quality" setting (parameter 110): below
+// 0 the codec's 75.
+constexpr int funcJpegQuality(int setting) { return setting < 0 ? 75 : setting; }
+
 // Format 3 BMP, else the codec (gray or colour JPEG, or BMP) on an open
-// descriptor: 1.
-int funcCompressImageGray(int fd, int format, const RawImage* image);
+// descriptor, a JPEG at the quality of the "JPEG Quality" setting: 1.
+int funcCompressImageGray(int fd, int format, const RawImage* image, int jpegQuality);
 // The same into the memory named by an "MD:" path: the codec's end result (0).
-int funcCompressImageMemGray(const char* memoryPath, const RawImage* image, int format);
+int funcCompressImageMemGray(const char* memoryPath, const RawImage* image, int format, int jpegQuality);
 // The "Pelvo JPEG" switch (ini key "Pelvo JPEG", no parameter id), 0 at
 // load, set by the ini reader: its low 16 bits are the codec's
 // restart-header option of the 4- and 8-bit codec outputs.
@@ -38,8 +42,10 @@ enum ConvSize : int { kConvFullSize = 1, kConvHalfSize = 2 };
 // kFormatG4Tiff (1), kFormatBMP (3) and kFormatJPEG (4), the gray JPEG.
 
 // A 4- or 8-bit image at full (1) or half (2) size, as 8, 4 or 1 bits (0:
-// nothing), written as TIFF Group 4 (1), BMP (3) or gray JPEG (4): 1.
-int funcConvImageToFile(const RawImage* image, int threshold, int size, int bits, int format, const char* file);
+// nothing), written as TIFF Group 4 (1), BMP (3) or gray JPEG (4) by the
+// settings: 1.
+int funcConvImageToFile(const RawImage* image, int threshold, int size, int bits, int format, const char* file,
+                        const ImageFileSettings& settings);
 // The 1-bit image funcConvImageToFile writes at full size, into result
 // (8 + h x ((w + 7) / 8) bytes of the `capacity` it has): a pixel of the
 // 4- or 8-bit image is black where its level is at or below the

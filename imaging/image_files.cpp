@@ -46,13 +46,13 @@ int funcWriteG4File(const char* file, const RawImage* image) {
   return result;
 }
 
-int funcWriteGrayFile(const char* file, const RawImage* image, int format) {
+int funcWriteGrayFile(const char* file, const RawImage* image, int format, const ImageFileSettings& settings) {
   funcTrace("QUORCompressImageGray(%s,%d)", file ? file : "(null)", format);
   if (!file) return kStatusBadFileName;
-  if (plat::IsMemoryName(file)) return funcCompressImageMemGray(file, image, format);
+  if (plat::IsMemoryName(file)) return funcCompressImageMemGray(file, image, format, settings.jpegQuality);
   if (!TakesGrayImage(image) || (format != kFormatBMP && format != kFormatJPEG)) return kStatusUnsupportedImage;
   const char* name = funcCleanFileName(file);
   if (name[0] == '\0') return kStatusBadFileName;
   return plat::WriteOutputFile(name, kOwnerOnly, false, kStatusFileOpen, kStatusCompression,
-                               [&](int fd) { return funcCompressImageGray(fd, format, image); });
+                               [&](int fd) { return funcCompressImageGray(fd, format, image, settings.jpegQuality); });
 }

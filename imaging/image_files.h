@@ -14,6 +14,12 @@ enum ConvFormat : int {
   kFormatJPEG = 4,
 };
 
+// The settings the files follow, read by the entry points and the back
+// ends.
+struct ImageFileSettings {
+  int jpegQuality = 75;   // "JPEG Quality" (parameter 110) of the JPEG files (funcJpegQuality)
+};
+
 // Each file is written whole under a staging name beside its own and put
 // in place only when complete: a failure leaves what stood under the name
 // before, and no link at the name is written through. The image is
@@ -26,10 +32,10 @@ enum ConvFormat : int {
 // "MD:" name, the memory writer's result (-552 for an image it does not
 // take).
 int funcWriteG4File(const char* file, const RawImage* image);
-// Format 3 BMP, 4 JPEG: the gray writer's result; -103 NULL name, or one
+// Format 3 BMP, 4 JPEG at the settings' quality: the gray writer's result; -103 NULL name, or one
 // longer than 255 characters; -104 another format, or an image without a
 // size or of a depth other than 4, 8 or 24 bits; -105 the file cannot be
 // created; -233 a write that came back short; -232 another failure of the
 // codec, or the file cannot be put in place; or the memory writer's result
 // for an "MD:" name (which writes a JPEG for any format but 3).
-int funcWriteGrayFile(const char* file, const RawImage* image, int format);
+int funcWriteGrayFile(const char* file, const RawImage* image, int format, const ImageFileSettings& settings);

@@ -20,8 +20,6 @@
 #endif
 
 #include "core/apilog.h"
-#include "core/param_ids.h"
-#include "core/param_store.h"
 #include "core/status_codes.h"
 #include "imaging/malloc_block.h"
 
@@ -204,8 +202,7 @@ class Marks {
 
 }  // namespace
 
-int funcThresholdRedFilter(RawImage* image) {
-  const int setting = funcGetParam(kParamThresholdRedFilter);
+int funcThresholdRedFilter(RawImage* image, int setting) {
   if (!(setting & (kFilterLowerRight | kFilterWhole))) return 0;
   if (!image || image->bitsPerPixel != 8) return 0;
   const int w = image->width, h = image->height;

@@ -4,9 +4,10 @@
 // image itself, unless they are large solid areas or the painting would
 // blacken more than an eighth of the searched area.
 //
-// Parameter 171 ("Threshold Red Filter") chooses the area, read at every
-// call: bit 0x1 the lower right part (columns w / 2 to w - 41, rows h / 2
-// to h - 33), else bit 0x2 the whole image, else no filtering.
+// The setting of parameter 171 ("Threshold Red Filter"), which the caller
+// reads, chooses the area: bit 0x1 the lower right part (columns w / 2 to
+// w - 41, rows h / 2 to h - 33), else bit 0x2 the whole image, else no
+// filtering.
 #pragma once
 
 #include "imaging/raw_image.h"
@@ -16,4 +17,4 @@
 // when the working copy cannot be allocated (the image is unchanged).
 // Logs "iSetCountTotal = %d, 12% Dark => %d" with the pixels painted and
 // an eighth of the searched area after every pass.
-int funcThresholdRedFilter(RawImage* image);
+int funcThresholdRedFilter(RawImage* image, int setting);

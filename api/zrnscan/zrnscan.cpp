@@ -152,7 +152,8 @@ void TestReversed(ZRNScanCall& c) {
   std::size_t room = 0;
   RawImage* work = funcZRNScanWorkImage(c, c.frontGray, &room);
   if (work == nullptr) return;
-  if (funcConvGrayImageEdgeDetectBW(c.frontGray, c.frontName, kReversedThreshold, kEdgeStandardOptions, work, room) < 0)
+  if (funcConvGrayImageEdgeDetectBW(c.frontGray, c.frontName, kReversedThreshold, kEdgeStandardOptions,
+                                    c.settings.grayBW, work, room) < 0)
     return;
   if (funcOCRE13BImage180(work, c.text, c.confidences) != kOCRRead) return;
   int weak = 0;
@@ -268,10 +269,12 @@ int GrayCopy(ZRNScanCall& c, char* output, const RawImage* image, int colourPara
   if (!Given(output)) return 0;
   const bool colour = funcGetParam(colourParam) >= 1;
   if (options & kZRNGrayAsArea)
-    return colour ? 0 : funcConvGrayArea(image, output, nullptr, (options & kZRNSmooth) ? kAreaSmooth : 0);
+    return colour ? 0
+                  : funcConvGrayArea(image, output, nullptr, (options & kZRNSmooth) ? kAreaSmooth : 0,
+                                     c.settings.grayBW);
   const RawImage* copy = colour ? image : CopyImage(c, image);
   if (copy == nullptr) return c.outOfMemory ? kStatusNoMemory : 0;
-  return funcWriteGrayFile(output, copy, (options & kZRNGrayAsBMP) ? kFormatBMP : kFormatJPEG);
+  return funcWriteGrayFile(output, copy, (options & kZRNGrayAsBMP) ? kFormatBMP : kFormatJPEG, c.settings.files);
 }
 
 // The rear black-and-white image, and its quality run on request.
@@ -286,7 +289,7 @@ int RearBlackAndWhite(ZRNScanCall& c, const char* name) {
     const int threshold = funcGetParam(kParamZrnRearThreshold) != 0 ? funcGetParam(kParamZrnRearThreshold)
                                                                     : (s.startContrast + s.endContrast) / 2;
     r = funcConvGrayImageEdgeDetectBWFile(c.rearGray, name, threshold,
-                                          kZRNRearEdgeOptions | ((s.options & kZRNSmooth) ? kEdgeSmooth : 0));
+                                          kZRNRearEdgeOptions | ((s.options & kZRNSmooth) ? kEdgeSmooth : 0), s.grayBW);
   }
   if (r < 0) return r;
   if (s.options & kZRNRearQuality) {
@@ -444,6 +447,10 @@ ZRNScanSettings funcZRNScanReadSettings() {
   s.maxBentCorner = funcGetParam(kParamMaxBentCorner);
   s.maxRawDensity = funcGetParam(kParamMaxRawDensity);
   s.maxTiffImageSize = funcGetParam(kParamMaxTiffImageSize);
+  s.grayBW.resolution = funcGetParam(kParamResolution);
+  s.grayBW.cropThreshold = funcGetParam(kParamCropThreshold);
+  s.redFilter = funcGetParam(kParamThresholdRedFilter);
+  s.files.jpegQuality = funcGetParam(kParamJpegQuality);
   return s;
 }
 

@@ -204,7 +204,7 @@ RawImage* funcZRNScanWorkImage(ZRNScanCall& c, const RawImage* source, std::size
 
 int funcZRNScanThresholdToG4(ZRNScanCall& c, const RawImage* image, int threshold, const char* name) {
   if (!plat::IsMemoryName(name))
-    return funcConvImageToFile(image, threshold, kConvFullSize, 1, kFormatG4Tiff, name);
+    return funcConvImageToFile(image, threshold, kConvFullSize, 1, kFormatG4Tiff, name, c.settings.files);
   // The file converter takes file names only: a memory image is made in
   // the work image and written by the memory writer.
   std::size_t room = 0;
@@ -261,14 +261,15 @@ int funcZRNScanFrontByRow(ZRNScanCall& c, const ZRNScanException& row) {
     // The row's min is the edge detector's top byte (a percentage 11 to 94
     // sets its white level).
     const int options = c.edgeOptions + static_cast<int>(static_cast<unsigned>(row.min) << 24);
-    r = funcConvGrayImageEdgeDetectBWFile(c.frontGray, c.frontName, row.contrast, options);
+    r = funcConvGrayImageEdgeDetectBWFile(c.frontGray, c.frontName, row.contrast, options, c.settings.grayBW);
     contrast = row.contrast;
   } else if (row.method == kMethodLevel) {
     contrast = row.min >= kPercentileLow && row.min <= kPercentileHigh ? PercentileLevel(c.frontGray, row.min)
                                                                       : row.contrast;
     r = funcZRNScanThresholdToG4(c, c.frontGray, funcZRNScanLevelThreshold(contrast), c.frontName);
   } else {
-    r = funcConvGrayArea(c.frontGray, c.frontName, nullptr, (c.edgeOptions & kEdgeSmooth) ? kAreaSmooth : 0);
+    r = funcConvGrayArea(c.frontGray, c.frontName, nullptr, (c.edgeOptions & kEdgeSmooth) ? kAreaSmooth : 0,
+                         c.settings.grayBW);
     contrast = kAreaContrast;
   }
   if (r < 0) return r;
@@ -307,12 +308,15 @@ int funcZRNScanFrontSearch(ZRNScanCall& c) {
   // preparation refuses is converted candidate by candidate, which refuses
   // it in the same terms.
   EdgeDetectPlan& plan = buffers.frontPlan;
-  const bool prepared = work != nullptr && funcPrepareEdgeDetect(c.frontGray, c.edgeOptions, &plan) == 0;
+  const GrayBWSettings& gray = s.grayBW;
+  const bool prepared = work != nullptr && funcPrepareEdgeDetect(c.frontGray, c.edgeOptions, gray, &plan) == 0;
 
   auto make = [&](int contrast, const char* failure, bool fromPlan) {
-    if (work == nullptr) return funcConvGrayImageEdgeDetectBWFile(c.frontGray, c.frontName, contrast, c.edgeOptions);
+    if (work == nullptr)
+      return funcConvGrayImageEdgeDetectBWFile(c.frontGray, c.frontName, contrast, c.edgeOptions, gray);
     const int r = fromPlan ? funcConvPreparedEdgeDetectBW(plan, c.frontName, contrast, work, room)
-                           : funcConvGrayImageEdgeDetectBW(c.frontGray, c.frontName, contrast, c.edgeOptions, work, room);
+                           : funcConvGrayImageEdgeDetectBW(c.frontGray, c.frontName, contrast, c.edgeOptions, gray,
+                                                           work, room);
     if (r < 0) funcTrace("%s %d", failure, r);
     return r;
   };
@@ -351,7 +355,8 @@ int funcZRNScanFrontSearch(ZRNScanCall& c) {
   if ((s.options & kZRNSimpleThreshold) && c.score != 0 && work != nullptr) {
     const int level = funcQUORGetParam(kParamFrontThreshold);
     funcTrace("ZRNScanFront SimpleThresholding");
-    const int r = funcConvGrayImageThresholdBW(c.frontGray, funcZRNScanLevelThreshold(level), work, room);
+    const int r =
+        funcConvGrayImageThresholdBW(c.frontGray, funcZRNScanLevelThreshold(level), s.redFilter, work, room);
     if (r < 0) return r;
     grayChanged = true;
     judge(level, nullptr);

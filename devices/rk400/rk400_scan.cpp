@@ -127,9 +127,16 @@ int RouteMemory(int* frontSize, int* rearSize, char* codeLine, RawImage* front, 
   return status;
 }
 
+// The settings of the files a document's sides are written to.
+ImageFileSettings FileSettings() {
+  ImageFileSettings s;
+  s.jpegQuality = funcGetParam(kParamJpegQuality);
+  return s;
+}
+
 // Writes a converted side to its file: the writer's status.
-int WriteSide(const char* file, const RawImage* image, int format) {
-  const int r = format == 1 ? funcWriteG4File(file, image) : funcWriteGrayFile(file, image, format);
+int WriteSide(const char* file, const RawImage* image, int format, const ImageFileSettings& settings) {
+  const int r = format == 1 ? funcWriteG4File(file, image) : funcWriteGrayFile(file, image, format, settings);
   return r < 0 ? r : 0;
 }
 
@@ -162,16 +169,17 @@ int RouteFiles(int* frontSize, int* rearSize, char* codeLine, const char* frontF
     return funcConvertStatus(status);
   }
   int hint = 0;
+  const ImageFileSettings files = FileSettings();
   if (rearOn) {
     status = Convert(rearImage, rearSize, &hint, kDeviceMemoryImageBytes);
-    if (status >= 0) status = WriteSide(rearFile, rearImage, format);
+    if (status >= 0) status = WriteSide(rearFile, rearImage, format, files);
   }
   if (frontOn && status >= 0) {
     status = Convert(frontImage, frontSize, &hint, kDeviceMemoryImageBytes);
     if (BmpForm()) funcTraceDetail("funcAddMemHeaderToBMP, iStatus = %d, iScannerFormat %d", status, P(kParamImageFormat));
     else funcTraceDetail("funcAddMemHeaderToTIFF, iStatus = %d, iScannerFormat %d", status, P(kParamImageFormat));
     if (status >= 0) {
-      status = WriteSide(frontFile, frontImage, format);
+      status = WriteSide(frontFile, frontImage, format, files);
       funcTraceDetail("ScanRead: compression, iStatus = %d", status);
       if (status >= 0 && OpticalCheck() && (format == 1 || frontImage->bitsPerPixel > 1))
         VerifyImage(frontImage, codeLine);

@@ -46,7 +46,8 @@ constexpr std::size_t kOpticalChars = 256;
 // The front image at its own depth, 200 dpi, written as the temporary
 // Group 4 TIFF by edge detection. The caller's bitmap is copied first: the
 // conversion turns 24-bit rows into R, G, B order in place.
-bool WriteTemporaryImage(const void* dib, const char* name, char* codeLine, const DibOutputSettings& settings) {
+bool WriteTemporaryImage(const void* dib, const char* name, char* codeLine, const DibOutputSettings& settings,
+                         const GrayBWSettings& gray) {
   const auto* base = static_cast<const std::uint8_t*>(dib);
   const int width = DIBPixelWidth(dib), height = DIBPixelHeight(dib), bits = DIBBitCount(dib);
   const std::size_t rows = static_cast<std::size_t>(height);
@@ -58,7 +59,7 @@ bool WriteTemporaryImage(const void* dib, const char* name, char* codeLine, cons
   std::memcpy(copy.get(), base, dibBytes);
   auto* image = reinterpret_cast<RawImage*>(raw.get());
   if (funcDIBToRawImage(copy.get(), image, kCopyMode, 0, 0, 0, kTemporaryDpi, codeLine, settings) < 0) return false;
-  return funcConvGrayImageEdgeDetectBWFile(image, name, kEdgeThreshold, kEdgeStandardOptions) >= 0;
+  return funcConvGrayImageEdgeDetectBWFile(image, name, kEdgeThreshold, kEdgeStandardOptions, gray) >= 0;
 }
 
 }  // namespace
@@ -89,7 +90,8 @@ int funcIQAStatusCombTopEdge(const void* frontDib, char* codeLine) {
   if (len > 0 && name[len - 1] != '\\') std::strcat(name, "\\");
   std::strcat(name, kTemporaryName);
   const DibOutputSettings output{funcGetParam(kParamOcrMicrVerify), funcGetParam(kParamMicrFont), 0, 0};
-  if (!WriteTemporaryImage(frontDib, name, codeLine, output)) return kNoTemporaryImage;
+  const GrayBWSettings gray{funcGetParam(kParamResolution), funcGetParam(kParamCropThreshold)};
+  if (!WriteTemporaryImage(frontDib, name, codeLine, output, gray)) return kNoTemporaryImage;
 
   char text[kOpticalChars] = "", confidences[kOpticalChars] = "";
   if (funcOCRE13BFile(name, 1, 0, text, confidences) != kOCRRead) return kOpticalReadFailed;

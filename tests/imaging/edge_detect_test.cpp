@@ -142,10 +142,12 @@ class EdgeDetect : public ::testing::Test {
   void SetUp() override {
     funcResetParamStore();
     funcSetParam(kParamTiffMicrTag, 1);
-    funcSetParam(kParamCropThreshold, 80);   // as the ini reader leaves it
     funcSetLogLevel(1);
   }
   void TearDown() override { funcResetParamStore(); }
+
+  // 200 dpi, the crop threshold as the ini reader leaves it.
+  GrayBWSettings gray_{1, 80};
 
   // The levels of the last conversion, from its log line.
   Levels Logged() const {
@@ -157,7 +159,7 @@ class EdgeDetect : public ::testing::Test {
   std::vector<std::uint8_t> ToRaw(const RawImage* img, int t, int options, int* status = nullptr) {
     log_.clear();
     std::vector<std::uint8_t> out(funcEdgeDetectResultBytes(img->width, img->height) + 64, 0xEE);
-    const int r = funcConvGrayImageEdgeDetectBW(img, "unused.tif", t, options, AsRaw(out));
+    const int r = funcConvGrayImageEdgeDetectBW(img, "unused.tif", t, options, gray_, AsRaw(out));
     if (status) *status = r;
     else EXPECT_EQ(r, 0);
     return out;
@@ -314,10 +316,10 @@ TEST_F(EdgeDetect, SizesTaken) {
     ToRaw(AsRaw(odd), 600, kCallerOptions, &status);
     EXPECT_EQ(status, -552) << bits;
   }
-  EXPECT_EQ(funcConvGrayImageEdgeDetectBW(nullptr, "x.tif", 600, kCallerOptions, nullptr), -552);
+  EXPECT_EQ(funcConvGrayImageEdgeDetectBW(nullptr, "x.tif", 600, kCallerOptions, gray_, nullptr), -552);
   auto some = Uniform(300, 120, 8, 200);
-  EXPECT_EQ(funcConvGrayImageEdgeDetectBWFile(AsRaw(some), nullptr, 600, kCallerOptions), -552);
-  EXPECT_EQ(funcConvGrayImageEdgeDetectBWFile(AsRaw(some), "", 600, kCallerOptions), -552);
+  EXPECT_EQ(funcConvGrayImageEdgeDetectBWFile(AsRaw(some), nullptr, 600, kCallerOptions, gray_), -552);
+  EXPECT_EQ(funcConvGrayImageEdgeDetectBWFile(AsRaw(some), "", 600, kCallerOptions, gray_), -552);
 
   // Past 2048 x 940 only at the 300-dpi setting, and never past 3072 x 1500.
   struct Case {
@@ -327,7 +329,7 @@ TEST_F(EdgeDetect, SizesTaken) {
       {2100, 200, 4, 0},  {3072, 1500, 4, 0},   {3073, 1500, 4, -552}, {3072, 1501, 4, -552},
   };
   for (const Case& c : cases) {
-    funcSetParam(kParamResolution, c.resolution);
+    gray_.resolution = c.resolution;
     auto img = Uniform(c.w, c.h, 8, 180);
     ToRaw(AsRaw(img), 600, kCallerOptions, &status);
     EXPECT_EQ(status, c.status) << c.w << " x " << c.h << " at " << c.resolution;
@@ -338,7 +340,7 @@ TEST_F(EdgeDetect, SizesTaken) {
 // than a fixed 1.6 or 4.5 MB), and the result is the gray image's.
 TEST_F(EdgeDetect, LargestColourImagesConvertLikeTheirGray) {
   for (auto [w, h, resolution] : {std::tuple{2048, 940, 1}, std::tuple{3072, 1500, 4}}) {
-    funcSetParam(kParamResolution, resolution);
+    gray_.resolution = resolution;
     auto colour = MakeRaw(w, h, 24, 200, [](int x, int y) {
       return static_cast<std::uint32_t>((x * 7 + y * 3) % 256) << 16 | ((x ^ y) & 255) << 8 | (y % 256);
     });
@@ -400,7 +402,7 @@ TEST_F(EdgeDetect, MarginCrop) {
         ASSERT_EQ(Bit(r, i, b), expect) << i << " " << b;
       }
     // The file holds the same pixels.
-    ASSERT_EQ(funcConvGrayImageEdgeDetectBWFile(AsRaw(img), "crop.tif", 600, 0x2 | 0x100), 1);
+    ASSERT_EQ(funcConvGrayImageEdgeDetectBWFile(AsRaw(img), "crop.tif", 600, 0x2 | 0x100, gray_), 1);
     TiffInfo t = ReadTiff(sb_.hostPath("crop.tif"));
     ASSERT_TRUE(t.ok);
     EXPECT_EQ(t.width, static_cast<std::uint32_t>(cw));
@@ -412,11 +414,37 @@ TEST_F(EdgeDetect, MarginCrop) {
   ToRaw(AsRaw(narrow), 600, 0x2 | 0x100, &status);
   EXPECT_EQ(status, -552);
   auto dark = Uniform(200, 120, 8, 20);
-  EXPECT_EQ(funcConvGrayImageEdgeDetectBWFile(AsRaw(dark), "dark.tif", 600, 0x2 | 0x100), -552);
+  EXPECT_EQ(funcConvGrayImageEdgeDetectBWFile(AsRaw(dark), "dark.tif", 600, 0x2 | 0x100, gray_), -552);
   EXPECT_FALSE(sb_.exists("dark.tif"));
   auto wide = Margined(8, 10, 10, 200);
   ToRaw(AsRaw(wide), 600, 0x2 | 0x100, &status);
   EXPECT_EQ(status, 0);
+}
+
+// The resolution and the crop threshold are the ones passed with the call,
+// whatever the parameter store holds: a 2100 x 200 page is taken only at
+// the 300-dpi code 4, and the margins of gray 30 (37 and 52 columns) are
+// cropped only at a threshold above 30.
+TEST_F(EdgeDetect, FollowsTheSettingsPassedNotTheStore) {
+  auto big = Uniform(2100, 200, 8, 180);
+  auto img = Margined(8, 37, 52);
+  int status = 0;
+  for (const int stored : {1, 4}) {
+    funcSetParam(kParamResolution, stored);
+    funcSetParam(kParamCropThreshold, stored == 4 ? 20 : 80);
+    gray_ = GrayBWSettings{5 - stored, stored == 4 ? 80 : 20};
+    SCOPED_TRACE(stored);
+    ToRaw(AsRaw(big), 600, kCallerOptions, &status);
+    EXPECT_EQ(status, gray_.resolution == 4 ? 0 : -552);
+    auto cropped = ToRaw(AsRaw(img), 600, 0x2 | 0x100);
+    EXPECT_EQ(AsRaw(cropped)->width, gray_.cropThreshold == 80 ? 420 - 37 - 52 : 420);
+  }
+  // A plan converts by the settings it was prepared with.
+  EdgeDetectPlan plan;
+  ASSERT_EQ(funcPrepareEdgeDetect(AsRaw(img), 0x2 | 0x100, GrayBWSettings{1, 80}, &plan), 0);
+  std::vector<std::uint8_t> out(funcEdgeDetectResultBytes(420, 130));
+  ASSERT_EQ(funcConvPreparedEdgeDetectBW(plan, nullptr, 600, AsRaw(out), out.size()), 0);
+  EXPECT_EQ(AsRaw(out)->width, 420 - 37 - 52);
 }
 
 // Files and memory images as libtiff reads them: the result's rows, the
@@ -430,9 +458,9 @@ TEST_F(EdgeDetect, FileAndMemoryOutputs) {
   char crc[8];
   std::snprintf(crc, sizeof crc, "%04x", funcCRC16(raw.data() + 8, static_cast<int>(bytes), 0));
 
-  ASSERT_EQ(funcConvGrayImageEdgeDetectBWFile(src, "out\\Front.tif", 600, kCallerOptions | 0x200), -105);
+  ASSERT_EQ(funcConvGrayImageEdgeDetectBWFile(src, "out\\Front.tif", 600, kCallerOptions | 0x200, gray_), -105);
   std::filesystem::create_directory(sb_.hostPath("out"));
-  ASSERT_EQ(funcConvGrayImageEdgeDetectBWFile(src, "out\\Front.tif", 600, kCallerOptions | 0x200), 1);
+  ASSERT_EQ(funcConvGrayImageEdgeDetectBWFile(src, "out\\Front.tif", 600, kCallerOptions | 0x200, gray_), 1);
   TiffInfo t = ReadTiff(sb_.hostPath("out\\Front.tif"));
   ASSERT_TRUE(t.ok);
   EXPECT_EQ(t.width, static_cast<std::uint32_t>(r->width));
@@ -451,7 +479,7 @@ TEST_F(EdgeDetect, FileAndMemoryOutputs) {
   plat::RegisterBuffer(block.data(), block.size());
   char name[64];
   plat::FormatMemoryName(block.data(), name, sizeof name);
-  ASSERT_EQ(funcConvGrayImageEdgeDetectBW(src, name, 600, kCallerOptions | 0x200, nullptr), 1);
+  ASSERT_EQ(funcConvGrayImageEdgeDetectBW(src, name, 600, kCallerOptions | 0x200, gray_, nullptr), 1);
   TiffInfo m = ReadTiffMemory(block.data(), block.size());
   ASSERT_TRUE(m.ok);
   EXPECT_EQ(m.stripOffset, 512u);
@@ -462,16 +490,16 @@ TEST_F(EdgeDetect, FileAndMemoryOutputs) {
   std::fill(block.begin(), block.end(), 0xA5);
   plat::UnregisterBuffer(block.data());
   plat::RegisterBuffer(block.data(), 512 + 1000);
-  EXPECT_EQ(funcConvGrayImageEdgeDetectBW(src, name, 600, kCallerOptions, nullptr), -233);
+  EXPECT_EQ(funcConvGrayImageEdgeDetectBW(src, name, 600, kCallerOptions, gray_, nullptr), -233);
   EXPECT_TRUE(std::all_of(block.begin(), block.begin() + 512, [](std::uint8_t b) { return b == 0xA5; }));
   EXPECT_TRUE(std::all_of(block.begin() + 512 + 1000, block.end(), [](std::uint8_t b) { return b == 0xA5; }));
   // Room for less than the header, or no live block at all: -552, untouched.
   std::fill(block.begin(), block.end(), 0xA5);
   plat::UnregisterBuffer(block.data());
   plat::RegisterBuffer(block.data(), 511);
-  EXPECT_EQ(funcConvGrayImageEdgeDetectBW(src, name, 600, kCallerOptions, nullptr), -552);
+  EXPECT_EQ(funcConvGrayImageEdgeDetectBW(src, name, 600, kCallerOptions, gray_, nullptr), -552);
   plat::UnregisterBuffer(block.data());
-  EXPECT_EQ(funcConvGrayImageEdgeDetectBW(src, name, 600, kCallerOptions, nullptr), -552);
+  EXPECT_EQ(funcConvGrayImageEdgeDetectBW(src, name, 600, kCallerOptions, gray_, nullptr), -552);
   EXPECT_TRUE(std::all_of(block.begin(), block.end(), [](std::uint8_t b) { return b == 0xA5; }));
 }
 
@@ -500,13 +528,13 @@ TEST_F(EdgeDetect, PreparedImageConvertsAsTheOneShot) {
   for (Case& c : cases) {
     SCOPED_TRACE(c.name);
     const RawImage* img = AsRaw(c.image);
-    ASSERT_EQ(funcPrepareEdgeDetect(img, c.options, &plan), 0);
+    ASSERT_EQ(funcPrepareEdgeDetect(img, c.options, gray_, &plan), 0);
     const std::size_t room = funcEdgeDetectResultBytes(img->width, img->height);
     for (int t : thresholds) {
       SCOPED_TRACE(t);
       std::vector<std::uint8_t> once(room + 16, 0xEE), prepared(room + 16, 0xEE);
       log_.clear();
-      ASSERT_EQ(funcConvGrayImageEdgeDetectBW(img, "f.tif", t, c.options, AsRaw(once), room), 0);
+      ASSERT_EQ(funcConvGrayImageEdgeDetectBW(img, "f.tif", t, c.options, gray_, AsRaw(once), room), 0);
       std::vector<std::string> onceLog = log_.lines();
       std::erase_if(onceLog, [](const std::string& l) { return l.find("funcGetHistogram(") != std::string::npos; });
       log_.clear();
@@ -518,8 +546,8 @@ TEST_F(EdgeDetect, PreparedImageConvertsAsTheOneShot) {
   // To a file, as the one-shot writes it.
   plat::SetLocalTime(1700000000);
   const RawImage* img = AsRaw(cases[0].image);
-  ASSERT_EQ(funcPrepareEdgeDetect(img, kCallerOptions, &plan), 0);
-  ASSERT_EQ(funcConvGrayImageEdgeDetectBWFile(img, "once.tif", 600, kCallerOptions), 1);
+  ASSERT_EQ(funcPrepareEdgeDetect(img, kCallerOptions, gray_, &plan), 0);
+  ASSERT_EQ(funcConvGrayImageEdgeDetectBWFile(img, "once.tif", 600, kCallerOptions, gray_), 1);
   ASSERT_EQ(funcConvPreparedEdgeDetectBW(plan, "prepared.tif", 600, nullptr, 0), 1);
   plat::ClearLocalTime();
   EXPECT_EQ(ReadHostFile(sb_.hostPath("prepared.tif")), ReadHostFile(sb_.hostPath("once.tif")));
@@ -532,19 +560,19 @@ TEST_F(EdgeDetect, RefusedPreparationsLeaveNoPlan) {
   auto good = Cheque(200, 8, 27);
   std::vector<std::uint8_t> out(funcEdgeDetectResultBytes(AsRaw(good)->width, AsRaw(good)->height), 0);
   EXPECT_EQ(funcConvPreparedEdgeDetectBW(plan, nullptr, 600, AsRaw(out), out.size()), -552);
-  ASSERT_EQ(funcPrepareEdgeDetect(AsRaw(good), kCallerOptions, &plan), 0);
+  ASSERT_EQ(funcPrepareEdgeDetect(AsRaw(good), kCallerOptions, gray_, &plan), 0);
   // Too small a result.
   EXPECT_EQ(funcConvPreparedEdgeDetectBW(plan, nullptr, 600, AsRaw(out), out.size() - 1), -552);
   auto low = Uniform(300, 107, 8, 200), oneBit = Uniform(300, 200, 1, 0), narrow = Margined(8, 10, 10, 199);
   const std::pair<std::vector<std::uint8_t>*, int> refused[] = {
       {&low, kCallerOptions}, {&oneBit, kCallerOptions}, {&narrow, 0x2 | 0x100}};
   for (const auto& [image, options] : refused) {
-    EXPECT_EQ(funcPrepareEdgeDetect(AsRaw(*image), options, &plan), -552);
+    EXPECT_EQ(funcPrepareEdgeDetect(AsRaw(*image), options, gray_, &plan), -552);
     EXPECT_EQ(funcConvPreparedEdgeDetectBW(plan, nullptr, 600, AsRaw(out), out.size()), -552);
-    ASSERT_EQ(funcPrepareEdgeDetect(AsRaw(good), kCallerOptions, &plan), 0);
+    ASSERT_EQ(funcPrepareEdgeDetect(AsRaw(good), kCallerOptions, gray_, &plan), 0);
   }
-  EXPECT_EQ(funcPrepareEdgeDetect(nullptr, kCallerOptions, &plan), -552);
-  ASSERT_EQ(funcPrepareEdgeDetect(AsRaw(good), kCallerOptions, &plan), 0);
+  EXPECT_EQ(funcPrepareEdgeDetect(nullptr, kCallerOptions, gray_, &plan), -552);
+  ASSERT_EQ(funcPrepareEdgeDetect(AsRaw(good), kCallerOptions, gray_, &plan), 0);
   funcReleaseEdgeDetectPlan(&plan);
   EXPECT_EQ(funcConvPreparedEdgeDetectBW(plan, nullptr, 600, AsRaw(out), out.size()), -552);
 }
@@ -565,7 +593,7 @@ TEST_F(EdgeDetect, VectorKernelsAndTheirTwinsAgree) {
     std::vector<std::vector<std::uint8_t>> out[2];
     OnBothVectorLevels([&](bool avx2) {
       EdgeDetectPlan plan;
-      EXPECT_EQ(funcPrepareEdgeDetect(AsRaw(image), options, &plan), 0);
+      EXPECT_EQ(funcPrepareEdgeDetect(AsRaw(image), options, gray_, &plan), 0);
       for (int t : thresholds) {
         out[avx2].push_back(ToRaw(AsRaw(image), t, options));
         std::vector<std::uint8_t> prepared(out[avx2].back().size(), 0xEE);
@@ -594,7 +622,7 @@ TEST_F(EdgeDetect, EveryRowEndFollowsTheRules) {
         const auto want = Expected(img, Logged(), t, 0x2);
         ASSERT_TRUE(std::equal(want.begin(), want.end(), out.begin() + 8)) << "T " << t;
         EdgeDetectPlan plan;
-        ASSERT_EQ(funcPrepareEdgeDetect(img, 0x2, &plan), 0);
+        ASSERT_EQ(funcPrepareEdgeDetect(img, 0x2, gray_, &plan), 0);
         std::vector<std::uint8_t> prepared(out.size(), 0xEE);
         ASSERT_EQ(funcConvPreparedEdgeDetectBW(plan, nullptr, t, AsRaw(prepared), prepared.size() - 64), 0);
         ASSERT_TRUE(prepared == out) << "T " << t;
@@ -609,9 +637,9 @@ TEST_F(EdgeDetect, ResultCapacity) {
   const std::size_t need = funcEdgeDetectResultBytes(src->width, src->height);
   EXPECT_EQ(need, 8 + RawRowBytes(src->width, 1) * (src->height - 4));
   std::vector<std::uint8_t> out(need, 0x5A);
-  EXPECT_EQ(funcConvGrayImageEdgeDetectBW(src, nullptr, 600, kCallerOptions, AsRaw(out), need - 1), -552);
+  EXPECT_EQ(funcConvGrayImageEdgeDetectBW(src, nullptr, 600, kCallerOptions, gray_, AsRaw(out), need - 1), -552);
   EXPECT_TRUE(std::all_of(out.begin(), out.end(), [](std::uint8_t b) { return b == 0x5A; }));
-  EXPECT_EQ(funcConvGrayImageEdgeDetectBW(src, nullptr, 600, kCallerOptions, AsRaw(out), need), 0);
+  EXPECT_EQ(funcConvGrayImageEdgeDetectBW(src, nullptr, 600, kCallerOptions, gray_, AsRaw(out), need), 0);
 }
 
 // A write that fails (the file size limit here) gives -233 and leaves no
@@ -619,8 +647,8 @@ TEST_F(EdgeDetect, ResultCapacity) {
 TEST_F(EdgeDetect, FailedWritesLeaveNothing) {
   auto img = Cheque(200, 8, 12);
   const RawImage* src = AsRaw(img);
-  const int status =
-      WithFileSizeLimit(1000, [src] { return funcConvGrayImageEdgeDetectBWFile(src, "big.tif", 600, kCallerOptions); });
+  const int status = WithFileSizeLimit(
+      1000, [this, src] { return funcConvGrayImageEdgeDetectBWFile(src, "big.tif", 600, kCallerOptions, gray_); });
   EXPECT_EQ(status, -233);
   int files = 0;
   for (const auto& e : std::filesystem::directory_iterator(sb_.cwd()))
@@ -629,7 +657,7 @@ TEST_F(EdgeDetect, FailedWritesLeaveNothing) {
 
   sb_.writeFile("kept.txt", "keep me");
   std::filesystem::create_symlink(sb_.hostPath("kept.txt"), sb_.hostPath("link.tif"));
-  ASSERT_EQ(funcConvGrayImageEdgeDetectBWFile(AsRaw(img), "link.tif", 600, kCallerOptions), 1);
+  ASSERT_EQ(funcConvGrayImageEdgeDetectBWFile(AsRaw(img), "link.tif", 600, kCallerOptions, gray_), 1);
   EXPECT_EQ(sb_.readFile("kept.txt"), "keep me");
   EXPECT_FALSE(std::filesystem::is_symlink(sb_.hostPath("link.tif")));
   EXPECT_TRUE(ReadTiff(sb_.hostPath("link.tif")).ok);

@@ -63,6 +63,7 @@ class GrayArea : public ::testing::Test {
     funcSetLogLevel(2);
   }
   void TearDown() override { funcResetParamStore(); }
+  GrayBWSettings gray_;   // 200 dpi
   AreaLevels Logged() const {
     AreaLevels l;
     ScanLastLine(log_.lines(), "Min ", "Min %d, Max %d, Ave %d", &l.min, &l.max, &l.mid);
@@ -71,7 +72,7 @@ class GrayArea : public ::testing::Test {
   std::vector<std::uint8_t> ToRaw(const RawImage* img, int options, int* status = nullptr) {
     log_.clear();
     std::vector<std::uint8_t> out(funcConvGrayAreaResultBytes(img->width, img->height) + 32, 0xEE);
-    const int r = funcConvGrayArea(img, nullptr, AsRaw(out), options);
+    const int r = funcConvGrayArea(img, nullptr, AsRaw(out), options, gray_);
     if (status) *status = r;
     else EXPECT_EQ(r, 0);
     return out;
@@ -177,22 +178,37 @@ TEST_F(GrayArea, RefusedImages) {
   auto big = MakeRaw(2100, 120, 8, 200, [](int, int) { return 9u; });
   ToRaw(AsRaw(big), 0, &status);
   EXPECT_EQ(status, -552);
-  funcSetParam(kParamResolution, 4);
+  gray_.resolution = 4;
   ToRaw(AsRaw(big), 0, &status);
   EXPECT_EQ(status, 0);
-  EXPECT_EQ(funcConvGrayArea(nullptr, "a.tif", nullptr, 0), -552);
-  EXPECT_EQ(funcConvGrayArea(AsRaw(low), nullptr, nullptr, 0), -552);
+  EXPECT_EQ(funcConvGrayArea(nullptr, "a.tif", nullptr, 0, gray_), -552);
+  EXPECT_EQ(funcConvGrayArea(AsRaw(low), nullptr, nullptr, 0, gray_), -552);
   auto ok = MakeRaw(300, 120, 8, 200, [](int, int) { return 9u; });
   std::vector<std::uint8_t> small(funcConvGrayAreaResultBytes(300, 120) - 1, 0x33);
-  EXPECT_EQ(funcConvGrayArea(AsRaw(ok), nullptr, AsRaw(small), 0, small.size()), -552);
+  EXPECT_EQ(funcConvGrayArea(AsRaw(ok), nullptr, AsRaw(small), 0, gray_, small.size()), -552);
   EXPECT_TRUE(std::all_of(small.begin(), small.end(), [](std::uint8_t b) { return b == 0x33; }));
+}
+
+// The size rule follows the resolution passed, not the parameter store's:
+// 2100 columns are taken only at the 300-dpi code 4.
+TEST_F(GrayArea, FollowsTheResolutionPassedNotTheStore) {
+  auto big = MakeRaw(2100, 120, 8, 200, [](int, int) { return 9u; });
+  int status = 0;
+  funcSetParam(kParamResolution, 4);
+  gray_.resolution = 1;
+  ToRaw(AsRaw(big), 0, &status);
+  EXPECT_EQ(status, -552);
+  funcSetParam(kParamResolution, 1);
+  gray_.resolution = 4;
+  ToRaw(AsRaw(big), 0, &status);
+  EXPECT_EQ(status, 0);
 }
 
 // The largest colour images: their gray copy needs 8 + w x h bytes, more
 // than a fixed 1.6 MB (3.9 MB at the 300-dpi setting).
 TEST_F(GrayArea, LargestColourImagesConvertLikeTheirGray) {
   for (auto [w, h, resolution] : {std::tuple{2048, 940, 1}, std::tuple{3072, 1500, 4}}) {
-    funcSetParam(kParamResolution, resolution);
+    gray_.resolution = resolution;
     auto colour = MakeRaw(w, h, 24, 300, [](int x, int y) {
       return static_cast<std::uint32_t>((x + y) % 256) << 16 | ((x * 3) & 255) << 8 | (y & 255);
     });
@@ -205,7 +221,7 @@ TEST_F(GrayArea, LargestColourImagesConvertLikeTheirGray) {
 TEST_F(GrayArea, FileAndMemoryOutputs) {
   auto img = Cheque(200, 8, 7);
   auto raw = ToRaw(AsRaw(img), 0x200);
-  ASSERT_EQ(funcConvGrayArea(AsRaw(img), "area.tif", nullptr, 0x200), 1);
+  ASSERT_EQ(funcConvGrayArea(AsRaw(img), "area.tif", nullptr, 0x200, gray_), 1);
   TiffInfo t = ReadTiff(sb_.hostPath("area.tif"));
   ASSERT_TRUE(t.ok);
   EXPECT_EQ(t.width, static_cast<std::uint32_t>(AsRaw(img)->width));
@@ -216,16 +232,16 @@ TEST_F(GrayArea, FileAndMemoryOutputs) {
   plat::RegisterBuffer(block.data(), block.size());
   char name[64];
   plat::FormatMemoryName(block.data(), name, sizeof name);
-  ASSERT_EQ(funcConvGrayArea(AsRaw(img), name, nullptr, 0x200), 1);
+  ASSERT_EQ(funcConvGrayArea(AsRaw(img), name, nullptr, 0x200, gray_), 1);
   TiffInfo m = ReadTiffMemory(block.data(), block.size());
   ASSERT_TRUE(m.ok);
   EXPECT_TRUE(std::equal(m.rows.begin(), m.rows.end(), raw.begin() + 8));
   plat::UnregisterBuffer(block.data());
   plat::RegisterBuffer(block.data(), 600);
-  EXPECT_EQ(funcConvGrayArea(AsRaw(img), name, nullptr, 0x200), -233);
+  EXPECT_EQ(funcConvGrayArea(AsRaw(img), name, nullptr, 0x200, gray_), -233);
   plat::UnregisterBuffer(block.data());
-  EXPECT_EQ(funcConvGrayArea(AsRaw(img), name, nullptr, 0x200), -552);
-  EXPECT_EQ(funcConvGrayArea(AsRaw(img), "no\\such\\folder\\a.tif", nullptr, 0), -105);
+  EXPECT_EQ(funcConvGrayArea(AsRaw(img), name, nullptr, 0x200, gray_), -552);
+  EXPECT_EQ(funcConvGrayArea(AsRaw(img), "no\\such\\folder\\a.tif", nullptr, 0, gray_), -105);
 }
 
 TEST_F(GrayArea, FindsTheInkOfSyntheticCheques) {

@@ -29,10 +29,11 @@ class GrayThreshold : public ::testing::Test {
     funcSetLogLevel(0);
   }
   void TearDown() override { funcResetParamStore(); }
-  std::vector<std::uint8_t> Convert(std::vector<std::uint8_t>& image, int level, int* status = nullptr) {
+  std::vector<std::uint8_t> Convert(std::vector<std::uint8_t>& image, int level, int* status = nullptr,
+                                    int redFilter = 0) {
     const RawImage* img = AsRaw(image);
     std::vector<std::uint8_t> out(std::max<std::size_t>(8, funcThresholdResultBytes(img->width, img->height)) + 16, 0xEE);
-    const int r = funcConvGrayImageThresholdBW(AsRaw(image), level, AsRaw(out));
+    const int r = funcConvGrayImageThresholdBW(AsRaw(image), level, redFilter, AsRaw(out));
     if (status) *status = r;
     else EXPECT_EQ(r, 0);
     return out;
@@ -137,13 +138,13 @@ TEST_F(GrayThreshold, RefusedImagesAndResults) {
   EXPECT_EQ(out[8], 0xEE);
   AsRaw(img)->bitsPerPixel = 8;
   std::vector<std::uint8_t> small(funcThresholdResultBytes(40, 10) - 1, 0x33);
-  EXPECT_EQ(funcConvGrayImageThresholdBW(AsRaw(img), 128, AsRaw(small), small.size()), -552);
+  EXPECT_EQ(funcConvGrayImageThresholdBW(AsRaw(img), 128, 0, AsRaw(small), small.size()), -552);
   EXPECT_TRUE(std::all_of(small.begin(), small.end(), [](std::uint8_t b) { return b == 0x33; }));
-  EXPECT_EQ(funcConvGrayImageThresholdBW(nullptr, 128, AsRaw(small)), -552);
-  EXPECT_EQ(funcConvGrayImageThresholdBW(AsRaw(img), 128, nullptr), -552);
+  EXPECT_EQ(funcConvGrayImageThresholdBW(nullptr, 128, 0, AsRaw(small)), -552);
+  EXPECT_EQ(funcConvGrayImageThresholdBW(AsRaw(img), 128, 0, nullptr), -552);
 }
 
-// With parameter 171 set, a red stroke (medium gray) is painted black in
+// With the red filter set, a red stroke (medium gray) is painted black in
 // the caller's image first, and so survives a low level.
 TEST_F(GrayThreshold, RedFilterRunsFirst) {
   auto img = MakeRaw(300, 300, 8, 200, [](int x, int y) {
@@ -152,10 +153,21 @@ TEST_F(GrayThreshold, RedFilterRunsFirst) {
   auto out = Convert(img, 80);
   EXPECT_EQ(RawPixel(AsRaw(out), 51, 60), 0u);
   EXPECT_EQ(RawPixel(AsRaw(img), 51, 60), 100u);
-  funcSetParam(kParamThresholdRedFilter, 2);
-  out = Convert(img, 80);
+  out = Convert(img, 80, nullptr, 2);
   EXPECT_EQ(RawPixel(AsRaw(out), 51, 60), 1u);
   EXPECT_EQ(RawPixel(AsRaw(img), 51, 60), 0u);
+}
+
+// The filter follows the setting passed: the parameter store asking for
+// the whole image changes nothing while the call says 0.
+TEST_F(GrayThreshold, RedFilterFollowsTheSettingPassed) {
+  auto img = MakeRaw(300, 300, 8, 200, [](int x, int y) {
+    return x >= 50 && x < 53 && y >= 50 && y < 90 ? 100u : 240u;
+  });
+  funcSetParam(kParamThresholdRedFilter, 2);
+  auto out = Convert(img, 80, nullptr, 0);
+  EXPECT_EQ(RawPixel(AsRaw(out), 51, 60), 0u);
+  EXPECT_EQ(RawPixel(AsRaw(img), 51, 60), 100u);
 }
 
 }  // namespace

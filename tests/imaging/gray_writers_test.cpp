@@ -11,6 +11,8 @@
 #include <string>
 #include <vector>
 
+#include "core/param_ids.h"
+#include "core/param_store.h"
 #include "imaging/image_files.h"
 #include "imaging/gray_writers.h"
 #include "imaging_support.h"
@@ -24,6 +26,9 @@ using imaging_test::ReadHostFile;
 using imaging_test::RunTool;
 
 namespace {
+
+// The files' settings: the JPEG quality the parameter has by default.
+const ImageFileSettings kFiles{};
 
 std::vector<std::uint8_t> Raw(int w, int h, int bits, int dpi, std::uint8_t (*px)(int x, int y, int c)) {
   std::size_t row = RawRowBytes(w, bits);
@@ -129,6 +134,7 @@ std::vector<int> PnmValues(const std::string& host) {
 
 class GrayWriters : public ::testing::Test {
  protected:
+  void TearDown() override { funcResetParamStore(); }
   plat::testing::Sandbox box;
 };
 
@@ -188,12 +194,12 @@ TEST_F(GrayWriters, PackedBitmapRowsAreWrittenAsStoredWithTheirMark) {
 TEST_F(GrayWriters, GrayCompressionChoosesItsWriter) {
   auto g8 = Raw(20, 10, 8, 200, &Pattern);
   // Format 3: our own BMP writer.
-  ASSERT_EQ(funcWriteGrayFile("own.bmp", AsRaw(g8), 3), 1);
+  ASSERT_EQ(funcWriteGrayFile("own.bmp", AsRaw(g8), 3, kFiles), 1);
   // Any other format with an 8-bit image on a descriptor: the codec's BMP
   // writer.
   {
     plat::StagedFile codec("codec.bmp", plat::StagedFile::kOutput);
-    ASSERT_EQ(funcCompressImageGray(codec.fd(), 5, AsRaw(g8)), 1);
+    ASSERT_EQ(funcCompressImageGray(codec.fd(), 5, AsRaw(g8), 75), 1);
     ASSERT_TRUE(codec.Commit());
   }
   for (const char* name : {"own.bmp", "codec.bmp"}) {
@@ -213,13 +219,13 @@ TEST_F(GrayWriters, GrayCompressionChoosesItsWriter) {
   } refusals[] = {{"bw.bmp", &bw, 3},     {"kept.bmp", &bw, 3},      {"f.bmp", &g8, -1}, {"f.bmp", &g8, 2},
                   {"f.bmp", &g8, 5},      {"kept.bmp", &g8, 99},     {"f.bmp", &g8, INT_MIN}};
   for (const Refusal& r : refusals) {
-    EXPECT_EQ(funcWriteGrayFile(r.file, AsRaw(*r.image), r.format), -104) << r.file << " " << r.format;
+    EXPECT_EQ(funcWriteGrayFile(r.file, AsRaw(*r.image), r.format, kFiles), -104) << r.file << " " << r.format;
   }
-  EXPECT_EQ(funcWriteGrayFile("f.bmp", nullptr, 3), -104);
+  EXPECT_EQ(funcWriteGrayFile("f.bmp", nullptr, 3, kFiles), -104);
   EXPECT_FALSE(box.exists("bw.bmp"));
   EXPECT_FALSE(box.exists("f.bmp"));
   EXPECT_EQ(box.readFile("kept.bmp"), "kept");
-  EXPECT_EQ(funcWriteGrayFile(nullptr, AsRaw(g8), 3), -103);
+  EXPECT_EQ(funcWriteGrayFile(nullptr, AsRaw(g8), 3, kFiles), -103);
 }
 
 TEST_F(GrayWriters, MemoryImagesStayInsideTheirBlock) {
@@ -228,7 +234,7 @@ TEST_F(GrayWriters, MemoryImagesStayInsideTheirBlock) {
   auto* at = static_cast<std::uint8_t*>(win::GlobalLock(h));
   char name[40];
   plat::FormatMemoryName(at, name, sizeof name);
-  EXPECT_EQ(funcCompressImageMemGray(name, AsRaw(g8), 3), 0);
+  EXPECT_EQ(funcCompressImageMemGray(name, AsRaw(g8), 3, 75), 0);
   EXPECT_EQ(at[0], 'B');
   EXPECT_EQ(at[1], 'M');
   imaging_test::WriteHostFile(box.hostPath("mem.bmp"), std::string(reinterpret_cast<char*>(at), 16 * 8 + 1078));
@@ -236,10 +242,10 @@ TEST_F(GrayWriters, MemoryImagesStayInsideTheirBlock) {
   ASSERT_EQ(v.size(), 128u);
   for (int i = 0; i < 128; ++i) EXPECT_EQ(v[i], Pattern(i % 16, i / 16, 0)) << i;
   // Not a name of memory, or an address the library does not know.
-  EXPECT_EQ(funcCompressImageMemGray("md:123", AsRaw(g8), 3), 1);
-  EXPECT_EQ(funcCompressImageMemGray("MD:12", AsRaw(g8), 3), -552);
+  EXPECT_EQ(funcCompressImageMemGray("md:123", AsRaw(g8), 3, 75), 1);
+  EXPECT_EQ(funcCompressImageMemGray("MD:12", AsRaw(g8), 3, 75), -552);
   auto bw = Raw(8, 8, 1, 200, &Checker);
-  EXPECT_EQ(funcCompressImageMemGray(name, AsRaw(bw), 3), -552);
+  EXPECT_EQ(funcCompressImageMemGray(name, AsRaw(bw), 3, 75), -552);
   win::GlobalUnlock(h);
   win::GlobalFree(h);
 }
@@ -262,7 +268,7 @@ TEST_F(GrayWriters, BlockTooSmallForTheHeaderFailsAndKeepsNothing) {
   } cases[] = {{&g4, 3}, {&g8, 3}, {&c24, 3}, {&g8, 4}, {&c24, 4}};
   for (const auto& c : cases) {
     for (int round = 0; round < 50; ++round) {
-      const int result = funcCompressImageMemGray(name, AsRaw(*c.image), c.format);
+      const int result = funcCompressImageMemGray(name, AsRaw(*c.image), c.format, 75);
       ASSERT_EQ(result, -232) << AsRaw(*c.image)->bitsPerPixel << " bits, format " << c.format;
     }
   }
@@ -317,7 +323,7 @@ TEST_F(GrayWriters, EveryConversionAtOddWidths) {
       auto src = r.sourceBits == 8 ? Raw(width, height, 8, 200, jpeg ? &Smooth8 : &Pattern)
                                    : Raw(width, height, 4, 200, jpeg ? &SmoothNibbles : &Nibbles);
       const std::string name = jpeg ? "conv.jpg" : r.format == 1 ? "conv.tif" : "conv.bmp";
-      ASSERT_EQ(funcConvImageToFile(AsRaw(src), kThreshold, r.size, r.targetBits, r.format, name.c_str()), 1);
+      ASSERT_EQ(funcConvImageToFile(AsRaw(src), kThreshold, r.size, r.targetBits, r.format, name.c_str(), kFiles), 1);
       const int tw = r.size == 2 ? (width + 1) / 2 : width, th = r.size == 2 ? (height + 1) / 2 : height;
       std::vector<int> want;
       for (int y = 0; y < th; ++y)
@@ -385,7 +391,7 @@ TEST_F(GrayWriters, OneBitRowsOfEveryWidthOnBothVectorLevels) {
       }
     }
     auto wide = Raw(77, 4, 8, 200, &Noise);
-    ASSERT_EQ(funcConvImageToFile(AsRaw(wide), 100, 1, 1, 1, "wide.tif"), 1);
+    ASSERT_EQ(funcConvImageToFile(AsRaw(wide), 100, 1, 1, 1, "wide.tif", kFiles), 1);
     const imaging_test::TiffInfo t = imaging_test::ReadTiff(box.hostPath("wide.tif"));
     ASSERT_TRUE(t.ok);
     ASSERT_EQ(t.width, 77u);
@@ -399,16 +405,16 @@ TEST_F(GrayWriters, OneBitRowsOfEveryWidthOnBothVectorLevels) {
 // The conversions' pixel rules, read back from the BMP and TIFF files.
 TEST_F(GrayWriters, ConversionsFollowTheirPixelRules) {
   auto g8 = Raw(5, 5, 8, 200, &Pattern);
-  EXPECT_EQ(funcConvImageToFile(AsRaw(g8), 0, 1, 0, 1, nullptr), 1) << "bits 0 writes nothing";
-  EXPECT_EQ(funcConvImageToFile(AsRaw(g8), 0, 3, 8, 3, "x.bmp"), -552);
-  EXPECT_EQ(funcConvImageToFile(AsRaw(g8), 0, 1, 4, 4, "x.jpg"), -552);
-  EXPECT_EQ(funcConvImageToFile(AsRaw(g8), 0, 1, 1, 3, "x.bmp"), -552);
+  EXPECT_EQ(funcConvImageToFile(AsRaw(g8), 0, 1, 0, 1, nullptr, kFiles), 1) << "bits 0 writes nothing";
+  EXPECT_EQ(funcConvImageToFile(AsRaw(g8), 0, 3, 8, 3, "x.bmp", kFiles), -552);
+  EXPECT_EQ(funcConvImageToFile(AsRaw(g8), 0, 1, 4, 4, "x.jpg", kFiles), -552);
+  EXPECT_EQ(funcConvImageToFile(AsRaw(g8), 0, 1, 1, 3, "x.bmp", kFiles), -552);
   EXPECT_FALSE(box.exists("x.bmp"));
   auto c24 = Raw(5, 5, 24, 200, &Pattern);
-  EXPECT_EQ(funcConvImageToFile(AsRaw(c24), 0, 1, 8, 3, "x.bmp"), -552);
+  EXPECT_EQ(funcConvImageToFile(AsRaw(c24), 0, 1, 8, 3, "x.bmp", kFiles), -552);
 
   // Half size of 5 x 5 at 200 dpi: 3 x 3 at 100 dpi from rows and columns 0, 2, 4.
-  ASSERT_EQ(funcConvImageToFile(AsRaw(g8), 0, 2, 8, 3, "half.bmp"), 1);
+  ASSERT_EQ(funcConvImageToFile(AsRaw(g8), 0, 2, 8, 3, "half.bmp", kFiles), 1);
   std::vector<int> v = PnmValues(box.hostPath("half.bmp"));
   ASSERT_EQ(v.size(), 9u);
   for (int i = 0; i < 9; ++i) EXPECT_EQ(v[i], Pattern(2 * (i % 3), 2 * (i / 3), 0)) << i;
@@ -416,7 +422,7 @@ TEST_F(GrayWriters, ConversionsFollowTheirPixelRules) {
   EXPECT_EQ(static_cast<unsigned char>(half[38]) | (static_cast<unsigned char>(half[39]) << 8), 3937) << "100 dpi";
 
   // 8-bit to 4-bit at full size: levels lose their low nibble.
-  ASSERT_EQ(funcConvImageToFile(AsRaw(g8), 0, 1, 4, 3, "four.bmp"), 1);
+  ASSERT_EQ(funcConvImageToFile(AsRaw(g8), 0, 1, 4, 3, "four.bmp", kFiles), 1);
   v = PnmValues(box.hostPath("four.bmp"));
   ASSERT_EQ(v.size(), 25u);
   for (int i = 0; i < 25; ++i) EXPECT_EQ(v[i], (Pattern(i % 5, i / 5, 0) >> 4) * 17) << i;
@@ -424,7 +430,7 @@ TEST_F(GrayWriters, ConversionsFollowTheirPixelRules) {
   // 1 bit: black where the level is at most the threshold, width 13.
   auto wide = Raw(13, 4, 8, 200, &Pattern);
   for (int threshold : {0, 100, 255}) {
-    ASSERT_EQ(funcConvImageToFile(AsRaw(wide), threshold, 1, 1, 1, "bw.tif"), 1);
+    ASSERT_EQ(funcConvImageToFile(AsRaw(wide), threshold, 1, 1, 1, "bw.tif", kFiles), 1);
     imaging_test::TiffInfo t = imaging_test::ReadTiff(box.hostPath("bw.tif"));
     ASSERT_TRUE(t.ok);
     ASSERT_EQ(t.width, 13u);
@@ -441,7 +447,7 @@ TEST_F(GrayWriters, ConversionsFollowTheirPixelRules) {
   *AsRaw(g4) = RawImage{4, 2, 4, 200};
   RawRows(AsRaw(g4))[0] = 0x5A;
   RawRows(AsRaw(g4))[1] = 0xC3;
-  ASSERT_EQ(funcConvImageToFile(AsRaw(g4), 0, 2, 8, 3, "bytes.bmp"), 1);
+  ASSERT_EQ(funcConvImageToFile(AsRaw(g4), 0, 2, 8, 3, "bytes.bmp", kFiles), 1);
   v = PnmValues(box.hostPath("bytes.bmp"));
   ASSERT_EQ(v.size(), 2u);
   EXPECT_EQ(v[0], 5 * 17);
@@ -487,9 +493,9 @@ TEST_F(GrayWriters, FourBitLevelsAreSeventeenTimesTheNibble) {
     auto noise = Raw(s.w, s.h, 4, 200, &Noise);
     const std::vector<int> full = widened(AsRaw(noise));
     ASSERT_EQ(full.size(), static_cast<std::size_t>(s.w) * s.h);
-    ASSERT_EQ(funcConvImageToFile(AsRaw(noise), 0, 1, 8, 3, "full.bmp"), 1);
+    ASSERT_EQ(funcConvImageToFile(AsRaw(noise), 0, 1, 8, 3, "full.bmp", kFiles), 1);
     EXPECT_EQ(PnmValues(box.hostPath("full.bmp")), full);
-    ASSERT_EQ(funcConvImageToFile(AsRaw(noise), 0, 2, 8, 3, "half.bmp"), 1);
+    ASSERT_EQ(funcConvImageToFile(AsRaw(noise), 0, 2, 8, 3, "half.bmp", kFiles), 1);
     EXPECT_EQ(PnmValues(box.hostPath("half.bmp")), kept(full, s.w, s.h));
 
     // Flat blocks of 8 x 8 as each JPEG is written (16 x 16 in the source
@@ -503,17 +509,17 @@ TEST_F(GrayWriters, FourBitLevelsAreSeventeenTimesTheNibble) {
       const std::vector<int> levels = half ? kept(widened(AsRaw(src)), s.w, s.h) : widened(AsRaw(src));
       const std::vector<std::uint8_t> want(levels.begin(), levels.end());
       int w = 0, h = 0;
-      ASSERT_EQ(funcConvImageToFile(AsRaw(src), 0, half ? 2 : 1, 8, 4, "conv.jpg"), 1);
+      ASSERT_EQ(funcConvImageToFile(AsRaw(src), 0, half ? 2 : 1, 8, 4, "conv.jpg", kFiles), 1);
       EXPECT_LT(JpegError(box.hostPath("conv.jpg"), want, &w, &h), 1.0) << (half ? "half" : "full");
       if (half) continue;
-      ASSERT_EQ(funcWriteGrayFile("gray.jpg", AsRaw(src), 4), 1);
+      ASSERT_EQ(funcWriteGrayFile("gray.jpg", AsRaw(src), 4, kFiles), 1);
       EXPECT_LT(JpegError(box.hostPath("gray.jpg"), want, &w, &h), 1.0);
       // Into memory, through the same decoder from a file of its bytes.
       win::HGLOBAL block = win::GlobalAlloc(win::GMEM_FIXED | win::GMEM_ZEROINIT, 1 << 20);
       auto* at = static_cast<std::uint8_t*>(win::GlobalLock(block));
       char name[40];
       plat::FormatMemoryName(at, name, sizeof name);
-      ASSERT_EQ(funcCompressImageMemGray(name, AsRaw(src), 4), 0);
+      ASSERT_EQ(funcCompressImageMemGray(name, AsRaw(src), 4, 75), 0);
       std::size_t end = 2;
       while (end + 1 < (1u << 20) && !(at[end] == 0xFF && at[end + 1] == 0xD9)) ++end;
       box.writeFile("memory.jpg", std::string(reinterpret_cast<const char*>(at), end + 2));
@@ -528,13 +534,50 @@ TEST_F(GrayWriters, FourBitLevelsAreSeventeenTimesTheNibble) {
 
 namespace {
 
+// The JPEG files follow the quality passed with the call, whatever the
+// parameter store holds: the quality as ImageMagick reads it from the
+// file's tables (the codec's 75 below 0), the store's own set far off.
+TEST_F(GrayWriters, JpegQualityComesFromTheSettings) {
+  funcSetParam(kParamJpegQuality, 95);
+  auto g8 = Raw(64, 32, 8, 200, &Smooth);
+  auto c24 = Raw(64, 32, 24, 200, &Smooth);
+  auto quality = [&](const char* file) {
+    int status = 0;
+    const std::string q = RunTool("identify -format %Q '" + box.hostPath(file) + "'", &status);
+    EXPECT_EQ(status, 0) << file;
+    return std::atoi(q.c_str());
+  };
+  win::HGLOBAL block = win::GlobalAlloc(win::GMEM_FIXED | win::GMEM_ZEROINIT, 1 << 20);
+  auto* at = static_cast<std::uint8_t*>(win::GlobalLock(block));
+  char name[40];
+  plat::FormatMemoryName(at, name, sizeof name);
+  for (const auto& [setting, expect] : {std::pair{30, 30}, std::pair{60, 60}, std::pair{-1, 75}}) {
+    SCOPED_TRACE(setting);
+    const ImageFileSettings files{setting};
+    ASSERT_EQ(funcWriteGrayFile("g8.jpg", AsRaw(g8), 4, files), 1);
+    EXPECT_EQ(quality("g8.jpg"), expect);
+    ASSERT_EQ(funcWriteGrayFile("c24.jpg", AsRaw(c24), 4, files), 1);
+    EXPECT_EQ(quality("c24.jpg"), expect);
+    ASSERT_EQ(funcConvImageToFile(AsRaw(g8), 0, 2, 8, 4, "half.jpg", files), 1);
+    EXPECT_EQ(quality("half.jpg"), expect);
+    std::fill(at, at + (1 << 20), 0);
+    ASSERT_EQ(funcWriteGrayFile(name, AsRaw(g8), 4, files), 0);
+    std::size_t end = 2;
+    while (end + 1 < (1u << 20) && !(at[end] == 0xFF && at[end + 1] == 0xD9)) ++end;
+    box.writeFile("memory.jpg", std::string(reinterpret_cast<const char*>(at), end + 2));
+    EXPECT_EQ(quality("memory.jpg"), expect);
+  }
+  win::GlobalUnlock(block);
+  win::GlobalFree(block);
+}
+
 TEST_F(GrayWriters, GrayAndColourJpegFiles) {
   auto g8 = Raw(64, 48, 8, 200, &Smooth);
-  ASSERT_EQ(funcWriteGrayFile("g8.jpg", AsRaw(g8), 4), 1);
+  ASSERT_EQ(funcWriteGrayFile("g8.jpg", AsRaw(g8), 4, kFiles), 1);
   auto c24 = Raw(64, 48, 24, 200, &Smooth);
-  ASSERT_EQ(funcWriteGrayFile("c24.jpg", AsRaw(c24), 4), 1);
+  ASSERT_EQ(funcWriteGrayFile("c24.jpg", AsRaw(c24), 4, kFiles), 1);
   auto g4 = Raw(21, 9, 4, 200, &Nibbles);
-  ASSERT_EQ(funcWriteGrayFile("g4.jpg", AsRaw(g4), 4), 1);
+  ASSERT_EQ(funcWriteGrayFile("g4.jpg", AsRaw(g4), 4, kFiles), 1);
   std::vector<std::uint8_t> want8(RawRows(AsRaw(g8)), RawRows(AsRaw(g8)) + 64 * 48);
   std::vector<std::uint8_t> want24(RawRows(AsRaw(c24)), RawRows(AsRaw(c24)) + 64 * 48 * 3);
   std::vector<std::uint8_t> want4;
@@ -551,7 +594,7 @@ TEST_F(GrayWriters, GrayAndColourJpegFiles) {
   auto* at = static_cast<std::uint8_t*>(win::GlobalLock(block));
   char name[40];
   plat::FormatMemoryName(at, name, sizeof name);
-  EXPECT_EQ(funcWriteGrayFile(name, AsRaw(g8), 4), 0);
+  EXPECT_EQ(funcWriteGrayFile(name, AsRaw(g8), 4, kFiles), 0);
   EXPECT_EQ(at[0], 0xFF);
   EXPECT_EQ(at[1], 0xD8);
   bool untouched = true;
@@ -582,14 +625,14 @@ TEST_F(GrayWriters, WideRowsAndMemoryLimits) {
     auto* at = static_cast<std::uint8_t*>(win::GlobalLock(h));
     char name[40];
     plat::FormatMemoryName(at, name, sizeof name);
-    EXPECT_EQ(funcCompressImageMemGray(name, AsRaw(g8), 3), size == whole ? 0 : -232) << size;
+    EXPECT_EQ(funcCompressImageMemGray(name, AsRaw(g8), 3, 75), size == whole ? 0 : -232) << size;
     win::GlobalUnlock(h);
     win::GlobalFree(h);
   }
 
   // File-only writers refuse memory names and create nothing.
   EXPECT_EQ(funcCompressImageBMP("MD:12345", AsRaw(g8), 0), -552);
-  EXPECT_EQ(funcConvImageToFile(AsRaw(g8), 128, 1, 1, 1, "MD:12345"), -552);
+  EXPECT_EQ(funcConvImageToFile(AsRaw(g8), 128, 1, 1, 1, "MD:12345", kFiles), -552);
   EXPECT_FALSE(box.exists("MD:12345"));
 }
 

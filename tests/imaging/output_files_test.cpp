@@ -27,6 +27,7 @@ namespace {
 
 // The outputs' settings: no optical check, the codec's JPEG quality.
 const DibOutputSettings kOutput{};
+const ImageFileSettings kFiles{};
 
 namespace fs = std::filesystem;
 using imaging_test::AsRaw;
@@ -99,16 +100,16 @@ std::vector<Writer> Writers() {
   };
   return {
       {"G4 file", [](const char* f) { return funcWriteG4File(f, AsRaw(bw)); }},
-      {"gray BMP", [](const char* f) { return funcWriteGrayFile(f, AsRaw(gray), 3); }},
-      {"gray JPEG", [](const char* f) { return funcWriteGrayFile(f, AsRaw(gray), 4); }},
+      {"gray BMP", [](const char* f) { return funcWriteGrayFile(f, AsRaw(gray), 3, kFiles); }},
+      {"gray JPEG", [](const char* f) { return funcWriteGrayFile(f, AsRaw(gray), 4, kFiles); }},
       {"own BMP", [](const char* f) { return funcCompressImageBMP(f, AsRaw(gray), 0); }},
       {"bitmap TIFF", kz(1)},
       {"bitmap BMP", kz(3)},
       {"bitmap JPEG", kz(4)},
       {"bitmap GIF", kz(5)},
       {"bitmap PCX", kz(6)},
-      {"raw to TIFF", [](const char* f) { return funcConvImageToFile(AsRaw(gray), 128, 1, 1, 1, f); }},
-      {"raw to half BMP", [](const char* f) { return funcConvImageToFile(AsRaw(gray), 128, 2, 8, 3, f); }},
+      {"raw to TIFF", [](const char* f) { return funcConvImageToFile(AsRaw(gray), 128, 1, 1, 1, f, kFiles); }},
+      {"raw to half BMP", [](const char* f) { return funcConvImageToFile(AsRaw(gray), 128, 2, 8, 3, f, kFiles); }},
       {"raw BMP", [](const char* f) {
          return funcRawToBMP(f, bwRows.data() + 48, 1600, 800, 1, 200, 200);
        }},
@@ -158,8 +159,8 @@ TEST_F(OutputFiles, MemoryBlockTooSmallForTheHeaderKeepsNothing) {
   char name[40];
   plat::FormatMemoryName(win::GlobalLock(h), name, sizeof name);
   for (int i = 0; i < 16; ++i) {
-    EXPECT_EQ(funcWriteGrayFile(name, AsRaw(gray), 3), -232);
-    EXPECT_EQ(funcWriteGrayFile(name, AsRaw(gray), 4), -232);
+    EXPECT_EQ(funcWriteGrayFile(name, AsRaw(gray), 3, kFiles), -232);
+    EXPECT_EQ(funcWriteGrayFile(name, AsRaw(gray), 4, kFiles), -232);
   }
   win::GlobalUnlock(h);
   win::GlobalFree(h);

@@ -123,9 +123,8 @@ class RedFilter : public ::testing::Test {
   void TearDown() override { funcResetParamStore(); }
   // Filters with the setting; answers the count the log line reports.
   long Filter(std::vector<std::uint8_t>& image, int setting) {
-    funcSetParam(kParamThresholdRedFilter, setting);
     log_.clear();
-    EXPECT_EQ(funcThresholdRedFilter(AsRaw(image)), 0);
+    EXPECT_EQ(funcThresholdRedFilter(AsRaw(image), setting), 0);
     long count = -1, eighth = -1;
     ScanLastLine(log_.lines(), "iSetCountTotal", "iSetCountTotal = %ld, 12%% Dark => %ld", &count, &eighth);
     lastEighth_ = eighth;
@@ -210,7 +209,7 @@ TEST_F(RedFilter, WhichImagesAreFiltered) {
   EXPECT_EQ(Filter(stroke, 0), -1);
   EXPECT_EQ(Filter(stroke, 4), -1);
   EXPECT_EQ(Painted(stroke, 50, 50, 3, 40), 0);
-  EXPECT_EQ(funcThresholdRedFilter(nullptr), 0);
+  EXPECT_EQ(funcThresholdRedFilter(nullptr, 2), 0);
 }
 
 // Bit 0x1 on 1000 x 400 searches columns 500 to 959 and rows 200 to 367.

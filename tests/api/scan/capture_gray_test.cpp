@@ -72,6 +72,25 @@ TEST_F(CaptureTest, GrayJpegFilesTakeTheJpegSettings) {
   funcSetPelvoJPEG(0);
 }
 
+// QUORCompressImageGray's gray and colour JPEG files take "JPEG Quality"
+// too, as ImageMagick reads it from their tables.
+TEST_F(CaptureTest, CompressImageGrayTakesTheJpegQuality) {
+  std::vector<std::uint8_t> gray(8 + 64 * 16, 0x40), colour(8 + 64 * 16 * 3, 0x60);
+  *reinterpret_cast<RawImage*>(gray.data()) = RawImage{64, 16, 8, 200};
+  *reinterpret_cast<RawImage*>(colour.data()) = RawImage{64, 16, 24, 200};
+  for (int quality : {40, 85}) {
+    SCOPED_TRACE(quality);
+    ASSERT_EQ(QUORSetParam(QUOR_PARAM_JPEG_QUALITY, quality), 0);
+    for (const std::vector<std::uint8_t>* image : {&gray, &colour}) {
+      ASSERT_EQ(QUORCompressImageGray(".\\images\\c.jpg", reinterpret_cast<const RawImage*>(image->data()), 4), 1);
+      int status = 0;
+      const std::string q = imaging_test::RunTool("identify -format %Q '" + Host(".\\images\\c.jpg") + "'", &status);
+      ASSERT_EQ(status, 0);
+      EXPECT_EQ(std::atoi(q.c_str()), quality);
+    }
+  }
+}
+
 TEST_F(CaptureTest, GrayMemoryImagesGetTheirPaddingRows) {
   zo2viv::LoadDeck({Doc(":021000089: 12;", 32, 512, 140)});
   funcSetParam(190, 3);   // "Pad Top"

@@ -285,11 +285,12 @@ std::vector<std::uint8_t> Threshold(const RawImage* gray, int threshold) {
   return out;
 }
 
-// The edge converter's result for a gray image, as a RawImage record.
+// The edge converter's result for a gray image, as a RawImage record (at
+// the 200-dpi setting these scans run at).
 std::vector<std::uint8_t> Edge(const RawImage* gray, int contrast, int options) {
   std::vector<std::uint8_t> out(funcRawImageSize(gray) + 64);
-  if (funcConvGrayImageEdgeDetectBW(gray, nullptr, contrast, options, reinterpret_cast<RawImage*>(out.data()),
-                                    out.size()) != 0)
+  if (funcConvGrayImageEdgeDetectBW(gray, nullptr, contrast, options, GrayBWSettings{},
+                                    reinterpret_cast<RawImage*>(out.data()), out.size()) != 0)
     return {};
   out.resize(funcRawImageSize(reinterpret_cast<const RawImage*>(out.data())));
   return out;

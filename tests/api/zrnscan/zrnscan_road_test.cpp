@@ -174,6 +174,23 @@ TEST_F(ZRNScanRoad, GrayCopiesFollowTheOptions) {
   }
 }
 
+// The gray JPEG copies take "JPEG Quality", as ImageMagick reads it from
+// their tables.
+TEST_F(ZRNScanRoad, GrayJpegCopiesTakeTheJpegQuality) {
+  Start(zo2viv::Model::Rk230);
+  std::uint32_t seed = 30;
+  for (int quality : {35, 90}) {
+    SCOPED_TRACE(quality);
+    zo2viv::LoadDeck({zo2viv::FromSpec(Cheque(++seed))});
+    QUORSetParam(QUOR_PARAM_JPEG_QUALITY, quality);
+    ASSERT_EQ(Run("", "", ".\\images\\q.jpg").result, 0);
+    int status = 0;
+    const std::string q = RunTool("identify -format %Q '" + Host(".\\images\\q.jpg") + "'", &status);
+    EXPECT_EQ(status, 0);
+    EXPECT_EQ(std::atoi(q.c_str()), quality);
+  }
+}
+
 // The gray copies at "JPEGEndResolution" 120 and 100 from a 200-dpi scan:
 // three columns and rows of five, and every other one.
 TEST_F(ZRNScanRoad, GrayCopiesReducedToTheirResolution) {

@@ -1,9 +1,11 @@
 // The best-image scan's settings as it reads them from the store: the
 // contrasts kept in their ranges (a start outside 200..1000 becomes 450,
 // an end outside it 1000, an increment below 50 becomes 150), the end
-// never below the start, the quality settings as they are.
+// never below the start, the quality, conversion and file settings as
+// they are.
 #include <gtest/gtest.h>
 
+#include "core/param_ids.h"
 #include "core/param_store.h"
 #include "api/zrnscan/zrnscan_call.h"
 
@@ -49,6 +51,19 @@ TEST_F(ZRNScanSettingsTest, QualitySettingsAsStored) {
   EXPECT_EQ(s.maxRawDensity, 350);
   EXPECT_EQ(s.maxTiffImageSize, 450);
   EXPECT_EQ(s.options, 550);
+}
+
+// The settings of the conversions and files the call makes, as stored.
+TEST_F(ZRNScanSettingsTest, ConversionAndFileSettingsAsStored) {
+  Store(kParamResolution, 4);
+  Store(kParamCropThreshold, 91);
+  Store(kParamThresholdRedFilter, 2);
+  Store(kParamJpegQuality, 33);
+  const ZRNScanSettings s = funcZRNScanReadSettings();
+  EXPECT_EQ(s.grayBW.resolution, 4);
+  EXPECT_EQ(s.grayBW.cropThreshold, 91);
+  EXPECT_EQ(s.redFilter, 2);
+  EXPECT_EQ(s.files.jpegQuality, 33);
 }
 
 }  // namespace

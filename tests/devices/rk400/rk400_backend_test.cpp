@@ -10,6 +10,7 @@
 #include <vector>
 
 #include "core/param_calls.h"
+#include "core/param_ids.h"
 #include "core/param_store.h"
 #include "core/state.h"
 #include "devices/rk400/rk400_backend.h"
@@ -237,6 +238,25 @@ TEST_F(RK400Test, GrayFileRouteWritesBmpFilesFromEitherDeviceForm) {
     const std::string size = imaging_test::RunTool("identify -format %w " + sandbox_.cwd() + "/b.bmp", &status);
     EXPECT_EQ(status, 0);
     EXPECT_GT(std::atoi(size.c_str()), 100);
+  }
+}
+
+// The gray JPEG files of the file route take "JPEG Quality", as
+// ImageMagick reads it from their tables.
+TEST_F(RK400Test, GrayJpegFilesTakeTheJpegQuality) {
+  for (int quality : {35, 90}) {
+    SCOPED_TRACE(quality);
+    funcSetParam(kParamJpegQuality, quality);
+    Deck(1);
+    ASSERT_EQ(funcRK400ScanOne(7, &frontSize_, &rearSize_, code_, &codeLength_, "f.jpg", "b.jpg", nullptr, nullptr, 0,
+                               4),
+              0);
+    for (const char* side : {"/f.jpg", "/b.jpg"}) {
+      int status = -1;
+      const std::string q = imaging_test::RunTool("identify -format %Q " + sandbox_.cwd() + side, &status);
+      EXPECT_EQ(status, 0) << side;
+      EXPECT_EQ(std::atoi(q.c_str()), quality) << side;
+    }
   }
 }
 
