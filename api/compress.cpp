@@ -15,12 +15,15 @@ namespace {
 ImageFileSettings FileSettings() {
   ImageFileSettings s;
   s.jpegQuality = funcGetParam(kParamJpegQuality);
+  s.micrTag = funcGetParam(kParamTiffMicrTag) != 0;
   return s;
 }
 
 }  // namespace
 
-extern "C" int QUORCompressImage(const char* file, const RawImage* image) { return funcWriteG4File(file, image); }
+extern "C" int QUORCompressImage(const char* file, const RawImage* image) {
+  return funcWriteG4File(file, image, FileSettings());
+}
 
 extern "C" int QUORCompressImageGray(const char* file, const RawImage* image, int format) {
   return funcWriteGrayFile(file, image, format, FileSettings());

@@ -34,7 +34,7 @@ void OursFile(benchmark::State& state) {
   funcSetParam(105, 1);
   for (auto _ : state) {
     int fd = win::_open("ours.tif", win::oWrOnly | win::oCreat | win::oTrunc | win::oBinary);
-    benchmark::DoNotOptimize(funcCompressImageTIFF(fd, 0, Image()));
+    benchmark::DoNotOptimize(funcCompressImageTIFF(fd, 0, Image(), true));
     win::_close(fd);
   }
 }
@@ -44,7 +44,7 @@ void OursMemory(benchmark::State& state) {
   win::HGLOBAL h = win::GlobalAlloc(win::GPTR, 4 << 20);
   char name[64];
   plat::FormatMemoryName(win::GlobalLock(h), name, sizeof name);
-  for (auto _ : state) benchmark::DoNotOptimize(funcCompressImageMemTIFF(name, Image()));
+  for (auto _ : state) benchmark::DoNotOptimize(funcCompressImageMemTIFF(name, Image(), true));
   win::GlobalFree(h);
 }
 BENCHMARK(OursMemory)->Unit(benchmark::kMicrosecond);

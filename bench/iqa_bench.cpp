@@ -47,11 +47,11 @@ Cheque& TheCheque() {
     const auto* image = reinterpret_cast<const RawImage*>(k.raw.data());
     k.block = win::GlobalAlloc(win::GPTR, 4u << 20);
     plat::FormatMemoryName(k.block, k.name, sizeof k.name);
-    if (funcCompressImageMemTIFF(k.name, image) != 1) std::fprintf(stderr, "cheque not written\n");
+    if (funcCompressImageMemTIFF(k.name, image, true) != 1) std::fprintf(stderr, "cheque not written\n");
     static plat::testing::Sandbox sb;
     k.file = sb.hostPath("cheque.tif");
     std::size_t coded = 0;
-    funcCompressRowsTIFF("cheque.tif", G4Rows{RawRows(image), image->width, image->height, image->dpi}, 0, &coded);
+    funcCompressRowsTIFF("cheque.tif", G4Rows{RawRows(image), image->width, image->height, image->dpi}, 0, &coded, true);
     return k;
   }();
   return c;

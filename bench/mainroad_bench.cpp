@@ -239,7 +239,7 @@ void Group4ToMemory(benchmark::State& state) {
   plat::FormatMemoryName(block.data(), name, sizeof name);
   for (auto _ : state)
     for (const auto* side : {&Cheque().frontBW, &Cheque().rearBW})
-      funcCompressImageMemTIFF(name, reinterpret_cast<const RawImage*>(side->data()));
+      funcCompressImageMemTIFF(name, reinterpret_cast<const RawImage*>(side->data()), true);
   plat::UnregisterBuffer(block.data());
   state.SetItemsProcessed(state.iterations());
 }

@@ -63,7 +63,7 @@ std::string WriteFile(const RawImage* image) {
   const std::string file = plat::HostToWinPath(FileFolder() + "/page" + std::to_string(n++) + ".tif");
   const int fd = win::_open(file.c_str(), win::oWrOnly | win::oCreat | win::oTrunc | win::oBinary,
                             win::sIRead | win::sIWrite);
-  if (fd < 0 || funcCompressImageTIFF(fd, 0, image) < 0) std::fprintf(stderr, "page file not written\n");
+  if (fd < 0 || funcCompressImageTIFF(fd, 0, image, true) < 0) std::fprintf(stderr, "page file not written\n");
   if (fd >= 0) win::_close(fd);
   return file;
 }
@@ -77,7 +77,7 @@ Document Make(const synth::DocumentSpec& spec) {
   char name[64];
   plat::FormatMemoryName(d.memory.data(), name, sizeof name);
   d.name = name;
-  if (funcCompressImageMemTIFF(name, image) != 1) std::fprintf(stderr, "memory TIFF not written\n");
+  if (funcCompressImageMemTIFF(name, image, true) != 1) std::fprintf(stderr, "memory TIFF not written\n");
   bwtest::Page page(image->width, image->height);
   std::copy(RawRows(image), RawRows(image) + page.bits.size(), page.bits.begin());
   d.tiff = bwtest::libtiffEncodeTiff(page);

@@ -93,7 +93,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     // Into a raw image of the bitmap's size, and back into the same block.
     const std::size_t bytes = static_cast<std::size_t>(g_IQABitmap.bytesPerRow) * g_IQABitmap.height;
     std::vector<std::uint8_t> raw(kRawImageHeader + bytes);
-    IQAWriteBack(reinterpret_cast<RawImage*>(raw.data()), name, 1);
+    IQAWriteBack(reinterpret_cast<RawImage*>(raw.data()), name, 1, true);
     // What was written back reloads.
     LoadIQAMemory(name, 1);
   }
@@ -107,7 +107,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     const int page = 1 + (size ? data[size - 1] % 3 : 0);
     LoadIQAMemory(file.c_str(), page);
     Passes();
-    IQAWriteBack(nullptr, nullptr, 0);
+    IQAWriteBack(nullptr, nullptr, 0, true);
     if (LoadIQAMemory(file.c_str(), page) == IQALoaded && Small()) {
       IQAFreeBitmap();
       IQAResults results;

@@ -39,7 +39,6 @@ struct World {
       // The store writes each setting into the RK400 configuration file,
       // ".\RK4CFG.TMP" until an ini file names another.
       InFolder here(dir);
-      funcSetParam(kParamTiffMicrTag, 1);
       funcSetParam(kParamFileNamesTerminated, 1);
     }
     std::vector<std::uint8_t> raw(8 + 8 * 24);
@@ -47,7 +46,7 @@ struct World {
     r->width = 64, r->height = 24, r->bitsPerPixel = 1, r->dpi = 200;
     for (std::size_t i = 8; i < raw.size(); ++i) raw[i] = static_cast<std::uint8_t>(i * 37);
     int fd = win::_open(Name("fixture.tif").c_str(), win::oWrOnly | win::oCreat | win::oTrunc | win::oBinary);
-    funcCompressImageTIFF(fd, 0, r);
+    funcCompressImageTIFF(fd, 0, r, true);
     win::_close(fd);
     fixture = Read("fixture.tif");
   }

@@ -132,7 +132,7 @@ int funcConvImageToFile(const RawImage* image, int threshold, int size, int bits
   if (bits == 1) {
     r = plat::WriteOutputFile(file, kOwnerOnly, false, kStatusFileOpen, kStatusFileOpen, [&](int fd) {
       RawPtr target = MakeTarget(image, size, bits, threshold);
-      return target ? funcCompressImageTIFF(fd, 0, target.get()) : kStatusNoMemory;
+      return target ? funcCompressImageTIFF(fd, 0, target.get(), settings.micrTag) : kStatusNoMemory;
     });
   } else {
     RawPtr target = MakeTarget(image, size, bits, threshold);

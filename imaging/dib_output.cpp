@@ -147,7 +147,7 @@ int CompressTIFF(const Dib& d, const char* file, int threshold, int dpi, char* c
   }
   return plat::WriteOutputFile(file, win::sIRead | win::sIWrite | win::sIOwnerOnly, false, kStatusFileOpen,
                                kStatusFileOpen, [&](int fd) {
-    const int r = funcCompressImageTIFF(fd, 0, bw.get());
+    const int r = funcCompressImageTIFF(fd, 0, bw.get(), settings.micrTag);
     return r < 0 ? r : WrittenLength(fd);
   });
 }

@@ -33,6 +33,8 @@ struct DibOutputSettings {
   // The "Pelvo JPEG" switch (funcPelvoJPEG): its low 16 bits are the
   // restart-header option of the 4- and 8-bit codec outputs.
   int pelvoJPEG = 0;
+  // "TIFF Micr Tag": the private code-line tag of the Group 4 files.
+  bool micrTag = true;
 };
 
 // Writes the bitmap as a file; answers the file's length or a negative

@@ -793,7 +793,7 @@ int Finish(Prepared& p, const char* target, RawImage* result) {
                        static_cast<std::int16_t>(p.dpi)};
   } else {
     const int crc = funcCRC16(p.bits.data(), static_cast<int>(wb * static_cast<std::size_t>(p.rows)), 0);
-    status = funcWriteGrayBWTarget(target, G4Rows{packed, p.outWidth, p.rows, p.dpi}, crc);
+    status = funcWriteGrayBWTarget(target, G4Rows{packed, p.outWidth, p.rows, p.dpi}, crc, p.settings.micrTag);
   }
   if (p.options & kEdgeDensity) funcCountDensityBW(resultRows);
   return status;

@@ -109,5 +109,6 @@ int funcConvGrayArea(const RawImage* image, const char* target, RawImage* result
     *result = RawImage{static_cast<std::int16_t>(w), static_cast<std::int16_t>(h), 1, work->dpi};
     return 0;
   }
-  return funcWriteGrayBWTarget(target, G4Rows{rows, w, h, work->dpi}, funcCRC16(rows, static_cast<int>(total), 0));
+  return funcWriteGrayBWTarget(target, G4Rows{rows, w, h, work->dpi}, funcCRC16(rows, static_cast<int>(total), 0),
+                               settings.micrTag);
 }

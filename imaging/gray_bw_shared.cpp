@@ -42,7 +42,7 @@ int funcCheckGrayBWTarget(const char* target) {
   return 0;
 }
 
-int funcWriteGrayBWTarget(const char* target, const G4Rows& rows, int crc) {
-  if (plat::IsMemoryName(target)) return funcCompressRowsMemTIFF(target, rows, crc, nullptr);
-  return funcCompressRowsTIFF(target, rows, crc, nullptr);
+int funcWriteGrayBWTarget(const char* target, const G4Rows& rows, int crc, bool micrTag) {
+  if (plat::IsMemoryName(target)) return funcCompressRowsMemTIFF(target, rows, crc, nullptr, micrTag);
+  return funcCompressRowsTIFF(target, rows, crc, nullptr, micrTag);
 }

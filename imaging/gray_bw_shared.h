@@ -10,6 +10,7 @@
 struct GrayBWSettings {
   int resolution = 1;     // parameter 6's code: 4 (300 dpi) admits the larger sizes
   int cropThreshold = 0;  // parameter 108: the dark level of the margin search (kEdgeCropMargins)
+  bool micrTag = true;    // parameter 105: the private code-line tag in Group 4 results
 };
 
 // Images up to 2048 x 940 are taken at any resolution setting, larger ones
@@ -28,6 +29,6 @@ int funcGrayWorkImage(const RawImage* image, const RawImage** work, RawBuffer& c
 // name of live memory with room for the 512-byte header; -552 otherwise.
 int funcCheckGrayBWTarget(const char* target);
 // The rows as a Group 4 TIFF memory image at a "MD:" target, else as a
-// file (staged beside its name): funcCompressRowsMemTIFF's or
+// file (staged beside its name), the private tag by micrTag: funcCompressRowsMemTIFF's or
 // funcCompressRowsTIFF's answer (1, -552, -105 or -233).
-int funcWriteGrayBWTarget(const char* target, const G4Rows& rows, int crc);
+int funcWriteGrayBWTarget(const char* target, const G4Rows& rows, int crc, bool micrTag);

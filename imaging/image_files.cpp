@@ -25,20 +25,21 @@ bool TakesGrayImage(const RawImage* image) {
 
 }  // namespace
 
-int funcWriteG4File(const char* file, const RawImage* image) {
+int funcWriteG4File(const char* file, const RawImage* image, const ImageFileSettings& settings) {
   funcTrace("QUORCompressImage(%s)", file != nullptr ? file : "(null)");
   if (file == nullptr) return kStatusBadFileName;
   // An image without rows would make a file no reader takes (RowsPerStrip
   // 0); like any image the writer refuses, it is refused before anything
   // is written.
-  if (plat::IsMemoryName(file)) return TakesBWImage(image) ? funcCompressImageMemTIFF(file, image) : kStatusInvalid;
+  if (plat::IsMemoryName(file))
+    return TakesBWImage(image) ? funcCompressImageMemTIFF(file, image, settings.micrTag) : kStatusInvalid;
   if (!TakesBWImage(image)) return kStatusCompression;
   const char* name = funcCleanFileName(file);
   if (name[0] == '\0') return kStatusBadFileName;
   const int result = plat::WriteOutputFile(name, kOwnerOnly, false, kStatusFileOpen, kStatusCompression, [&](int fd) {
     // A short write keeps its own status; any other failure of the writer
     // is the compression's.
-    const int r = funcCompressImageTIFF(fd, 0, image);
+    const int r = funcCompressImageTIFF(fd, 0, image, settings.micrTag);
     return r < 0 && r != kStatusDiskWrite ? kStatusCompression : r;
   });
   if (result == kStatusFileOpen) funcTrace("Unable to Open File %s", name);

@@ -18,6 +18,7 @@ enum ConvFormat : int {
 // ends.
 struct ImageFileSettings {
   int jpegQuality = 75;   // "JPEG Quality" (parameter 110) of the JPEG files (funcJpegQuality)
+  bool micrTag = true;    // "TIFF Micr Tag" (parameter 105): the private code-line tag of the Group 4 files
 };
 
 // Each file is written whole under a staging name beside its own and put
@@ -31,7 +32,7 @@ struct ImageFileSettings {
 // back short (a full disk); -105 the file cannot be created; or, for an
 // "MD:" name, the memory writer's result (-552 for an image it does not
 // take).
-int funcWriteG4File(const char* file, const RawImage* image);
+int funcWriteG4File(const char* file, const RawImage* image, const ImageFileSettings& settings);
 // Format 3 BMP, 4 JPEG at the settings' quality: the gray writer's result; -103 NULL name, or one
 // longer than 255 characters; -104 another format, or an image without a
 // size or of a depth other than 4, 8 or 24 bits; -105 the file cannot be

@@ -450,6 +450,7 @@ ZRNScanSettings funcZRNScanReadSettings() {
   s.grayBW.resolution = funcGetParam(kParamResolution);
   s.grayBW.cropThreshold = funcGetParam(kParamCropThreshold);
   s.redFilter = funcGetParam(kParamThresholdRedFilter);
+  s.grayBW.micrTag = s.files.micrTag = funcGetParam(kParamTiffMicrTag) != 0;
   s.files.jpegQuality = funcGetParam(kParamJpegQuality);
   return s;
 }

@@ -211,7 +211,7 @@ int funcZRNScanThresholdToG4(ZRNScanCall& c, const RawImage* image, int threshol
   RawImage* work = funcZRNScanWorkImage(c, image, &room);
   if (work == nullptr) return kStatusNoMemory;
   const int r = funcConvImageToBW(image, threshold, work, room);
-  return r < 0 ? r : funcWriteG4File(name, work);
+  return r < 0 ? r : funcWriteG4File(name, work, c.settings.files);
 }
 
 void funcZRNScanScore(const IQAResults& results, int flags, const ZRNScanSettings& s, int rowOptions,
@@ -382,7 +382,7 @@ int funcZRNScanFrontSearch(ZRNScanCall& c) {
   }
 
   if (last != nullptr) {
-    if (const int r = funcWriteG4File(c.frontName, last); r < 0) return r;
+    if (const int r = funcWriteG4File(c.frontName, last, c.settings.files); r < 0) return r;
     if (s.iqaMask & kIQATestCompressedSize)
       c.results.slot[kIQASlotCompressedSize] = static_cast<std::int32_t>(OutputSize(c.frontName));
   }

@@ -24,6 +24,7 @@ struct BWEncoder {
   // address they are written at; advanced past every byte written.
   std::uintptr_t offset;
   std::int32_t xResolution, yResolution;  // carried for the header writer
+  std::int32_t micrTag;      // carried for the header writer: nonzero keeps its private tag
   std::int32_t fillOrder;    // nonzero: every byte least significant bit first
   std::int32_t kFactor;      // code 2: one 1D row every K rows (<= 0: 4)
   std::int32_t minLineBits;  // code 0: minimum bits per row, EOL included

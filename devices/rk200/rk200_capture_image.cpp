@@ -68,7 +68,7 @@ int Deliver(win::BYTE* dib, bool rear, const char* file, ScanImageBuffer* buffer
 
 DibOutputSettings funcRK200OutputSettings() {
   return {funcGetParam(kParamOcrMicrVerify), funcGetParam(kParamMicrFont), funcGetParam(kParamJpegQuality),
-          funcPelvoJPEG()};
+          funcPelvoJPEG(), funcGetParam(kParamTiffMicrTag) != 0};
 }
 
 int funcRK200CopyMICR(char* buffer, int size) {

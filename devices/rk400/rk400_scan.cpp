@@ -131,12 +131,13 @@ int RouteMemory(int* frontSize, int* rearSize, char* codeLine, RawImage* front, 
 ImageFileSettings FileSettings() {
   ImageFileSettings s;
   s.jpegQuality = funcGetParam(kParamJpegQuality);
+  s.micrTag = funcGetParam(kParamTiffMicrTag) != 0;
   return s;
 }
 
 // Writes a converted side to its file: the writer's status.
 int WriteSide(const char* file, const RawImage* image, int format, const ImageFileSettings& settings) {
-  const int r = format == 1 ? funcWriteG4File(file, image) : funcWriteGrayFile(file, image, format, settings);
+  const int r = format == 1 ? funcWriteG4File(file, image, settings) : funcWriteGrayFile(file, image, format, settings);
   return r < 0 ? r : 0;
 }
 

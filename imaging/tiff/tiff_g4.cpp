@@ -13,8 +13,6 @@
 #include "codecs/byte_order.h"
 #include "codecs/tiff/tiff_directory.h"
 #include "core/apilog.h"
-#include "core/param_ids.h"
-#include "core/param_store.h"
 #include "core/status_codes.h"
 #include "imaging/cpu_features.h"
 #include "platform/clock.h"
@@ -217,9 +215,8 @@ int funcImageCRC16(const RawImage* image) {
 int funcWriteTIFFHeader(const BWEncoder* enc, int crc) {
   if (!enc) return kStatusDiskWrite;
   std::uint8_t header[kG4HeaderBytes];
-  bool micrTag = funcGetParam(kParamTiffMicrTag) != 0;
   funcBuildG4TiffHeader(header, static_cast<std::uint32_t>(enc->width), static_cast<std::uint32_t>(enc->linesCoded),
-                        static_cast<std::uint32_t>(enc->totalBytes), enc->xResolution, crc, micrTag);
+                        static_cast<std::uint32_t>(enc->totalBytes), enc->xResolution, crc, enc->micrTag != 0);
   if (std::strcmp(enc->name, kBWMemoryDirect) == 0) {
     if (enc->offset == 0) {
       LogWriteError("funcWriteTIFFHeader");
@@ -249,14 +246,16 @@ int CodeRows(BWEncoder* enc, const G4Rows& image) {
 }
 
 // Starts a fresh encoder for the image's rows coding into the memory of a
-// file whose header room (kG4HeaderBytes) opens `base`, `size` bytes in all.
-// BWCompStart's answer (0 started).
-int StartIntoMemory(BWEncoder* enc, const G4Rows& image, std::uint8_t* base, std::size_t size) {
+// file whose header room (kG4HeaderBytes) opens `base`, `size` bytes in all,
+// its header to carry the private tag by micrTag. BWCompStart's answer (0
+// started).
+int StartIntoMemory(BWEncoder* enc, const G4Rows& image, std::uint8_t* base, std::size_t size, bool micrTag) {
   *enc = BWEncoder{};
   std::strcpy(enc->name, kBWMemoryDirect);
   enc->compression = 1;
   enc->width = image.width;
   enc->xResolution = enc->yResolution = image.resolution;
+  enc->micrTag = micrTag ? 1 : 0;
   enc->kFactor = 4;
   enc->offset = reinterpret_cast<std::uintptr_t>(base) + kG4HeaderBytes;
   enc->memoryLimit = size - kG4HeaderBytes;
@@ -306,13 +305,13 @@ FileBlock& FileImage() {
 // into memory behind the header's room, the header put in front, and both
 // go out in one write. 1; -105 the encoder did not start (or the
 // descriptor cannot be positioned); -233 the write came back short.
-int CodeOnDescriptor(int fd, const G4Rows& image, int crc, std::size_t* codedBytes) {
+int CodeOnDescriptor(int fd, const G4Rows& image, int crc, std::size_t* codedBytes, bool micrTag) {
   FileBlock& file = FileImage();
   BWEncoder enc{};
   bool coded = false;
   for (const std::size_t room : {FirstStrip(image), WorstStrip(image)}) {
     if (!file.Reserve(kG4HeaderBytes + room)) return kStatusFileOpen;
-    if (StartIntoMemory(&enc, image, file.bytes, file.size) != 0) return kStatusFileOpen;
+    if (StartIntoMemory(&enc, image, file.bytes, file.size, micrTag) != 0) return kStatusFileOpen;
     // In memory the only failure is a strip beyond the room.
     if ((coded = CodeRows(&enc, image) == 0)) break;
   }
@@ -333,29 +332,30 @@ int CodeOnDescriptor(int fd, const G4Rows& image, int crc, std::size_t* codedByt
 
 }  // namespace
 
-int funcCompressImageTIFF(int fd, int /*reserved*/, const RawImage* image) {
+int funcCompressImageTIFF(int fd, int /*reserved*/, const RawImage* image, bool micrTag) {
   if (!ValidBWImage(image)) return kStatusInvalid;
   // The encoder codes the rows where they lie: it does not change them.
   const int result = CodeOnDescriptor(fd, G4Rows{RawRows(image), image->width, image->height, image->dpi},
-                                      funcImageCRC16(image), nullptr);
+                                      funcImageCRC16(image), nullptr, micrTag);
   if (result == kStatusDiskWrite) LogWriteError("funcCompressImageTIFF");
   return result;
 }
 
-int funcCompressRowsTIFF(const char* name, const G4Rows& image, int crc, std::size_t* codedBytes) {
+int funcCompressRowsTIFF(const char* name, const G4Rows& image, int crc, std::size_t* codedBytes, bool micrTag) {
   if (!name || !ValidRows(image)) return kStatusInvalid;
   if (!name[0]) return kStatusFileOpen;
   std::size_t coded = 0;
   const int result = plat::WriteOutputFile(name, win::sIRead | win::sIWrite | win::sIOwnerOnly, false,
                                            kStatusFileOpen, kStatusFileOpen, [&](int fd) {
-    return CodeOnDescriptor(fd, image, crc, &coded);
+    return CodeOnDescriptor(fd, image, crc, &coded, micrTag);
   });
   if (result == kStatusDiskWrite) LogWriteError("funcCompressRowsTIFF");
   if (result == 1 && codedBytes) *codedBytes = coded;
   return result;
 }
 
-int funcCompressRowsMemTIFF(const char* path, const G4Rows& image, int crc, std::size_t* codedBytes) {
+int funcCompressRowsMemTIFF(const char* path, const G4Rows& image, int crc, std::size_t* codedBytes,
+                            bool micrTag) {
   std::uint8_t* base = nullptr;
   std::size_t avail = 0;
   if (plat::ResolveMemoryName(path, &base, &avail) != 0 || avail < static_cast<std::size_t>(kG4HeaderBytes))
@@ -363,7 +363,7 @@ int funcCompressRowsMemTIFF(const char* path, const G4Rows& image, int crc, std:
   if (!ValidRows(image)) return kStatusInvalid;
 
   BWEncoder enc{};
-  if (StartIntoMemory(&enc, image, base, avail) != 0) return kStatusFileOpen;
+  if (StartIntoMemory(&enc, image, base, avail, micrTag) != 0) return kStatusFileOpen;
   if (CodeRows(&enc, image) != 0) {
     LogWriteError("funcCompressImageMemTIFF");
     return kStatusDiskWrite;
@@ -374,9 +374,10 @@ int funcCompressRowsMemTIFF(const char* path, const G4Rows& image, int crc, std:
   return result;
 }
 
-int funcCompressImageMemTIFF(const char* path, const RawImage* image) {
+int funcCompressImageMemTIFF(const char* path, const RawImage* image, bool micrTag) {
   if (!ValidBWImage(image)) return kStatusInvalid;
-  return funcCompressRowsMemTIFF(path, G4Rows{RawRows(image), image->width, image->height, image->dpi}, 0, nullptr);
+  return funcCompressRowsMemTIFF(path, G4Rows{RawRows(image), image->width, image->height, image->dpi}, 0, nullptr,
+                                 micrTag);
 }
 
 int funcBuildTIFFHeader256(std::uint8_t* b, int width, int length, int byteCount, int xResolution,

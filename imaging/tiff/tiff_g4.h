@@ -16,19 +16,23 @@ constexpr int kG4MicrTagEntry = 226;       // the private tag's entry
 constexpr int kG4MicrTagValue = 328;       // its 70-byte value area
 constexpr int kG4MicrTagBytes = 70;
 
+// The writers below put the private code-line tag into the header while
+// micrTag (the "TIFF Micr Tag" setting, parameter 105, which the caller
+// reads) is set; without it the directory has 18 entries.
+
 // Writes a 1-bit image as a whole TIFF file on a descriptor opened for
 // writing, coding its rows where they lie; the descriptor stays open. 1;
 // -552 for a missing image or one that is not 1-bit or has a negative
 // size; -105 the encoder cannot start; -233 a write of the strip or of the
 // header came back short.
-int funcCompressImageTIFF(int fd, int reserved, const RawImage* image);
+int funcCompressImageTIFF(int fd, int reserved, const RawImage* image, bool micrTag);
 
 // The same image at the address a "MD:" name gives (header at the address,
 // strip from address + 512), bounded by the memory block it lies in. 1;
 // -552 for a name that does not resolve to live memory of at least 512
 // bytes or an image it does not take (nothing is written then); -105 the
 // encoder cannot start; -233 the strip did not fit the block.
-int funcCompressImageMemTIFF(const char* path, const RawImage* image);
+int funcCompressImageMemTIFF(const char* path, const RawImage* image, bool micrTag);
 
 // A 1-bit image given by its rows alone: (width + 7) / 8 bytes each, top
 // row first, leftmost pixel in the high bit, 1 = black.
@@ -45,15 +49,16 @@ struct G4Rows {
 // for rows it does not take; -105 the file cannot be created (a name that
 // leaves no room for the staging suffix included); -233 a short write.
 // *codedBytes, when given, gets the strip's byte count.
-int funcCompressRowsTIFF(const char* name, const G4Rows& image, int crc, std::size_t* codedBytes);
+int funcCompressRowsTIFF(const char* name, const G4Rows& image, int crc, std::size_t* codedBytes, bool micrTag);
 // The same into the memory a "MD:" name gives, bounded by its block, as
 // funcCompressImageMemTIFF.
-int funcCompressRowsMemTIFF(const char* path, const G4Rows& image, int crc, std::size_t* codedBytes);
+int funcCompressRowsMemTIFF(const char* path, const G4Rows& image, int crc, std::size_t* codedBytes,
+                            bool micrTag);
 
 // After BWCompEnd of an encoder that coded a whole image from data offset
 // 512: fills the header from it (width, rows and bytes coded, resolution,
-// the CRC's low 16 bits as "%04x" in the Software text, the time of the
-// write) and writes it at offset 0 of the descriptor, or, for the name
+// the private tag by its micrTag, the CRC's low 16 bits as "%04x" in the
+// Software text, the time of the write) and writes it at offset 0 of the descriptor, or, for the name
 // "MEMORYDIRECT", copies it to the address in the encoder's offset. 1, or
 // -233 when fewer than 512 bytes were written.
 int funcWriteTIFFHeader(const BWEncoder* enc, int crc);

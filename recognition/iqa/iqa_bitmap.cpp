@@ -180,7 +180,7 @@ void IQASmoothBitmap() {
   }
 }
 
-int IQAWriteBack(RawImage* image, const char* tiffPath, int update) {
+int IQAWriteBack(RawImage* image, const char* tiffPath, int update, bool micrTag) {
   IQABitmap& b = g_IQABitmap;
   if (!b.bits) return 1;
   const std::size_t bytes = static_cast<std::size_t>(b.bytesPerRow) * static_cast<std::size_t>(b.height);
@@ -199,8 +199,8 @@ int IQAWriteBack(RawImage* image, const char* tiffPath, int update) {
     const G4Rows rows{b.bits, b.width, b.height, b.xResolution};
     std::size_t coded = 0;
     // A "MD:" name is memory, never a file of that name.
-    const int result = plat::IsMemoryName(tiffPath) ? funcCompressRowsMemTIFF(tiffPath, rows, crc, &coded)
-                                                    : funcCompressRowsTIFF(tiffPath, rows, crc, &coded);
+    const int result = plat::IsMemoryName(tiffPath) ? funcCompressRowsMemTIFF(tiffPath, rows, crc, &coded, micrTag)
+                                                    : funcCompressRowsTIFF(tiffPath, rows, crc, &coded, micrTag);
     if (result == 1)
       b.compressedBytes = static_cast<std::int32_t>(coded);
     else

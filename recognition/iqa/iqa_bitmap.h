@@ -93,6 +93,7 @@ int IQAEraseBorder(int sidesOnly);
 void IQASmoothBitmap();
 // Smooths the bitmap and writes it into `image` (1 bit, the bitmap's width,
 // height and horizontal resolution) and, with update set and a path given,
-// as a Group 4 TIFF to that file or "MD:" memory; then frees the bitmap.
-// 0, or 1 when no bitmap is loaded.
-int IQAWriteBack(RawImage* image, const char* tiffPath, int update);
+// as a Group 4 TIFF to that file or "MD:" memory (the private code-line
+// tag by micrTag); then frees the bitmap. 0, or 1 when no bitmap is
+// loaded.
+int IQAWriteBack(RawImage* image, const char* tiffPath, int update, bool micrTag);

@@ -90,7 +90,8 @@ int funcIQAStatusCombTopEdge(const void* frontDib, char* codeLine) {
   if (len > 0 && name[len - 1] != '\\') std::strcat(name, "\\");
   std::strcat(name, kTemporaryName);
   const DibOutputSettings output{funcGetParam(kParamOcrMicrVerify), funcGetParam(kParamMicrFont), 0, 0};
-  const GrayBWSettings gray{funcGetParam(kParamResolution), funcGetParam(kParamCropThreshold)};
+  const GrayBWSettings gray{funcGetParam(kParamResolution), funcGetParam(kParamCropThreshold),
+                            funcGetParam(kParamTiffMicrTag) != 0};
   if (!WriteTemporaryImage(frontDib, name, codeLine, output, gray)) return kNoTemporaryImage;
 
   char text[kOpticalChars] = "", confidences[kOpticalChars] = "";

@@ -132,8 +132,8 @@ int TestIQADocument(int update, RawImage* image, const char* outputName, const I
     if (mask & kIQATestEraseBorder) IQAEraseBorder(0);
     if (mask & kIQATestEraseSides) IQAEraseBorder(1);
   }
-  if (update >= kIQAWriteImage) IQAWriteBack(image, nullptr, update);
-  else IQAWriteBack(nullptr, outputName, update);
+  if (update >= kIQAWriteImage) IQAWriteBack(image, nullptr, update, q.micrTag);
+  else IQAWriteBack(nullptr, outputName, update, q.micrTag);
   if ((mask & kIQATestCompressedSize) && update != kIQALeaveImage) slot[kIQASlotCompressedSize] = b.compressedBytes;
   return flags;
 }

@@ -22,6 +22,7 @@ struct IQARequest {
   int endorseCharHeight = 0;
   int endorseMinMarks = 0;
   int verifyLog = 0;        // "OCR MICR Verify Log": bit 2 writes the ragged top edges to the debug log
+  bool micrTag = true;      // "TIFF Micr Tag": the private code-line tag of the written-back file
 };
 
 // Update modes.

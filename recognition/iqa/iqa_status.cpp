@@ -25,9 +25,10 @@ int funcIQAStatusFile(const char* file, int page, int writeBack, const char* out
     IQAFreeBitmap();
     return kIQANotLoaded;
   }
-  const IQARequest q = IQAMakeRequest(mask, maxSpeckles, minQuality, maxCorner, codeLine, opticalLine, confidences,
-                                      endorseFirstRow, endorseLastRow, endorseCharHeight, endorseMinMarks,
-                                      funcGetParam(kParamOcrMicrVerifyLog));
+  IQARequest q = IQAMakeRequest(mask, maxSpeckles, minQuality, maxCorner, codeLine, opticalLine, confidences,
+                                endorseFirstRow, endorseLastRow, endorseCharHeight, endorseMinMarks,
+                                funcGetParam(kParamOcrMicrVerifyLog));
+  q.micrTag = funcGetParam(kParamTiffMicrTag) != 0;
   IQAResults scratch;
   return TestIQADocument(writeBack ? kIQAWriteFile : kIQALeaveImage, nullptr, outputFile, q,
                          results ? results : &scratch);

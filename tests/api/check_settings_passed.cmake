@@ -4,7 +4,6 @@
 # store. The files below still do, each for the road named; the list only
 # shrinks (a file that no longer includes the store fails the check until
 # it leaves the list).
-#   imaging/tiff/tiff_g4.cpp: the TIFF MICR tag of every image file written
 #   micr/combine.cpp, micr/verify_state.cpp, micr/verify_yd.cpp:
 #     the combination rules (and the format of the line they combine)
 #   recognition/ocr/cmc7_merge.cpp: the CMC7 merge of the best-image scan
@@ -19,7 +18,6 @@ endif()
 
 set(_below imaging micr recognition/ocr recognition/iqa)
 set(_still
-    imaging/tiff/tiff_g4.cpp
     micr/combine.cpp micr/verify_state.cpp micr/verify_yd.cpp
     recognition/ocr/cmc7_merge.cpp
     recognition/iqa/iqa_double_feed.cpp recognition/iqa/iqa_gray.cpp recognition/iqa/iqa_status.cpp)

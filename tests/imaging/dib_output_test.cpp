@@ -40,7 +40,6 @@ class DibOutput : public ::testing::Test {
  protected:
   void SetUp() override {
     funcResetParamStore();
-    funcSetParam(kParamTiffMicrTag, 1);
   }
   void TearDown() override { funcResetParamStore(); }
   plat::testing::Sandbox sb;
@@ -300,6 +299,23 @@ TEST_F(DibOutput, JpegOutputsOfEveryKind) {
     std::string size = imaging_test::RunTool("djpeg -pnm '" + sb.hostPath(c.file) + "' 2>/dev/null | pnmfile", &status);
     ASSERT_EQ(status, 0);
     EXPECT_NE(size.find(std::to_string(c.width) + " by 24"), std::string::npos) << size;
+  }
+}
+
+// The Group 4 files carry the private code-line tag by the settings, the
+// store saying the opposite: 19 directory entries with it, 18 without.
+TEST_F(DibOutput, MicrTagComesFromTheSettings) {
+  auto gray8 = MakeDib(64, 32, 8, [](int x, int y) { return static_cast<std::uint32_t>((x * 7 + y * 13) & 255); });
+  for (const bool tag : {false, true}) {
+    SCOPED_TRACE(tag);
+    funcSetParam(kParamTiffMicrTag, tag ? 0 : 1);
+    DibOutputSettings settings;
+    settings.micrTag = tag;
+    ASSERT_GT(KZ_CompressDIB(gray8.data(), "t.tif", 1, 0, 0, 128, 200, nullptr, settings), 0);
+    const std::string file = sb.readFile("t.tif");
+    ASSERT_GT(file.size(), 512u);
+    EXPECT_EQ(static_cast<unsigned char>(file[8]), tag ? 19u : 18u);
+    EXPECT_TRUE(ReadTiff(sb.hostPath("t.tif")).ok);
   }
 }
 

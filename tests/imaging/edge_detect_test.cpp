@@ -141,7 +141,6 @@ class EdgeDetect : public ::testing::Test {
  protected:
   void SetUp() override {
     funcResetParamStore();
-    funcSetParam(kParamTiffMicrTag, 1);
     funcSetLogLevel(1);
   }
   void TearDown() override { funcResetParamStore(); }
@@ -445,6 +444,12 @@ TEST_F(EdgeDetect, FollowsTheSettingsPassedNotTheStore) {
   std::vector<std::uint8_t> out(funcEdgeDetectResultBytes(420, 130));
   ASSERT_EQ(funcConvPreparedEdgeDetectBW(plan, nullptr, 600, AsRaw(out), out.size()), 0);
   EXPECT_EQ(AsRaw(out)->width, 420 - 37 - 52);
+  // The file's private code-line tag likewise: 18 directory entries without.
+  funcSetParam(kParamTiffMicrTag, 1);
+  gray_.micrTag = false;
+  ASSERT_EQ(funcConvGrayImageEdgeDetectBWFile(AsRaw(img), "tag.tif", 600, 0x2, gray_), 1);
+  EXPECT_EQ(static_cast<unsigned char>(sb_.readFile("tag.tif")[8]), 18u);
+  EXPECT_TRUE(ReadTiff(sb_.hostPath("tag.tif")).ok);
 }
 
 // Files and memory images as libtiff reads them: the result's rows, the

@@ -59,7 +59,6 @@ class GrayArea : public ::testing::Test {
  protected:
   void SetUp() override {
     funcResetParamStore();
-    funcSetParam(kParamTiffMicrTag, 1);
     funcSetLogLevel(2);
   }
   void TearDown() override { funcResetParamStore(); }

@@ -298,11 +298,11 @@ std::vector<std::uint8_t> MakeBW(int width, int height, int dpi, const std::func
   return MakeRaw(width, height, 1, dpi, [&](int x, int y) { return black(x, y) ? 1u : 0u; });
 }
 
-int WriteG4(const char* winName, const RawImage* image) {
+int WriteG4(const char* winName, const RawImage* image, bool micrTag) {
   int fd = win::_open(winName, win::oWrOnly | win::oCreat | win::oTrunc | win::oBinary,
                       win::sIRead | win::sIWrite | win::sIOwnerOnly);
   if (fd < 0) return -105;
-  int r = funcCompressImageTIFF(fd, 0, image);
+  int r = funcCompressImageTIFF(fd, 0, image, micrTag);
   win::_close(fd);
   return r;
 }

@@ -80,9 +80,9 @@ std::vector<std::uint8_t> FromPnm(const std::string& pnm, int dpi);
 // A 1-bit raw image, white but for the pixels where black(x, y) holds.
 std::vector<std::uint8_t> MakeBW(int width, int height, int dpi, const std::function<bool(int x, int y)>& black);
 // Writes a 1-bit raw image as the library's Group 4 file (the 512-byte
-// header with the empty code-line tag) under a Windows name: the writer's
-// result (1).
-int WriteG4(const char* winName, const RawImage* image);
+// header with the empty code-line tag, or without the tag) under a Windows
+// name: the writer's result (1).
+int WriteG4(const char* winName, const RawImage* image, bool micrTag = true);
 // The system's python3 (with PIL) running a script; its output.
 std::string RunPython(const std::string& script, const std::string& args, int* status = nullptr);
 // Runs fn in a child process whose files may grow to at most `bytes`

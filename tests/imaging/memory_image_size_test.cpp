@@ -50,7 +50,7 @@ class MemorySize : public TiffToolsTest {
 TEST_F(MemorySize, LibraryGroup4ImageAtAMemoryName) {
   auto image = RandomBW(400, 200, 200, 4);
   Block block(std::string(), 64 * 1024);
-  ASSERT_EQ(funcCompressImageMemTIFF(block.name(), AsRaw(image)), 1);
+  ASSERT_EQ(funcCompressImageMemTIFF(block.name(), AsRaw(image), true), 1);
   ASSERT_EQ(WriteG4("same.tif", AsRaw(image)), 1);
   const std::size_t length = sb.readFile("same.tif").size();
   EXPECT_EQ(funcMemoryImageSize(block.name()), static_cast<long>(length));

@@ -60,21 +60,21 @@ TEST_F(OutputFiles, G4FileRefusesAnImageBeforeTouchingTheFile) {
   AsRaw(narrow)->width = -5;
   box.writeFile("old.tif", "old");
   for (std::vector<std::uint8_t>* image : {&gray, &noRows, &narrow}) {
-    EXPECT_EQ(funcWriteG4File("old.tif", AsRaw(*image)), -232);
-    EXPECT_EQ(funcWriteG4File("new.tif", AsRaw(*image)), -232);
+    EXPECT_EQ(funcWriteG4File("old.tif", AsRaw(*image), kFiles), -232);
+    EXPECT_EQ(funcWriteG4File("new.tif", AsRaw(*image), kFiles), -232);
   }
-  EXPECT_EQ(funcWriteG4File("old.tif", nullptr), -232);
+  EXPECT_EQ(funcWriteG4File("old.tif", nullptr, kFiles), -232);
   EXPECT_EQ(box.readFile("old.tif"), "old");
   EXPECT_EQ(Folder(), (std::vector<std::string>{"old.tif", "source.bin"}));
   // Into memory alike: an image without rows is not written.
   char name[40];
   win::HGLOBAL h = win::GlobalAlloc(win::GMEM_FIXED | win::GMEM_ZEROINIT, 4096);
   plat::FormatMemoryName(win::GlobalLock(h), name, sizeof name);
-  EXPECT_EQ(funcWriteG4File(name, AsRaw(noRows)), -552);
+  EXPECT_EQ(funcWriteG4File(name, AsRaw(noRows), kFiles), -552);
   win::GlobalUnlock(h);
   win::GlobalFree(h);
   // A good image replaces the file whole; libtiff reads it back.
-  ASSERT_EQ(funcWriteG4File("old.tif", AsRaw(bw)), 1);
+  ASSERT_EQ(funcWriteG4File("old.tif", AsRaw(bw), kFiles), 1);
   const imaging_test::TiffInfo t = imaging_test::ReadTiff(box.hostPath("old.tif"));
   ASSERT_TRUE(t.ok);
   EXPECT_EQ(t.rows, std::vector<std::uint8_t>(bw.begin() + 8, bw.end()));
@@ -99,7 +99,7 @@ std::vector<Writer> Writers() {
     };
   };
   return {
-      {"G4 file", [](const char* f) { return funcWriteG4File(f, AsRaw(bw)); }},
+      {"G4 file", [](const char* f) { return funcWriteG4File(f, AsRaw(bw), kFiles); }},
       {"gray BMP", [](const char* f) { return funcWriteGrayFile(f, AsRaw(gray), 3, kFiles); }},
       {"gray JPEG", [](const char* f) { return funcWriteGrayFile(f, AsRaw(gray), 4, kFiles); }},
       {"own BMP", [](const char* f) { return funcCompressImageBMP(f, AsRaw(gray), 0); }},

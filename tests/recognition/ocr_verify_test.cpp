@@ -171,7 +171,7 @@ TEST_F(OCRVerify, FileAndMemoryTiffAreChecked) {
   plat::RegisterBuffer(memory.data(), memory.size());
   char name[64];
   plat::FormatMemoryName(memory.data(), name, sizeof name);
-  ASSERT_EQ(funcCompressImageMemTIFF(name, AsRaw(bw)), 1);
+  ASSERT_EQ(funcCompressImageMemTIFF(name, AsRaw(bw), true), 1);
   const std::string magnetic = With(kTruth, {{At('9'), '@'}, {At('4', 1), '@'}});
   for (const char* file : {"c:\\front.tif", static_cast<const char*>(name)}) {
     char line[kOCRCodeLineSize];

@@ -91,6 +91,22 @@ TEST_F(CaptureTest, CompressImageGrayTakesTheJpegQuality) {
   }
 }
 
+// QUORCompressImage's Group 4 files carry the private code-line tag while
+// "TIFF Micr Tag" is on: 19 directory entries, 18 without.
+TEST_F(CaptureTest, CompressImageTakesTheMicrTagSetting) {
+  std::vector<std::uint8_t> bw(8 + 8 * 16, 0x5A);
+  *reinterpret_cast<RawImage*>(bw.data()) = RawImage{64, 16, 1, 200};
+  for (int tag : {0, 1}) {
+    SCOPED_TRACE(tag);
+    ASSERT_EQ(QUORSetParam(QUOR_PARAM_TIFF_MICR_TAG, tag), 0);
+    ASSERT_EQ(QUORCompressImage(".\\images\\c.tif", reinterpret_cast<const RawImage*>(bw.data())), 1);
+    const std::string file = imaging_test::ReadHostFile(Host(".\\images\\c.tif"));
+    ASSERT_GT(file.size(), 512u);
+    EXPECT_EQ(static_cast<unsigned char>(file[8]), tag ? 19u : 18u);
+    EXPECT_TRUE(imaging_test::ReadTiff(Host(".\\images\\c.tif")).ok);
+  }
+}
+
 TEST_F(CaptureTest, GrayMemoryImagesGetTheirPaddingRows) {
   zo2viv::LoadDeck({Doc(":021000089: 12;", 32, 512, 140)});
   funcSetParam(190, 3);   // "Pad Top"

@@ -174,6 +174,32 @@ TEST_F(ZRNScanRoad, GrayCopiesFollowTheOptions) {
   }
 }
 
+// The black-and-white files carry the private code-line tag while "TIFF
+// Micr Tag" is on (19 directory entries, 18 without): the front from the
+// search and from the quality test's cleaned image (option 0x4), the rear,
+// and a gray copy made by the area conversion (option 0x20).
+TEST_F(ZRNScanRoad, BlackAndWhiteFilesTakeTheMicrTagSetting) {
+  Start(zo2viv::Model::Rk230);
+  std::uint32_t seed = 40;
+  for (int options : {0, 0x4, 0x20})
+    for (int tag : {0, 1}) {
+      SCOPED_TRACE(std::to_string(options) + " " + std::to_string(tag));
+      zo2viv::LoadDeck({zo2viv::FromSpec(Cheque(++seed))});
+      QUORSetParam(156, options);
+      QUORSetParam(QUOR_PARAM_TIFF_MICR_TAG, tag);
+      const bool area = options == 0x20;
+      ASSERT_EQ(Run(".\\images\\f.tif", ".\\images\\b.tif", area ? ".\\images\\g.tif" : "").result, 0);
+      std::vector<const char*> files = {".\\images\\f.tif", ".\\images\\b.tif"};
+      if (area) files.push_back(".\\images\\g.tif");
+      for (const char* name : files) {
+        const std::string file = imaging_test::ReadHostFile(Host(name));
+        ASSERT_GT(file.size(), 512u) << name;
+        EXPECT_EQ(static_cast<unsigned char>(file[8]), tag ? 19u : 18u) << name;
+        EXPECT_TRUE(ReadTiff(Host(name)).ok) << name;
+      }
+    }
+}
+
 // The gray JPEG copies take "JPEG Quality", as ImageMagick reads it from
 // their tables.
 TEST_F(ZRNScanRoad, GrayJpegCopiesTakeTheJpegQuality) {

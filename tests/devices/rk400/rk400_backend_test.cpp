@@ -241,21 +241,40 @@ TEST_F(RK400Test, GrayFileRouteWritesBmpFilesFromEitherDeviceForm) {
   }
 }
 
-// The gray JPEG files of the file route take "JPEG Quality", as
-// ImageMagick reads it from their tables.
-TEST_F(RK400Test, GrayJpegFilesTakeTheJpegQuality) {
-  for (int quality : {35, 90}) {
-    SCOPED_TRACE(quality);
-    funcSetParam(kParamJpegQuality, quality);
+// The files of the file route follow the file settings: the Group 4 ones
+// carry the private code-line tag while "TIFF Micr Tag" is on (19
+// directory entries, 18 without), the gray JPEG ones take "JPEG Quality"
+// as ImageMagick reads it from their tables.
+TEST_F(RK400Test, FileRouteFollowsTheFileSettings) {
+  struct Case {
+    int id, value, gray, format;
+    const char *front, *rear;
+  } cases[] = {{kParamTiffMicrTag, 0, 1, 1, "/f.tif", "/b.tif"},
+               {kParamTiffMicrTag, 1, 1, 1, "/f.tif", "/b.tif"},
+               {kParamJpegQuality, 35, 0, 4, "/f.jpg", "/b.jpg"},
+               {kParamJpegQuality, 90, 0, 4, "/f.jpg", "/b.jpg"}};
+  for (const Case& c : cases) {
+    SCOPED_TRACE(std::to_string(c.id) + " at " + std::to_string(c.value));
+    funcSetParam(23, c.gray);  // 1: black and white
+    Reload();
+    funcSetParam(c.id, c.value);
     Deck(1);
-    ASSERT_EQ(funcRK400ScanOne(7, &frontSize_, &rearSize_, code_, &codeLength_, "f.jpg", "b.jpg", nullptr, nullptr, 0,
-                               4),
+    ASSERT_EQ(funcRK400ScanOne(7, &frontSize_, &rearSize_, code_, &codeLength_, c.front + 1, c.rear + 1, nullptr,
+                               nullptr, 0, c.format),
               0);
-    for (const char* side : {"/f.jpg", "/b.jpg"}) {
-      int status = -1;
-      const std::string q = imaging_test::RunTool("identify -format %Q " + sandbox_.cwd() + side, &status);
-      EXPECT_EQ(status, 0) << side;
-      EXPECT_EQ(std::atoi(q.c_str()), quality) << side;
+    for (const char* side : {c.front, c.rear}) {
+      const std::string host = sandbox_.cwd() + side;
+      if (c.id == kParamTiffMicrTag) {
+        const std::string file = imaging_test::ReadHostFile(host);
+        ASSERT_GT(file.size(), 512u) << side;
+        EXPECT_EQ(static_cast<unsigned char>(file[8]), c.value ? 19u : 18u) << side;
+        EXPECT_TRUE(imaging_test::ReadTiff(host).ok) << side;
+      } else {
+        int status = -1;
+        const std::string q = imaging_test::RunTool("identify -format %Q " + host, &status);
+        EXPECT_EQ(status, 0) << side;
+        EXPECT_EQ(std::atoi(q.c_str()), c.value) << side;
+      }
     }
   }
 }

@@ -50,7 +50,6 @@ class TiffWriter : public ::testing::Test {
  protected:
   void SetUp() override {
     funcResetParamStore();
-    funcSetParam(kParamTiffMicrTag, 1);   // as the ini reader leaves it by default
     std::tm tm{};
     tm.tm_year = 2026 - 1900, tm.tm_mon = 11, tm.tm_mday = 18, tm.tm_hour = 9, tm.tm_min = 5, tm.tm_sec = 7;
     tm.tm_isdst = -1;
@@ -61,11 +60,11 @@ class TiffWriter : public ::testing::Test {
     funcResetParamStore();
   }
   // Writes the image to name through a descriptor as the callers do.
-  int WriteFile(const char* name, const RawImage* image) {
+  int WriteFile(const char* name, const RawImage* image, bool micrTag = true) {
     int fd = win::_open(name, win::oWrOnly | win::oCreat | win::oTrunc | win::oBinary,
                         win::sIRead | win::sIWrite | win::sIOwnerOnly);
     EXPECT_GE(fd, 0);
-    int r = funcCompressImageTIFF(fd, 0, image);
+    int r = funcCompressImageTIFF(fd, 0, image, micrTag);
     win::_close(fd);
     return r;
   }
@@ -251,12 +250,14 @@ TEST_F(TiffWriter, StripEqualsLibtiffsGroup4) {
   EXPECT_EQ(a, b);
 }
 
+// The private tag by the switch each write is handed, whatever parameter
+// 105 says in the store (here always the opposite).
 TEST_F(TiffWriter, MicrTagSwitchAndEmptyImage) {
   auto img = RandomBW(64, 0, 200, 1);
-  funcSetParam(105, 0);
-  ASSERT_EQ(WriteFile("t18.tif", AsRaw(img)), 1);
   funcSetParam(105, 1);
-  ASSERT_EQ(WriteFile("t19.tif", AsRaw(img)), 1);
+  ASSERT_EQ(WriteFile("t18.tif", AsRaw(img), false), 1);
+  funcSetParam(105, 0);
+  ASSERT_EQ(WriteFile("t19.tif", AsRaw(img), true), 1);
   std::string f18 = sb.readFile("t18.tif"), f19 = sb.readFile("t19.tif");
   EXPECT_EQ(Get16(f18, 8), 18);
   EXPECT_EQ(Get16(f19, 8), 19);
@@ -271,14 +272,34 @@ TEST_F(TiffWriter, MicrTagSwitchAndEmptyImage) {
   std::string dump = RunTool("tiffdump " + sb.hostPath("t18.tif"));
   EXPECT_NE(dump.find("DateTime (306)"), std::string::npos) << dump;
   EXPECT_NE(dump.find("next 0 (0)"), std::string::npos) << dump;
+
+  // The rows writers and the memory writer likewise.
+  auto rows = RandomBW(64, 8, 200, 2);
+  const G4Rows g4{RawRows(AsRaw(rows)), 64, 8, 200};
+  std::vector<std::uint8_t> block(4096);
+  plat::RegisterBuffer(block.data(), block.size());
+  char name[64];
+  plat::FormatMemoryName(block.data(), name, sizeof name);
+  for (const bool tag : {false, true}) {
+    SCOPED_TRACE(tag);
+    funcSetParam(105, tag ? 0 : 1);
+    ASSERT_EQ(funcCompressRowsTIFF("rows.tif", g4, 0, nullptr, tag), 1);
+    EXPECT_EQ(Get16(sb.readFile("rows.tif"), 8), tag ? 19 : 18);
+    ASSERT_EQ(funcCompressRowsMemTIFF(name, g4, 0, nullptr, tag), 1);
+    EXPECT_EQ(block[8], tag ? 19 : 18);
+    std::fill(block.begin(), block.end(), 0);
+    ASSERT_EQ(funcCompressImageMemTIFF(name, AsRaw(rows), tag), 1);
+    EXPECT_EQ(block[8], tag ? 19 : 18);
+  }
+  plat::UnregisterBuffer(block.data());
 }
 
 TEST_F(TiffWriter, RefusalsAndWriteFailures) {
   auto gray = RandomBW(100, 10, 200, 2);
   AsRaw(gray)->bitsPerPixel = 8;
   int fd = win::_open("gray.tif", win::oWrOnly | win::oCreat | win::oTrunc | win::oBinary);
-  EXPECT_EQ(funcCompressImageTIFF(fd, 0, AsRaw(gray)), -552);
-  EXPECT_EQ(funcCompressImageTIFF(fd, 0, nullptr), -552);
+  EXPECT_EQ(funcCompressImageTIFF(fd, 0, AsRaw(gray), true), -552);
+  EXPECT_EQ(funcCompressImageTIFF(fd, 0, nullptr, true), -552);
   win::_close(fd);
   EXPECT_EQ(sb.readFile("gray.tif").size(), 0u);
 
@@ -287,10 +308,10 @@ TEST_F(TiffWriter, RefusalsAndWriteFailures) {
   sb.writeFile("ro.tif", "");
   fd = win::_open("ro.tif", win::oRdOnly | win::oBinary);
   ASSERT_GE(fd, 0);
-  EXPECT_EQ(funcCompressImageTIFF(fd, 0, AsRaw(img)), -233);
+  EXPECT_EQ(funcCompressImageTIFF(fd, 0, AsRaw(img), true), -233);
   win::_close(fd);
   // A descriptor that is not open cannot be positioned.
-  EXPECT_EQ(funcCompressImageTIFF(-1, 0, AsRaw(img)), -105);
+  EXPECT_EQ(funcCompressImageTIFF(-1, 0, AsRaw(img), true), -105);
 }
 
 // A page whose strip codes larger than its own rows (a checkerboard: a
@@ -324,7 +345,7 @@ TEST_F(TiffWriter, MemoryImage) {
   auto* block = static_cast<std::uint8_t*>(win::GlobalLock(h));
   char name[64];
   plat::FormatMemoryName(block, name, sizeof name);
-  ASSERT_EQ(funcCompressImageMemTIFF(name, AsRaw(img)), 1);
+  ASSERT_EQ(funcCompressImageMemTIFF(name, AsRaw(img), true), 1);
   std::uint32_t bytes;
   std::memcpy(&bytes, block + 150, 4);
   ASSERT_LT(512 + bytes, blockBytes);
@@ -348,17 +369,17 @@ TEST_F(TiffWriter, MemoryImage) {
   plat::FormatMemoryName(stack, unregistered, sizeof unregistered);
   const char* bads[] = {lower.c_str(), unregistered, "MD:", "MD:12x", nullptr};
   for (const char* bad : bads)
-    EXPECT_EQ(funcCompressImageMemTIFF(bad, AsRaw(img)), -552) << (bad ? bad : "null");
+    EXPECT_EQ(funcCompressImageMemTIFF(bad, AsRaw(img), true), -552) << (bad ? bad : "null");
   // Less than a header's room left in the block.
   char nearEnd[64];
   plat::FormatMemoryName(block + blockBytes - 100, nearEnd, sizeof nearEnd);
-  EXPECT_EQ(funcCompressImageMemTIFF(nearEnd, AsRaw(img)), -552);
+  EXPECT_EQ(funcCompressImageMemTIFF(nearEnd, AsRaw(img), true), -552);
   for (std::size_t i = 0; i < blockBytes; ++i) ASSERT_EQ(block[i], 0xA5) << i;
 
   // Room for the header but not the strip: refused, nothing beyond the block.
   char tight[64];
   plat::FormatMemoryName(block + blockBytes - 1000, tight, sizeof tight);
-  EXPECT_EQ(funcCompressImageMemTIFF(tight, AsRaw(img)), -233);
+  EXPECT_EQ(funcCompressImageMemTIFF(tight, AsRaw(img), true), -233);
   win::GlobalUnlock(h);
   win::GlobalFree(h);
 }

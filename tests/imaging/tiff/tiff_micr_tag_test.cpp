@@ -58,8 +58,7 @@ TEST_F(MicrTag, AnEmptyTagReadsEmpty) {
   EXPECT_EQ(funcQUORGetMicrTag("Cheque.tif", 1, buf, 0), -315);
   EXPECT_EQ(funcQUORGetMicrTag("Cheque.tif", 1, buf, -5), -315);
   EXPECT_EQ(funcQUORGetMicrTag("Cheque.tif", 1, nullptr, 40), -315);
-  funcSetParam(105, 0);
-  ASSERT_EQ(WriteG4("plain.tif", AsRaw(image)), 1);
+  ASSERT_EQ(WriteG4("plain.tif", AsRaw(image), false), 1);
   EXPECT_EQ(Get("plain.tif"), "");
   EXPECT_EQ(last, -315);
 }

@@ -61,7 +61,7 @@ struct MemoryTiff {
 std::vector<std::uint8_t> OurTiff(const Page& p, int resolution = 200, int unit = 2, int photometric = 0) {
   MemoryTiff work(std::vector<std::uint8_t>(512 + p.bits.size() * 2 + 4096));
   std::size_t coded = 0;
-  EXPECT_EQ(funcCompressRowsMemTIFF(work.name, G4Rows{p.bits.data(), p.width, p.height, resolution}, 0, &coded), 1);
+  EXPECT_EQ(funcCompressRowsMemTIFF(work.name, G4Rows{p.bits.data(), p.width, p.height, resolution}, 0, &coded, true), 1);
   std::vector<std::uint8_t> bytes(work.p, work.p + 512 + coded);
   bytes[78] = static_cast<std::uint8_t>(photometric);  // PhotometricInterpretation's value
   bytes[198] = static_cast<std::uint8_t>(unit);        // ResolutionUnit's value
@@ -464,7 +464,7 @@ TEST_F(WriteBackTest, IntoTheRawImage) {
   const Page expected = Smoothed();
   EXPECT_FALSE(expected.get(500, 100));
   ASSERT_EQ(LoadRaw(p, 240), IQALoaded);
-  ASSERT_EQ(IQAWriteBack(reinterpret_cast<RawImage*>(raw.data()), nullptr, 0), 0);
+  ASSERT_EQ(IQAWriteBack(reinterpret_cast<RawImage*>(raw.data()), nullptr, 0, true), 0);
   const auto* r = reinterpret_cast<const RawImage*>(raw.data());
   EXPECT_EQ(r->width, 1008);
   EXPECT_EQ(r->height, 200);
@@ -475,7 +475,7 @@ TEST_F(WriteBackTest, IntoTheRawImage) {
   // The bitmap is gone.
   EXPECT_EQ(g_IQABitmap.bits, nullptr);
   EXPECT_EQ(IQAEraseBorder(0), 1);
-  EXPECT_EQ(IQAWriteBack(nullptr, nullptr, 0), 1);
+  EXPECT_EQ(IQAWriteBack(nullptr, nullptr, 0, true), 1);
 }
 
 TEST_F(WriteBackTest, IntoATiffFileThatLibtiffReads) {
@@ -484,7 +484,7 @@ TEST_F(WriteBackTest, IntoATiffFileThatLibtiffReads) {
   ASSERT_EQ(Load(p), IQALoaded);
   const Page expected = Smoothed();
   ASSERT_EQ(Load(p), IQALoaded);
-  ASSERT_EQ(IQAWriteBack(nullptr, "out.tif", 1), 0);
+  ASSERT_EQ(IQAWriteBack(nullptr, "out.tif", 1, true), 0);
   const imaging_test::TiffInfo t = imaging_test::ReadTiff(sb.hostPath("out.tif"));
   ASSERT_TRUE(t.ok);
   EXPECT_EQ(t.width, 1008u);
@@ -496,9 +496,9 @@ TEST_F(WriteBackTest, IntoATiffFileThatLibtiffReads) {
   EXPECT_FALSE(sb.exists("out.tif.~g4"));
   // Update 0 or an empty name writes nothing, and the bitmap is freed anyway.
   ASSERT_EQ(Load(p), IQALoaded);
-  ASSERT_EQ(IQAWriteBack(nullptr, "none.tif", 0), 0);
+  ASSERT_EQ(IQAWriteBack(nullptr, "none.tif", 0, true), 0);
   ASSERT_EQ(Load(p), IQALoaded);
-  ASSERT_EQ(IQAWriteBack(nullptr, "", 1), 0);
+  ASSERT_EQ(IQAWriteBack(nullptr, "", 1, true), 0);
   EXPECT_FALSE(sb.exists("none.tif"));
   EXPECT_EQ(g_IQABitmap.bits, nullptr);
 }
@@ -509,12 +509,12 @@ TEST_F(WriteBackTest, RewritesTheFileItLoadedAndKeepsItWhenTheWriteFails) {
   ASSERT_EQ(LoadIQAMemory("doc.tif", 1), IQALoaded);
   const Page expected = Smoothed();
   ASSERT_EQ(LoadIQAMemory("doc.tif", 1), IQALoaded);
-  ASSERT_EQ(IQAWriteBack(nullptr, "doc.tif", 1), 0);
+  ASSERT_EQ(IQAWriteBack(nullptr, "doc.tif", 1, true), 0);
   EXPECT_EQ(imaging_test::ReadTiff(sb.hostPath("doc.tif")).rows, expected.bits);
   // A folder cannot take the staging file: the former file stays whole.
   const std::string before = sb.readFile("doc.tif");
   ASSERT_EQ(LoadIQAMemory("doc.tif", 1), IQALoaded);
-  ASSERT_EQ(IQAWriteBack(nullptr, "nowhere\\doc.tif", 1), 0);
+  ASSERT_EQ(IQAWriteBack(nullptr, "nowhere\\doc.tif", 1, true), 0);
   EXPECT_FALSE(sb.exists("nowhere"));
   ASSERT_EQ(LoadIQAMemory("doc.tif", 1), IQALoaded);
   // The new file cannot be put in place (a full disk, say): the former
@@ -525,7 +525,7 @@ TEST_F(WriteBackTest, RewritesTheFileItLoadedAndKeepsItWhenTheWriteFails) {
     refused += placing;
     return placing ? ENOSPC : 0;
   });
-  ASSERT_EQ(IQAWriteBack(nullptr, "doc.tif", 1), 0);
+  ASSERT_EQ(IQAWriteBack(nullptr, "doc.tif", 1, true), 0);
   plat::testing::SetFileCallFault(nullptr);
   EXPECT_GT(refused, 0);
   EXPECT_EQ(sb.readFile("doc.tif"), before);
@@ -536,7 +536,7 @@ TEST_F(WriteBackTest, IntoMemoryNeverAFileOfThatName) {
   std::vector<std::uint8_t> bytes = TiffBytes(p);
   MemoryTiff m(bytes, 64 * 1024);
   ASSERT_EQ(LoadIQAMemory(m.name, 1), IQALoaded);
-  ASSERT_EQ(IQAWriteBack(nullptr, m.name, 1), 0);
+  ASSERT_EQ(IQAWriteBack(nullptr, m.name, 1, true), 0);
   // Our layout: the header at the address, the strip from 512, as libtiff reads it.
   const std::size_t coded = static_cast<std::size_t>(g_IQABitmap.compressedBytes);
   ASSERT_GT(coded, 0u);
@@ -555,7 +555,7 @@ TEST_F(WriteBackTest, IntoMemoryNeverAFileOfThatName) {
   MemoryTiff small(std::vector<std::uint8_t>(600, 0));
   ASSERT_EQ(LoadIQAMemory(m.name, 1), IQALoaded);
   const std::int32_t before = g_IQABitmap.compressedBytes;
-  ASSERT_EQ(IQAWriteBack(nullptr, small.name, 1), 0);
+  ASSERT_EQ(IQAWriteBack(nullptr, small.name, 1, true), 0);
   EXPECT_EQ(g_IQABitmap.compressedBytes, before);
   EXPECT_EQ(win::GetFileAttributesA(small.name), win::INVALID_FILE_ATTRIBUTES);
 }

@@ -74,7 +74,7 @@ TEST_F(StatusTest, FileMemoryTiffAndRawImageGradeAlike) {
   win::HGLOBAL block = win::GlobalAlloc(win::GPTR, 4u << 20);
   char name[64];
   plat::FormatMemoryName(block, name, sizeof name);
-  ASSERT_EQ(funcCompressImageMemTIFF(name, AsRaw(raw)), 1);
+  ASSERT_EQ(funcCompressImageMemTIFF(name, AsRaw(raw), true), 1);
   IQAResults fromMemory{};
   EXPECT_EQ(File(name, 0, nullptr, &fromMemory), flags);
   win::GlobalFree(block);

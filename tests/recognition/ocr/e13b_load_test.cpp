@@ -219,7 +219,7 @@ TEST_F(E13BLoad, MemoryTiffIsReadWithinItsBlock) {
   auto* block = static_cast<std::uint8_t*>(win::GlobalLock(h));
   char name[64];
   plat::FormatMemoryName(block, name, sizeof name);
-  ASSERT_EQ(funcCompressImageMemTIFF(name, AsRaw(raw)), 1);
+  ASSERT_EQ(funcCompressImageMemTIFF(name, AsRaw(raw), true), 1);
   ASSERT_EQ(funcOCRLoadTIFF(name, 7, 0), kOCRLoaded);  // the page number is not used
   EXPECT_TRUE(WorkBlack(300 + 5, 120 + 5));
   EXPECT_EQ(funcOCRWorkImage().width, 616);

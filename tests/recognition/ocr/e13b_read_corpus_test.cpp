@@ -108,13 +108,13 @@ struct Reader {
         const int fd = win::_open("c:\\page.tif", win::oWrOnly | win::oCreat | win::oTrunc | win::oBinary,
                                   win::sIRead | win::sIWrite);
         if (fd < 0) return -1;
-        const int written = funcCompressImageTIFF(fd, 0, image);
+        const int written = funcCompressImageTIFF(fd, 0, image, true);
         win::_close(fd);
         if (written < 0) return -1;
         return funcOCRE13BFile("c:\\page.tif", 1, input == Input::File180 ? 2 : 0, text, conf);
       }
       case Input::Memory:
-        if (funcCompressImageMemTIFF(memoryName, image) != 1) return -1;
+        if (funcCompressImageMemTIFF(memoryName, image, true) != 1) return -1;
         return funcOCRE13BFile(memoryName, 1, 0, text, conf);
       case Input::Raw: return funcOCRE13BImage(image, text, conf);
       case Input::Raw180: return funcOCRE13BImage180(image, text, conf);

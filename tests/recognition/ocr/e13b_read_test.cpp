@@ -70,7 +70,7 @@ TEST_F(E13BRead, CleanChequeReadsExactlyThroughEveryForm) {
     plat::RegisterBuffer(memory.data(), memory.size());
     char name[64];
     plat::FormatMemoryName(memory.data(), name, sizeof name);
-    ASSERT_EQ(funcCompressImageMemTIFF(name, image), 1);
+    ASSERT_EQ(funcCompressImageMemTIFF(name, image, true), 1);
     for (Form form : {Form::Raw, Form::File, Form::Memory}) {
       Texts t;
       const int r = form == Form::Raw    ? funcOCRE13BImage(image, t.text, t.conf)
