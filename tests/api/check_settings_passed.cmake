@@ -8,8 +8,6 @@
 #     the gray to black-and-white conversions the best-image scan drives
 #   imaging/gray_writers.cpp, imaging/tiff/tiff_g4.cpp:
 #     the JPEG quality and the TIFF MICR tag of every image file written
-#   micr/combine.cpp, micr/verify_state.cpp, micr/verify_yd.cpp:
-#     the combination rules (and the format of the line they combine)
 #   recognition/ocr/cmc7_merge.cpp: the CMC7 merge of the best-image scan
 #   recognition/iqa/iqa_double_feed.cpp, recognition/iqa/iqa_gray.cpp,
 #   recognition/iqa/iqa_status.cpp: public entry points, which read their
@@ -24,7 +22,6 @@ set(_below imaging micr recognition/ocr recognition/iqa)
 set(_still
     imaging/edge_detect.cpp imaging/gray_bw_shared.cpp imaging/red_filter.cpp
     imaging/gray_writers.cpp imaging/tiff/tiff_g4.cpp
-    micr/combine.cpp micr/verify_state.cpp micr/verify_yd.cpp
     recognition/ocr/cmc7_merge.cpp
     recognition/iqa/iqa_double_feed.cpp recognition/iqa/iqa_gray.cpp recognition/iqa/iqa_status.cpp)
 set(_store "core/param_store.h")
