@@ -7,6 +7,8 @@
 #include <cstring>
 #include <string>
 
+#include "core/param_ids.h"
+#include "core/param_store.h"
 #include "micr/verify.h"
 #include "platform/testing/sandbox.h"
 #include "tests/micr/verify_support.h"
@@ -233,6 +235,33 @@ TEST(EmptyLines, AreNotReportedIdentical) {
   EXPECT_STREQ(out, "");
   EXPECT_EQ(funcMICRVerifyFlags() & 0x100, 0);
   EXPECT_NE(funcGetMICRVerifyStatus(), 3);
+}
+
+// The rules follow the settings they are given, whatever the parameter
+// store holds: a reject read at confidence 1 is filled under the Hong Kong
+// rules alone, and a limit of 4 under the method YD would hand the line to
+// the YD rules (which rebuild it from the own reads, here none).
+TEST(SettingsPassed, TheRulesFollowTheValueNotTheStore) {
+  plat::testing::Sandbox sandbox;
+  funcResetParamStore();
+  funcSetParamString(kParamMicrMethod, "YD");
+  funcSetParam(kParamMicrHongKongRules, 1);
+  funcSetParam(kParamOcrMicrVerifyLog, 2);
+  funcResetMICRVerify();
+  char mag[] = "1234@678901", out[64];
+  ASSERT_EQ(funcCombineMICR(mag, "12345678901", "44441444444", out, 4, kMRV), 0);
+  EXPECT_STREQ(out, "1234@678901");
+  EXPECT_EQ(funcMICRVerifyFlags(), 0x1);
+  EXPECT_EQ(sandbox.readFile("C:\\TEMP\\quorapi.log").find("Combine MagMICR"), std::string::npos);
+
+  funcResetParamStore();   // no Hong Kong rules, no debug log
+  MICRVerifySettings hongKong = kMRV;
+  hongKong.hongKong = 1;
+  hongKong.verifyLog = 2;
+  ASSERT_EQ(funcCombineMICR(mag, "12345678901", "44441444444", out, 4, hongKong), 0);
+  EXPECT_STREQ(out, "12345678901");
+  EXPECT_EQ(funcMICRVerifyFlags(), 0x4);
+  EXPECT_NE(sandbox.readFile("C:\\TEMP\\quorapi.log").find("Combine MagMICR => 1234@678901"), std::string::npos);
 }
 
 }  // namespace

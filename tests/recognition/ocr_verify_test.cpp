@@ -379,4 +379,35 @@ TEST_F(OCRVerify, CombinedLineIsCopiedWithinTheCallersBuffer) {
   EXPECT_STREQ(full, truth.c_str());
 }
 
+// The hooks combine under the settings their caller passes, whatever the
+// parameter store holds: a confident optical character against another
+// magnetic one, between agreeing neighbours, is corrected as a pair under
+// the Hong Kong rules only (a reject otherwise), and the debug log has the
+// combination's inputs with bit value 2 of the verify log given.
+TEST_F(OCRVerify, CombinationFollowsTheSettingsPassed) {
+  plat::testing::Sandbox sandbox;
+  const std::string truth = kTruth;
+  const std::string magnetic = With(truth, {{At('3'), '8'}});
+  std::vector<std::uint8_t> bw = RenderFront(Cheque());
+  char line[kOCRCodeLineSize];
+
+  MICRVerifySettings hongKong = kRules;
+  hongKong.hongKong = 1;
+  hongKong.verifyLog = 2;
+  std::snprintf(line, sizeof line, "%s", magnetic.c_str());
+  EXPECT_EQ(funcOCRMICRVerifyBW(AsRaw(bw), line, hongKong), 0);
+  EXPECT_EQ(std::string(line), truth);
+  EXPECT_EQ(funcMICRVerifyFlags(), kVerifyPairCorrected);
+  const std::string log = sandbox.readFile("C:\\TEMP\\quorapi.log");
+  EXPECT_NE(log.find("Combine MagMICR => " + magnetic), std::string::npos) << log;
+
+  funcSetParam(kParamMicrHongKongRules, 1);
+  funcSetParam(kParamOcrMicrVerifyLog, 2);
+  std::snprintf(line, sizeof line, "%s", magnetic.c_str());
+  EXPECT_EQ(funcOCRMICRVerifyBW(AsRaw(bw), line, kRules), 0);
+  EXPECT_EQ(std::string(line), With(truth, {{At('3'), '@'}}));
+  EXPECT_EQ(funcMICRVerifyFlags(), kVerifyEvent | kVerifyNotVerified);
+  EXPECT_EQ(sandbox.readFile("C:\\TEMP\\quorapi.log").find("Combine MagMICR", log.size()), std::string::npos);
+}
+
 }  // namespace
