@@ -27,12 +27,11 @@ constexpr int kOpticalPositions = 128;
 
 // The settings the combination rules follow, read by their caller:
 // "MICR Method" (parameter 159; a text beginning with "YD" selects the YD
-// rules for a limit of 0 or more) and "MICR: Format" (107), the format of
-// the line the YD rules hand out; "MICR HongKong Rules" (142, on at 1);
-// "MICR Low Confidence" (157); "Skip MICR Drop Out Test" (187, the YD
-// rules);
-// and "OCR MICR Verify Log" (117), whose bit value 2 writes the rules'
-// debug log lines.
+// rules for a limit of 0 or more; NULL as none) and "MICR: Format" (107),
+// the format of the line the YD rules hand out; "MICR HongKong Rules"
+// (142, on at 1); "MICR Low Confidence" (157); "Skip MICR Drop Out Test"
+// (187, the YD rules); and "OCR MICR Verify Log" (117), whose bit value 2
+// writes the rules' debug log lines.
 struct MICRVerifySettings {
   MICRFormatSettings format;
   int hongKong = 0;
