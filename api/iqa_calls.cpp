@@ -2,6 +2,7 @@
 // image and a packed bitmap, the stored results and the standard cheque
 // sizes, over recognition/iqa.
 #include "api/include/quorapi.h"
+#include "devices/micr_verify_settings.h"
 #include "recognition/iqa/iqa_sizes.h"
 #include "recognition/iqa/iqa_status.h"
 
@@ -57,7 +58,7 @@ extern "C" int LoadIQAMemoryFromDIB(const void* dib) {
 }
 
 extern "C" int IQAStatusCombTopEdge(const void* frontDib, char* codeLine) {
-  return funcIQAStatusCombTopEdge(frontDib, codeLine);
+  return funcIQAStatusCombTopEdge(frontDib, codeLine, funcReadMICRVerifySettings());
 }
 
 extern "C" int SetStandardCheckSizeTable(int count, const int* widths, const int* heights, int tolerance) {

@@ -316,7 +316,7 @@ void StripCheck(benchmark::State& state) {
   char line[256];
   for (auto _ : state) {
     std::snprintf(line, sizeof line, "%s", magnetic.c_str());
-    funcOCRMICRVerifyGray(reinterpret_cast<const RawImage*>(f.gray.data()), line);
+    funcOCRMICRVerifyGray(reinterpret_cast<const RawImage*>(f.gray.data()), line, MICRVerifySettings{});
   }
   state.SetItemsProcessed(state.iterations());
 }

@@ -20,6 +20,7 @@
 #include <string>
 #include <vector>
 
+#include "micr/verify.h"
 #include "platform/files.h"
 #include "platform/paths.h"
 #include "recognition/iqa/iqa_bitmap.h"
@@ -97,7 +98,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     case 0: {
       const std::vector<std::uint8_t> dib = Bitmap(width, height, bits, rest, available);
       const std::vector<std::uint8_t> before = dib;
-      const int r = funcIQAStatusCombTopEdge(dib.data(), line.data());
+      const int r = funcIQAStatusCombTopEdge(dib.data(), line.data(), MICRVerifySettings{});
       if (r != kIQANotLoaded && (r < 0 || r > 5)) __builtin_trap();
       // The caller's bitmap is never changed.
       if (dib != before) __builtin_trap();

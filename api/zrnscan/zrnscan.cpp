@@ -37,6 +37,7 @@
 #include "api/zrnscan/zrnscan_endorse.h"
 #include "core/zrnscan_expect.h"
 #include "api/zrnscan/zrnscan_kept.h"
+#include "devices/micr_verify_settings.h"
 
 namespace {
 
@@ -389,10 +390,10 @@ int SecondPass(ZRNScanCall& c, const Outputs& o, const char* mode) {
   if (!c.reversed && funcGetParam(kParamMicrFont) != kFontCMC7) {
     char magnetic[kZRNLine];
     funcCopyText(magnetic, c.magnetic);
-    funcCombineMICR(magnetic, c.text, c.confidences, second, kSecondPassLimit);
+    funcCombineMICR(magnetic, c.text, c.confidences, second, kSecondPassLimit, c.settings.micr);
   }
   if (c.reversed) return 0;
-  const int choice = funcChooseMICRPass(c.finalLine, second, o.codeLine);
+  const int choice = funcChooseMICRPass(c.finalLine, second, o.codeLine, c.settings.micr);
   // The grade is lifted only where the front was graded at all.
   if (choice != 0 && c.frontGraded && funcGetParam(kParamMicrFont) != kFontCMC7) {
     std::int32_t& grade = c.results.slot[kIQASlotCodeLineGrade];
@@ -452,6 +453,7 @@ ZRNScanSettings funcZRNScanReadSettings() {
   s.redFilter = funcGetParam(kParamThresholdRedFilter);
   s.grayBW.micrTag = s.files.micrTag = funcGetParam(kParamTiffMicrTag) != 0;
   s.files.jpegQuality = funcGetParam(kParamJpegQuality);
+  s.micr = funcReadMICRVerifySettings();
   return s;
 }
 

@@ -8,6 +8,7 @@
 #include "imaging/edge_detect.h"
 #include "imaging/image_files.h"
 #include "imaging/raw_image.h"
+#include "micr/verify.h"
 #include "micr/yd_decoder.h"
 #include "recognition/iqa/iqa_results.h"
 
@@ -69,11 +70,13 @@ struct ZRNScanSettings {
   GrayBWSettings grayBW;   // of every black-and-white conversion of the call
   int redFilter = 0;       // "Threshold Red Filter" of the fixed-threshold candidate
   ImageFileSettings files;  // of every image file the call writes
+  MICRVerifySettings micr;   // the code-line combinations and the choice of pass
 };
 
 // The settings of parameters 146 to 156, the contrasts clamped: a start
 // outside 200..1000 becomes 450, an end outside it 1000, an increment
-// below 50 becomes 150; and those of the conversions.
+// below 50 becomes 150; and those of the code-line combination and of
+// the conversions and files.
 ZRNScanSettings funcZRNScanReadSettings();
 
 struct ZRNScanCall {

@@ -64,7 +64,7 @@ bool WriteTemporaryImage(const void* dib, const char* name, char* codeLine, cons
 
 }  // namespace
 
-int funcIQAStatusCombTopEdge(const void* frontDib, char* codeLine) {
+int funcIQAStatusCombTopEdge(const void* frontDib, char* codeLine, const MICRVerifySettings& micr) {
   funcTrace("IQAStatusCombTopEdge");
   if (funcLoadIQAMemoryFromDIB(frontDib) != 0) return kIQANotLoaded;
   IQARequest q;
@@ -98,7 +98,7 @@ int funcIQAStatusCombTopEdge(const void* frontDib, char* codeLine) {
   if (funcOCRE13BFile(name, 1, 0, text, confidences) != kOCRRead) return kOpticalReadFailed;
   // Under the generic rules; the combined line is not kept.
   std::vector<char> combined(std::strlen(codeLine) + kOpticalChars);
-  funcCombineMICR(codeLine, text, confidences, combined.data(), kCombineLimit);
+  funcCombineMICR(codeLine, text, confidences, combined.data(), kCombineLimit, micr);
   if ((funcMICRVerifyFlags() & kVerifyNotVerified) == 0 && funcMICRDifferenceCount() > kMostDifferences)
     return kLineDiffers;
   return kAccepted;

@@ -16,6 +16,8 @@
 #include "imaging/raw_image.h"
 #include "recognition/iqa/iqa_results.h"
 
+struct MICRVerifySettings;
+
 // A failed load: no test ran.
 constexpr int kIQANotLoaded = kStatusBadFileName;
 
@@ -65,5 +67,6 @@ int funcLoadIQAMemoryFromDIB(const void* dib);
 // its optical read failed, 5 the optical read differed from the code line
 // in more than three characters, -103 the bitmap not loaded. The code line
 // may be corrected in place by the optical check of the conversion. The
-// caller's bitmap is left as it is.
-int funcIQAStatusCombTopEdge(const void* frontDib, char* codeLine);
+// caller's bitmap is left as it is. micr: the settings of that check's
+// combination, read by the caller.
+int funcIQAStatusCombTopEdge(const void* frontDib, char* codeLine, const MICRVerifySettings& micr);

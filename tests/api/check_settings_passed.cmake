@@ -4,8 +4,6 @@
 # store. The files below still do, each for the road named; the list only
 # shrinks (a file that no longer includes the store fails the check until
 # it leaves the list).
-#   micr/combine.cpp, micr/verify_state.cpp, micr/verify_yd.cpp:
-#     the combination rules (and the format of the line they combine)
 #   recognition/ocr/cmc7_merge.cpp: the CMC7 merge of the best-image scan
 #   recognition/iqa/iqa_double_feed.cpp, recognition/iqa/iqa_gray.cpp,
 #   recognition/iqa/iqa_status.cpp: public entry points, which read their
@@ -18,7 +16,6 @@ endif()
 
 set(_below imaging micr recognition/ocr recognition/iqa)
 set(_still
-    micr/combine.cpp micr/verify_state.cpp micr/verify_yd.cpp
     recognition/ocr/cmc7_merge.cpp
     recognition/iqa/iqa_double_feed.cpp recognition/iqa/iqa_gray.cpp recognition/iqa/iqa_status.cpp)
 set(_store "core/param_store.h")

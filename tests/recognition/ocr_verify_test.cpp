@@ -25,6 +25,10 @@ using namespace e13b_test;
 
 namespace {
 
+// The combination's settings as a fresh ini file gives them: the generic
+// rules with no option on.
+const MICRVerifySettings kRules{};
+
 constexpr const char* kTruth = "<0123456789< :012345678: 4567=89<    ;0000123456;";
 
 // A clean cheque 8.5 x 4 in (1700 x 800 at 200 dpi), its code line on the
@@ -128,7 +132,8 @@ TEST_F(OCRVerify, MagneticLinesAgainstTheOpticalRead) {
       char line[kOCRCodeLineSize];
       std::snprintf(line, sizeof line, "%s", c.magnetic.c_str());
       const verifytest::Counters before = verifytest::Counters::Now();
-      const int r = kind == 0 ? funcOCRMICRVerifyBW(AsRaw(image), line) : funcOCRMICRVerifyGray(AsRaw(image), line);
+      const int r = kind == 0 ? funcOCRMICRVerifyBW(AsRaw(image), line, kRules)
+                              : funcOCRMICRVerifyGray(AsRaw(image), line, kRules);
       const verifytest::Counters after = verifytest::Counters::Now();
       const char* form = kind == 0 ? "1-bit" : "gray";
       EXPECT_EQ(r, 0) << c.name << ", " << form;
@@ -148,15 +153,15 @@ TEST_F(OCRVerify, FailedReadKeepsTheMagneticLine) {
   // Nothing in the band (result 6).
   std::vector<std::uint8_t> blank = BlankRaw(1700, 800, 200);
   std::snprintf(line, sizeof line, "%s", magnetic.c_str());
-  EXPECT_EQ(funcOCRMICRVerifyBW(AsRaw(blank), line), kOCRTooFewCharacters);
+  EXPECT_EQ(funcOCRMICRVerifyBW(AsRaw(blank), line, kRules), kOCRTooFewCharacters);
   EXPECT_EQ(line, magnetic);
   // A 1-bit image at 100 dpi fails its load (3).
   std::vector<std::uint8_t> at100 = BlankRaw(850, 400, 100);
-  EXPECT_EQ(funcOCRMICRVerifyBW(AsRaw(at100), line), kOCRLoadResolution);
+  EXPECT_EQ(funcOCRMICRVerifyBW(AsRaw(at100), line, kRules), kOCRLoadResolution);
   EXPECT_EQ(line, magnetic);
   // A missing file (1).
   plat::testing::Sandbox sb;
-  EXPECT_EQ(funcOCRMICRVerifyFile("c:\\none.tif", line), kOCRLoadOpenFailed);
+  EXPECT_EQ(funcOCRMICRVerifyFile("c:\\none.tif", line, kRules), kOCRLoadOpenFailed);
   EXPECT_EQ(line, magnetic);
   const verifytest::Counters k = verifytest::Counters::Now();
   EXPECT_EQ(k.c[0], 3);
@@ -176,7 +181,7 @@ TEST_F(OCRVerify, FileAndMemoryTiffAreChecked) {
   for (const char* file : {"c:\\front.tif", static_cast<const char*>(name)}) {
     char line[kOCRCodeLineSize];
     std::snprintf(line, sizeof line, "%s", magnetic.c_str());
-    EXPECT_EQ(funcOCRMICRVerifyFile(file, line), 0) << file;
+    EXPECT_EQ(funcOCRMICRVerifyFile(file, line, kRules), 0) << file;
     EXPECT_STREQ(line, kTruth) << file;
   }
   plat::UnregisterBuffer(memory.data());
@@ -191,14 +196,14 @@ TEST_F(OCRVerify, GrayStripIsTheBottom160Rows) {
   std::vector<std::uint8_t> gray = Gray(bw, 8, 30);
   char line[kOCRCodeLineSize];
   std::snprintf(line, sizeof line, "%s", magnetic.c_str());
-  funcOCRMICRVerifyGray(AsRaw(gray), line);
+  funcOCRMICRVerifyGray(AsRaw(gray), line, kRules);
   EXPECT_STREQ(line, kTruth);
   // Raised to 0.9 in above the bottom it lies above row 640: not read.
   synth::DocumentSpec high = Cheque();
   high.baselineIn = 0.9;
   std::vector<std::uint8_t> raised = Gray(RenderFront(high), 8, 30);
   std::snprintf(line, sizeof line, "%s", magnetic.c_str());
-  EXPECT_EQ(funcOCRMICRVerifyGray(AsRaw(raised), line), kOCRTooFewCharacters);
+  EXPECT_EQ(funcOCRMICRVerifyGray(AsRaw(raised), line, kRules), kOCRTooFewCharacters);
   EXPECT_EQ(line, magnetic);
   // A page only 120 rows high: the rows above it are white.
   std::vector<std::uint8_t> shortPage = Gray(bw, 8, 30);
@@ -209,7 +214,7 @@ TEST_F(OCRVerify, GrayStripIsTheBottom160Rows) {
   shortPage.resize(kRawImageHeader + keep);
   shortPage.shrink_to_fit();
   std::snprintf(line, sizeof line, "%s", magnetic.c_str());
-  EXPECT_EQ(funcOCRMICRVerifyGray(AsRaw(shortPage), line), 0);
+  EXPECT_EQ(funcOCRMICRVerifyGray(AsRaw(shortPage), line, kRules), 0);
   EXPECT_STREQ(line, kTruth);
 }
 
@@ -231,7 +236,7 @@ TEST_F(OCRVerify, ThresholdEdges) {
     char line[kOCRCodeLineSize], text[256] = "x", conf[256] = "x", combined[256] = "x";
     std::snprintf(line, sizeof line, "%s", magnetic.c_str());
     int flag = -1;
-    const int r = funcOCRMICRVerifyGrayThreshold(AsRaw(gray), line, text, conf, combined, c.threshold, &flag);
+    const int r = funcOCRMICRVerifyGrayThreshold(AsRaw(gray), line, text, conf, combined, c.threshold, &flag, kRules);
     EXPECT_EQ(flag, 0);
     if (c.read) {
       EXPECT_EQ(r, 0) << c.bits << " bits, ink " << c.ink << ", threshold " << c.threshold;
@@ -259,12 +264,12 @@ TEST_F(OCRVerify, ThresholdBeforeInitialisationIsTheSavedDefault) {
   const std::string magnetic = With(kTruth, {{At('8'), '@'}});
   char line[kOCRCodeLineSize];
   std::snprintf(line, sizeof line, "%s", magnetic.c_str());
-  EXPECT_EQ(funcOCRMICRVerifyGray(AsRaw(gray), line), 0);
+  EXPECT_EQ(funcOCRMICRVerifyGray(AsRaw(gray), line, kRules), 0);
   EXPECT_STREQ(line, kTruth);
   // A saved threshold below the ink leaves the page white.
   funcFindParamRow(kParamMicrGrayThreshold)->saved = 80;
   std::snprintf(line, sizeof line, "%s", magnetic.c_str());
-  EXPECT_EQ(funcOCRMICRVerifyGray(AsRaw(gray), line), kOCRTooFewCharacters);
+  EXPECT_EQ(funcOCRMICRVerifyGray(AsRaw(gray), line, kRules), kOCRTooFewCharacters);
   EXPECT_EQ(line, magnetic);
 }
 
@@ -285,7 +290,7 @@ TEST_F(OCRVerify, HalfResolutionStripDoublesPixelsAndRows) {
     std::vector<std::uint8_t> gray = Gray(half, bits, 16);
     char line[kOCRCodeLineSize];
     std::snprintf(line, sizeof line, "%s", magnetic.c_str());
-    EXPECT_EQ(funcOCRMICRVerifyGray(AsRaw(gray), line), 0) << bits;
+    EXPECT_EQ(funcOCRMICRVerifyGray(AsRaw(gray), line, kRules), 0) << bits;
     EXPECT_STREQ(line, kTruth) << bits;
   }
 }
@@ -297,12 +302,12 @@ TEST_F(OCRVerify, ImagesTheHooksDoNotTake) {
   char line[kOCRCodeLineSize];
   std::snprintf(line, sizeof line, "%s", magnetic.c_str());
   AsRaw(gray)->bitsPerPixel = 2;
-  EXPECT_LT(funcOCRMICRVerifyGray(AsRaw(gray), line), 0);
+  EXPECT_LT(funcOCRMICRVerifyGray(AsRaw(gray), line, kRules), 0);
   AsRaw(gray)->bitsPerPixel = 8;
   AsRaw(gray)->dpi = 300;
-  EXPECT_LT(funcOCRMICRVerifyGray(AsRaw(gray), line), 0);
-  EXPECT_LT(funcOCRMICRVerifyGray(nullptr, line), 0);
-  EXPECT_LT(funcOCRMICRVerifyBW(AsRaw(bw), nullptr), 0);
+  EXPECT_LT(funcOCRMICRVerifyGray(AsRaw(gray), line, kRules), 0);
+  EXPECT_LT(funcOCRMICRVerifyGray(nullptr, line, kRules), 0);
+  EXPECT_LT(funcOCRMICRVerifyBW(AsRaw(bw), nullptr, kRules), 0);
   EXPECT_EQ(line, magnetic);
   // No optical read was made.
   EXPECT_EQ(verifytest::Counters::Now().c[0], 0);
@@ -318,14 +323,14 @@ TEST_F(OCRVerify, PackedBitmapRowsAndAShortBitmap) {
     std::memcpy(exact.get(), d.rows.data(), d.rows.size());
     char line[kOCRCodeLineSize];
     std::snprintf(line, sizeof line, "%s", magnetic.c_str());
-    EXPECT_EQ(funcOCRMICRVerifyDIBBits(exact.get(), d.width, d.height, d.stride, 8, 200, line), 0) << rows;
+    EXPECT_EQ(funcOCRMICRVerifyDIBBits(exact.get(), d.width, d.height, d.stride, 8, 200, line, kRules), 0) << rows;
     EXPECT_STREQ(line, kTruth) << rows;
   }
   Dib d = DibOf(gray, 160);
   char line[kOCRCodeLineSize];
   std::snprintf(line, sizeof line, "%s", magnetic.c_str());
-  EXPECT_LT(funcOCRMICRVerifyDIBBits(d.rows.data(), d.width, d.height, d.stride, 2, 200, line), 0);
-  EXPECT_LT(funcOCRMICRVerifyDIBBits(d.rows.data(), d.width, d.height, d.stride, 8, 240, line), 0);
+  EXPECT_LT(funcOCRMICRVerifyDIBBits(d.rows.data(), d.width, d.height, d.stride, 2, 200, line, kRules), 0);
+  EXPECT_LT(funcOCRMICRVerifyDIBBits(d.rows.data(), d.width, d.height, d.stride, 8, 240, line, kRules), 0);
   EXPECT_EQ(line, magnetic);
 }
 
@@ -340,14 +345,14 @@ TEST_F(OCRVerify, ColourPagesAreCheckedByTheirGray) {
   std::vector<std::uint8_t> raw = synth::RenderRawImage(doc, false);
   char line[kOCRCodeLineSize];
   std::snprintf(line, sizeof line, "%s", magnetic.c_str());
-  EXPECT_EQ(funcOCRMICRVerifyGray(AsRaw(raw), line), 0);
+  EXPECT_EQ(funcOCRMICRVerifyGray(AsRaw(raw), line, kRules), 0);
   EXPECT_STREQ(line, kTruth);
   const std::vector<std::uint8_t> dib = synth::RenderPackedDib(doc, false);
   std::int32_t width, height;
   std::memcpy(&width, dib.data() + 4, 4);
   std::memcpy(&height, dib.data() + 8, 4);
   std::snprintf(line, sizeof line, "%s", magnetic.c_str());
-  EXPECT_EQ(funcOCRMICRVerifyDIBBits(dib.data() + 40, width, height, (3 * width + 3) & ~3, 24, 200, line), 0);
+  EXPECT_EQ(funcOCRMICRVerifyDIBBits(dib.data() + 40, width, height, (3 * width + 3) & ~3, 24, 200, line, kRules), 0);
   EXPECT_STREQ(line, kTruth);
 }
 
@@ -365,13 +370,44 @@ TEST_F(OCRVerify, CombinedLineIsCopiedWithinTheCallersBuffer) {
   const std::size_t size = magnetic.size() + 1;
   auto line = std::make_unique<char[]>(size);
   std::memcpy(line.get(), magnetic.c_str(), size);
-  EXPECT_EQ(funcOCRMICRVerifyBW(AsRaw(bw), line.get(), size), 0);
+  EXPECT_EQ(funcOCRMICRVerifyBW(AsRaw(bw), line.get(), size, kRules), 0);
   EXPECT_EQ(std::string(line.get()), truth.substr(0, size - 1));
   // With room, the whole combined line.
   char full[kOCRCodeLineSize];
   std::snprintf(full, sizeof full, "%s", magnetic.c_str());
-  EXPECT_EQ(funcOCRMICRVerifyBW(AsRaw(bw), full), 0);
+  EXPECT_EQ(funcOCRMICRVerifyBW(AsRaw(bw), full, kRules), 0);
   EXPECT_STREQ(full, truth.c_str());
+}
+
+// The hooks combine under the settings their caller passes, whatever the
+// parameter store holds: a confident optical character against another
+// magnetic one, between agreeing neighbours, is corrected as a pair under
+// the Hong Kong rules only (a reject otherwise), and the debug log has the
+// combination's inputs with bit value 2 of the verify log given.
+TEST_F(OCRVerify, CombinationFollowsTheSettingsPassed) {
+  plat::testing::Sandbox sandbox;
+  const std::string truth = kTruth;
+  const std::string magnetic = With(truth, {{At('3'), '8'}});
+  std::vector<std::uint8_t> bw = RenderFront(Cheque());
+  char line[kOCRCodeLineSize];
+
+  MICRVerifySettings hongKong = kRules;
+  hongKong.hongKong = 1;
+  hongKong.verifyLog = 2;
+  std::snprintf(line, sizeof line, "%s", magnetic.c_str());
+  EXPECT_EQ(funcOCRMICRVerifyBW(AsRaw(bw), line, hongKong), 0);
+  EXPECT_EQ(std::string(line), truth);
+  EXPECT_EQ(funcMICRVerifyFlags(), kVerifyPairCorrected);
+  const std::string log = sandbox.readFile("C:\\TEMP\\quorapi.log");
+  EXPECT_NE(log.find("Combine MagMICR => " + magnetic), std::string::npos) << log;
+
+  funcSetParam(kParamMicrHongKongRules, 1);
+  funcSetParam(kParamOcrMicrVerifyLog, 2);
+  std::snprintf(line, sizeof line, "%s", magnetic.c_str());
+  EXPECT_EQ(funcOCRMICRVerifyBW(AsRaw(bw), line, kRules), 0);
+  EXPECT_EQ(std::string(line), With(truth, {{At('3'), '@'}}));
+  EXPECT_EQ(funcMICRVerifyFlags(), kVerifyEvent | kVerifyNotVerified);
+  EXPECT_EQ(sandbox.readFile("C:\\TEMP\\quorapi.log").find("Combine MagMICR", log.size()), std::string::npos);
 }
 
 }  // namespace

@@ -1,8 +1,8 @@
 // The best-image scan's settings as it reads them from the store: the
 // contrasts kept in their ranges (a start outside 200..1000 becomes 450,
 // an end outside it 1000, an increment below 50 becomes 150), the end
-// never below the start, the quality, conversion and file settings as
-// they are.
+// never below the start, the quality settings, those of the code-line
+// combination and those of the conversions and files as they are.
 #include <gtest/gtest.h>
 
 #include "core/param_ids.h"
@@ -53,17 +53,38 @@ TEST_F(ZRNScanSettingsTest, QualitySettingsAsStored) {
   EXPECT_EQ(s.options, 550);
 }
 
+// The code-line combinations of the scan follow the combination settings
+// as stored when the call starts.
+TEST_F(ZRNScanSettingsTest, CombinationSettingsAsStored) {
+  Store(107, 3);
+  Store(142, 4);
+  Store(157, 5);
+  Store(187, 6);
+  Store(117, 7);
+  funcSetParamString(159, "MRV");
+  const MICRVerifySettings s = funcZRNScanReadSettings().micr;
+  EXPECT_EQ(s.format.format, 3);
+  EXPECT_STREQ(s.format.method, "MRV");
+  EXPECT_EQ(s.hongKong, 4);
+  EXPECT_EQ(s.lowConfidence, 5);
+  EXPECT_EQ(s.skipDropOut, 6);
+  EXPECT_EQ(s.verifyLog, 7);
+}
+
 // The settings of the conversions and files the call makes, as stored.
 TEST_F(ZRNScanSettingsTest, ConversionAndFileSettingsAsStored) {
   Store(kParamResolution, 4);
   Store(kParamCropThreshold, 91);
   Store(kParamThresholdRedFilter, 2);
   Store(kParamJpegQuality, 33);
+  Store(kParamTiffMicrTag, 0);
   const ZRNScanSettings s = funcZRNScanReadSettings();
   EXPECT_EQ(s.grayBW.resolution, 4);
   EXPECT_EQ(s.grayBW.cropThreshold, 91);
   EXPECT_EQ(s.redFilter, 2);
   EXPECT_EQ(s.files.jpegQuality, 33);
+  EXPECT_FALSE(s.files.micrTag);
+  EXPECT_FALSE(s.grayBW.micrTag);
 }
 
 }  // namespace

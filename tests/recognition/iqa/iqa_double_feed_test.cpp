@@ -33,7 +33,7 @@ class DoubleFeedTest : public IqaTest {
   int Confirm(const std::vector<std::uint8_t>& dib, std::string line) {
     line_ = line;
     line_.resize(80, '\0');
-    return funcIQAStatusCombTopEdge(dib.data(), line_.data());
+    return funcIQAStatusCombTopEdge(dib.data(), line_.data(), MICRVerifySettings{});
   }
   // The debug log's line of the image tests.
   std::string ImageTestsLine() {
@@ -136,7 +136,7 @@ TEST_F(DoubleFeedTest, ImagesThatCannotBeRead) {
     return (v ^ (v >> 13)) * 2246822519u >> 24;
   });
   EXPECT_EQ(Confirm(noise, doc.codeLine), kUnread);
-  EXPECT_EQ(funcIQAStatusCombTopEdge(nullptr, line_.data()), kIQANotLoaded);
+  EXPECT_EQ(funcIQAStatusCombTopEdge(nullptr, line_.data(), MICRVerifySettings{}), kIQANotLoaded);
   std::vector<std::uint8_t> dib = Front(doc);
   const std::int32_t none = 0;
   std::memcpy(dib.data() + 8, &none, 4);
