@@ -7,6 +7,7 @@
 #include <cstring>
 #include <utility>
 
+#include "api/iqa_settings.h"
 #include "api/report.h"
 #include "api/scan.h"
 #include "core/apilog.h"
@@ -154,7 +155,7 @@ void TestReversed(ZRNScanCall& c) {
   if (work == nullptr) return;
   if (funcConvGrayImageEdgeDetectBW(c.frontGray, c.frontName, kReversedThreshold, kEdgeStandardOptions, work, room) < 0)
     return;
-  if (funcOCRE13BImage180(work, c.text, c.confidences) != kOCRRead) return;
+  if (funcOCRE13BImage180(work, c.text, c.confidences, c.settings.hongKongRules) != kOCRRead) return;
   int weak = 0;
   valid = 0;
   for (std::size_t i = 0; c.text[i]; ++i) {
@@ -175,7 +176,7 @@ void CodeLineStep(ZRNScanCall& c) {
   c.text[0] = c.confidences[0] = '\0';
   if (c.cmc7 && !c.colourFront && At300()) {
     funcOCRCMC7(c.frontGray, c.text, c.confidences);
-    if (!funcMergeCMC7MICR(c.magnetic, c.text, c.confidences, c.finalLine))
+    if (!funcMergeCMC7MICR(c.magnetic, c.text, c.confidences, c.finalLine, c.settings.iqa.verifyLog))
       c.weakCMC7 = kStatusWeakCMC7;
     return;
   }
@@ -293,7 +294,7 @@ int RearBlackAndWhite(ZRNScanCall& c, const char* name) {
     c.text[0] = c.confidences[0] = '\0';
     const int flags = funcIQAStatusFile(name, 1, 0, "", kRearMask, kRearMaxSpeckles, 0, kRearMaxCorner, c.magnetic,
                                     c.text, c.confidences, kRearFirstRow, c.rearGray->height - kRearBottomMargin,
-                                    kRearCharHeight, kRearMinMarks, &c.results);
+                                    kRearCharHeight, kRearMinMarks, &c.results, s.iqa);
     if (flags >= 0) {
       c.rearBlack = c.results.slot[kIQASlotBlackPercent];
       c.rearMarks = c.results.slot[kIQASlotEndorsement];
@@ -444,6 +445,8 @@ ZRNScanSettings funcZRNScanReadSettings() {
   s.maxBentCorner = funcGetParam(kParamMaxBentCorner);
   s.maxRawDensity = funcGetParam(kParamMaxRawDensity);
   s.maxTiffImageSize = funcGetParam(kParamMaxTiffImageSize);
+  s.iqa = funcIQAReadSettings();
+  s.hongKongRules = funcCodeLineCheckReadSettings().hongKongRules;
   return s;
 }
 

@@ -117,7 +117,8 @@ int ConfirmDoubleFeed(char* codeLine) {
   if (options & kExpectKeepDoubleFeed) count = 2;
   if (count < 2) {
     if (s.pDIBPtrFront != nullptr) {
-      const int image = funcIQAStatusCombTopEdge(s.pDIBPtrFront, codeLine);
+      const int image = funcIQAStatusCombTopEdge(s.pDIBPtrFront, codeLine, funcGetParam(kParamOcrMicrVerifyLog),
+                                                 funcRK200OutputSettings());
       if (image == 0) return 0;
       funcTrace("DFNS Image Error %x", static_cast<unsigned>(image));
       std::snprintf(line, sizeof line, "DFNS Image Error %x", static_cast<unsigned>(image));

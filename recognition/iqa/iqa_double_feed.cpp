@@ -8,8 +8,6 @@
 #include <vector>
 
 #include "core/apilog.h"
-#include "core/param_ids.h"
-#include "core/param_store.h"
 #include "imaging/dib_output.h"
 #include "imaging/dibutil.h"
 #include "imaging/edge_detect.h"
@@ -63,17 +61,18 @@ bool WriteTemporaryImage(const void* dib, const char* name, char* codeLine, cons
 
 }  // namespace
 
-int funcIQAStatusCombTopEdge(const void* frontDib, char* codeLine) {
+int funcIQAStatusCombTopEdge(const void* frontDib, char* codeLine, int verifyLog,
+                             const DibOutputSettings& conversion) {
   funcTrace("IQAStatusCombTopEdge");
   if (funcLoadIQAMemoryFromDIB(frontDib) != 0) return kIQANotLoaded;
   IQARequest q;
   q.mask = kOverlapTests;
   q.maxCorner = kMostCorner;
-  q.verifyLog = funcGetParam(kParamOcrMicrVerifyLog);
+  q.verifyLog = verifyLog;
   IQAResults r{};
   TestIQADocument(kIQALeaveImage, nullptr, nullptr, q, &r);
   const std::int32_t* s = r.slot;
-  if (funcGetParam(kParamOcrMicrVerifyLog) & 2)
+  if (verifyLog & 2)
     funcDebugLogf("Skew %d, Corners (%d,%d,%d,%d), TopEdge %d", s[kIQASlotSkewAngle], s[kIQASlotCornerTopLeft],
                   s[kIQASlotCornerTopLeft + 1], s[kIQASlotCornerTopLeft + 2], s[kIQASlotCornerTopLeft + 3],
                   s[kIQASlotTopEdge]);
@@ -88,11 +87,11 @@ int funcIQAStatusCombTopEdge(const void* frontDib, char* codeLine) {
   const std::size_t len = std::strlen(name);
   if (len > 0 && name[len - 1] != '\\') std::strcat(name, "\\");
   std::strcat(name, kTemporaryName);
-  const DibOutputSettings output{funcGetParam(kParamOcrMicrVerify), funcGetParam(kParamMicrFont), 0, 0};
-  if (!WriteTemporaryImage(frontDib, name, codeLine, output)) return kNoTemporaryImage;
+  if (!WriteTemporaryImage(frontDib, name, codeLine, conversion)) return kNoTemporaryImage;
 
   char text[kOpticalChars] = "", confidences[kOpticalChars] = "";
-  if (funcOCRE13BFile(name, 1, 0, text, confidences) != kOCRRead) return kOpticalReadFailed;
+  if (funcOCRE13BFile(name, 1, 0, text, confidences, conversion.check.hongKongRules) != kOCRRead)
+    return kOpticalReadFailed;
   // Under the generic rules; the combined line is not kept.
   std::vector<char> combined(std::strlen(codeLine) + kOpticalChars);
   funcCombineMICR(codeLine, text, confidences, combined.data(), kCombineLimit);

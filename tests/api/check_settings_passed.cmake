@@ -1,7 +1,7 @@
 # Settings are passed down, not fetched: the layers below the back ends and
-# the entry points (imaging/, micr/, recognition/ocr/, recognition/iqa/)
-# take the settings they follow as values and do not include the parameter
-# store. The files below still do, each for the road named; the list only
+# the entry points (imaging/, micr/, recognition/) take the settings they
+# follow as values and do not include the parameter store. The files below
+# still do, each for the road named; the list only
 # shrinks (a file that no longer includes the store fails the check until
 # it leaves the list).
 #   imaging/edge_detect.cpp, imaging/gray_bw_shared.cpp, imaging/red_filter.cpp:
@@ -10,23 +10,17 @@
 #     the JPEG quality and the TIFF MICR tag of every image file written
 #   micr/combine.cpp, micr/verify_state.cpp, micr/verify_yd.cpp:
 #     the combination rules (and the format of the line they combine)
-#   recognition/ocr/cmc7_merge.cpp: the CMC7 merge of the best-image scan
-#   recognition/iqa/iqa_double_feed.cpp, recognition/iqa/iqa_gray.cpp,
-#   recognition/iqa/iqa_status.cpp: public entry points, which read their
-#     settings themselves
 # cmake -DSOURCE_DIR=<the tree> -P check_settings_passed.cmake
 cmake_policy(VERSION 3.25)
 if(NOT IS_DIRECTORY "${SOURCE_DIR}")
   message(FATAL_ERROR "SOURCE_DIR is not a folder: ${SOURCE_DIR}")
 endif()
 
-set(_below imaging micr recognition/ocr recognition/iqa)
+set(_below imaging micr recognition)
 set(_still
     imaging/edge_detect.cpp imaging/gray_bw_shared.cpp imaging/red_filter.cpp
     imaging/gray_writers.cpp imaging/tiff/tiff_g4.cpp
-    micr/combine.cpp micr/verify_state.cpp micr/verify_yd.cpp
-    recognition/ocr/cmc7_merge.cpp
-    recognition/iqa/iqa_double_feed.cpp recognition/iqa/iqa_gray.cpp recognition/iqa/iqa_status.cpp)
+    micr/combine.cpp micr/verify_state.cpp micr/verify_yd.cpp)
 set(_store "core/param_store.h")
 
 set(_files 0)
