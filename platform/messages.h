@@ -2,6 +2,8 @@
 // thread. Window procedures are found by the dispatch hook that the window
 // layer (platform/ui) installs; without one, DispatchMessageA answers 0.
 #pragma once
+#include <string_view>
+
 #include "platform/wintypes.h"
 
 namespace win {
@@ -18,6 +20,9 @@ struct MSG {
 
 constexpr UINT WM_NULL = 0x0000;
 constexpr UINT WM_QUIT = 0x0012;
+constexpr UINT WM_KEYDOWN = 0x0100;
+constexpr UINT WM_KEYUP = 0x0101;
+constexpr UINT WM_CHAR = 0x0102;   // a character typed, from TranslateMessage
 constexpr UINT WM_TIMER = 0x0113;
 constexpr UINT WM_USER = 0x0400;
 constexpr UINT PM_NOREMOVE = 0x0000;
@@ -61,7 +66,12 @@ void SetSyntheticMessageHook(SyntheticHook hook);
 // typed ahead go where the earlier ones have put the focus (Alt+H opens a
 // menu, the next letter chooses in it). The window layer tells where the
 // focus is; fallback is the window when nothing has it.
-void PostInputMessage(win::HWND fallback, win::UINT msg, win::WPARAM wParam, win::LPARAM lParam);
+// A key down carries the characters it types (Shift and the layout
+// applied, as the keyboard gave them); TranslateMessage turns them into
+// WM_CHAR for the window that takes the key, ahead of the input queued
+// after it, as Windows makes them from a key.
+void PostInputMessage(win::HWND fallback, win::UINT msg, win::WPARAM wParam, win::LPARAM lParam,
+                      std::string_view typed = {});
 using InputTargetHook = win::HWND (*)();
 void SetInputTargetHook(InputTargetHook hook);
 

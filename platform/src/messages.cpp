@@ -2,6 +2,7 @@
 #include "platform/messages.h"
 
 #include <deque>
+#include <string>
 
 #include "platform/clock.h"
 #include "platform/events.h"
@@ -15,6 +16,7 @@ namespace {
 struct Queued {
   win::MSG m;
   bool input;
+  std::string typed;   // the characters a key down types
 };
 std::deque<Queued> gQueue;
 bool gQuit = false;
@@ -23,15 +25,19 @@ DispatchHook gDispatch = nullptr;
 IdleHook gIdle = nullptr;
 SyntheticHook gSynthetic = nullptr;
 InputTargetHook gInputTarget = nullptr;
+// The key down taken last and what it types, for TranslateMessage.
+win::MSG gTypedKey{};
+std::string gTyped;
 
-void Enqueue(win::HWND hwnd, win::UINT msg, win::WPARAM wParam, win::LPARAM lParam, bool input) {
+void Enqueue(win::HWND hwnd, win::UINT msg, win::WPARAM wParam, win::LPARAM lParam, bool input,
+             std::string_view typed = {}) {
   win::MSG m{};
   m.hwnd = hwnd;
   m.message = msg;
   m.wParam = wParam;
   m.lParam = lParam;
   m.time = win::GetTickCount();
-  gQueue.push_back(Queued{m, input});
+  gQueue.push_back(Queued{m, input, std::string(typed)});
 }
 
 bool Matches(const win::MSG& m, win::HWND hwnd, win::UINT min, win::UINT max) {
@@ -47,7 +53,10 @@ bool Take(win::MSG* out, win::HWND hwnd, win::UINT min, win::UINT max, bool remo
       if (win::HWND focus = gInputTarget()) m.hwnd = focus;
     if (!Matches(m, hwnd, min, max)) continue;
     if (out) *out = m;
-    if (remove) gQueue.erase(it);
+    if (remove) {
+      if (!it->typed.empty()) gTypedKey = m, gTyped = std::move(it->typed);
+      gQueue.erase(it);
+    }
     return true;
   }
   // The quit request comes once the queue holds nothing else for the caller.
@@ -78,12 +87,14 @@ void SetIdleHook(IdleHook hook) { gIdle = hook; }
 void SetSyntheticMessageHook(SyntheticHook hook) { gSynthetic = hook; }
 void SetInputTargetHook(InputTargetHook hook) { gInputTarget = hook; }
 
-void PostInputMessage(win::HWND fallback, win::UINT msg, win::WPARAM wParam, win::LPARAM lParam) {
-  Enqueue(fallback, msg, wParam, lParam, true);
+void PostInputMessage(win::HWND fallback, win::UINT msg, win::WPARAM wParam, win::LPARAM lParam,
+                      std::string_view typed) {
+  Enqueue(fallback, msg, wParam, lParam, true, msg == win::WM_KEYDOWN ? typed : std::string_view{});
 }
 
 void ClearMessageQueue() {
   gQueue.clear();
+  gTyped.clear();
   gQuit = false;
   gQuitCode = 0;
 }
@@ -136,7 +147,25 @@ BOOL GetMessageA(MSG* msg, HWND hwnd, UINT min, UINT max) {
   }
 }
 
-BOOL TranslateMessage(const MSG*) { return FALSE; }
+// The characters of a key down taken from the input go, as WM_CHAR, to
+// the window that took the key, before anything queued after it.
+BOOL TranslateMessage(const MSG* msg) {
+  if (!msg || msg->message != WM_KEYDOWN || plat::gTyped.empty()) return FALSE;
+  const MSG& k = plat::gTypedKey;
+  if (msg->hwnd != k.hwnd || msg->wParam != k.wParam || msg->lParam != k.lParam || msg->time != k.time) return FALSE;
+  const std::string typed = std::move(plat::gTyped);
+  plat::gTyped.clear();
+  for (auto c = typed.rbegin(); c != typed.rend(); ++c) {
+    MSG m{};
+    m.hwnd = msg->hwnd;
+    m.message = WM_CHAR;
+    m.wParam = static_cast<unsigned char>(*c);
+    m.lParam = msg->lParam;
+    m.time = msg->time;
+    plat::gQueue.push_front(plat::Queued{m, false, {}});
+  }
+  return TRUE;
+}
 
 LRESULT DispatchMessageA(const MSG* msg) {
   if (!msg || !plat::gDispatch) return 0;

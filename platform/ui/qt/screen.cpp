@@ -21,6 +21,7 @@
 #include <cstring>
 #include <map>
 #include <memory>
+#include <string>
 
 #include "platform/messages.h"
 #include "platform/paths.h"
@@ -133,7 +134,6 @@ class TopWidget : public QWidget {
     SetKeyDown(win::VK_SHIFT, (e->modifiers() & Qt::ShiftModifier) != 0);
     const bool alt = (e->modifiers() & Qt::AltModifier) != 0 || e->key() == Qt::Key_Alt;
     SetKeyDown(win::VK_MENU, alt && down);
-    win::HWND focus = win::GetFocus();
     // A key with Alt held is a system key, whatever has the focus (the
     // menu's mnemonics).
     if (alt) {
@@ -142,22 +142,20 @@ class TopWidget : public QWidget {
                                down ? 0x20000001 : static_cast<win::LPARAM>(0xE0000001u));
       return;
     }
-    if (down && focus && ClassNameOf(focus) == "EDIT") {
-      char text[512];
-      win::GetWindowTextA(focus, text, sizeof text);
-      std::string t = text;
-      if (e->key() == Qt::Key_Backspace) {
-        if (!t.empty()) t.pop_back();
-      } else if (!e->text().isEmpty() && e->text().at(0).isPrint()) {
-        t += e->text().toLatin1().toStdString();
-      }
-      win::SetWindowTextA(focus, t.c_str());
-      return;
+    // A key down carries the characters it types (a field takes them);
+    // a key Windows has no virtual key for here comes as VK_PACKET.
+    std::string typed;
+    if (down) {
+      if (e->key() == Qt::Key_Backspace) typed = "\b";
+      else if (!(e->modifiers() & Qt::ControlModifier))
+        for (const char c : e->text().toLatin1())
+          if (static_cast<unsigned char>(c) >= 0x20 && c != 0x7F) typed += c;
     }
     win::UINT vk = VirtualKey(e->key());
+    if (!vk && !typed.empty()) vk = win::VK_PACKET;
     if (!vk) return;
     plat::PostInputMessage(hwnd_, down ? win::WM_KEYDOWN : win::WM_KEYUP, vk,
-                           down ? 1 : static_cast<win::LPARAM>(0xC0000001u));
+                           down ? 1 : static_cast<win::LPARAM>(0xC0000001u), typed);
   }
   win::HWND hwnd_;
 };
@@ -372,6 +370,17 @@ bool Click(void* hwnd, int x, int y) {
   QPointF global = it->second->mapToGlobal(at);
   QMouseEvent press(QEvent::MouseButtonPress, at, global, Qt::LeftButton, Qt::LeftButton, Qt::NoModifier);
   QMouseEvent release(QEvent::MouseButtonRelease, at, global, Qt::LeftButton, Qt::NoButton, Qt::NoModifier);
+  QCoreApplication::sendEvent(it->second, &press);
+  QCoreApplication::sendEvent(it->second, &release);
+  return true;
+}
+
+bool Key(void* hwnd, int key, const char* text, int modifiers) {
+  auto it = g_widgets.find(static_cast<win::HWND>(hwnd));
+  if (it == g_widgets.end()) return false;
+  const auto held = static_cast<Qt::KeyboardModifiers>(modifiers);
+  QKeyEvent press(QEvent::KeyPress, key, held, QString::fromLatin1(text));
+  QKeyEvent release(QEvent::KeyRelease, key, held, QString::fromLatin1(text));
   QCoreApplication::sendEvent(it->second, &press);
   QCoreApplication::sendEvent(it->second, &release);
   return true;

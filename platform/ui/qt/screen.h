@@ -20,6 +20,10 @@ bool Running();
 // events (tests).
 bool Click(void* hwnd, int x, int y);
 
+// A key pressed and let go on a top-level window's widget, as real Qt key
+// events: a Qt::Key, the text it types and Qt::KeyboardModifiers (tests).
+bool Key(void* hwnd, int key, const char* text, int modifiers = 0);
+
 // The widget image of a top-level window, as 0x00RRGGBB rows (tests).
 bool Grab(void* hwnd, int* width, int* height, unsigned* pixels, int capacity);
 

@@ -401,6 +401,22 @@ LRESULT ControlProc(HWND hwnd, UINT msg, WPARAM wParam, LPARAM lParam) {
                      reinterpret_cast<LPARAM>(hwnd));
       return TRUE;
     }
+    case WM_CHAR:
+      // A field takes the characters typed into it; a backspace takes the
+      // last one back.
+      if (w->control == ControlKind::Edit) {
+        std::string text = w->text;
+        if (wParam == '\b') {
+          if (text.empty()) return 0;
+          text.pop_back();
+        } else if (wParam >= 0x20 && wParam <= 0xFF && wParam != 0x7F) {
+          text += static_cast<char>(wParam);
+        } else {
+          return 0;
+        }
+        SetWindowTextA(hwnd, text.c_str());
+      }
+      return 0;
     case BM_SETCHECK:
       if (w->control == ControlKind::Button) {
         w->check = static_cast<int>(wParam);

@@ -225,6 +225,31 @@ TEST_F(OnScreen, AModalDialogIsAWidgetOfItsOwnAndTakesClicks) {
   EXPECT_EQ(g_commands, (std::vector<int>{8, 7}));
 }
 
+// Typing on the keyboard fills the focused field: the characters as the
+// keyboard gives them (Shift applied, a space and punctuation too), a
+// backspace takes one back, and a key with Ctrl held types nothing.
+TEST_F(OnScreen, KeysTypedOnTheScreenFillTheFocusedField) {
+  plat::ui::RegisterDialog({"TYPING", "Typing", 0, 0, 200, 60, WS_CAPTION | WS_VISIBLE,
+                            {{"EDIT", "", 5, 10, 10, 150, 20, ES_LEFT | WS_TABSTOP}}});
+  auto proc = [](HWND, UINT msg, WPARAM, LPARAM) -> LONG_PTR { return msg == WM_INITDIALOG; };
+  HWND d = CreateDialogParamA(nullptr, "TYPING", nullptr, proc, 0);
+  ASSERT_NE(d, nullptr);
+  plat::ui::PumpUntilIdle();
+  ASSERT_EQ(GetFocus(), GetDlgItem(d, 5));
+  const struct {
+    int key;
+    const char* text;
+    int modifiers;
+  } keys[] = {{Qt::Key_A, "a", 0},        {Qt::Key_Space, " ", 0},        {Qt::Key_B, "B", Qt::ShiftModifier},
+              {Qt::Key_Backspace, "", 0}, {Qt::Key_Period, ".", 0},       {Qt::Key_A, "\x01", Qt::ControlModifier},
+              {Qt::Key_7, "7", 0}};
+  for (const auto& k : keys) ASSERT_TRUE(plat::ui::screen::Key(d, k.key, k.text, k.modifiers));
+  plat::ui::PumpUntilIdle();
+  char text[32] = "";
+  GetDlgItemTextA(d, 5, text, sizeof text);
+  EXPECT_STREQ(text, "a .7");
+}
+
 TEST_F(OnScreen, RadioButtonsShowRound) {
   plat::ui::RegisterDialog({"RADIOS", "Radios", 0, 0, 160, 60, WS_CAPTION | WS_VISIBLE,
                             {{"BUTTON", "One", 1, 10, 10, 100, 20, BS_RADIOBUTTON}}});

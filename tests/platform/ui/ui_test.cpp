@@ -2,6 +2,7 @@
 // accelerators, and the GDI subset, on the headless back end.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cstring>
 #include <string>
 #include <vector>
@@ -690,6 +691,65 @@ TEST_F(MenuTest, KeysAfterAMenuClosesGoToItsWindowWhenNothingHadTheFocus) {
   plat::ui::PumpUntilIdle();
   EXPECT_EQ(g_trace, std::vector<std::string>{"m:command 11"});
   EXPECT_EQ(GetFocus(), window);
+}
+
+LONG_PTR FieldDlgProc(HWND, UINT msg, WPARAM, LPARAM) { return msg == WM_INITDIALOG ? TRUE : FALSE; }
+
+// F2 opens a dialog with its field focused, as the demonstration's set-up.
+LRESULT OpenerProc(HWND h, UINT msg, WPARAM wp, LPARAM lp) {
+  if (msg == WM_KEYDOWN && wp == VK_F2) CreateDialogParamA(nullptr, "FIELD", h, &FieldDlgProc, 0);
+  return DefWindowProcA(h, msg, wp, lp);
+}
+
+// The characters a key types travel with it in the input queue and become
+// WM_CHAR for the window that takes the key: typed ahead, they reach the
+// field of a dialog an earlier key opened (a backspace takes one back, a
+// character without a key of its own comes too); a menu's mnemonic chooses
+// its command and types nothing into the field the focus goes back to.
+TEST_F(MenuTest, CharactersTypedAheadReachTheFieldThatHasTheFocusWhenTheirTurnComes) {
+  plat::ui::RegisterDialog({"FIELD", "Field", 0, 0, 200, 80, WS_CAPTION | WS_VISIBLE,
+                            {{"EDIT", "", 5, 10, 10, 150, 20, ES_LEFT | WS_TABSTOP}}});
+  WNDCLASSA wc{};
+  wc.lpfnWndProc = &OpenerProc;
+  wc.lpszClassName = "Opener";
+  ASSERT_NE(RegisterClassA(&wc), 0);
+  HWND opener = CreateWindowExA(0, "Opener", "opener", WS_CHILD | WS_VISIBLE, 10, 10, 50, 40, window, nullptr,
+                                nullptr, nullptr);
+  plat::ui::PumpUntilIdle();
+  SetFocus(opener);
+  struct Key {
+    UINT vk;
+    const char* typed;
+  };
+  auto type = [&](std::initializer_list<Key> keys) {
+    for (const Key& k : keys) {
+      plat::PostInputMessage(window, WM_KEYDOWN, k.vk, 1, k.typed);
+      plat::PostInputMessage(window, WM_KEYUP, k.vk, static_cast<LPARAM>(0xC0000001u));
+    }
+  };
+  type({{VK_F2, ""}, {'1', "1"}, {VK_PACKET, " "}, {'2', "2"}, {'X', "x"}, {VK_BACK, "\b"}, {VK_PACKET, "."}});
+  plat::ui::PumpUntilIdle();
+  HWND field = GetFocus();
+  ASSERT_NE(field, nullptr);
+  HWND dialog = GetParent(field);
+  ASSERT_EQ(plat::ui::WindowTitle(dialog), "Field");
+  char text[32] = "";
+  GetDlgItemTextA(dialog, 5, text, sizeof text);
+  EXPECT_STREQ(text, "1 2.");
+  DestroyWindow(dialog);
+
+  HWND inside = CreateWindowExA(0, "EDIT", "", WS_CHILD | WS_VISIBLE, 10, 60, 100, 20, window, nullptr, nullptr,
+                                nullptr);
+  plat::ui::PumpUntilIdle();
+  SetFocus(inside);
+  g_trace.clear();
+  plat::PostInputMessage(window, WM_SYSKEYDOWN, 'F', 0x20000001);
+  plat::PostInputMessage(window, WM_SYSKEYUP, 'F', static_cast<LPARAM>(0xE0000001u));
+  type({{'X', "x"}, {'A', "a"}});
+  plat::ui::PumpUntilIdle();
+  EXPECT_EQ(std::count(g_trace.begin(), g_trace.end(), "m:command 11"), 1) << "Exit chosen";
+  EXPECT_EQ(GetFocus(), inside);
+  EXPECT_EQ(plat::ui::WindowTitle(inside), "a");
 }
 
 TEST_F(MenuTest, ADisabledWindowOpensNoMenuAndAClosedWindowTakesItsPopup) {
