@@ -5,6 +5,7 @@
 #include "api/iqa_settings.h"
 #include "core/param_ids.h"
 #include "core/param_store.h"
+#include "devices/micr_verify_settings.h"
 #include "recognition/iqa/iqa_sizes.h"
 #include "recognition/iqa/iqa_status.h"
 
@@ -75,7 +76,7 @@ extern "C" int IQAStatusCombTopEdge(const void* frontDib, char* codeLine) {
   conversion.ocrMicrVerify = funcGetParam(kParamOcrMicrVerify);
   conversion.micrFont = funcGetParam(kParamMicrFont);
   conversion.check = funcCodeLineCheckReadSettings();
-  return funcIQAStatusCombTopEdge(frontDib, codeLine, funcGetParam(kParamOcrMicrVerifyLog), conversion);
+  return funcIQAStatusCombTopEdge(frontDib, codeLine, conversion, funcReadMICRVerifySettings());
 }
 
 extern "C" int SetStandardCheckSizeTable(int count, const int* widths, const int* heights, int tolerance) {

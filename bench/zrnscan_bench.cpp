@@ -313,7 +313,8 @@ void StripCheck(benchmark::State& state) {
   char line[256];
   for (auto _ : state) {
     std::snprintf(line, sizeof line, "%s", magnetic.c_str());
-    funcOCRMICRVerifyGray(reinterpret_cast<const RawImage*>(f.gray.data()), line, CodeLineCheckSettings{96, 0});
+    funcOCRMICRVerifyGray(reinterpret_cast<const RawImage*>(f.gray.data()), line, CodeLineCheckSettings{96, 0},
+                          MICRVerifySettings{});
   }
   state.SetItemsProcessed(state.iterations());
 }

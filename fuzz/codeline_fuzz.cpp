@@ -76,7 +76,9 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
 
   char line[256];
   std::snprintf(line, sizeof line, "%s", magnetic.c_str());
-  const MICRFormatSettings format{funcGetParam(kParamMicrFormat), funcGetParamString(kParamMicrMethod)};
+  const MICRVerifySettings rules{.format = {funcGetParam(kParamMicrFormat), funcGetParamString(kParamMicrMethod)},
+                                 .hongKong = funcGetParam(kParamMicrHongKongRules)};
+  const MICRFormatSettings& format = rules.format;
   funcFormatMICR(line, sizeof line, format);
   Check(Terminated(line, sizeof line));
   char small[20];
@@ -91,14 +93,14 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
   char mag[256], out[256];
   std::snprintf(mag, sizeof mag, "%s", magnetic.c_str());
   std::memset(out, 'x', sizeof out);
-  if (funcCombineMICR(mag, ocr.c_str(), conf.c_str(), out, limit) == 0) {
+  if (funcCombineMICR(mag, ocr.c_str(), conf.c_str(), out, limit, rules) == 0) {
     Check(Terminated(out, sizeof out) && Terminated(mag, sizeof mag));
   }
   const int status = funcGetMICRVerifyStatus();
   Check(status >= 0 && status <= 3);
 
   char pass[80];
-  funcChooseMICRPass(magnetic.substr(0, 79).c_str(), second.substr(0, 79).c_str(), pass);
+  funcChooseMICRPass(magnetic.substr(0, 79).c_str(), second.substr(0, 79).c_str(), pass, rules);
   Check(Terminated(pass, sizeof pass));
   return 0;
 }

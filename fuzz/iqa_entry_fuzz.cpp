@@ -20,6 +20,7 @@
 #include <string>
 #include <vector>
 
+#include "micr/verify.h"
 #include "platform/files.h"
 #include "platform/paths.h"
 #include "recognition/iqa/iqa_bitmap.h"
@@ -102,7 +103,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
       const std::vector<std::uint8_t> before = dib;
       DibOutputSettings conversion;
       conversion.check.grayThreshold = kGrayThreshold;
-      const int r = funcIQAStatusCombTopEdge(dib.data(), line.data(), 0, conversion);
+      const int r = funcIQAStatusCombTopEdge(dib.data(), line.data(), conversion, MICRVerifySettings{});
       if (r != kIQANotLoaded && (r < 0 || r > 5)) __builtin_trap();
       // The caller's bitmap is never changed.
       if (dib != before) __builtin_trap();

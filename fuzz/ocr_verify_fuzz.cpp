@@ -27,6 +27,8 @@ constexpr CodeLineCheckSettings kCheck{96, 0};
 constexpr int kResolutions[] = {100, 200, 240, 300, 150};
 constexpr int kMaxWidth = 4000;
 constexpr int kMaxHeight = 1200;
+// The generic rules with no option on.
+const MICRVerifySettings kRules{};
 
 // The line in a buffer of its own size, so that a write past it shows.
 std::unique_ptr<char[]> Line(const std::uint8_t* text, std::size_t n) {
@@ -62,7 +64,8 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     if (stride == 0) return 0;
     const int height = static_cast<int>(std::min<std::size_t>(wantedHeight, available / stride));
     std::vector<std::uint8_t> rows(pixels, pixels + stride * static_cast<std::size_t>(height));
-    funcOCRMICRVerifyDIBBits(rows.data(), width, height, static_cast<int>(stride), dibBits, dpi, line.get(), kCheck);
+    funcOCRMICRVerifyDIBBits(rows.data(), width, height, static_cast<int>(stride), dibBits, dpi, line.get(), kCheck,
+                             kRules);
     Terminated(line.get(), n + 1);
     return 0;
   }
@@ -75,14 +78,14 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
             static_cast<std::int16_t>(dpi)};
   std::memcpy(RawRows(image), pixels, record.size() - kRawImageHeader);
   switch (hook) {
-    case 0: funcOCRMICRVerifyBW(image, line.get(), n + 1, kCheck); break;
-    case 1: funcOCRMICRVerifyGray(image, line.get(), n + 1, kCheck); break;
+    case 0: funcOCRMICRVerifyBW(image, line.get(), n + 1, kCheck, kRules); break;
+    case 1: funcOCRMICRVerifyGray(image, line.get(), n + 1, kCheck, kRules); break;
     default: {
       char full[kOCRCodeLineSize];
       std::memcpy(full, line.get(), n + 1);
       char text[256], confidences[256], combined[256] = "";
       int flag = -1;
-      funcOCRMICRVerifyGrayThreshold(image, full, text, confidences, combined, threshold, &flag, 0);
+      funcOCRMICRVerifyGrayThreshold(image, full, text, confidences, combined, threshold, &flag, 0, kRules);
       Terminated(full, sizeof full);
       Terminated(combined, sizeof combined);
       if (flag != 0) __builtin_trap();

@@ -35,6 +35,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   s.incrementContrast = 50 + data[7] * 4;
   s.iqaMask = 0x801AE5u ^ (static_cast<std::uint32_t>(data[8]) << 16);
   s.maxSpeckles = 1200, s.minQuality = 5, s.maxBentCorner = 60, s.maxRawDensity = 26, s.maxTiffImageSize = 85;
+  s.micr.format = {0, "YD"};   // the combination as a fresh ini file sets it
   c.writeBack = (s.options & kZRNWriteBack) != 0;
   c.colourFront = bits == 24;
   c.cmc7 = (data[9] & 1) != 0;

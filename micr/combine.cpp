@@ -8,7 +8,6 @@
 #include <string>
 
 #include "core/apilog.h"
-#include "core/param_store.h"
 #include "micr/verify_dispute.h"
 #include "micr/verify_state.h"
 
@@ -17,8 +16,8 @@ using namespace verify;
 
 namespace {
 
-bool IsYD() {
-  const char* method = funcGetParamString(kParamMicrMethod);
+bool IsYD(const MICRVerifySettings& s) {
+  const char* method = s.format.method;
   return method && std::strncmp(method, "YD", 2) == 0;
 }
 
@@ -45,8 +44,8 @@ void DebugLine(const char* text) {
 
 class Generic {
  public:
-  Generic(const std::string& m, const std::string& o, const std::string& q, int hk, int low)
-      : M(m), O(o), Q(q), hongKong(hk == 1), lowConf(low != 0) {}
+  Generic(const std::string& m, const std::string& o, const std::string& q, const MICRVerifySettings& s)
+      : M(m), O(o), Q(q), hongKong(s.hongKong == 1), lowConf(s.lowConfidence != 0), settings(s) {}
 
   std::string Run();
 
@@ -105,6 +104,7 @@ class Generic {
   std::string O, Q;
   long start_ = 0;   // where the walk began to compare the lines in M
   const bool hongKong, lowConf;
+  const MICRVerifySettings& settings;
 };
 
 bool Generic::PairFix(long i, long j) const {
@@ -187,7 +187,7 @@ std::string Generic::Run() {
       Flag(kVerifyNotVerified);
       Count(6);
     }
-    if (DebugLogOn()) DebugLine("ReSync Failed - NO OCR MICR");
+    if (DebugLogOn(settings)) DebugLine("ReSync Failed - NO OCR MICR");
     return M;
   }
   Flag(earlyFlags);
@@ -275,18 +275,18 @@ std::string Generic::Run() {
     out += O[i];
     Flag(kVerifyRejectFilled), Count(5);
   }
-  CloseWalk(O, Q, M, out);
+  CloseWalk(O, Q, M, out, settings);
   return out;
 }
 
 }  // namespace
 
-int funcCombineMICR(char* magnetic, const char* ocrText, const char* ocrConf, char* out, int limit) {
-  if (limit >= 0 && IsYD()) return funcCombineMICRYD(magnetic, ocrText, ocrConf, out, limit);
-  const int hongKong = Param(kParamMicrHongKongRules), lowConf = Param(kParamMicrLowConfidence);
+int funcCombineMICR(char* magnetic, const char* ocrText, const char* ocrConf, char* out, int limit,
+                    const MICRVerifySettings& settings) {
+  if (limit >= 0 && IsYD(settings)) return funcCombineMICRYD(magnetic, ocrText, ocrConf, out, limit, settings);
   ClearOutcome();
   if (!magnetic || !ocrText || !ocrConf || !out) return 1;
-  if (DebugLogOn()) {
+  if (DebugLogOn(settings)) {
     funcDebugLogf("Combine MagMICR => %s", magnetic);
     funcDebugLogf("OCR             => %s", ocrText);
     funcDebugLogf("OCR Conf        => %s", ocrConf);
@@ -297,11 +297,11 @@ int funcCombineMICR(char* magnetic, const char* ocrText, const char* ocrConf, ch
   if (Rejects(M) > allowed) {
     Store(out, M);
     Flag(kVerifyNotVerified), Count(6);
-    if (DebugLogOn()) DebugLine("Too Many Mag Errors - MICR VerEvent");
+    if (DebugLogOn(settings)) DebugLine("Too Many Mag Errors - MICR VerEvent");
     return 0;
   }
   if (Rejects(M) == 0 && Identical(M, ocrText)) Flag(kVerifyIdentical);
-  Generic rules(M, ocrText, ocrConf, hongKong, lowConf);
+  Generic rules(M, ocrText, ocrConf, settings);
   Store(out, rules.Run(), M.size() + 2);
   return 0;
 }

@@ -5,6 +5,7 @@
 #pragma once
 #include <cstdint>
 
+#include "micr/micr_format.h"
 #include "micr/yd_decoder.h"
 
 // MICRVerifyFlags bits.
@@ -24,6 +25,21 @@ extern int MICRAutoFontE13B;
 // Optical characters the E13B image reader keeps a position for.
 constexpr int kOpticalPositions = 128;
 
+// The settings the combination rules follow, read by their caller:
+// "MICR Method" (parameter 159; a text beginning with "YD" selects the YD
+// rules for a limit of 0 or more; NULL as none) and "MICR: Format" (107),
+// the format of the line the YD rules hand out; "MICR HongKong Rules"
+// (142, on at 1); "MICR Low Confidence" (157); "Skip MICR Drop Out Test"
+// (187, the YD rules); and "OCR MICR Verify Log" (117), whose bit value 2
+// writes the rules' debug log lines.
+struct MICRVerifySettings {
+  MICRFormatSettings format;
+  int hongKong = 0;
+  int lowConfidence = 0;
+  int skipDropOut = 0;
+  int verifyLog = 0;
+};
+
 // Combines the magnetic line with the optical line and its confidence
 // digits ('0'..'4') into out. 1 for a missing text or a confidence string
 // of another length (out untouched), else 0 (the YD rules: their result);
@@ -31,12 +47,14 @@ constexpr int kOpticalPositions = 128;
 // the magnetic buffer is overwritten with the line rebuilt from the own
 // reads and out must hold 256 bytes; otherwise out holds the magnetic
 // line plus two characters.
-int funcCombineMICR(char* magnetic, const char* ocrText, const char* ocrConf, char* out, int limit);
+int funcCombineMICR(char* magnetic, const char* ocrText, const char* ocrConf, char* out, int limit,
+                    const MICRVerifySettings& settings);
 // The YD rules; reached through funcCombineMICR.
-int funcCombineMICRYD(char* magnetic, const char* ocrText, const char* ocrConf, char* out, int limit);
+int funcCombineMICRYD(char* magnetic, const char* ocrText, const char* ocrConf, char* out, int limit,
+                      const MICRVerifySettings& settings);
 // 0 first pass taken, 1 second, 2 merged; out is cleared over 80 bytes
-// and must hold 80.
-int funcChooseMICRPass(const char* first, const char* second, char* out);
+// and must hold 80. settings.verifyLog alone is followed.
+int funcChooseMICRPass(const char* first, const char* second, char* out, const MICRVerifySettings& settings);
 
 // 0 not verified, 1 verification event, 2 corrected or combined, 3 identical.
 int funcGetMICRVerifyStatus();

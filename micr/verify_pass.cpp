@@ -74,30 +74,30 @@ std::string Merge(const std::string& a, const std::string& b, const PassCount& c
 
 }  // namespace
 
-int funcChooseMICRPass(const char* first, const char* second, char* out) {
+int funcChooseMICRPass(const char* first, const char* second, char* out, const MICRVerifySettings& settings) {
   if (!out) return 0;
   std::memset(out, 0, kPassOut);
   const std::string a = first ? first : "", b = second ? second : "";
-  if (DebugLogOn()) {
+  if (DebugLogOn(settings)) {
     funcDebugLog(a.c_str());
     funcDebugLog(b.c_str());
   }
   const PassCount ca = CountPass(a), cb = CountPass(b);
-  if (DebugLogOn())
+  if (DebugLogOn(settings))
     funcDebugLogf("iValid1 %d, iError1 %d, Amount1 %d, iValid2 %d, iError2 %d, Amount2 %d", ca.valid, ca.rejects,
                   ca.amount, cb.valid, cb.rejects, cb.amount);
   int result;
   std::string chosen;
   if ((ca.rejects == 0 && ca.valid >= cb.valid && (ca.amount || !cb.amount)) || cb.rejects >= 4) {
     result = 0, chosen = a;
-    if (DebugLogOn()) funcDebugLog("Defaulting to First Pass MICR");
+    if (DebugLogOn(settings)) funcDebugLog("Defaulting to First Pass MICR");
   } else if ((cb.rejects == 0 && cb.valid >= ca.valid && (cb.amount || !ca.amount)) ||
              (cb.rejects <= 2 && cb.valid >= ca.valid + 10 && (cb.amount || !ca.amount))) {
     result = 1, chosen = b;
-    if (DebugLogOn()) funcDebugLog("Defaulting to Second Pass MICR");
+    if (DebugLogOn(settings)) funcDebugLog("Defaulting to Second Pass MICR");
   } else {
     result = 2, chosen = Merge(a, b, ca, cb);
-    if (DebugLogOn()) funcDebugLog(chosen.c_str());
+    if (DebugLogOn(settings)) funcDebugLog(chosen.c_str());
   }
   Store(out, chosen, kPassOut - 1);
   return result;

@@ -10,7 +10,6 @@
 #include <string>
 
 #include "core/apilog.h"
-#include "core/param_store.h"
 
 namespace verify {
 
@@ -51,11 +50,6 @@ void ClearOutcome() {
 
 int Rejects(const std::string& s) { return static_cast<int>(std::count(s.begin(), s.end(), '@')); }
 
-int Param(int id) { return funcGetParam(id); }
-MICRFormatSettings FormatSettings() { return {Param(kParamMicrFormat), funcGetParamString(kParamMicrMethod)}; }
-
-bool DebugLogOn() { return (Param(kParamOcrMicrVerifyLog) & 2) != 0; }
-
 std::string CountersText() {
   char text[96];
   const int* c = g_outcome.counters;
@@ -77,14 +71,14 @@ void LogOutcome(const std::string& ocr, const std::string& conf, const std::stri
 }
 
 void CloseWalk(const std::string& ocr, const std::string& conf, const std::string& mag,
-               const std::string& out) {
+               const std::string& out, const MICRVerifySettings& settings) {
   if (Rejects(out) == 0) {
     if (Flags() & 0xF) Count(3);
   } else {
     Flag(kVerifyNotVerified), Count(6);
   }
   LogOutcome(ocr, conf, mag, out);
-  if (DebugLogOn()) {
+  if (DebugLogOn(settings)) {
     funcDebugLog(out.c_str());
     funcDebugLogf("%s%s", CountersText().c_str(), (Flags() & 0x1F) ? " -- MICR VerEvent" : "");
   }

@@ -5,10 +5,7 @@
 #include <cstring>
 #include <string>
 
-#include "core/param_ids.h"
 #include "micr/verify.h"
-
-#include "micr/micr_format.h"
 
 namespace verify {
 
@@ -34,10 +31,8 @@ inline long Len(const std::string& s) { return static_cast<long>(s.size()); }
 inline bool IsDigit(char c) { return c >= '0' && c <= '9'; }
 int Rejects(const std::string& s);
 
-bool DebugLogOn();
-int Param(int id);
-// The code-line format the combined line is given.
-MICRFormatSettings FormatSettings();
+// Bit value 2 of "OCR MICR Verify Log": the rules write their debug log.
+inline bool DebugLogOn(const MICRVerifySettings& s) { return (s.verifyLog & 2) != 0; }
 // "%5d %5d %5d %5d %5d %5d": counters 1, 2, 4, 5, 6 and the flags.
 std::string CountersText();
 // The API log lines that close a complete walk.
@@ -49,7 +44,7 @@ void LogOutcome(const std::string& ocr, const std::string& conf, const std::stri
 // counters line (" -- MICR VerEvent" behind it when any of bits 0x1 to
 // 0x10 is set).
 void CloseWalk(const std::string& ocr, const std::string& conf, const std::string& mag,
-               const std::string& out);
+               const std::string& out, const MICRVerifySettings& settings);
 
 // Best shift (-3..3) over 8 positions of o from i and m from j; ties keep
 // the first found unless shift 0 ties. skipBlanks steps over blanks on

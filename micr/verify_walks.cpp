@@ -90,14 +90,14 @@ std::string CharWalk::Run() {
   const int shift = BestShift(O, n, M, a, false, &count);
   if (count < 5) {
     if (Rejects(M) > 0) Flag(kVerifyNotVerified), Count(6);
-    if (DebugLogOn()) funcDebugLogf("%s -- ReSync Failed - NO OCR MICR", CountersText().c_str());
+    if (DebugLogOn(c.settings)) funcDebugLogf("%s -- ReSync Failed - NO OCR MICR", CountersText().c_str());
     return M;
   }
   if (transitTaken) Flag(kVerifyTransitTaken), Count(5);
   if (shift != 0 && n + shift >= 0) n += shift;
 
   const long start = a;
-  const bool low = c.lowConf;
+  const bool low = c.LowConfidence();
   while (a < Len(M)) {
     const char m = M[a], o = At(O, n), q = At(Q, n);
     if (m == o) {
@@ -161,7 +161,7 @@ std::string CharWalk::Run() {
       out += m, ++n, ++a;
     }
   }
-  CloseWalk(O, Q, M, out);
+  CloseWalk(O, Q, M, out, c.settings);
   return out;
 }
 
@@ -211,7 +211,7 @@ char PositionWalk::Decide(long a, long v, bool withV) {
     } else if (r1 == '@' || c1 < '4') {
       if (c2 < '4') {
         if (q < '3') {
-          if (c.lowConf) ch = '@';
+          if (c.LowConfidence()) ch = '@';
           else ch = o, Flag(kVerifyEvent | kVerifyRejectFilled), Count(5);
         } else {
           ch = o, Correct(o, kVerifyRejectFilled, 5);
@@ -235,7 +235,7 @@ char PositionWalk::Decide(long a, long v, bool withV) {
       if (c2 >= '8') ch = r2;
       else if (c1 == '9') ch = r1;
       else if (q >= '3') ch = o, Correct(o, kVerifyRejectFilled, 5);
-      else if (c.lowConf) ch = '@';
+      else if (c.LowConfidence()) ch = '@';
       else if (c2 >= '6') ch = r2;
       else if (c1 < '6') ch = '@';
     }
@@ -249,7 +249,7 @@ char PositionWalk::Decide(long a, long v, bool withV) {
     return ch;
   }
   AddDifferences();
-  if (DebugLogOn() && (c1 < '8' || c2 < '8' || r1 != r2)) {
+  if (DebugLogOn(c.settings) && (c1 < '8' || c2 < '8' || r1 != r2)) {
     if (withV)
       funcDebugLogf("MSync3 %c (%c) %c (%c) %c <== Mag %c", r1, c1, r2, c2, At(c.V, v), At(c.M, a));
     else
@@ -278,12 +278,12 @@ void PositionWalk::RepairPasses() {
     if (k >= 1 && k < Len(O) && At(Q, k) >= '3' && c1 <= '5' && c2 <= '5' && before && after) {
       out[p] = O[k++];
       Correct(out[p], kVerifyRejectFilled, 5);
-      if (DebugLogOn()) funcDebugLogf("Second Pass Correction %c %ld", out[p], p);
+      if (DebugLogOn(c.settings)) funcDebugLogf("Second Pass Correction %c %ld", out[p], p);
     } else if (k < Len(O) && At(Q, k) > '1' && c1 < '8' && c2 < '8' && p == 0 && Len(out) > 10 && out[10] == ':' &&
                O[k] == ':') {
       out[p] = ':', ++k;
       Correct(':', kVerifyRejectFilled, 5);
-      if (DebugLogOn()) funcDebugLogf("Third Pass Correction %c %ld", ':', p);
+      if (DebugLogOn(c.settings)) funcDebugLogf("Third Pass Correction %c %ld", ':', p);
     } else {
       break;
     }
@@ -346,7 +346,7 @@ std::string PositionWalk::Run() {
   RepairPasses();
   if (Rejects(out) > 0) Flag(kVerifyNotVerified), Count(6);
   else if (Flags() & 0xF) Count(3);
-  if (DebugLogOn()) {
+  if (DebugLogOn(c.settings)) {
     funcDebugLog(out.c_str());
     funcDebugLogf("%s   (%d)%s", CountersText().c_str(), Differences(),
                   Flags() ? (c.skip ? "  -- MICR VerEvent" : " -- MICR VerEvent") : "");

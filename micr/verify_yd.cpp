@@ -8,7 +8,6 @@
 #include <string>
 
 #include "core/apilog.h"
-#include "core/param_store.h"
 #include "core/state.h"
 #include "micr/verify_yd.h"
 
@@ -24,9 +23,9 @@ bool Doubtful(const YDContext& c, long a) {
   return r1 == '@' || r2 == '@' || (At(c.C1, a) < '8' && At(c.C2, a) < '8') || (r1 == ' ' && r2 == ' ');
 }
 
-void Finish(char* out, const std::string& line) {
+void Finish(char* out, const std::string& line, const MICRVerifySettings& settings) {
   Store(out, line);
-  funcFormatMICR(out, kMaxOut + 1, FormatSettings());
+  funcFormatMICR(out, kMaxOut + 1, settings.format);
 }
 
 }  // namespace
@@ -96,8 +95,8 @@ bool MatchesV(const std::string& o, const std::string& v) {
 
 bool In(char c, const char* set) { return c != '\0' && std::strchr(set, c) != nullptr; }
 
-void DebugRule(const char* name) {
-  if (DebugLogOn()) funcDebugLog(name);
+void DebugRule(const YDContext& c, const char* name) {
+  if (DebugLogOn(c.settings)) funcDebugLog(name);
 }
 
 // V holds one character in front of M's first nine.
@@ -127,36 +126,36 @@ void CheckAgainstV(YDContext& c) {
       ++j;
     } else if (m == '@' && i > 0 && j > 0 && M[i - 1] == V[j - 1]) {
       M[i] = v, ++i, ++j;
-      DebugRule("MRV LC ERROR");
+      DebugRule(c, "MRV LC ERROR");
     } else if (v == '@') {
       ++i, ++j;
     } else if (In(m, "25") && In(v, "25")) {
       ++i, ++j;
     } else if ((In(r1, ":4") || In(r2, ":4")) && In(v, "4:")) {
       M[i] = v, ++i, ++j;
-      DebugRule("MRV :4 ERROR");
+      DebugRule(c, "MRV :4 ERROR");
     } else if (In(m, "0569") && In(v, "0569")) {
       if (r1 == v || r2 == v) {
         M[i] = v;
-        DebugRule("MRV Noise ERROR");
-      } else if (DebugLogOn()) {
+        DebugRule(c, "MRV Noise ERROR");
+      } else if (DebugLogOn(c.settings)) {
         funcDebugLogf("MRV Noise ERROR-Skipped at i %ld, j %ld", i, j);
       }
       ++i, ++j;
     } else if (r1 == v || r2 == v) {
       M[i] = v, ++i, ++j;
-      DebugRule("MRV Match LC MICR 2 out of 3");
+      DebugRule(c, "MRV Match LC MICR 2 out of 3");
     } else if (At(M, i + 1) == At(V, j + 1)) {
-      if (DebugLogOn())
+      if (DebugLogOn(c.settings))
         funcDebugLogf("Mag MATCH Question %c (%c) %c (%c) %c", r1, At(c.C1, i), r2, At(c.C2, i), v);
       ++i, ++j;
     } else {
-      if (DebugLogOn())
+      if (DebugLogOn(c.settings))
         funcDebugLogf("Mag MATCH ERROR %c (%c) %c (%c) %c", r1, At(c.C1, i), r2, At(c.C2, i), v);
       c.skip = true;
     }
   }
-  if (c.skip) DebugRule("Skipping MRV MICR");
+  if (c.skip) DebugRule(c, "Skipping MRV MICR");
 }
 
 // A leading '4' or weak character before a transit symbol at 10 is ':'.
@@ -232,7 +231,7 @@ bool FindPositionOffset(YDContext& c, long n, long a) {
 
 // No usable optical read: the line from the magnetic reads alone.
 std::string MagneticOnly(YDContext& c) {
-  if (DebugLogOn()) funcDebugLog("OCR NOT AVAILABLE -- Compare MICR ONLY");
+  if (DebugLogOn(c.settings)) funcDebugLog("OCR NOT AVAILABLE -- Compare MICR ONLY");
   std::string out;
   if (!c.skip) {
     const size_t first = c.M.find_first_not_of(' ');
@@ -257,13 +256,13 @@ std::string MagneticOnly(YDContext& c) {
   long confident = 0;
   for (long n = 0; n < Len(c.O); ++n)
     if (c.O[n] != ' ' && At(c.Q, n) > '2') ++confident;
-  if (Len(out) < confident && Param(kParamSkipMicrDropOut) == 0) {
+  if (Len(out) < confident && c.settings.skipDropOut == 0) {
     out.resize(std::min<size_t>(static_cast<size_t>(confident), kMaxOut), '@');
-    if (DebugLogOn()) funcDebugLog("Possible Magnetic MICR Drop Out");
+    if (DebugLogOn(c.settings)) funcDebugLog("Possible Magnetic MICR Drop Out");
   }
   if (Rejects(out) > 0) Flag(kVerifyNotVerified), Count(6);
   else if (Flags() & 0xF) Count(3);
-  if (DebugLogOn()) {
+  if (DebugLogOn(c.settings)) {
     funcDebugLog(out.c_str());
     funcDebugLogf("%s - NO OCR For Comparsion  (%d)%s", CountersText().c_str(), Differences(),
                   (Flags() & kVerifyNotVerified) ? " -- MICR VerEvent" : "");
@@ -273,9 +272,10 @@ std::string MagneticOnly(YDContext& c) {
 
 }  // namespace
 
-int funcCombineMICRYD(char* magnetic, const char* ocrText, const char* ocrConf, char* out, int limit) {
+int funcCombineMICRYD(char* magnetic, const char* ocrText, const char* ocrConf, char* out, int limit,
+                      const MICRVerifySettings& settings) {
   YDContext c;
-  c.lowConf = Param(kParamMicrLowConfidence) != 0;
+  c.settings = settings;
   ClearOutcome();
   if (!magnetic || !ocrText || !ocrConf || !out) return 1;
   MICRDecodeResult& r = funcMICRDecodeResult();
@@ -285,7 +285,7 @@ int funcCombineMICRYD(char* magnetic, const char* ocrText, const char* ocrConf, 
   c.R2 = Text(r.waveText, sizeof r.waveText - 1);
   c.C2 = Text(r.waveConfidence, sizeof r.waveConfidence - 1);
   c.V = Text(r.secondLine, sizeof r.secondLine - 1);
-  if (DebugLogOn()) {
+  if (DebugLogOn(c.settings)) {
     funcDebugLogf("OCR => %s", ocrText);
     funcDebugLogf("OCRC=> %s", ocrConf);
     funcDebugLogf("YD1 => %s", c.R1.c_str());
@@ -309,8 +309,8 @@ int funcCombineMICRYD(char* magnetic, const char* ocrText, const char* ocrConf, 
 
   if (Rejects(c.V) == 0 && Len(c.V) > 10 && (ownRejects >= 3 || Len(c.V) == Len(c.M) + 1) &&
       MatchesV(c.O, c.V)) {
-    if (DebugLogOn()) funcDebugLogf("%s -- MRV/OCR Match Override", CountersText().c_str());
-    Finish(out, c.V);
+    if (DebugLogOn(c.settings)) funcDebugLogf("%s -- MRV/OCR Match Override", CountersText().c_str());
+    Finish(out, c.V, settings);
     return 0;
   }
 
@@ -328,9 +328,9 @@ int funcCombineMICRYD(char* magnetic, const char* ocrText, const char* ocrConf, 
   if (rejects > rejectLimit) {
     Flag(kVerifyNotVerified), Count(6);
     if (funcLogLevel() > 1) funcWriteApiLog("Too Many Magnetic Errors - Quiting Verify");
-    if (DebugLogOn())
+    if (DebugLogOn(c.settings))
       funcDebugLogf("%s -- Too Many Mag Errors - MICR VerEvent (%d)", CountersText().c_str(), Differences());
-    Finish(out, c.M);
+    Finish(out, c.M, settings);
     return 0;
   }
 
@@ -338,11 +338,11 @@ int funcCombineMICRYD(char* magnetic, const char* ocrText, const char* ocrConf, 
   if (VerifiedSame(c, &same)) {
     Flag(kVerifyIdentical);
     if (funcLogLevel() > 1) funcWriteApiLog("Verified Same");
-    if (DebugLogOn()) {
+    if (DebugLogOn(c.settings)) {
       funcDebugLog(same.c_str());
       funcDebugLogf("%s -- Verified Same", CountersText().c_str());
     }
-    Finish(out, same);
+    Finish(out, same, settings);
     return 0;
   }
 
@@ -368,6 +368,6 @@ int funcCombineMICRYD(char* magnetic, const char* ocrText, const char* ocrConf, 
   if ((c.model == 440 || c.model == 30) && c.hasOffset) line = CharacterWalk(c);
   else if (!c.hasOffset) line = MagneticOnly(c);
   else line = PositionWalks(c);
-  Finish(out, line);
+  Finish(out, line, settings);
   return 0;
 }

@@ -19,9 +19,10 @@ struct YDContext {
   long startOwn = 0, startV = 0;
   bool hasOffset = false;
   int positionOffset = 0;
-  bool lowConf = false;
+  MICRVerifySettings settings;
   int model = 0;
 
+  bool LowConfidence() const { return settings.lowConfidence != 0; }
   int Rel(long a) const { return a >= 0 && a < 100 ? reads->offsets[a] : 0; }
   // Start of the own reads (counting a start above 0).
   long StartOfReads() const;

@@ -41,12 +41,13 @@ void CopyBounded(char* to, std::size_t size, const char* from) {
 // Combines the caller's code line with a successful optical read and puts
 // the combined line in its place (and in combinedOut, 256 bytes, when
 // given): the combination's result.
-int CombineInto(char* codeLine, std::size_t size, const char* text, const char* confidences, char* combinedOut) {
+int CombineInto(char* codeLine, std::size_t size, const char* text, const char* confidences, char* combinedOut,
+                const MICRVerifySettings& micr) {
   char magnetic[kOCRCodeLineSize];
   CopyBounded(magnetic, std::min(size, kOCRCodeLineSize), codeLine);
   // The combination may add two characters to the magnetic line.
   char combined[kOCRCodeLineSize + 2] = {};
-  const int r = funcCombineMICR(magnetic, text, confidences, combined, kVerifyLimit);
+  const int r = funcCombineMICR(magnetic, text, confidences, combined, kVerifyLimit, micr);
   if (r != 0) return r;
   CopyBounded(codeLine, size, combined);
   if (combinedOut != nullptr) CopyBounded(combinedOut, kOCRCodeLineSize, combined);
@@ -124,7 +125,7 @@ void StripRow(const std::uint8_t* row, const GrayPage& page, const BlackTable& b
 // Builds the 1-bit 200-dpi strip of the page's bottom rows, reads it and
 // combines the read with the code line.
 int VerifyStrip(const GrayPage& page, int threshold, int hongKongRules, char* codeLine, std::size_t size,
-                OpticalRead& read, char* combinedOut) {
+                OpticalRead& read, char* combinedOut, const MICRVerifySettings& micr) {
   if (codeLine == nullptr || page.rows == nullptr || page.width <= 0) return kStatusInvalid;
   if ((page.bitsPerPixel != 4 && page.bitsPerPixel != 8 && page.bitsPerPixel != 24) ||
       (page.dpi != kStripDpi && page.dpi != kHalfDpi))
@@ -156,7 +157,7 @@ int VerifyStrip(const GrayPage& page, int threshold, int hongKongRules, char* co
     out += factor * rowBytes;
   }
   int r = funcOCRE13BImage(strip, read.text, read.confidences, hongKongRules);
-  if (r == kOCRRead) r = CombineInto(codeLine, size, read.text, read.confidences, combinedOut);
+  if (r == kOCRRead) r = CombineInto(codeLine, size, read.text, read.confidences, combinedOut, micr);
   win::GlobalUnlock(block);
   win::GlobalFree(block);
   return r;
@@ -171,53 +172,61 @@ GrayPage PageOf(const RawImage* image) {
 }  // namespace
 
 int funcOCRMICRVerifyFile(const char* imageFile, char* codeLine, std::size_t codeLineSize,
-                          const CodeLineCheckSettings& settings) {
+                          const CodeLineCheckSettings& settings,
+                          const MICRVerifySettings& micr) {
   if (codeLine == nullptr) return kStatusInvalid;
   OpticalRead read;
   const int r = funcOCRE13BFile(imageFile, 1, 0, read.text, read.confidences, settings.hongKongRules);
-  return r == kOCRRead ? CombineInto(codeLine, codeLineSize, read.text, read.confidences, nullptr) : r;
+  return r == kOCRRead ? CombineInto(codeLine, codeLineSize, read.text, read.confidences, nullptr, micr) : r;
 }
 
-int funcOCRMICRVerifyFile(const char* imageFile, char* codeLine, const CodeLineCheckSettings& settings) {
-  return funcOCRMICRVerifyFile(imageFile, codeLine, kOCRCodeLineSize, settings);
+int funcOCRMICRVerifyFile(const char* imageFile, char* codeLine, const CodeLineCheckSettings& settings,
+                          const MICRVerifySettings& micr) {
+  return funcOCRMICRVerifyFile(imageFile, codeLine, kOCRCodeLineSize, settings, micr);
 }
 
 int funcOCRMICRVerifyBW(const RawImage* image, char* codeLine, std::size_t codeLineSize,
-                        const CodeLineCheckSettings& settings) {
+                        const CodeLineCheckSettings& settings,
+                          const MICRVerifySettings& micr) {
   if (codeLine == nullptr) return kStatusInvalid;
   OpticalRead read;
   const int r = funcOCRE13BImage(image, read.text, read.confidences, settings.hongKongRules);
-  return r == kOCRRead ? CombineInto(codeLine, codeLineSize, read.text, read.confidences, nullptr) : r;
+  return r == kOCRRead ? CombineInto(codeLine, codeLineSize, read.text, read.confidences, nullptr, micr) : r;
 }
 
-int funcOCRMICRVerifyBW(const RawImage* image, char* codeLine, const CodeLineCheckSettings& settings) {
-  return funcOCRMICRVerifyBW(image, codeLine, kOCRCodeLineSize, settings);
+int funcOCRMICRVerifyBW(const RawImage* image, char* codeLine, const CodeLineCheckSettings& settings,
+                          const MICRVerifySettings& micr) {
+  return funcOCRMICRVerifyBW(image, codeLine, kOCRCodeLineSize, settings, micr);
 }
 
 int funcOCRMICRVerifyGray(const RawImage* image, char* codeLine, std::size_t codeLineSize,
-                          const CodeLineCheckSettings& settings) {
+                          const CodeLineCheckSettings& settings,
+                          const MICRVerifySettings& micr) {
   OpticalRead read;
   return VerifyStrip(PageOf(image), settings.grayThreshold, settings.hongKongRules, codeLine, codeLineSize, read,
-                     nullptr);
+                     nullptr, micr);
 }
 
-int funcOCRMICRVerifyGray(const RawImage* image, char* codeLine, const CodeLineCheckSettings& settings) {
-  return funcOCRMICRVerifyGray(image, codeLine, kOCRCodeLineSize, settings);
+int funcOCRMICRVerifyGray(const RawImage* image, char* codeLine, const CodeLineCheckSettings& settings,
+                          const MICRVerifySettings& micr) {
+  return funcOCRMICRVerifyGray(image, codeLine, kOCRCodeLineSize, settings, micr);
 }
 
 int funcOCRMICRVerifyDIBBits(const std::uint8_t* rows, int width, int height, int stride, int bitsPerPixel, int dpi,
-                             char* codeLine, const CodeLineCheckSettings& settings) {
+                             char* codeLine, const CodeLineCheckSettings& settings,
+                          const MICRVerifySettings& micr) {
   if (stride <= 0) return kStatusInvalid;
   const GrayPage page{rows, static_cast<std::size_t>(stride), width, std::max(height, 0), bitsPerPixel, dpi, true};
   OpticalRead read;
-  return VerifyStrip(page, settings.grayThreshold, settings.hongKongRules, codeLine, kOCRCodeLineSize, read, nullptr);
+  return VerifyStrip(page, settings.grayThreshold, settings.hongKongRules, codeLine, kOCRCodeLineSize, read, nullptr, micr);
 }
 
 int funcOCRMICRVerifyGrayThreshold(const RawImage* image, char* codeLine, char* ocrText, char* ocrConfidences,
-                                   char* combined, int threshold, int* flag, int hongKongRules) {
+                                   char* combined, int threshold, int* flag, int hongKongRules,
+                                   const MICRVerifySettings& micr) {
   if (flag != nullptr) *flag = 0;
   OpticalRead read;
   if (ocrText != nullptr) read.text = ocrText;
   if (ocrConfidences != nullptr) read.confidences = ocrConfidences;
-  return VerifyStrip(PageOf(image), threshold, hongKongRules, codeLine, kOCRCodeLineSize, read, combined);
+  return VerifyStrip(PageOf(image), threshold, hongKongRules, codeLine, kOCRCodeLineSize, read, combined, micr);
 }

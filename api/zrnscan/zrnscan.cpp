@@ -38,6 +38,7 @@
 #include "api/zrnscan/zrnscan_endorse.h"
 #include "core/zrnscan_expect.h"
 #include "api/zrnscan/zrnscan_kept.h"
+#include "devices/micr_verify_settings.h"
 
 namespace {
 
@@ -387,10 +388,10 @@ int SecondPass(ZRNScanCall& c, const Outputs& o, const char* mode) {
   if (!c.reversed && funcGetParam(kParamMicrFont) != kFontCMC7) {
     char magnetic[kZRNLine];
     funcCopyText(magnetic, c.magnetic);
-    funcCombineMICR(magnetic, c.text, c.confidences, second, kSecondPassLimit);
+    funcCombineMICR(magnetic, c.text, c.confidences, second, kSecondPassLimit, c.settings.micr);
   }
   if (c.reversed) return 0;
-  const int choice = funcChooseMICRPass(c.finalLine, second, o.codeLine);
+  const int choice = funcChooseMICRPass(c.finalLine, second, o.codeLine, c.settings.micr);
   // The grade is lifted only where the front was graded at all.
   if (choice != 0 && c.frontGraded && funcGetParam(kParamMicrFont) != kFontCMC7) {
     std::int32_t& grade = c.results.slot[kIQASlotCodeLineGrade];
@@ -447,6 +448,7 @@ ZRNScanSettings funcZRNScanReadSettings() {
   s.maxTiffImageSize = funcGetParam(kParamMaxTiffImageSize);
   s.iqa = funcIQAReadSettings();
   s.hongKongRules = funcCodeLineCheckReadSettings().hongKongRules;
+  s.micr = funcReadMICRVerifySettings();
   return s;
 }
 

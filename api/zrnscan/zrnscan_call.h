@@ -7,6 +7,7 @@
 #include "core/exception_table.h"
 #include "imaging/edge_detect.h"
 #include "imaging/raw_image.h"
+#include "micr/verify.h"
 #include "micr/yd_decoder.h"
 #include "recognition/iqa/iqa_results.h"
 #include "recognition/iqa/iqa_status.h"
@@ -66,14 +67,15 @@ struct ZRNScanSettings {
   int startContrast = 0, endContrast = 0, incrementContrast = 0;
   std::uint32_t iqaMask = 0;
   int maxSpeckles = 0, minQuality = 0, maxBentCorner = 0, maxRawDensity = 0, maxTiffImageSize = 0;
-  IQAEntrySettings iqa;    // the quality runs' (its verify log also the CMC7 merge's)
-  int hongKongRules = 0;   // "MICR HongKong Rules" of the optical E13B reads
+  IQAEntrySettings iqa;      // the quality runs' (its verify log also the CMC7 merge's)
+  int hongKongRules = 0;     // "MICR HongKong Rules" of the optical E13B reads
+  MICRVerifySettings micr;   // the code-line combinations and the choice of pass
 };
 
 // The settings of parameters 146 to 156, the contrasts clamped: a start
 // outside 200..1000 becomes 450, an end outside it 1000, an increment
-// below 50 becomes 150; and those of the quality runs and the optical
-// reads.
+// below 50 becomes 150; and those of the quality runs, the optical reads
+// and the code-line combination.
 ZRNScanSettings funcZRNScanReadSettings();
 
 struct ZRNScanCall {

@@ -53,7 +53,7 @@ void Combine(ZRNScanCall& c) {
   char magnetic[kZRNLine];
   funcCopyText(magnetic, c.magnetic);
   funcCopyText(c.finalLine, c.magnetic);   // a refused combination leaves the magnetic line
-  funcCombineMICR(magnetic, c.text, c.confidences, c.finalLine, kCombineLimit);
+  funcCombineMICR(magnetic, c.text, c.confidences, c.finalLine, kCombineLimit, c.settings.micr);
 }
 
 // The optical read of a candidate, in the work image or else in the front

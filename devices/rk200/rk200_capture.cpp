@@ -26,6 +26,7 @@
 #include "devices/rk200/rk200_scanning.h"
 #include "devices/rk200/rk200_session.h"
 #include "devices/rk200/rk200_status.h"
+#include "devices/micr_verify_settings.h"
 #include "micr/verify.h"
 #include "micr/yd_decoder.h"
 #include "platform/clock.h"
@@ -117,8 +118,8 @@ int ConfirmDoubleFeed(char* codeLine) {
   if (options & kExpectKeepDoubleFeed) count = 2;
   if (count < 2) {
     if (s.pDIBPtrFront != nullptr) {
-      const int image = funcIQAStatusCombTopEdge(s.pDIBPtrFront, codeLine, funcGetParam(kParamOcrMicrVerifyLog),
-                                                 funcRK200OutputSettings());
+      const int image =
+          funcIQAStatusCombTopEdge(s.pDIBPtrFront, codeLine, funcRK200OutputSettings(), funcReadMICRVerifySettings());
       if (image == 0) return 0;
       funcTrace("DFNS Image Error %x", static_cast<unsigned>(image));
       std::snprintf(line, sizeof line, "DFNS Image Error %x", static_cast<unsigned>(image));

@@ -19,6 +19,7 @@
 #include "devices/rk200/rk200_micr_raw.h"
 #include "devices/rk200/rk200_session.h"
 #include "devices/rk200/rk200_status.h"
+#include "devices/micr_verify_settings.h"
 #include "imaging/dib_output.h"
 #include "platform/clock.h"
 #include "platform/devices/zo2viv/zo2viv.h"
@@ -35,8 +36,20 @@ constexpr win::DWORD kReadyPoll = 10;
 constexpr const char* kDriverSection = "RK220 DRIVER";
 constexpr std::size_t kMaxStringRows = 20;
 
-// The captured images' code lines are checked optically by recognition.
-constexpr CodeLineImageCheck kImageCheck = {funcOCRMICRVerifyBW, funcOCRMICRVerifyGray, funcOCRMICRVerifyDIBBits};
+// The captured images' code lines are checked optically by recognition,
+// combined under the settings as they stand when the image is output.
+int CheckBW(const RawImage* image, char* codeLine, const CodeLineCheckSettings& settings) {
+  return funcOCRMICRVerifyBW(image, codeLine, settings, funcReadMICRVerifySettings());
+}
+int CheckGray(const RawImage* image, char* codeLine, const CodeLineCheckSettings& settings) {
+  return funcOCRMICRVerifyGray(image, codeLine, settings, funcReadMICRVerifySettings());
+}
+int CheckDIBBits(const std::uint8_t* rows, int width, int height, int stride, int bitsPerPixel, int dpi,
+                 char* codeLine, const CodeLineCheckSettings& settings) {
+  return funcOCRMICRVerifyDIBBits(rows, width, height, stride, bitsPerPixel, dpi, codeLine, settings,
+                                  funcReadMICRVerifySettings());
+}
+constexpr CodeLineImageCheck kImageCheck = {CheckBW, CheckGray, CheckDIBBits};
 
 bool EndsWithSeparator(const char* s) {
   const std::size_t n = std::strlen(s);

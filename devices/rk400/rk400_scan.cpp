@@ -18,6 +18,7 @@
 #include "devices/rk400/rk400_config.h"
 #include "devices/rk400/rk400_print.h"
 #include "devices/rk400/rk4dll.h"
+#include "devices/micr_verify_settings.h"
 #include "imaging/devmem.h"
 #include "imaging/image_files.h"
 #include "micr/micr_format.h"
@@ -101,8 +102,9 @@ CodeLineCheckSettings CheckSettings() {
 
 // The combined line goes into the code-line buffer the device fills.
 void VerifyImage(const RawImage* image, char* codeLine) {
-  if (image->bitsPerPixel > 1) funcOCRMICRVerifyGray(image, codeLine, kCodeLineSize, CheckSettings());
-  else funcOCRMICRVerifyBW(image, codeLine, kCodeLineSize, CheckSettings());
+  const MICRVerifySettings micr = funcReadMICRVerifySettings();
+  if (image->bitsPerPixel > 1) funcOCRMICRVerifyGray(image, codeLine, kCodeLineSize, CheckSettings(), micr);
+  else funcOCRMICRVerifyBW(image, codeLine, kCodeLineSize, CheckSettings(), micr);
 }
 
 // The length of a written file, or -105 when it cannot be opened.
@@ -195,7 +197,8 @@ int RouteDirect(int* frontSize, int* rearSize, char* codeLine, const char* front
   if (status != 0) return funcConvertStatus(status);
   if (frontOn) {
     if (FileSize(frontFile, frontSize) != 0) status = kStatusFileOpen;
-    else if (OpticalCheck()) funcOCRMICRVerifyFile(frontFile, codeLine, kCodeLineSize, CheckSettings());
+    else if (OpticalCheck())
+      funcOCRMICRVerifyFile(frontFile, codeLine, kCodeLineSize, CheckSettings(), funcReadMICRVerifySettings());
   }
   if (rearOn && status >= 0 && FileSize(rearFile, rearSize) != 0) status = kStatusFileOpen;
   return status;

@@ -61,18 +61,18 @@ bool WriteTemporaryImage(const void* dib, const char* name, char* codeLine, cons
 
 }  // namespace
 
-int funcIQAStatusCombTopEdge(const void* frontDib, char* codeLine, int verifyLog,
-                             const DibOutputSettings& conversion) {
+int funcIQAStatusCombTopEdge(const void* frontDib, char* codeLine, const DibOutputSettings& conversion,
+                             const MICRVerifySettings& micr) {
   funcTrace("IQAStatusCombTopEdge");
   if (funcLoadIQAMemoryFromDIB(frontDib) != 0) return kIQANotLoaded;
   IQARequest q;
   q.mask = kOverlapTests;
   q.maxCorner = kMostCorner;
-  q.verifyLog = verifyLog;
+  q.verifyLog = micr.verifyLog;
   IQAResults r{};
   TestIQADocument(kIQALeaveImage, nullptr, nullptr, q, &r);
   const std::int32_t* s = r.slot;
-  if (verifyLog & 2)
+  if (micr.verifyLog & 2)
     funcDebugLogf("Skew %d, Corners (%d,%d,%d,%d), TopEdge %d", s[kIQASlotSkewAngle], s[kIQASlotCornerTopLeft],
                   s[kIQASlotCornerTopLeft + 1], s[kIQASlotCornerTopLeft + 2], s[kIQASlotCornerTopLeft + 3],
                   s[kIQASlotTopEdge]);
@@ -94,7 +94,7 @@ int funcIQAStatusCombTopEdge(const void* frontDib, char* codeLine, int verifyLog
     return kOpticalReadFailed;
   // Under the generic rules; the combined line is not kept.
   std::vector<char> combined(std::strlen(codeLine) + kOpticalChars);
-  funcCombineMICR(codeLine, text, confidences, combined.data(), kCombineLimit);
+  funcCombineMICR(codeLine, text, confidences, combined.data(), kCombineLimit, micr);
   if ((funcMICRVerifyFlags() & kVerifyNotVerified) == 0 && funcMICRDifferenceCount() > kMostDifferences)
     return kLineDiffers;
   return kAccepted;

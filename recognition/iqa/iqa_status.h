@@ -19,6 +19,8 @@
 #include "imaging/raw_image.h"
 #include "recognition/iqa/iqa_results.h"
 
+struct MICRVerifySettings;
+
 // A failed load: no test ran.
 constexpr int kIQANotLoaded = kStatusBadFileName;
 
@@ -80,8 +82,9 @@ int funcLoadIQAMemoryFromDIB(const void* dib);
 // its optical read failed, 5 the optical read differed from the code line
 // in more than three characters, -103 the bitmap not loaded. The code line
 // may be corrected in place by the optical check of the conversion, which
-// follows conversion as the captured-bitmap output does. Bit 2 of
-// verifyLog ("OCR MICR Verify Log") writes the geometry and the ragged top
-// edges to the debug log. The caller's bitmap is left as it is.
-int funcIQAStatusCombTopEdge(const void* frontDib, char* codeLine, int verifyLog,
-                             const DibOutputSettings& conversion);
+// follows conversion as the captured-bitmap output does. micr: the settings
+// of that check's combination, read by the caller; bit 2 of its verify log
+// ("OCR MICR Verify Log") writes the geometry and the ragged top edges to
+// the debug log. The caller's bitmap is left as it is.
+int funcIQAStatusCombTopEdge(const void* frontDib, char* codeLine, const DibOutputSettings& conversion,
+                             const MICRVerifySettings& micr);

@@ -8,8 +8,6 @@
 #     the gray to black-and-white conversions the best-image scan drives
 #   imaging/gray_writers.cpp, imaging/tiff/tiff_g4.cpp:
 #     the JPEG quality and the TIFF MICR tag of every image file written
-#   micr/combine.cpp, micr/verify_state.cpp, micr/verify_yd.cpp:
-#     the combination rules (and the format of the line they combine)
 # cmake -DSOURCE_DIR=<the tree> -P check_settings_passed.cmake
 cmake_policy(VERSION 3.25)
 if(NOT IS_DIRECTORY "${SOURCE_DIR}")
@@ -19,8 +17,7 @@ endif()
 set(_below imaging micr recognition)
 set(_still
     imaging/edge_detect.cpp imaging/gray_bw_shared.cpp imaging/red_filter.cpp
-    imaging/gray_writers.cpp imaging/tiff/tiff_g4.cpp
-    micr/combine.cpp micr/verify_state.cpp micr/verify_yd.cpp)
+    imaging/gray_writers.cpp imaging/tiff/tiff_g4.cpp)
 set(_store "core/param_store.h")
 
 set(_files 0)

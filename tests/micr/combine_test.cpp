@@ -31,6 +31,11 @@ struct Row {
   Deltas deltas;
 };
 
+// The generic rules ("MICR Method" MRV) and the YD rules handing out the
+// line as they left it ("MICR: Format" 2).
+const MICRVerifySettings kMRV{.format = {0, "MRV"}};
+const MICRVerifySettings kYD{.format = {2, "YD"}};
+
 std::string Conf(const Row& r) {
   if (*r.conf) return r.conf;
   return std::string(std::strlen(r.ocr), '4');
@@ -38,23 +43,18 @@ std::string Conf(const Row& r) {
 
 class Generic : public ::testing::TestWithParam<Row> {
  protected:
-  void SetUp() override {
-    funcResetParamStore();
-    funcSetParamString(kParamMicrMethod, "MRV");
-    funcResetMICRVerify();
-  }
+  void SetUp() override { funcResetMICRVerify(); }
 };
 
 TEST_P(Generic, CombinesAsTheRulesSay) {
   const Row& r = GetParam();
-  funcSetParam(142, r.hongKong);
-  funcSetParam(157, r.lowConf);
+  const MICRVerifySettings rules{.format = {0, "MRV"}, .hongKong = r.hongKong, .lowConfidence = r.lowConf};
   char mag[256], out[256];
   std::snprintf(mag, sizeof mag, "%s", r.mag);
   std::memset(out, 'x', sizeof out);
   const std::string conf = Conf(r);
   const Counters before = Counters::Now();
-  EXPECT_EQ(funcCombineMICR(mag, r.ocr, conf.c_str(), out, r.limit), 0);
+  EXPECT_EQ(funcCombineMICR(mag, r.ocr, conf.c_str(), out, r.limit, rules), 0);
   EXPECT_STREQ(out, r.out);
   EXPECT_EQ(funcMICRVerifyFlags(), r.flags);
   EXPECT_EQ(funcGetMICRVerifyStatus(), r.status);
@@ -149,33 +149,30 @@ INSTANTIATE_TEST_SUITE_P(Rules, Generic, ::testing::Values(
 // clang-format on
 
 TEST(GenericArguments, MissingTextOrConfidenceLengthAnswersOneAndLeavesTheOutput) {
-  funcResetParamStore();
-  funcSetParamString(159, "MRV");
   funcResetMICRVerify();
   char mag[] = "1234@678901", out[32] = "untouched";
   // A verified combination first, so that clearing the flags shows.
-  ASSERT_EQ(funcCombineMICR(mag, "12345678901", "44444444444", out, -4), 0);
+  ASSERT_EQ(funcCombineMICR(mag, "12345678901", "44444444444", out, -4, kMRV), 0);
   ASSERT_NE(funcMICRVerifyFlags(), 0);
   std::strcpy(out, "untouched");
-  EXPECT_EQ(funcCombineMICR(mag, "12345678901", "4444", out, -4), 1);
+  EXPECT_EQ(funcCombineMICR(mag, "12345678901", "4444", out, -4, kMRV), 1);
   EXPECT_EQ(funcMICRVerifyFlags(), 0);
-  EXPECT_EQ(funcCombineMICR(nullptr, "1", "4", out, -4), 1);
-  EXPECT_EQ(funcCombineMICR(mag, nullptr, "4", out, -4), 1);
-  EXPECT_EQ(funcCombineMICR(mag, "1", nullptr, out, -4), 1);
-  EXPECT_EQ(funcCombineMICR(mag, "1", "4", nullptr, -4), 1);
+  EXPECT_EQ(funcCombineMICR(nullptr, "1", "4", out, -4, kMRV), 1);
+  EXPECT_EQ(funcCombineMICR(mag, nullptr, "4", out, -4, kMRV), 1);
+  EXPECT_EQ(funcCombineMICR(mag, "1", nullptr, out, -4, kMRV), 1);
+  EXPECT_EQ(funcCombineMICR(mag, "1", "4", nullptr, -4, kMRV), 1);
   EXPECT_STREQ(out, "untouched");
 }
 
 TEST(GenericArguments, RejectLimitIsCappedAtFive) {
-  funcResetParamStore();
   funcResetMICRVerify();
   char six[] = "12345@@@@@@7890", five[] = "12345@@@@@67890", out[64];
-  EXPECT_EQ(funcCombineMICR(six, "12345abcdef7890", "444444444444444", out, -9), 0);
+  EXPECT_EQ(funcCombineMICR(six, "12345abcdef7890", "444444444444444", out, -9, kMRV), 0);
   EXPECT_STREQ(out, six);
   EXPECT_EQ(funcMICRVerifyFlags(), 0x1);
-  EXPECT_EQ(funcCombineMICR(five, "12345abcde67890", "444444444444444", out, -9), 0);
+  EXPECT_EQ(funcCombineMICR(five, "12345abcde67890", "444444444444444", out, -9, kMRV), 0);
   EXPECT_STREQ(out, "12345abcde67890");
-  EXPECT_EQ(funcCombineMICR(five, "12345abcde67890", "444444444444444", out, INT32_MIN), 0);
+  EXPECT_EQ(funcCombineMICR(five, "12345abcde67890", "444444444444444", out, INT32_MIN, kMRV), 0);
   EXPECT_STREQ(out, "12345abcde67890");
 }
 
@@ -183,15 +180,12 @@ TEST(GenericArguments, RejectLimitIsCappedAtFive) {
 // the method YD and a limit of 0 or more the YD rules decide, and those
 // rebuild the magnetic line from the own reads.
 TEST(GenericArguments, MethodAndLimitChooseTheRules) {
-  funcResetParamStore();
   funcResetMICRVerify();
-  funcSetParamString(159, "YD");
-  funcSetParam(107, 2);
   char mag[64] = "1234567890", out[256];
-  EXPECT_EQ(funcCombineMICR(mag, "1234567890", "4444444444", out, -1), 0);
+  EXPECT_EQ(funcCombineMICR(mag, "1234567890", "4444444444", out, -1, kYD), 0);
   EXPECT_STREQ(out, "1234567890");
   EXPECT_EQ(funcMICRVerifyFlags(), 0x100);
-  EXPECT_EQ(funcCombineMICR(mag, "1234567890", "4444444444", out, 4), 0);
+  EXPECT_EQ(funcCombineMICR(mag, "1234567890", "4444444444", out, 4, kYD), 0);
   EXPECT_STREQ(mag, "");   // no own reads: the rebuilt line is empty
 }
 
@@ -214,17 +208,14 @@ TEST(Counters, OpticalReadsAndRowBandAreKeptBesideTheFlags) {
 // inputs, the outcome and the counter line to the debug log.
 TEST(VerifyLog, RecordsInputsOutcomeAndCounters) {
   plat::testing::Sandbox sandbox;
-  funcResetParamStore();
   funcResetMICRVerify();
-  funcSetParam(117, 2);
-  funcSetParamString(159, "MRV");
+  MICRVerifySettings mrv = kMRV, yd = kYD;
+  mrv.verifyLog = yd.verifyLog = 2;
   char mag[] = "1234@678901", out[64];
-  funcCombineMICR(mag, "12345678901", "44444444444", out, -4);
+  funcCombineMICR(mag, "12345678901", "44444444444", out, -4, mrv);
   char bad[] = "12@@@@@@@@8";
-  funcCombineMICR(bad, "12345678901", "44444444444", out, -4);
-  funcSetParamString(159, "YD");
-  funcSetParam(107, 2);
-  funcCombineMICR(mag, "", "", out, 4);
+  funcCombineMICR(bad, "12345678901", "44444444444", out, -4, mrv);
+  funcCombineMICR(mag, "", "", out, 4, yd);
   const std::string log = sandbox.readFile("C:\\TEMP\\quorapi.log");
   for (const char* line : {"Combine MagMICR => 1234@678901", "OCR             => 12345678901",
                            "OCR Conf        => 44444444444", " 12345678901\n",
@@ -236,18 +227,41 @@ TEST(VerifyLog, RecordsInputsOutcomeAndCounters) {
 
 // Nothing read on either side is neither identical nor verified same.
 TEST(EmptyLines, AreNotReportedIdentical) {
-  funcResetParamStore();
   funcResetMICRVerify();
   char mag[256] = "", out[256];   // lines are up to 255 characters
-  funcSetParamString(159, "MRV");
-  EXPECT_EQ(funcCombineMICR(mag, "", "", out, -4), 0);
+  EXPECT_EQ(funcCombineMICR(mag, "", "", out, -4, kMRV), 0);
   EXPECT_EQ(funcMICRVerifyFlags() & 0x100, 0);
-  funcSetParamString(159, "YD");
-  funcSetParam(107, 2);
-  EXPECT_EQ(funcCombineMICR(mag, "", "", out, 4), 0);
+  EXPECT_EQ(funcCombineMICR(mag, "", "", out, 4, kYD), 0);
   EXPECT_STREQ(out, "");
   EXPECT_EQ(funcMICRVerifyFlags() & 0x100, 0);
   EXPECT_NE(funcGetMICRVerifyStatus(), 3);
+}
+
+// The rules follow the settings they are given, whatever the parameter
+// store holds: a reject read at confidence 1 is filled under the Hong Kong
+// rules alone, and a limit of 4 under the method YD would hand the line to
+// the YD rules (which rebuild it from the own reads, here none).
+TEST(SettingsPassed, TheRulesFollowTheValueNotTheStore) {
+  plat::testing::Sandbox sandbox;
+  funcResetParamStore();
+  funcSetParamString(kParamMicrMethod, "YD");
+  funcSetParam(kParamMicrHongKongRules, 1);
+  funcSetParam(kParamOcrMicrVerifyLog, 2);
+  funcResetMICRVerify();
+  char mag[] = "1234@678901", out[64];
+  ASSERT_EQ(funcCombineMICR(mag, "12345678901", "44441444444", out, 4, kMRV), 0);
+  EXPECT_STREQ(out, "1234@678901");
+  EXPECT_EQ(funcMICRVerifyFlags(), 0x1);
+  EXPECT_EQ(sandbox.readFile("C:\\TEMP\\quorapi.log").find("Combine MagMICR"), std::string::npos);
+
+  funcResetParamStore();   // no Hong Kong rules, no debug log
+  MICRVerifySettings hongKong = kMRV;
+  hongKong.hongKong = 1;
+  hongKong.verifyLog = 2;
+  ASSERT_EQ(funcCombineMICR(mag, "12345678901", "44441444444", out, 4, hongKong), 0);
+  EXPECT_STREQ(out, "12345678901");
+  EXPECT_EQ(funcMICRVerifyFlags(), 0x4);
+  EXPECT_NE(sandbox.readFile("C:\\TEMP\\quorapi.log").find("Combine MagMICR => 1234@678901"), std::string::npos);
 }
 
 }  // namespace

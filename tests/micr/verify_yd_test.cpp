@@ -10,8 +10,6 @@
 #include <string>
 #include <vector>
 
-#include "core/param_ids.h"
-#include "core/param_store.h"
 #include "core/state.h"
 #include "micr/verify.h"
 #include "tests/micr/verify_support.h"
@@ -80,23 +78,21 @@ struct Outcome {
   std::string out, mag;
 };
 
-Outcome Combine(const Doc& d, int limit) {
+// The YD rules, handing out the line as they left it ("MICR: Format" 2).
+const MICRVerifySettings kYD{.format = {2, "YD"}};
+
+Outcome Combine(const Doc& d, int limit, const MICRVerifySettings& rules = kYD) {
   d.Install();
   char mag[256] = "ignored", out[256];
   std::memset(out, 'x', sizeof out);
-  EXPECT_EQ(funcCombineMICR(mag, d.O.c_str(), d.Q.c_str(), out, limit), 0);
+  EXPECT_EQ(funcCombineMICR(mag, d.O.c_str(), d.Q.c_str(), out, limit, rules), 0);
   verifytest::ExpectSound(out, sizeof out);
   return {out, mag};
 }
 
 class YDRules : public ::testing::Test {
  protected:
-  void SetUp() override {
-    funcResetParamStore();
-    funcSetParamString(kParamMicrMethod, "YD");
-    funcSetParam(kParamMicrFormat, 2);   // lines handed out as the rules left them
-    funcResetMICRVerify();
-  }
+  void SetUp() override { funcResetMICRVerify(); }
 };
 
 struct Row {
@@ -282,14 +278,14 @@ TEST_F(YDRules, PositionsFollowTheDocumentsSpeed) {
 }
 
 TEST_F(YDRules, LowConfidenceTurnsAWeakOpticalFillIntoAReject) {
-  funcSetParam(157, 1);
+  MICRVerifySettings low = kYD;
+  low.lowConfidence = 1;
   Doc d = Doc::Of(T).Own(5, '@', '0', '1', '3').Optical(5, '9', '2');
   d.V[5] = '@';
-  EXPECT_EQ(Combine(d, 4).out, "31415@26535897932384");
+  EXPECT_EQ(Combine(d, 4, low).out, "31415@26535897932384");
   EXPECT_EQ(funcMICRVerifyFlags(), 0x1);
   funcResetMICRVerify();
-  funcSetParam(157, 1);
-  EXPECT_EQ(Combine(Doc::Of(T, 440).Optical(7, '5', '2'), 4).out, "3141592@535897932384");
+  EXPECT_EQ(Combine(Doc::Of(T, 440).Optical(7, '5', '2'), 4, low).out, "3141592@535897932384");
   EXPECT_EQ(funcMICRVerifyFlags(), 0x11);
 }
 
@@ -302,7 +298,7 @@ TEST_F(YDRules, SecondCombinationStartsFromTheChangedReads) {
   for (int k = 0; k < 20; ++k) ASSERT_EQ(r.offsets[k], 25 * k + 100) << k;
   std::vector<int> first(r.offsets, r.offsets + 20);
   char mag[256], out[256];
-  funcCombineMICR(mag, "", "", out, 4);
+  funcCombineMICR(mag, "", "", out, 4, kYD);
   for (int k = 0; k < 20; ++k) EXPECT_EQ(r.offsets[k], (first[0] - first[k]) / 8) << k;
 
   Doc d = Doc::Of(T, 440).Optical(12, '@', '0');
@@ -310,7 +306,7 @@ TEST_F(YDRules, SecondCombinationStartsFromTheChangedReads) {
   Combine(d, 4);
   EXPECT_STREQ(r.secondLine, T.c_str());
   EXPECT_EQ(funcMICRVerifyFlags(), 0);
-  funcCombineMICR(mag, d.O.c_str(), d.Q.c_str(), out, 4);
+  funcCombineMICR(mag, d.O.c_str(), d.Q.c_str(), out, 4, kYD);
   EXPECT_STREQ(r.secondLine, T.c_str());
   EXPECT_STREQ(out, T.c_str());
 }
@@ -318,17 +314,18 @@ TEST_F(YDRules, SecondCombinationStartsFromTheChangedReads) {
 TEST_F(YDRules, MissingTextsAnswerOne) {
   char mag[256] = "", out[256] = "untouched";
   Doc::Of(T).Install();
-  EXPECT_EQ(funcCombineMICR(mag, nullptr, "", out, 4), 1);
-  EXPECT_EQ(funcCombineMICR(mag, "12", "4", out, 4), 1);
+  EXPECT_EQ(funcCombineMICR(mag, nullptr, "", out, 4, kYD), 1);
+  EXPECT_EQ(funcCombineMICR(mag, "12", "4", out, 4, kYD), 1);
   EXPECT_STREQ(out, "untouched");
 }
 
 TEST_F(YDRules, SkippingTheDropOutTestKeepsTheLineLength) {
-  funcSetParam(187, 1);
+  MICRVerifySettings skip = kYD;
+  skip.skipDropOut = 1;
   Doc d = Doc::Of("314159265358979");
   d.O = std::string(20, '0');
   d.Q = std::string(20, '3');
-  EXPECT_EQ(Combine(d, 4).out, "314159265358979");
+  EXPECT_EQ(Combine(d, 4, skip).out, "314159265358979");
   EXPECT_EQ(funcMICRVerifyFlags(), 0);
 }
 
@@ -362,9 +359,10 @@ TEST_F(YDRules, ArbitraryReadsStaySound) {
   const int models[] = {230, 440, 30, 240};
   const int limits[] = {-4, -3, -1, 0, 4, 7};
   for (int round = 0; round < 3000; ++round) {
-    funcSetParam(142, rng() % 2);
-    funcSetParam(157, rng() % 2);
-    funcSetParam(187, rng() % 2);
+    MICRVerifySettings rules = kYD;
+    rules.hongKong = static_cast<int>(rng() % 2);
+    rules.lowConfidence = static_cast<int>(rng() % 2);
+    rules.skipDropOut = static_cast<int>(rng() % 2);
     const size_t n = rng() % 100;
     Doc d = Doc::Of(text(n), models[rng() % 4]);
     if (rng() % 3) {   // a near copy: a few edits of the truth
@@ -390,7 +388,7 @@ TEST_F(YDRules, ArbitraryReadsStaySound) {
     std::vector<char> mag(256, 'm'), out(256, 'x');
     mag[255] = '\0';
     const int limit = limits[rng() % 6];
-    const int result = funcCombineMICR(mag.data(), d.O.c_str(), d.Q.c_str(), out.data(), limit);
+    const int result = funcCombineMICR(mag.data(), d.O.c_str(), d.Q.c_str(), out.data(), limit, rules);
     ASSERT_TRUE(result == 0 || result == 1) << round;
     if (result == 0) {
       SCOPED_TRACE(round);
@@ -399,7 +397,7 @@ TEST_F(YDRules, ArbitraryReadsStaySound) {
     }
     char pass[80];
     const std::string a = text(rng() % 79), b = text(rng() % 79);
-    ASSERT_LE(funcChooseMICRPass(a.c_str(), b.c_str(), pass), 2);
+    ASSERT_LE(funcChooseMICRPass(a.c_str(), b.c_str(), pass, rules), 2);
     ASSERT_NE(std::memchr(pass, '\0', sizeof pass), nullptr);
   }
 }
@@ -418,7 +416,7 @@ TEST_P(PassChoice, TakesTheBetterPassOrMerges) {
   const PassRow& r = GetParam();
   char out[80];
   std::memset(out, 'x', sizeof out);
-  EXPECT_EQ(funcChooseMICRPass(r.first, r.second, out), r.result);
+  EXPECT_EQ(funcChooseMICRPass(r.first, r.second, out, kYD), r.result);
   EXPECT_STREQ(out, r.out);
   for (size_t k = std::strlen(out); k < sizeof out; ++k) ASSERT_EQ(out[k], '\0') << k;
 }

@@ -25,6 +25,10 @@ using namespace e13b_test;
 
 namespace {
 
+// The combination's settings as a fresh ini file gives them: the generic
+// rules with no option on.
+const MICRVerifySettings kRules{};
+
 constexpr const char* kTruth = "<0123456789< :012345678: 4567=89<    ;0000123456;";
 // The check's settings as a fresh ini file gives them: gray below 96
 // black, no Hong Kong rules.
@@ -131,8 +135,8 @@ TEST_F(OCRVerify, MagneticLinesAgainstTheOpticalRead) {
       char line[kOCRCodeLineSize];
       std::snprintf(line, sizeof line, "%s", c.magnetic.c_str());
       const verifytest::Counters before = verifytest::Counters::Now();
-      const int r = kind == 0 ? funcOCRMICRVerifyBW(AsRaw(image), line, kCheck)
-                              : funcOCRMICRVerifyGray(AsRaw(image), line, kCheck);
+      const int r = kind == 0 ? funcOCRMICRVerifyBW(AsRaw(image), line, kCheck, kRules)
+                              : funcOCRMICRVerifyGray(AsRaw(image), line, kCheck, kRules);
       const verifytest::Counters after = verifytest::Counters::Now();
       const char* form = kind == 0 ? "1-bit" : "gray";
       EXPECT_EQ(r, 0) << c.name << ", " << form;
@@ -152,15 +156,15 @@ TEST_F(OCRVerify, FailedReadKeepsTheMagneticLine) {
   // Nothing in the band (result 6).
   std::vector<std::uint8_t> blank = BlankRaw(1700, 800, 200);
   std::snprintf(line, sizeof line, "%s", magnetic.c_str());
-  EXPECT_EQ(funcOCRMICRVerifyBW(AsRaw(blank), line, kCheck), kOCRTooFewCharacters);
+  EXPECT_EQ(funcOCRMICRVerifyBW(AsRaw(blank), line, kCheck, kRules), kOCRTooFewCharacters);
   EXPECT_EQ(line, magnetic);
   // A 1-bit image at 100 dpi fails its load (3).
   std::vector<std::uint8_t> at100 = BlankRaw(850, 400, 100);
-  EXPECT_EQ(funcOCRMICRVerifyBW(AsRaw(at100), line, kCheck), kOCRLoadResolution);
+  EXPECT_EQ(funcOCRMICRVerifyBW(AsRaw(at100), line, kCheck, kRules), kOCRLoadResolution);
   EXPECT_EQ(line, magnetic);
   // A missing file (1).
   plat::testing::Sandbox sb;
-  EXPECT_EQ(funcOCRMICRVerifyFile("c:\\none.tif", line, kCheck), kOCRLoadOpenFailed);
+  EXPECT_EQ(funcOCRMICRVerifyFile("c:\\none.tif", line, kCheck, kRules), kOCRLoadOpenFailed);
   EXPECT_EQ(line, magnetic);
   const verifytest::Counters k = verifytest::Counters::Now();
   EXPECT_EQ(k.c[0], 3);
@@ -180,7 +184,7 @@ TEST_F(OCRVerify, FileAndMemoryTiffAreChecked) {
   for (const char* file : {"c:\\front.tif", static_cast<const char*>(name)}) {
     char line[kOCRCodeLineSize];
     std::snprintf(line, sizeof line, "%s", magnetic.c_str());
-    EXPECT_EQ(funcOCRMICRVerifyFile(file, line, kCheck), 0) << file;
+    EXPECT_EQ(funcOCRMICRVerifyFile(file, line, kCheck, kRules), 0) << file;
     EXPECT_STREQ(line, kTruth) << file;
   }
   plat::UnregisterBuffer(memory.data());
@@ -195,14 +199,14 @@ TEST_F(OCRVerify, GrayStripIsTheBottom160Rows) {
   std::vector<std::uint8_t> gray = Gray(bw, 8, 30);
   char line[kOCRCodeLineSize];
   std::snprintf(line, sizeof line, "%s", magnetic.c_str());
-  funcOCRMICRVerifyGray(AsRaw(gray), line, kCheck);
+  funcOCRMICRVerifyGray(AsRaw(gray), line, kCheck, kRules);
   EXPECT_STREQ(line, kTruth);
   // Raised to 0.9 in above the bottom it lies above row 640: not read.
   synth::DocumentSpec high = Cheque();
   high.baselineIn = 0.9;
   std::vector<std::uint8_t> raised = Gray(RenderFront(high), 8, 30);
   std::snprintf(line, sizeof line, "%s", magnetic.c_str());
-  EXPECT_EQ(funcOCRMICRVerifyGray(AsRaw(raised), line, kCheck), kOCRTooFewCharacters);
+  EXPECT_EQ(funcOCRMICRVerifyGray(AsRaw(raised), line, kCheck, kRules), kOCRTooFewCharacters);
   EXPECT_EQ(line, magnetic);
   // A page only 120 rows high: the rows above it are white.
   std::vector<std::uint8_t> shortPage = Gray(bw, 8, 30);
@@ -213,7 +217,7 @@ TEST_F(OCRVerify, GrayStripIsTheBottom160Rows) {
   shortPage.resize(kRawImageHeader + keep);
   shortPage.shrink_to_fit();
   std::snprintf(line, sizeof line, "%s", magnetic.c_str());
-  EXPECT_EQ(funcOCRMICRVerifyGray(AsRaw(shortPage), line, kCheck), 0);
+  EXPECT_EQ(funcOCRMICRVerifyGray(AsRaw(shortPage), line, kCheck, kRules), 0);
   EXPECT_STREQ(line, kTruth);
 }
 
@@ -235,7 +239,7 @@ TEST_F(OCRVerify, ThresholdEdges) {
     char line[kOCRCodeLineSize], text[256] = "x", conf[256] = "x", combined[256] = "x";
     std::snprintf(line, sizeof line, "%s", magnetic.c_str());
     int flag = -1;
-    const int r = funcOCRMICRVerifyGrayThreshold(AsRaw(gray), line, text, conf, combined, c.threshold, &flag, 0);
+    const int r = funcOCRMICRVerifyGrayThreshold(AsRaw(gray), line, text, conf, combined, c.threshold, &flag, 0, kRules);
     EXPECT_EQ(flag, 0);
     if (c.read) {
       EXPECT_EQ(r, 0) << c.bits << " bits, ink " << c.ink << ", threshold " << c.threshold;
@@ -263,14 +267,14 @@ TEST_F(OCRVerify, TheThresholdIsTheCallers) {
   const std::string magnetic = With(kTruth, {{At('8'), '@'}});
   char line[kOCRCodeLineSize];
   std::snprintf(line, sizeof line, "%s", magnetic.c_str());
-  EXPECT_EQ(funcOCRMICRVerifyGray(AsRaw(gray), line, kCheck), 0);
+  EXPECT_EQ(funcOCRMICRVerifyGray(AsRaw(gray), line, kCheck, kRules), 0);
   EXPECT_STREQ(line, kTruth);
   // A threshold of 80 handed in leaves the page white, whatever the store
   // says.
   funcFindParamRow(kParamMicrGrayThreshold)->saved = 96;
   funcFindParamRow(kParamMicrGrayThreshold)->value = 96;
   std::snprintf(line, sizeof line, "%s", magnetic.c_str());
-  EXPECT_EQ(funcOCRMICRVerifyGray(AsRaw(gray), line, CodeLineCheckSettings{80, 0}), kOCRTooFewCharacters);
+  EXPECT_EQ(funcOCRMICRVerifyGray(AsRaw(gray), line, CodeLineCheckSettings{80, 0}, kRules), kOCRTooFewCharacters);
   EXPECT_EQ(line, magnetic);
 }
 
@@ -291,7 +295,7 @@ TEST_F(OCRVerify, HalfResolutionStripDoublesPixelsAndRows) {
     std::vector<std::uint8_t> gray = Gray(half, bits, 16);
     char line[kOCRCodeLineSize];
     std::snprintf(line, sizeof line, "%s", magnetic.c_str());
-    EXPECT_EQ(funcOCRMICRVerifyGray(AsRaw(gray), line, kCheck), 0) << bits;
+    EXPECT_EQ(funcOCRMICRVerifyGray(AsRaw(gray), line, kCheck, kRules), 0) << bits;
     EXPECT_STREQ(line, kTruth) << bits;
   }
 }
@@ -303,12 +307,12 @@ TEST_F(OCRVerify, ImagesTheHooksDoNotTake) {
   char line[kOCRCodeLineSize];
   std::snprintf(line, sizeof line, "%s", magnetic.c_str());
   AsRaw(gray)->bitsPerPixel = 2;
-  EXPECT_LT(funcOCRMICRVerifyGray(AsRaw(gray), line, kCheck), 0);
+  EXPECT_LT(funcOCRMICRVerifyGray(AsRaw(gray), line, kCheck, kRules), 0);
   AsRaw(gray)->bitsPerPixel = 8;
   AsRaw(gray)->dpi = 300;
-  EXPECT_LT(funcOCRMICRVerifyGray(AsRaw(gray), line, kCheck), 0);
-  EXPECT_LT(funcOCRMICRVerifyGray(nullptr, line, kCheck), 0);
-  EXPECT_LT(funcOCRMICRVerifyBW(AsRaw(bw), nullptr, kCheck), 0);
+  EXPECT_LT(funcOCRMICRVerifyGray(AsRaw(gray), line, kCheck, kRules), 0);
+  EXPECT_LT(funcOCRMICRVerifyGray(nullptr, line, kCheck, kRules), 0);
+  EXPECT_LT(funcOCRMICRVerifyBW(AsRaw(bw), nullptr, kCheck, kRules), 0);
   EXPECT_EQ(line, magnetic);
   // No optical read was made.
   EXPECT_EQ(verifytest::Counters::Now().c[0], 0);
@@ -324,14 +328,14 @@ TEST_F(OCRVerify, PackedBitmapRowsAndAShortBitmap) {
     std::memcpy(exact.get(), d.rows.data(), d.rows.size());
     char line[kOCRCodeLineSize];
     std::snprintf(line, sizeof line, "%s", magnetic.c_str());
-    EXPECT_EQ(funcOCRMICRVerifyDIBBits(exact.get(), d.width, d.height, d.stride, 8, 200, line, kCheck), 0) << rows;
+    EXPECT_EQ(funcOCRMICRVerifyDIBBits(exact.get(), d.width, d.height, d.stride, 8, 200, line, kCheck, kRules), 0) << rows;
     EXPECT_STREQ(line, kTruth) << rows;
   }
   Dib d = DibOf(gray, 160);
   char line[kOCRCodeLineSize];
   std::snprintf(line, sizeof line, "%s", magnetic.c_str());
-  EXPECT_LT(funcOCRMICRVerifyDIBBits(d.rows.data(), d.width, d.height, d.stride, 2, 200, line, kCheck), 0);
-  EXPECT_LT(funcOCRMICRVerifyDIBBits(d.rows.data(), d.width, d.height, d.stride, 8, 240, line, kCheck), 0);
+  EXPECT_LT(funcOCRMICRVerifyDIBBits(d.rows.data(), d.width, d.height, d.stride, 2, 200, line, kCheck, kRules), 0);
+  EXPECT_LT(funcOCRMICRVerifyDIBBits(d.rows.data(), d.width, d.height, d.stride, 8, 240, line, kCheck, kRules), 0);
   EXPECT_EQ(line, magnetic);
 }
 
@@ -346,14 +350,14 @@ TEST_F(OCRVerify, ColourPagesAreCheckedByTheirGray) {
   std::vector<std::uint8_t> raw = synth::RenderRawImage(doc, false);
   char line[kOCRCodeLineSize];
   std::snprintf(line, sizeof line, "%s", magnetic.c_str());
-  EXPECT_EQ(funcOCRMICRVerifyGray(AsRaw(raw), line, kCheck), 0);
+  EXPECT_EQ(funcOCRMICRVerifyGray(AsRaw(raw), line, kCheck, kRules), 0);
   EXPECT_STREQ(line, kTruth);
   const std::vector<std::uint8_t> dib = synth::RenderPackedDib(doc, false);
   std::int32_t width, height;
   std::memcpy(&width, dib.data() + 4, 4);
   std::memcpy(&height, dib.data() + 8, 4);
   std::snprintf(line, sizeof line, "%s", magnetic.c_str());
-  EXPECT_EQ(funcOCRMICRVerifyDIBBits(dib.data() + 40, width, height, (3 * width + 3) & ~3, 24, 200, line, kCheck),
+  EXPECT_EQ(funcOCRMICRVerifyDIBBits(dib.data() + 40, width, height, (3 * width + 3) & ~3, 24, 200, line, kCheck, kRules),
             0);
   EXPECT_STREQ(line, kTruth);
 }
@@ -372,13 +376,44 @@ TEST_F(OCRVerify, CombinedLineIsCopiedWithinTheCallersBuffer) {
   const std::size_t size = magnetic.size() + 1;
   auto line = std::make_unique<char[]>(size);
   std::memcpy(line.get(), magnetic.c_str(), size);
-  EXPECT_EQ(funcOCRMICRVerifyBW(AsRaw(bw), line.get(), size, kCheck), 0);
+  EXPECT_EQ(funcOCRMICRVerifyBW(AsRaw(bw), line.get(), size, kCheck, kRules), 0);
   EXPECT_EQ(std::string(line.get()), truth.substr(0, size - 1));
   // With room, the whole combined line.
   char full[kOCRCodeLineSize];
   std::snprintf(full, sizeof full, "%s", magnetic.c_str());
-  EXPECT_EQ(funcOCRMICRVerifyBW(AsRaw(bw), full, kCheck), 0);
+  EXPECT_EQ(funcOCRMICRVerifyBW(AsRaw(bw), full, kCheck, kRules), 0);
   EXPECT_STREQ(full, truth.c_str());
+}
+
+// The hooks combine under the settings their caller passes, whatever the
+// parameter store holds: a confident optical character against another
+// magnetic one, between agreeing neighbours, is corrected as a pair under
+// the Hong Kong rules only (a reject otherwise), and the debug log has the
+// combination's inputs with bit value 2 of the verify log given.
+TEST_F(OCRVerify, CombinationFollowsTheSettingsPassed) {
+  plat::testing::Sandbox sandbox;
+  const std::string truth = kTruth;
+  const std::string magnetic = With(truth, {{At('3'), '8'}});
+  std::vector<std::uint8_t> bw = RenderFront(Cheque());
+  char line[kOCRCodeLineSize];
+
+  MICRVerifySettings hongKong = kRules;
+  hongKong.hongKong = 1;
+  hongKong.verifyLog = 2;
+  std::snprintf(line, sizeof line, "%s", magnetic.c_str());
+  EXPECT_EQ(funcOCRMICRVerifyBW(AsRaw(bw), line, kCheck, hongKong), 0);
+  EXPECT_EQ(std::string(line), truth);
+  EXPECT_EQ(funcMICRVerifyFlags(), kVerifyPairCorrected);
+  const std::string log = sandbox.readFile("C:\\TEMP\\quorapi.log");
+  EXPECT_NE(log.find("Combine MagMICR => " + magnetic), std::string::npos) << log;
+
+  funcSetParam(kParamMicrHongKongRules, 1);
+  funcSetParam(kParamOcrMicrVerifyLog, 2);
+  std::snprintf(line, sizeof line, "%s", magnetic.c_str());
+  EXPECT_EQ(funcOCRMICRVerifyBW(AsRaw(bw), line, kCheck, kRules), 0);
+  EXPECT_EQ(std::string(line), With(truth, {{At('3'), '@'}}));
+  EXPECT_EQ(funcMICRVerifyFlags(), kVerifyEvent | kVerifyNotVerified);
+  EXPECT_EQ(sandbox.readFile("C:\\TEMP\\quorapi.log").find("Combine MagMICR", log.size()), std::string::npos);
 }
 
 }  // namespace

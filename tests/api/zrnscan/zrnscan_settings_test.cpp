@@ -1,8 +1,9 @@
 // The best-image scan's settings as it reads them from the store: the
 // contrasts kept in their ranges (a start outside 200..1000 becomes 450,
 // an end outside it 1000, an increment below 50 becomes 150), the end
-// never below the start, the quality settings as they are, and those the
-// quality runs and the optical reads follow.
+// never below the start, the quality settings as they are, those the
+// quality runs and the optical reads follow, and those of the code-line
+// combination as they are.
 #include <gtest/gtest.h>
 
 #include "core/param_store.h"
@@ -69,6 +70,24 @@ TEST_F(ZRNScanSettingsTest, QualityRunAndReadSettingsAsTheImageCallsFollowThem) 
   EXPECT_EQ(s.iqa.verifyLog, 2);
   EXPECT_EQ(s.iqa.grayThreshold, 96);
   EXPECT_EQ(s.hongKongRules, 0);
+}
+
+// The code-line combinations of the scan follow the combination settings
+// as stored when the call starts.
+TEST_F(ZRNScanSettingsTest, CombinationSettingsAsStored) {
+  Store(107, 3);
+  Store(142, 4);
+  Store(157, 5);
+  Store(187, 6);
+  Store(117, 7);
+  funcSetParamString(159, "MRV");
+  const MICRVerifySettings s = funcZRNScanReadSettings().micr;
+  EXPECT_EQ(s.format.format, 3);
+  EXPECT_STREQ(s.format.method, "MRV");
+  EXPECT_EQ(s.hongKong, 4);
+  EXPECT_EQ(s.lowConfidence, 5);
+  EXPECT_EQ(s.skipDropOut, 6);
+  EXPECT_EQ(s.verifyLog, 7);
 }
 
 }  // namespace

@@ -65,7 +65,7 @@ TEST_F(IqaTest, GradeOfAMissingTextIsOne) {
 TEST_F(IqaTest, GradeOfALineTheOpticalReadRepeats) {
   char magnetic[] = ":021000021: 123456789<";
   char combined[64];
-  ASSERT_EQ(funcCombineMICR(magnetic, ":021000021: 123456789<", "4444444444444444444444", combined, -4), 0);
+  ASSERT_EQ(funcCombineMICR(magnetic, ":021000021: 123456789<", "4444444444444444444444", combined, -4, MICRVerifySettings{}), 0);
   ASSERT_NE(funcMICRVerifyFlags() & kVerifyIdentical, 0);
   EXPECT_EQ(VerifyMICRQuality(magnetic, ":021000021: 123456789<", "4444444444444444444444"), 10);
 }

@@ -35,7 +35,7 @@ class DoubleFeedTest : public IqaTest {
   int Confirm(const std::vector<std::uint8_t>& dib, std::string line, int verifyLog = 0) {
     line_ = line;
     line_.resize(80, '\0');
-    return funcIQAStatusCombTopEdge(dib.data(), line_.data(), verifyLog, Conversion());
+    return funcIQAStatusCombTopEdge(dib.data(), line_.data(), Conversion(), Micr(verifyLog));
   }
   static DibOutputSettings Conversion() {
     DibOutputSettings s;
@@ -43,6 +43,11 @@ class DoubleFeedTest : public IqaTest {
     s.micrFont = 1;
     s.check.grayThreshold = 96;
     return s;
+  }
+  static MICRVerifySettings Micr(int verifyLog) {
+    MICRVerifySettings m;
+    m.verifyLog = verifyLog;
+    return m;
   }
   // The debug log's line of the image tests.
   std::string ImageTestsLine() {
@@ -148,7 +153,7 @@ TEST_F(DoubleFeedTest, ImagesThatCannotBeRead) {
     return (v ^ (v >> 13)) * 2246822519u >> 24;
   });
   EXPECT_EQ(Confirm(noise, doc.codeLine), kUnread);
-  EXPECT_EQ(funcIQAStatusCombTopEdge(nullptr, line_.data(), 0, Conversion()), kIQANotLoaded);
+  EXPECT_EQ(funcIQAStatusCombTopEdge(nullptr, line_.data(), Conversion(), MICRVerifySettings{}), kIQANotLoaded);
   std::vector<std::uint8_t> dib = Front(doc);
   const std::int32_t none = 0;
   std::memcpy(dib.data() + 8, &none, 4);

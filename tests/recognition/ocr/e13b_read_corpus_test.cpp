@@ -124,7 +124,8 @@ struct Reader {
         char combined[256];
         int flag = -1;
         // The verification strip's threshold as a fresh ini file sets it.
-        const int r = funcOCRMICRVerifyGrayThreshold(image, line, text, conf, combined, 96, &flag, 0);
+        const int r =
+            funcOCRMICRVerifyGrayThreshold(image, line, text, conf, combined, 96, &flag, 0, MICRVerifySettings{});
         return r;
       }
     }
