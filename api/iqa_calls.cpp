@@ -2,9 +2,22 @@
 // image and a packed bitmap, the stored results and the standard cheque
 // sizes, over recognition/iqa.
 #include "api/include/quorapi.h"
+#include "api/iqa_settings.h"
+#include "core/param_ids.h"
+#include "core/param_store.h"
+#include "devices/gray_bw_settings.h"
 #include "devices/micr_verify_settings.h"
 #include "recognition/iqa/iqa_sizes.h"
 #include "recognition/iqa/iqa_status.h"
+
+IQAEntrySettings funcIQAReadSettings() {
+  return {funcGetParam(kParamOcrMicrVerifyLog), funcGetParamOrSaved(kParamMicrGrayThreshold),
+          funcGetParam(kParamTiffMicrTag) != 0};
+}
+
+CodeLineCheckSettings funcCodeLineCheckReadSettings() {
+  return {funcGetParamOrSaved(kParamMicrGrayThreshold), funcGetParamOrSaved(kParamMicrHongKongRules)};
+}
 
 extern "C" int IQAStatusFile(const char* file, int page, int writeBack, const char* outputFile, uint32_t mask,
                              int maxSpeckles, int minQuality, int maxCorner, const char* codeLine,
@@ -12,7 +25,7 @@ extern "C" int IQAStatusFile(const char* file, int page, int writeBack, const ch
                              int endorseCharHeight, int endorseMinMarks, IQAResults* results) {
   return funcIQAStatusFile(file, page, writeBack, outputFile, mask, maxSpeckles, minQuality, maxCorner, codeLine,
                            opticalLine, confidences, endorseFirstRow, endorseLastRow, endorseCharHeight,
-                           endorseMinMarks, results);
+                           endorseMinMarks, results, funcIQAReadSettings());
 }
 
 extern "C" int IQAStatusMem(RawImage* image, int writeBack, uint32_t mask, int maxSpeckles, int minQuality,
@@ -20,7 +33,8 @@ extern "C" int IQAStatusMem(RawImage* image, int writeBack, uint32_t mask, int m
                             int endorseFirstRow, int endorseLastRow, int endorseCharHeight, int endorseMinMarks,
                             IQAResults* results) {
   return funcIQAStatusMem(image, writeBack, mask, maxSpeckles, minQuality, maxCorner, codeLine, opticalLine,
-                          confidences, endorseFirstRow, endorseLastRow, endorseCharHeight, endorseMinMarks, results);
+                          confidences, endorseFirstRow, endorseLastRow, endorseCharHeight, endorseMinMarks, results,
+                          funcIQAReadSettings());
 }
 
 extern "C" int IQAStatusFileStored(const char* file, int page, int writeBack, const char* outputFile, uint32_t mask,
@@ -29,7 +43,7 @@ extern "C" int IQAStatusFileStored(const char* file, int page, int writeBack, co
                                    int endorseLastRow, int endorseCharHeight, int endorseMinMarks) {
   return funcIQAStatusFileStored(file, page, writeBack, outputFile, mask, maxSpeckles, minQuality, maxCorner, codeLine,
                                  opticalLine, confidences, endorseFirstRow, endorseLastRow, endorseCharHeight,
-                                 endorseMinMarks);
+                                 endorseMinMarks, funcIQAReadSettings());
 }
 
 extern "C" int IQAGetStoredResult(int slot) {
@@ -41,7 +55,8 @@ extern "C" int IQAStatusGray(const char* file, RawImage* image, uint32_t mask, i
                              int endorseFirstRow, int endorseLastRow, int endorseCharHeight, int endorseMinMarks,
                              IQAResults* results) {
   return funcIQAStatusGray(file, image, mask, maxSpeckles, minQuality, maxCorner, codeLine, opticalLine, confidences,
-                           endorseFirstRow, endorseLastRow, endorseCharHeight, endorseMinMarks, results);
+                           endorseFirstRow, endorseLastRow, endorseCharHeight, endorseMinMarks, results,
+                           funcIQAReadSettings());
 }
 
 extern "C" int IQAStatusGrayStored(const char* file, int page, int writeBack, const char* outputFile, uint32_t mask,
@@ -50,7 +65,7 @@ extern "C" int IQAStatusGrayStored(const char* file, int page, int writeBack, co
                                    int endorseLastRow, int endorseCharHeight, int endorseMinMarks) {
   return funcIQAStatusGrayStored(file, page, writeBack, outputFile, mask, maxSpeckles, minQuality, maxCorner, codeLine,
                                  opticalLine, confidences, endorseFirstRow, endorseLastRow, endorseCharHeight,
-                                 endorseMinMarks);
+                                 endorseMinMarks, funcIQAReadSettings());
 }
 
 extern "C" int LoadIQAMemoryFromDIB(const void* dib) {
@@ -58,7 +73,13 @@ extern "C" int LoadIQAMemoryFromDIB(const void* dib) {
 }
 
 extern "C" int IQAStatusCombTopEdge(const void* frontDib, char* codeLine) {
-  return funcIQAStatusCombTopEdge(frontDib, codeLine, funcReadMICRVerifySettings());
+  // The conversion's optical check as the captured-bitmap output runs it.
+  DibOutputSettings conversion;
+  conversion.ocrMicrVerify = funcGetParam(kParamOcrMicrVerify);
+  conversion.micrFont = funcGetParam(kParamMicrFont);
+  conversion.check = funcCodeLineCheckReadSettings();
+  return funcIQAStatusCombTopEdge(frontDib, codeLine, conversion, funcReadGrayBWSettings(),
+                                  funcReadMICRVerifySettings());
 }
 
 extern "C" int SetStandardCheckSizeTable(int count, const int* widths, const int* heights, int tolerance) {

@@ -180,8 +180,8 @@ void Read(benchmark::State& state, std::vector<Document>& docs, bool fromFile) {
   std::size_t i = 0, read = 0;
   for (auto _ : state) {
     const Document& d = docs[i];
-    const int r = fromFile ? funcOCRE13BFile(d.file.c_str(), 1, 0, text, confidences)
-                           : funcOCRE13BImage(reinterpret_cast<const RawImage*>(d.raw.data()), text, confidences);
+    const int r = fromFile ? funcOCRE13BFile(d.file.c_str(), 1, 0, text, confidences, 0)
+                           : funcOCRE13BImage(reinterpret_cast<const RawImage*>(d.raw.data()), text, confidences, 0);
     read += r == kOCRRead ? 1 : 0;
     benchmark::DoNotOptimize(text);
     i = (i + 1) % docs.size();

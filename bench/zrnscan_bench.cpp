@@ -303,7 +303,7 @@ BENCHMARK(EdgePrepared)->Unit(benchmark::kMillisecond);
 void OpticalRead(benchmark::State& state) {
   const Front& f = TheFront();
   char text[256], confidences[256];
-  for (auto _ : state) funcOCRE13BImage(reinterpret_cast<const RawImage*>(f.bw.data()), text, confidences);
+  for (auto _ : state) funcOCRE13BImage(reinterpret_cast<const RawImage*>(f.bw.data()), text, confidences, 0);
   state.SetItemsProcessed(state.iterations());
 }
 BENCHMARK(OpticalRead)->Unit(benchmark::kMillisecond);
@@ -316,7 +316,8 @@ void StripCheck(benchmark::State& state) {
   char line[256];
   for (auto _ : state) {
     std::snprintf(line, sizeof line, "%s", magnetic.c_str());
-    funcOCRMICRVerifyGray(reinterpret_cast<const RawImage*>(f.gray.data()), line, MICRVerifySettings{});
+    funcOCRMICRVerifyGray(reinterpret_cast<const RawImage*>(f.gray.data()), line, CodeLineCheckSettings{96, 0},
+                          MICRVerifySettings{});
   }
   state.SetItemsProcessed(state.iterations());
 }
@@ -328,7 +329,7 @@ void QualityRun(benchmark::State& state) {
   IQAResults results{};
   for (auto _ : state)
     funcIQAStatusMem(reinterpret_cast<RawImage*>(work.data()), 0, 0x801AE5, 1200, 5, 60, "E:021000021:", "", "", 0, 0,
-                 0, 0, &results);
+                 0, 0, &results, IQAEntrySettings{0, 96});
   state.SetItemsProcessed(state.iterations());
 }
 BENCHMARK(QualityRun)->Unit(benchmark::kMillisecond);

@@ -208,6 +208,12 @@ int funcGetParamInRange(int id) {
   return row->value;
 }
 
+int funcGetParamOrSaved(int id) {
+  if (g_bInitialised) return funcGetParam(id);
+  const ParamIntRow* row = funcFindParamRow(id);
+  return row != nullptr ? row->saved : funcGetParam(id);
+}
+
 int funcSetParamString(int id, const char* text) {
   ParamStringRow* row = funcFindParamStringRow(id);
   if (!row) return kStatusBadParameter;

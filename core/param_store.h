@@ -34,6 +34,11 @@ int funcGetParam(int id);                  // stored value, or -102
 // parameter list's): a value outside it answers the range's fallback.
 // -102 for an unknown id.
 int funcGetParamInRange(int id);
+// The current value once the library is initialised; before that the
+// row's saved default, so that an image call without a scanner follows
+// the settings a fresh ini file gives (a gray threshold of 96, not the 0
+// the store holds until the ini is read). -102 for an unknown id.
+int funcGetParamOrSaved(int id);
 // Stores a text (at most 255 characters; NULL is empty): 0, -102, or the
 // RK200 regeneration's result. Its key reaches the device configuration
 // file only while the library holds that file.

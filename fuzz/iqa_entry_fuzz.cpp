@@ -20,6 +20,7 @@
 #include <string>
 #include <vector>
 
+#include "imaging/gray_bw_shared.h"
 #include "micr/verify.h"
 #include "platform/files.h"
 #include "platform/paths.h"
@@ -34,6 +35,9 @@ constexpr int kResolutions[] = {200, 240, 300, 100, 0};
 constexpr int kMaxWidth = 1800;
 constexpr int kMaxHeight = 900;
 constexpr std::uint32_t kEveryTest = 0x7FFFFFF;
+// "MICR Gray Threshold" as a fresh ini file gives it; no debug log.
+constexpr int kGrayThreshold = 96;
+constexpr IQAEntrySettings kSettings{0, kGrayThreshold};
 
 // A private temporary directory (the double-feed image goes there) and
 // the input file, made once and removed at exit.
@@ -98,7 +102,9 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     case 0: {
       const std::vector<std::uint8_t> dib = Bitmap(width, height, bits, rest, available);
       const std::vector<std::uint8_t> before = dib;
-      const int r = funcIQAStatusCombTopEdge(dib.data(), line.data(), MICRVerifySettings{});
+      DibOutputSettings conversion;
+      conversion.check.grayThreshold = kGrayThreshold;
+      const int r = funcIQAStatusCombTopEdge(dib.data(), line.data(), conversion, GrayBWSettings{}, MICRVerifySettings{});
       if (r != kIQANotLoaded && (r < 0 || r > 5)) __builtin_trap();
       // The caller's bitmap is never changed.
       if (dib != before) __builtin_trap();
@@ -122,9 +128,11 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
       *image = {static_cast<std::int16_t>(width), static_cast<std::int16_t>(height), static_cast<std::int16_t>(bits),
                 static_cast<std::int16_t>(dpi)};
       std::memcpy(RawRows(image), rest, std::min(available, record.size() - kRawImageHeader));
-      funcIQAStatusGray(nullptr, image, mask, 100, 5, 60, line.data(), line.data(), "", 0, height, 21, 8, &results);
+      funcIQAStatusGray(nullptr, image, mask, 100, 5, 60, line.data(), line.data(), "", 0, height, 21, 8, &results,
+                        kSettings);
       // Written back into the same record: never larger than it was.
-      funcIQAStatusMem(image, 1, mask, 100, 5, 60, line.data(), line.data(), "", 0, height, 21, 8, &results);
+      funcIQAStatusMem(image, 1, mask, 100, 5, 60, line.data(), line.data(), "", 0, height, 21, 8, &results,
+                       kSettings);
       if (funcRawImageSize(image) > record.size()) __builtin_trap();
       break;
     }
@@ -133,7 +141,8 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
       if (fd < 0) return 0;
       if (available) win::_write(fd, rest, static_cast<unsigned>(available));
       win::_close(fd);
-      funcIQAStatusGray(file.c_str(), nullptr, mask, 100, 5, 60, nullptr, nullptr, nullptr, 0, 0, 0, 0, &results);
+      funcIQAStatusGray(file.c_str(), nullptr, mask, 100, 5, 60, nullptr, nullptr, nullptr, 0, 0, 0, 0, &results,
+                        kSettings);
       break;
     }
   }

@@ -112,7 +112,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
       IQAFreeBitmap();
       IQAResults results;
       funcIQAStatusFile(file.c_str(), page, 1, file.c_str(), kEveryBilevelTest, 1200, 5, 60, "E:021000021:",
-                    "E:021000021:", "444444444444", 100, 400, 21, 8, &results);
+                    "E:021000021:", "444444444444", 100, 400, 21, 8, &results, IQAEntrySettings{0, 96});
     }
     IQAFreeBitmap();
   }

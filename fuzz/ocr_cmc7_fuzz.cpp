@@ -28,7 +28,7 @@ void Merge(const std::uint8_t* data, std::size_t size) {
     else part[k] += static_cast<char>(data[i]);
   }
   auto merged = std::make_unique<char[]>(part[0].size() + 1);
-  funcMergeCMC7MICR(part[0].c_str(), part[1].c_str(), part[2].c_str(), merged.get());
+  funcMergeCMC7MICR(part[0].c_str(), part[1].c_str(), part[2].c_str(), merged.get(), 0);
 }
 
 }  // namespace

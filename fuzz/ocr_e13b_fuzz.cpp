@@ -60,7 +60,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     char name[64];
     plat::FormatMemoryName(memory.data(), name, sizeof name);
     char text[256] = "", confidences[256] = "";
-    if (funcOCRE13BFile(name, 1, rotation, text, confidences) == kOCRRead) Check(text, confidences);
+    if (funcOCRE13BFile(name, 1, rotation, text, confidences, 0) == kOCRRead) Check(text, confidences);
     plat::UnregisterBuffer(memory.data());
   }
 
@@ -76,7 +76,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     win::_close(fd);
     if (small) {
       char text[256] = "", confidences[256] = "";
-      if (funcOCRE13BFile(FilePath().c_str(), page, rotation, text, confidences) == kOCRRead)
+      if (funcOCRE13BFile(FilePath().c_str(), page, rotation, text, confidences, 0) == kOCRRead)
         Check(text, confidences);
       // The same page as the RawImage a device would hand over.
       if (funcOCRLoadTIFF(FilePath().c_str(), page, 0) == kOCRLoaded) {
@@ -92,8 +92,8 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
         funcOCRFreeImage();
         if (!raw.empty()) {
           const auto* image = reinterpret_cast<const RawImage*>(raw.data());
-          if (funcOCRE13BImage(image, text, confidences) == kOCRRead) Check(text, confidences);
-          if (funcOCRE13BImage180(image, text, confidences) == kOCRRead) Check(text, confidences);
+          if (funcOCRE13BImage(image, text, confidences, 0) == kOCRRead) Check(text, confidences);
+          if (funcOCRE13BImage180(image, text, confidences, 0) == kOCRRead) Check(text, confidences);
         }
       }
     }

@@ -22,6 +22,8 @@
 namespace {
 
 constexpr int kDepths[] = {1, 4, 8, 24};
+// The hooks' settings as a fresh ini file gives them.
+constexpr CodeLineCheckSettings kCheck{96, 0};
 constexpr int kResolutions[] = {100, 200, 240, 300, 150};
 constexpr int kMaxWidth = 4000;
 constexpr int kMaxHeight = 1200;
@@ -62,7 +64,8 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     if (stride == 0) return 0;
     const int height = static_cast<int>(std::min<std::size_t>(wantedHeight, available / stride));
     std::vector<std::uint8_t> rows(pixels, pixels + stride * static_cast<std::size_t>(height));
-    funcOCRMICRVerifyDIBBits(rows.data(), width, height, static_cast<int>(stride), dibBits, dpi, line.get(), kRules);
+    funcOCRMICRVerifyDIBBits(rows.data(), width, height, static_cast<int>(stride), dibBits, dpi, line.get(), kCheck,
+                             kRules);
     Terminated(line.get(), n + 1);
     return 0;
   }
@@ -75,14 +78,14 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
             static_cast<std::int16_t>(dpi)};
   std::memcpy(RawRows(image), pixels, record.size() - kRawImageHeader);
   switch (hook) {
-    case 0: funcOCRMICRVerifyBW(image, line.get(), n + 1, kRules); break;
-    case 1: funcOCRMICRVerifyGray(image, line.get(), n + 1, kRules); break;
+    case 0: funcOCRMICRVerifyBW(image, line.get(), n + 1, kCheck, kRules); break;
+    case 1: funcOCRMICRVerifyGray(image, line.get(), n + 1, kCheck, kRules); break;
     default: {
       char full[kOCRCodeLineSize];
       std::memcpy(full, line.get(), n + 1);
       char text[256], confidences[256], combined[256] = "";
       int flag = -1;
-      funcOCRMICRVerifyGrayThreshold(image, full, text, confidences, combined, threshold, &flag, kRules);
+      funcOCRMICRVerifyGrayThreshold(image, full, text, confidences, combined, threshold, &flag, 0, kRules);
       Terminated(full, sizeof full);
       Terminated(combined, sizeof combined);
       if (flag != 0) __builtin_trap();

@@ -26,14 +26,16 @@ const CodeLineImageCheck* g_check = nullptr;
 
 // The checks through the installed hook; without one the code line stays
 // as the scanner delivered it.
-void CheckBW(const RawImage* image, char* codeLine) {
-  if (g_check != nullptr && g_check->blackAndWhite != nullptr) g_check->blackAndWhite(image, codeLine);
+void CheckBW(const RawImage* image, char* codeLine, const DibOutputSettings& settings) {
+  if (g_check != nullptr && g_check->blackAndWhite != nullptr) g_check->blackAndWhite(image, codeLine, settings.check);
 }
-void CheckGray(const RawImage* image, char* codeLine) {
-  if (g_check != nullptr && g_check->gray != nullptr) g_check->gray(image, codeLine);
+void CheckGray(const RawImage* image, char* codeLine, const DibOutputSettings& settings) {
+  if (g_check != nullptr && g_check->gray != nullptr) g_check->gray(image, codeLine, settings.check);
 }
-void CheckDIBBits(const std::uint8_t* rows, int width, int height, int stride, int bits, int dpi, char* codeLine) {
-  if (g_check != nullptr && g_check->dibBits != nullptr) g_check->dibBits(rows, width, height, stride, bits, dpi, codeLine);
+void CheckDIBBits(const std::uint8_t* rows, int width, int height, int stride, int bits, int dpi, char* codeLine,
+                  const DibOutputSettings& settings) {
+  if (g_check != nullptr && g_check->dibBits != nullptr)
+    g_check->dibBits(rows, width, height, stride, bits, dpi, codeLine, settings.check);
 }
 
 constexpr std::uint8_t kEndMask[8] = {0xFF, 0x80, 0xC0, 0xE0, 0xF0, 0xF8, 0xFC, 0xFE};
@@ -111,7 +113,7 @@ void CopyRows(const Dib& d, RawImage* out, std::size_t rowBytes) {
 }
 
 // The optical check on a top-first copy of a 1-, 4- or 8-bit bitmap.
-int CheckOnCopy(const Dib& d, int dpi, char* codeLine) {
+int CheckOnCopy(const Dib& d, int dpi, char* codeLine, const DibOutputSettings& settings) {
   const std::size_t rb = RawRowBytes(d.width, d.bits);
   MallocBlock<RawImage> copy(static_cast<RawImage*>(std::malloc(d.stride * static_cast<std::size_t>(d.height) + 2048)));
   if (!copy) return kStatusNoMemory;
@@ -119,9 +121,9 @@ int CheckOnCopy(const Dib& d, int dpi, char* codeLine) {
   CopyRows(d, copy.get(), rb);
   Detail("Copying Image");
   if (d.bits == 1)
-    CheckBW(copy.get(), codeLine);
+    CheckBW(copy.get(), codeLine, settings);
   else
-    CheckGray(copy.get(), codeLine);
+    CheckGray(copy.get(), codeLine, settings);
   Detail("Done Copying Image");
   return 0;
 }
@@ -133,7 +135,7 @@ int CompressTIFF(const Dib& d, const char* file, int threshold, int dpi, char* c
   Detail("Compressing TIFF");
   // A 1-bit bitmap's check runs on its image with 1 = black.
   if (CheckWanted(settings, codeLine, dpi) && d.bits != 1) {
-    int r = CheckOnCopy(d, dpi, codeLine);
+    int r = CheckOnCopy(d, dpi, codeLine, settings);
     if (r < 0) return r;
   }
   const std::size_t bytes = kRawImageHeader + RawRowBytes(d.width, 1) * static_cast<std::size_t>(d.height);
@@ -141,7 +143,7 @@ int CompressTIFF(const Dib& d, const char* file, int threshold, int dpi, char* c
   if (!bw) return kStatusNoMemory;
   if (d.bits == 1) {
     OneBitToRaw(d, bw.get(), dpi, threshold);
-    if (CheckWanted(settings, codeLine, dpi)) CheckBW(bw.get(), codeLine);
+    if (CheckWanted(settings, codeLine, dpi)) CheckBW(bw.get(), codeLine, settings);
   } else {
     funcDIBThresholdToRawImage(d.rows, bw.get(), d.width, d.height, d.bits, static_cast<int>(d.stride), dpi, threshold);
   }
@@ -187,12 +189,12 @@ int funcDIBToRawImage(void* bitmap, RawImage* out, int mode, int, int, int thres
   if (mode == 1) {
     if (d.bits == 1) {
       int size = OneBitToRaw(d, out, dpi, threshold);
-      if (check) CheckBW(out, codeLine);
+      if (check) CheckBW(out, codeLine, settings);
       return size;
     }
     int size = funcDIBThresholdToRawImage(d.rows, out, d.width, d.height, d.bits, static_cast<int>(d.stride), dpi,
                                           threshold);
-    if (check && out->height > 0) CheckBW(out, codeLine);
+    if (check && out->height > 0) CheckBW(out, codeLine, settings);
     return size;
   }
   const std::size_t rb = RawRowBytes(d.width, d.bits);
@@ -208,9 +210,9 @@ int funcDIBToRawImage(void* bitmap, RawImage* out, int mode, int, int, int thres
   CopyRows(d, out, rb);
   Detail("Done Copying Image");
   if (check && d.bits == 1)
-    CheckBW(out, codeLine);
+    CheckBW(out, codeLine, settings);
   else if (check)
-    CheckGray(out, codeLine);
+    CheckGray(out, codeLine, settings);
   return static_cast<int>(kRawImageHeader + rb * static_cast<std::size_t>(d.height));
 }
 
@@ -232,7 +234,8 @@ int LengthResult(const char* file) {
 // Mode 3 for 4- and 8-bit bitmaps: the bitmap writer, with the library's
 // mark in the green of colour 0.
 int CompressBMP(const Dib& d, const char* file, int dpi, char* codeLine, const DibOutputSettings& settings) {
-  if (CheckWanted(settings, codeLine, dpi)) CheckDIBBits(d.rows, d.width, d.height, static_cast<int>(d.stride), d.bits, dpi, codeLine);
+  if (CheckWanted(settings, codeLine, dpi))
+    CheckDIBBits(d.rows, d.width, d.height, static_cast<int>(d.stride), d.bits, dpi, codeLine, settings);
   std::uint8_t* table = d.base + 40;
   table[1] = 53;
   int r = funcWriteDIBBMPImage(d.rows, table, file, d.width, d.height, static_cast<int>(d.stride), d.bits, dpi, dpi);
@@ -257,7 +260,8 @@ int CodecToFile(const Dib& d, int fd, int mode, int dpi, const DibOutputSettings
 
 int CompressCodec(const Dib& d, const char* file, int mode, int dpi, char* codeLine,
                   const DibOutputSettings& settings) {
-  if (CheckWanted(settings, codeLine, dpi)) CheckDIBBits(d.rows, d.width, d.height, static_cast<int>(d.stride), d.bits, dpi, codeLine);
+  if (CheckWanted(settings, codeLine, dpi))
+    CheckDIBBits(d.rows, d.width, d.height, static_cast<int>(d.stride), d.bits, dpi, codeLine, settings);
   if (!file) return kStatusBadFileName;
   // For its owner only, as every image file the library writes: the
   // images carry the documents' account data.

@@ -8,17 +8,27 @@
 
 #include "imaging/raw_image.h"
 
+// The settings the optical check follows, read with the outputs' own.
+struct CodeLineCheckSettings {
+  // "MICR Gray Threshold" (parameter 118): gray values below it are black
+  // in the strip the check reads of a gray image.
+  int grayThreshold = 0;
+  // "MICR HongKong Rules" (parameter 142): above 0 the optical reader
+  // keeps confident neighbours that overlap by up to 9 pixels.
+  int hongKongRules = 0;
+};
+
 // The optical check of a captured image's code line against the magnetic
 // one, which may correct the code line in place. Recognition provides the
 // checks and the back end that captures installs them; without them (or
 // with NULL) the code line stays as the scanner delivered it.
 struct CodeLineImageCheck {
-  int (*blackAndWhite)(const RawImage* image, char* codeLine);
-  int (*gray)(const RawImage* image, char* codeLine);
+  int (*blackAndWhite)(const RawImage* image, char* codeLine, const CodeLineCheckSettings& settings);
+  int (*gray)(const RawImage* image, char* codeLine, const CodeLineCheckSettings& settings);
   // Rows of a locked packed bitmap (bottom-up), 4 or 8 bits; the check
   // reads no row at or past height.
   int (*dibBits)(const std::uint8_t* rows, int width, int height, int stride, int bitsPerPixel, int dpi,
-                 char* codeLine);
+                 char* codeLine, const CodeLineCheckSettings& settings);
 };
 void funcSetCodeLineImageCheck(const CodeLineImageCheck* check);
 
@@ -33,6 +43,7 @@ struct DibOutputSettings {
   // The "Pelvo JPEG" switch (funcPelvoJPEG): its low 16 bits are the
   // restart-header option of the 4- and 8-bit codec outputs.
   int pelvoJPEG = 0;
+  CodeLineCheckSettings check;
   // "TIFF Micr Tag": the private code-line tag of the Group 4 files.
   bool micrTag = true;
 };

@@ -5,14 +5,12 @@
 #include <algorithm>
 #include <cstring>
 
-#include "core/param_ids.h"
 #include "core/status_codes.h"
 #include "imaging/gray_convert.h"
 #include "imaging/row_threshold.h"
 #include "micr/verify.h"
 #include "platform/memory.h"
 #include "recognition/ocr/e13b_read.h"
-#include "recognition/settings.h"
 
 namespace {
 
@@ -126,8 +124,8 @@ void StripRow(const std::uint8_t* row, const GrayPage& page, const BlackTable& b
 
 // Builds the 1-bit 200-dpi strip of the page's bottom rows, reads it and
 // combines the read with the code line.
-int VerifyStrip(const GrayPage& page, int threshold, char* codeLine, std::size_t size, OpticalRead& read,
-                char* combinedOut, const MICRVerifySettings& micr) {
+int VerifyStrip(const GrayPage& page, int threshold, int hongKongRules, char* codeLine, std::size_t size,
+                OpticalRead& read, char* combinedOut, const MICRVerifySettings& micr) {
   if (codeLine == nullptr || page.rows == nullptr || page.width <= 0) return kStatusInvalid;
   if ((page.bitsPerPixel != 4 && page.bitsPerPixel != 8 && page.bitsPerPixel != 24) ||
       (page.dpi != kStripDpi && page.dpi != kHalfDpi))
@@ -158,7 +156,7 @@ int VerifyStrip(const GrayPage& page, int threshold, char* codeLine, std::size_t
     for (int f = 1; f < factor; ++f) std::memcpy(out + f * rowBytes, out, rowBytes);
     out += factor * rowBytes;
   }
-  int r = funcOCRE13BImage(strip, read.text, read.confidences);
+  int r = funcOCRE13BImage(strip, read.text, read.confidences, hongKongRules);
   if (r == kOCRRead) r = CombineInto(codeLine, size, read.text, read.confidences, combinedOut, micr);
   win::GlobalUnlock(block);
   win::GlobalFree(block);
@@ -171,57 +169,64 @@ GrayPage PageOf(const RawImage* image) {
                   std::max<int>(image->height, 0), image->bitsPerPixel, image->dpi, false};
 }
 
-int GrayThreshold() { return funcRecognitionSetting(kParamMicrGrayThreshold); }
-
 }  // namespace
 
 int funcOCRMICRVerifyFile(const char* imageFile, char* codeLine, std::size_t codeLineSize,
+                          const CodeLineCheckSettings& settings,
                           const MICRVerifySettings& micr) {
   if (codeLine == nullptr) return kStatusInvalid;
   OpticalRead read;
-  const int r = funcOCRE13BFile(imageFile, 1, 0, read.text, read.confidences);
+  const int r = funcOCRE13BFile(imageFile, 1, 0, read.text, read.confidences, settings.hongKongRules);
   return r == kOCRRead ? CombineInto(codeLine, codeLineSize, read.text, read.confidences, nullptr, micr) : r;
 }
 
-int funcOCRMICRVerifyFile(const char* imageFile, char* codeLine, const MICRVerifySettings& micr) {
-  return funcOCRMICRVerifyFile(imageFile, codeLine, kOCRCodeLineSize, micr);
+int funcOCRMICRVerifyFile(const char* imageFile, char* codeLine, const CodeLineCheckSettings& settings,
+                          const MICRVerifySettings& micr) {
+  return funcOCRMICRVerifyFile(imageFile, codeLine, kOCRCodeLineSize, settings, micr);
 }
 
 int funcOCRMICRVerifyBW(const RawImage* image, char* codeLine, std::size_t codeLineSize,
-                        const MICRVerifySettings& micr) {
+                        const CodeLineCheckSettings& settings,
+                          const MICRVerifySettings& micr) {
   if (codeLine == nullptr) return kStatusInvalid;
   OpticalRead read;
-  const int r = funcOCRE13BImage(image, read.text, read.confidences);
+  const int r = funcOCRE13BImage(image, read.text, read.confidences, settings.hongKongRules);
   return r == kOCRRead ? CombineInto(codeLine, codeLineSize, read.text, read.confidences, nullptr, micr) : r;
 }
 
-int funcOCRMICRVerifyBW(const RawImage* image, char* codeLine, const MICRVerifySettings& micr) {
-  return funcOCRMICRVerifyBW(image, codeLine, kOCRCodeLineSize, micr);
+int funcOCRMICRVerifyBW(const RawImage* image, char* codeLine, const CodeLineCheckSettings& settings,
+                          const MICRVerifySettings& micr) {
+  return funcOCRMICRVerifyBW(image, codeLine, kOCRCodeLineSize, settings, micr);
 }
 
 int funcOCRMICRVerifyGray(const RawImage* image, char* codeLine, std::size_t codeLineSize,
+                          const CodeLineCheckSettings& settings,
                           const MICRVerifySettings& micr) {
   OpticalRead read;
-  return VerifyStrip(PageOf(image), GrayThreshold(), codeLine, codeLineSize, read, nullptr, micr);
+  return VerifyStrip(PageOf(image), settings.grayThreshold, settings.hongKongRules, codeLine, codeLineSize, read,
+                     nullptr, micr);
 }
 
-int funcOCRMICRVerifyGray(const RawImage* image, char* codeLine, const MICRVerifySettings& micr) {
-  return funcOCRMICRVerifyGray(image, codeLine, kOCRCodeLineSize, micr);
+int funcOCRMICRVerifyGray(const RawImage* image, char* codeLine, const CodeLineCheckSettings& settings,
+                          const MICRVerifySettings& micr) {
+  return funcOCRMICRVerifyGray(image, codeLine, kOCRCodeLineSize, settings, micr);
 }
 
 int funcOCRMICRVerifyDIBBits(const std::uint8_t* rows, int width, int height, int stride, int bitsPerPixel, int dpi,
-                             char* codeLine, const MICRVerifySettings& micr) {
+                             char* codeLine, const CodeLineCheckSettings& settings,
+                          const MICRVerifySettings& micr) {
   if (stride <= 0) return kStatusInvalid;
   const GrayPage page{rows, static_cast<std::size_t>(stride), width, std::max(height, 0), bitsPerPixel, dpi, true};
   OpticalRead read;
-  return VerifyStrip(page, GrayThreshold(), codeLine, kOCRCodeLineSize, read, nullptr, micr);
+  return VerifyStrip(page, settings.grayThreshold, settings.hongKongRules, codeLine, kOCRCodeLineSize, read, nullptr, micr);
 }
 
 int funcOCRMICRVerifyGrayThreshold(const RawImage* image, char* codeLine, char* ocrText, char* ocrConfidences,
-                                   char* combined, int threshold, int* flag, const MICRVerifySettings& micr) {
+                                   char* combined, int threshold, int* flag, int hongKongRules,
+                                   const MICRVerifySettings& micr) {
   if (flag != nullptr) *flag = 0;
   OpticalRead read;
   if (ocrText != nullptr) read.text = ocrText;
   if (ocrConfidences != nullptr) read.confidences = ocrConfidences;
-  return VerifyStrip(PageOf(image), threshold, codeLine, kOCRCodeLineSize, read, combined, micr);
+  return VerifyStrip(PageOf(image), threshold, hongKongRules, codeLine, kOCRCodeLineSize, read, combined, micr);
 }

@@ -7,6 +7,7 @@
 #include <cstring>
 #include <utility>
 
+#include "api/iqa_settings.h"
 #include "api/report.h"
 #include "api/scan.h"
 #include "core/apilog.h"
@@ -37,6 +38,7 @@
 #include "api/zrnscan/zrnscan_endorse.h"
 #include "core/zrnscan_expect.h"
 #include "api/zrnscan/zrnscan_kept.h"
+#include "devices/gray_bw_settings.h"
 #include "devices/micr_verify_settings.h"
 
 namespace {
@@ -156,7 +158,7 @@ void TestReversed(ZRNScanCall& c) {
   if (funcConvGrayImageEdgeDetectBW(c.frontGray, c.frontName, kReversedThreshold, kEdgeStandardOptions,
                                     c.settings.grayBW, work, room) < 0)
     return;
-  if (funcOCRE13BImage180(work, c.text, c.confidences) != kOCRRead) return;
+  if (funcOCRE13BImage180(work, c.text, c.confidences, c.settings.hongKongRules) != kOCRRead) return;
   int weak = 0;
   valid = 0;
   for (std::size_t i = 0; c.text[i]; ++i) {
@@ -177,7 +179,7 @@ void CodeLineStep(ZRNScanCall& c) {
   c.text[0] = c.confidences[0] = '\0';
   if (c.cmc7 && !c.colourFront && At300()) {
     funcOCRCMC7(c.frontGray, c.text, c.confidences);
-    if (!funcMergeCMC7MICR(c.magnetic, c.text, c.confidences, c.finalLine))
+    if (!funcMergeCMC7MICR(c.magnetic, c.text, c.confidences, c.finalLine, c.settings.iqa.verifyLog))
       c.weakCMC7 = kStatusWeakCMC7;
     return;
   }
@@ -297,7 +299,7 @@ int RearBlackAndWhite(ZRNScanCall& c, const char* name) {
     c.text[0] = c.confidences[0] = '\0';
     const int flags = funcIQAStatusFile(name, 1, 0, "", kRearMask, kRearMaxSpeckles, 0, kRearMaxCorner, c.magnetic,
                                     c.text, c.confidences, kRearFirstRow, c.rearGray->height - kRearBottomMargin,
-                                    kRearCharHeight, kRearMinMarks, &c.results);
+                                    kRearCharHeight, kRearMinMarks, &c.results, s.iqa);
     if (flags >= 0) {
       c.rearBlack = c.results.slot[kIQASlotBlackPercent];
       c.rearMarks = c.results.slot[kIQASlotEndorsement];
@@ -448,11 +450,12 @@ ZRNScanSettings funcZRNScanReadSettings() {
   s.maxBentCorner = funcGetParam(kParamMaxBentCorner);
   s.maxRawDensity = funcGetParam(kParamMaxRawDensity);
   s.maxTiffImageSize = funcGetParam(kParamMaxTiffImageSize);
-  s.grayBW.resolution = funcGetParam(kParamResolution);
-  s.grayBW.cropThreshold = funcGetParam(kParamCropThreshold);
+  s.grayBW = funcReadGrayBWSettings();
   s.redFilter = funcGetParam(kParamThresholdRedFilter);
-  s.grayBW.micrTag = s.files.micrTag = funcGetParam(kParamTiffMicrTag) != 0;
+  s.files.micrTag = s.grayBW.micrTag;
   s.files.jpegQuality = funcGetParam(kParamJpegQuality);
+  s.iqa = funcIQAReadSettings();
+  s.hongKongRules = funcCodeLineCheckReadSettings().hongKongRules;
   s.micr = funcReadMICRVerifySettings();
   return s;
 }

@@ -11,6 +11,7 @@
 #include "micr/verify.h"
 #include "micr/yd_decoder.h"
 #include "recognition/iqa/iqa_results.h"
+#include "recognition/iqa/iqa_status.h"
 
 // ZRNScanOptions, parameter 156.
 enum ZRNScanOption : int {
@@ -70,13 +71,15 @@ struct ZRNScanSettings {
   GrayBWSettings grayBW;   // of every black-and-white conversion of the call
   int redFilter = 0;       // "Threshold Red Filter" of the fixed-threshold candidate
   ImageFileSettings files;  // of every image file the call writes
+  IQAEntrySettings iqa;      // the quality runs' (its verify log also the CMC7 merge's)
+  int hongKongRules = 0;     // "MICR HongKong Rules" of the optical E13B reads
   MICRVerifySettings micr;   // the code-line combinations and the choice of pass
 };
 
 // The settings of parameters 146 to 156, the contrasts clamped: a start
 // outside 200..1000 becomes 450, an end outside it 1000, an increment
-// below 50 becomes 150; and those of the code-line combination and of
-// the conversions and files.
+// below 50 becomes 150; and those of the quality runs, the optical reads,
+// the code-line combination and the conversions and files.
 ZRNScanSettings funcZRNScanReadSettings();
 
 struct ZRNScanCall {

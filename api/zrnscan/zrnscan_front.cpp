@@ -65,8 +65,9 @@ bool Read(ZRNScanCall& c, const RawImage* work) {
     c.score = 0;
     return false;
   }
-  const int r = work != nullptr ? funcOCRE13BImage(work, c.text, c.confidences)
-                                : funcOCRE13BFile(c.frontName, 1, 0, c.text, c.confidences);
+  const int hongKong = c.settings.hongKongRules;
+  const int r = work != nullptr ? funcOCRE13BImage(work, c.text, c.confidences, hongKong)
+                                : funcOCRE13BFile(c.frontName, 1, 0, c.text, c.confidences, hongKong);
   if (r != kOCRRead) {
     c.score = kZRNScoreNoRead;
     funcCopyText(c.finalLine, c.magnetic);
@@ -88,9 +89,9 @@ int Grade(ZRNScanCall& c, RawImage* work) {
   const int flags =
       work != nullptr
           ? funcIQAStatusMem(work, writeBack, s.iqaMask, s.maxSpeckles, s.minQuality, s.maxBentCorner, c.finalLine,
-                         c.text, c.confidences, 0, 0, 0, 0, &c.results)
+                         c.text, c.confidences, 0, 0, 0, 0, &c.results, s.iqa)
           : funcIQAStatusFile(c.frontName, 1, writeBack, c.frontName, s.iqaMask, s.maxSpeckles, s.minQuality,
-                          s.maxBentCorner, c.finalLine, c.text, c.confidences, 0, 0, 0, 0, &c.results);
+                          s.maxBentCorner, c.finalLine, c.text, c.confidences, 0, 0, 0, 0, &c.results, s.iqa);
   c.frontGraded = flags >= 0;
   if (!c.frontGraded) c.results = IQAResults{};
   return flags;

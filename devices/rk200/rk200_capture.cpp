@@ -26,6 +26,7 @@
 #include "devices/rk200/rk200_scanning.h"
 #include "devices/rk200/rk200_session.h"
 #include "devices/rk200/rk200_status.h"
+#include "devices/gray_bw_settings.h"
 #include "devices/micr_verify_settings.h"
 #include "micr/verify.h"
 #include "micr/yd_decoder.h"
@@ -118,7 +119,8 @@ int ConfirmDoubleFeed(char* codeLine) {
   if (options & kExpectKeepDoubleFeed) count = 2;
   if (count < 2) {
     if (s.pDIBPtrFront != nullptr) {
-      const int image = funcIQAStatusCombTopEdge(s.pDIBPtrFront, codeLine, funcReadMICRVerifySettings());
+      const int image = funcIQAStatusCombTopEdge(s.pDIBPtrFront, codeLine, funcRK200OutputSettings(),
+                                                 funcReadGrayBWSettings(), funcReadMICRVerifySettings());
       if (image == 0) return 0;
       funcTrace("DFNS Image Error %x", static_cast<unsigned>(image));
       std::snprintf(line, sizeof line, "DFNS Image Error %x", static_cast<unsigned>(image));

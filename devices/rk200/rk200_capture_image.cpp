@@ -67,8 +67,11 @@ int Deliver(win::BYTE* dib, bool rear, const char* file, ScanImageBuffer* buffer
 }  // namespace
 
 DibOutputSettings funcRK200OutputSettings() {
+  // The optical check's as the image calls follow them.
+  const CodeLineCheckSettings check{funcGetParamOrSaved(kParamMicrGrayThreshold),
+                                    funcGetParamOrSaved(kParamMicrHongKongRules)};
   return {funcGetParam(kParamOcrMicrVerify), funcGetParam(kParamMicrFont), funcGetParam(kParamJpegQuality),
-          funcPelvoJPEG(), funcGetParam(kParamTiffMicrTag) != 0};
+          funcPelvoJPEG(), check, funcGetParam(kParamTiffMicrTag) != 0};
 }
 
 int funcRK200CopyMICR(char* buffer, int size) {

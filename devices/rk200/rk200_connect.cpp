@@ -38,15 +38,15 @@ constexpr std::size_t kMaxStringRows = 20;
 
 // The captured images' code lines are checked optically by recognition,
 // combined under the settings as they stand when the image is output.
-int CheckBW(const RawImage* image, char* codeLine) {
-  return funcOCRMICRVerifyBW(image, codeLine, funcReadMICRVerifySettings());
+int CheckBW(const RawImage* image, char* codeLine, const CodeLineCheckSettings& settings) {
+  return funcOCRMICRVerifyBW(image, codeLine, settings, funcReadMICRVerifySettings());
 }
-int CheckGray(const RawImage* image, char* codeLine) {
-  return funcOCRMICRVerifyGray(image, codeLine, funcReadMICRVerifySettings());
+int CheckGray(const RawImage* image, char* codeLine, const CodeLineCheckSettings& settings) {
+  return funcOCRMICRVerifyGray(image, codeLine, settings, funcReadMICRVerifySettings());
 }
 int CheckDIBBits(const std::uint8_t* rows, int width, int height, int stride, int bitsPerPixel, int dpi,
-                 char* codeLine) {
-  return funcOCRMICRVerifyDIBBits(rows, width, height, stride, bitsPerPixel, dpi, codeLine,
+                 char* codeLine, const CodeLineCheckSettings& settings) {
+  return funcOCRMICRVerifyDIBBits(rows, width, height, stride, bitsPerPixel, dpi, codeLine, settings,
                                   funcReadMICRVerifySettings());
 }
 constexpr CodeLineImageCheck kImageCheck = {CheckBW, CheckGray, CheckDIBBits};

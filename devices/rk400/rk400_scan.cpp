@@ -95,11 +95,16 @@ int Convert(RawImage* image, int* size, int* hint, std::size_t room) {
 
 bool OpticalCheck() { return P(kParamOcrMicrVerify) != 0 && P(kParamMicrFont) == 1; }
 
+// The optical check's settings as the image calls follow them.
+CodeLineCheckSettings CheckSettings() {
+  return {funcGetParamOrSaved(kParamMicrGrayThreshold), funcGetParamOrSaved(kParamMicrHongKongRules)};
+}
+
 // The combined line goes into the code-line buffer the device fills.
 void VerifyImage(const RawImage* image, char* codeLine) {
   const MICRVerifySettings micr = funcReadMICRVerifySettings();
-  if (image->bitsPerPixel > 1) funcOCRMICRVerifyGray(image, codeLine, kCodeLineSize, micr);
-  else funcOCRMICRVerifyBW(image, codeLine, kCodeLineSize, micr);
+  if (image->bitsPerPixel > 1) funcOCRMICRVerifyGray(image, codeLine, kCodeLineSize, CheckSettings(), micr);
+  else funcOCRMICRVerifyBW(image, codeLine, kCodeLineSize, CheckSettings(), micr);
 }
 
 // The length of a written file, or -105 when it cannot be opened.
@@ -201,7 +206,8 @@ int RouteDirect(int* frontSize, int* rearSize, char* codeLine, const char* front
   if (status != 0) return funcConvertStatus(status);
   if (frontOn) {
     if (FileSize(frontFile, frontSize) != 0) status = kStatusFileOpen;
-    else if (OpticalCheck()) funcOCRMICRVerifyFile(frontFile, codeLine, kCodeLineSize, funcReadMICRVerifySettings());
+    else if (OpticalCheck())
+      funcOCRMICRVerifyFile(frontFile, codeLine, kCodeLineSize, CheckSettings(), funcReadMICRVerifySettings());
   }
   if (rearOn && status >= 0 && FileSize(rearFile, rearSize) != 0) status = kStatusFileOpen;
   return status;

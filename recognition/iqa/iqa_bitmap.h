@@ -70,9 +70,10 @@ int IQASetPixel(int row, int column);
 // A Group 4 TIFF file (page from 1) or a memory TIFF named "MD:" (page
 // unused). The bitmap is the image rounded up to multiples of 8 both ways.
 int LoadIQAMemory(const char* path, int page);
-// A RawImage of 1, 4 or 8 bits (gray below parameter 118 is black); other
-// depths load white. The width is rounded up to a multiple of 8.
-int LoadIQAMemoryFromMem(const RawImage* image);
+// A RawImage of 1, 4 or 8 bits (8-bit gray below grayThreshold, "MICR
+// Gray Threshold", is black; a 4-bit pixel below grayThreshold / 16);
+// other depths load white. The width is rounded up to a multiple of 8.
+int LoadIQAMemoryFromMem(const RawImage* image, int grayThreshold);
 
 // Frees any loaded bitmap (no test result changes). Loaders and the
 // write-back call it; so may a caller that gives up on a bitmap.

@@ -8,8 +8,6 @@
 #include <vector>
 
 #include "core/apilog.h"
-#include "core/param_ids.h"
-#include "core/param_store.h"
 #include "imaging/dib_output.h"
 #include "imaging/dibutil.h"
 #include "imaging/edge_detect.h"
@@ -64,17 +62,18 @@ bool WriteTemporaryImage(const void* dib, const char* name, char* codeLine, cons
 
 }  // namespace
 
-int funcIQAStatusCombTopEdge(const void* frontDib, char* codeLine, const MICRVerifySettings& micr) {
+int funcIQAStatusCombTopEdge(const void* frontDib, char* codeLine, const DibOutputSettings& conversion,
+                             const GrayBWSettings& gray, const MICRVerifySettings& micr) {
   funcTrace("IQAStatusCombTopEdge");
   if (funcLoadIQAMemoryFromDIB(frontDib) != 0) return kIQANotLoaded;
   IQARequest q;
   q.mask = kOverlapTests;
   q.maxCorner = kMostCorner;
-  q.verifyLog = funcGetParam(kParamOcrMicrVerifyLog);
+  q.verifyLog = micr.verifyLog;
   IQAResults r{};
   TestIQADocument(kIQALeaveImage, nullptr, nullptr, q, &r);
   const std::int32_t* s = r.slot;
-  if (funcGetParam(kParamOcrMicrVerifyLog) & 2)
+  if (micr.verifyLog & 2)
     funcDebugLogf("Skew %d, Corners (%d,%d,%d,%d), TopEdge %d", s[kIQASlotSkewAngle], s[kIQASlotCornerTopLeft],
                   s[kIQASlotCornerTopLeft + 1], s[kIQASlotCornerTopLeft + 2], s[kIQASlotCornerTopLeft + 3],
                   s[kIQASlotTopEdge]);
@@ -89,13 +88,11 @@ int funcIQAStatusCombTopEdge(const void* frontDib, char* codeLine, const MICRVer
   const std::size_t len = std::strlen(name);
   if (len > 0 && name[len - 1] != '\\') std::strcat(name, "\\");
   std::strcat(name, kTemporaryName);
-  const DibOutputSettings output{funcGetParam(kParamOcrMicrVerify), funcGetParam(kParamMicrFont), 0, 0};
-  const GrayBWSettings gray{funcGetParam(kParamResolution), funcGetParam(kParamCropThreshold),
-                            funcGetParam(kParamTiffMicrTag) != 0};
-  if (!WriteTemporaryImage(frontDib, name, codeLine, output, gray)) return kNoTemporaryImage;
+  if (!WriteTemporaryImage(frontDib, name, codeLine, conversion, gray)) return kNoTemporaryImage;
 
   char text[kOpticalChars] = "", confidences[kOpticalChars] = "";
-  if (funcOCRE13BFile(name, 1, 0, text, confidences) != kOCRRead) return kOpticalReadFailed;
+  if (funcOCRE13BFile(name, 1, 0, text, confidences, conversion.check.hongKongRules) != kOCRRead)
+    return kOpticalReadFailed;
   // Under the generic rules; the combined line is not kept.
   std::vector<char> combined(std::strlen(codeLine) + kOpticalChars);
   funcCombineMICR(codeLine, text, confidences, combined.data(), kCombineLimit, micr);

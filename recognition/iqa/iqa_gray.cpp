@@ -11,8 +11,6 @@
 
 #include "codecs/multiformat/codec.h"
 #include "core/apilog.h"
-#include "core/param_ids.h"
-#include "core/param_store.h"
 #include "imaging/malloc_block.h"
 #include "imaging/tiff/tiff_page.h"
 #include "platform/files.h"
@@ -159,7 +157,7 @@ void MeasureContrast(const RawImage* image, int* contrast, int* focus) {
 int funcIQAStatusGray(const char* file, RawImage* image, uint32_t mask, int maxSpeckles, int minQuality,
                       int maxCorner, const char* codeLine, const char* opticalLine, const char* confidences,
                       int endorseFirstRow, int endorseLastRow, int endorseCharHeight, int endorseMinMarks,
-                      IQAResults* results) {
+                      IQAResults* results, const IQAEntrySettings& settings) {
   funcTrace("IQAStatusGray");
   IQAResults scratch;
   if (!results) results = &scratch;
@@ -182,10 +180,10 @@ int funcIQAStatusGray(const char* file, RawImage* image, uint32_t mask, int maxS
   funcTraceDetail("iContrast %d, iImageFocus %d", contrast, focus);
   int flags = 0;
   if (mask & ~static_cast<std::uint32_t>(kIQATestContrastFocus)) {
-    if (LoadIQAMemoryFromMem(image) != IQALoaded) return kIQANotLoaded;
+    if (LoadIQAMemoryFromMem(image, settings.grayThreshold) != IQALoaded) return kIQANotLoaded;
     const IQARequest q = IQAMakeRequest(mask, maxSpeckles, minQuality, maxCorner, codeLine, opticalLine, confidences,
                                         endorseFirstRow, endorseLastRow, endorseCharHeight, endorseMinMarks,
-                                        funcGetParam(kParamOcrMicrVerifyLog));
+                                        settings.verifyLog);
     flags = TestIQADocument(kIQALeaveImage, nullptr, nullptr, q, results);
   }
   results->slot[kIQASlotCompressedSize] = static_cast<std::int32_t>(fileBytes < 0x7FFFFFFF ? fileBytes : 0x7FFFFFFF);
@@ -195,7 +193,8 @@ int funcIQAStatusGray(const char* file, RawImage* image, uint32_t mask, int maxS
 int funcIQAStatusGrayStored(const char* file, int, int, const char*, uint32_t mask, int maxSpeckles,
                             int minQuality, int maxCorner, const char* codeLine, const char* opticalLine,
                             const char* confidences, int endorseFirstRow, int endorseLastRow,
-                            int endorseCharHeight, int endorseMinMarks) {
+                            int endorseCharHeight, int endorseMinMarks, const IQAEntrySettings& settings) {
   return funcIQAStatusGray(file, nullptr, mask, maxSpeckles, minQuality, maxCorner, codeLine, opticalLine, confidences,
-                       endorseFirstRow, endorseLastRow, endorseCharHeight, endorseMinMarks, &funcIQAStoredResults());
+                       endorseFirstRow, endorseLastRow, endorseCharHeight, endorseMinMarks, &funcIQAStoredResults(),
+                       settings);
 }

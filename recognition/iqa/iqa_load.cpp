@@ -5,7 +5,6 @@
 #include <initializer_list>
 
 #include "core/apilog.h"
-#include "core/param_ids.h"
 #include "codecs/bilevel/bw_common.h"
 #include "codecs/bilevel/bw_view.h"
 #include "imaging/devmem.h"
@@ -14,7 +13,6 @@
 #include "platform/files.h"
 #include "platform/memory.h"
 #include "recognition/iqa/iqa_bitmap.h"
-#include "recognition/settings.h"
 
 namespace {
 
@@ -191,7 +189,7 @@ void Threshold(const RawImage* image, int threshold) {
 
 }  // namespace
 
-int LoadIQAMemoryFromMem(const RawImage* image) {
+int LoadIQAMemoryFromMem(const RawImage* image, int grayThreshold) {
   funcTrace("LoadIQAMemoryFromMem");
   IQABitmap& b = g_IQABitmap;
   b.compressedBytes = -1;
@@ -204,11 +202,8 @@ int LoadIQAMemoryFromMem(const RawImage* image) {
       // A 1-bit row is (width + 7) / 8 bytes too; its pad bits come along.
       std::memcpy(b.bits, RawRows(image), static_cast<std::size_t>(b.bytesPerRow) * b.height);
       break;
-    // Read as the other image calls read it: the ini's value once the
-    // library is initialised, its default before (not the 0 the store
-    // holds until then, which would leave every gray image white).
-    case 8: Threshold<8>(image, funcRecognitionSetting(kParamMicrGrayThreshold)); break;
-    case 4: Threshold<4>(image, funcRecognitionSetting(kParamMicrGrayThreshold) / 16); break;
+    case 8: Threshold<8>(image, grayThreshold); break;
+    case 4: Threshold<4>(image, grayThreshold / 16); break;
     default: break;  // the bitmap stays white
   }
   return IQALoaded;

@@ -3,8 +3,6 @@
 #include "recognition/iqa/iqa_status.h"
 
 #include "core/apilog.h"
-#include "core/param_ids.h"
-#include "core/param_store.h"
 #include "recognition/iqa/iqa_bitmap.h"
 #include "recognition/iqa/iqa_driver.h"
 #include "recognition/iqa/iqa_entry.h"
@@ -18,7 +16,8 @@ IQAResults g_IQAStoredResults = {};
 int funcIQAStatusFile(const char* file, int page, int writeBack, const char* outputFile, uint32_t mask,
                       int maxSpeckles, int minQuality, int maxCorner, const char* codeLine,
                       const char* opticalLine, const char* confidences, int endorseFirstRow,
-                      int endorseLastRow, int endorseCharHeight, int endorseMinMarks, IQAResults* results) {
+                      int endorseLastRow, int endorseCharHeight, int endorseMinMarks, IQAResults* results,
+                      const IQAEntrySettings& settings) {
   funcTrace("%s", file ? file : "");
   if (LoadIQAMemory(file, page) != IQALoaded) {
     // A page decoded only in part is of no use to anyone.
@@ -27,8 +26,8 @@ int funcIQAStatusFile(const char* file, int page, int writeBack, const char* out
   }
   IQARequest q = IQAMakeRequest(mask, maxSpeckles, minQuality, maxCorner, codeLine, opticalLine, confidences,
                                 endorseFirstRow, endorseLastRow, endorseCharHeight, endorseMinMarks,
-                                funcGetParam(kParamOcrMicrVerifyLog));
-  q.micrTag = funcGetParam(kParamTiffMicrTag) != 0;
+                                settings.verifyLog);
+  q.micrTag = settings.micrTag;
   IQAResults scratch;
   return TestIQADocument(writeBack ? kIQAWriteFile : kIQALeaveImage, nullptr, outputFile, q,
                          results ? results : &scratch);
@@ -37,17 +36,17 @@ int funcIQAStatusFile(const char* file, int page, int writeBack, const char* out
 int funcIQAStatusMem(RawImage* image, int writeBack, uint32_t mask, int maxSpeckles, int minQuality,
                      int maxCorner, const char* codeLine, const char* opticalLine, const char* confidences,
                      int endorseFirstRow, int endorseLastRow, int endorseCharHeight, int endorseMinMarks,
-                     IQAResults* results) {
+                     IQAResults* results, const IQAEntrySettings& settings) {
   funcTrace("IQAStatusMem");
   // The cleaned page replaces the image only where it is the image's own
   // picture in no more bytes: a colour image (or one of a depth without
   // rows) would load white and be lost to a white page, or overrun.
   if (writeBack && image && image->bitsPerPixel != 1 && image->bitsPerPixel != 4 && image->bitsPerPixel != 8)
     return kIQANotLoaded;
-  if (LoadIQAMemoryFromMem(image) != IQALoaded) return kIQANotLoaded;
+  if (LoadIQAMemoryFromMem(image, settings.grayThreshold) != IQALoaded) return kIQANotLoaded;
   const IQARequest q = IQAMakeRequest(mask, maxSpeckles, minQuality, maxCorner, codeLine, opticalLine, confidences,
                                       endorseFirstRow, endorseLastRow, endorseCharHeight, endorseMinMarks,
-                                      funcGetParam(kParamOcrMicrVerifyLog));
+                                      settings.verifyLog);
   IQAResults scratch;
   return TestIQADocument(writeBack ? kIQAWriteImage : kIQALeaveImage, image, nullptr, q, results ? results : &scratch);
 }
@@ -55,10 +54,11 @@ int funcIQAStatusMem(RawImage* image, int writeBack, uint32_t mask, int maxSpeck
 int funcIQAStatusFileStored(const char* file, int page, int writeBack, const char* outputFile, uint32_t mask,
                             int maxSpeckles, int minQuality, int maxCorner, const char* codeLine,
                             const char* opticalLine, const char* confidences, int endorseFirstRow,
-                            int endorseLastRow, int endorseCharHeight, int endorseMinMarks) {
+                            int endorseLastRow, int endorseCharHeight, int endorseMinMarks,
+                            const IQAEntrySettings& settings) {
   return funcIQAStatusFile(file, page, writeBack, outputFile, mask, maxSpeckles, minQuality, maxCorner, codeLine,
                        opticalLine, confidences, endorseFirstRow, endorseLastRow, endorseCharHeight, endorseMinMarks,
-                       &g_IQAStoredResults);
+                       &g_IQAStoredResults, settings);
 }
 
 int funcIQAGetStoredResult(int slot) {

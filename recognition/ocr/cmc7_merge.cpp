@@ -2,8 +2,6 @@
 #include <cstring>
 
 #include "core/apilog.h"
-#include "core/param_ids.h"
-#include "core/param_store.h"
 #include "micr/cmc7_codes.h"
 #include "recognition/ocr/cmc7_ocr.h"
 
@@ -14,14 +12,12 @@ constexpr int kVerifyDebugLog = 0x2;
 constexpr int kConfidentAbove = 10;
 constexpr char kFormatMark = 'E';
 
-bool VerifyLogOn() {
-  const int bits = funcGetParam(kParamOcrMicrVerifyLog);
-  return bits > 0 && (bits & kVerifyDebugLog) != 0;
-}
+bool VerifyLogOn(int bits) { return bits > 0 && (bits & kVerifyDebugLog) != 0; }
 
 }  // namespace
 
-bool funcMergeCMC7MICR(const char* magnetic, const char* text, const char* confidences, char* merged) {
+bool funcMergeCMC7MICR(const char* magnetic, const char* text, const char* confidences, char* merged,
+                       int verifyLog) {
   const char* M = magnetic ? magnetic : "";
   const char* O = text ? text : "";
   const char* C = confidences ? confidences : "";
@@ -73,7 +69,7 @@ bool funcMergeCMC7MICR(const char* magnetic, const char* text, const char* confi
     merged[i] = 0;
   }
 
-  if (VerifyLogOn()) {
+  if (VerifyLogOn(verifyLog)) {
     funcDebugLog(M);
     funcDebugLog(O);
     funcDebugLog(C);

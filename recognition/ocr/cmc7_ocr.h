@@ -25,5 +25,8 @@ int funcOCRCMC7(const RawImage* image, char* text, char* confidences);
 // blanks follow the magnetic line. merged gets as many characters as the
 // magnetic line and needs room for them and the terminator. Answers true
 // when more than 10 optical characters are confident. (The merge has no
-// error limit: the one its callers used to pass went unused.)
-bool funcMergeCMC7MICR(const char* magnetic, const char* text, const char* confidences, char* merged);
+// error limit: the one its callers used to pass went unused.) With bit 2
+// of verifyLog ("OCR MICR Verify Log", parameter 117) the four lines and
+// the counts go to the debug log.
+bool funcMergeCMC7MICR(const char* magnetic, const char* text, const char* confidences, char* merged,
+                       int verifyLog);

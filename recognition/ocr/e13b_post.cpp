@@ -5,11 +5,9 @@
 #include <algorithm>
 #include <utility>
 
-#include "core/param_ids.h"
 #include "recognition/ocr/e13b_boxes.h"
 #include "recognition/ocr/e13b_gaps.h"
 #include "recognition/ocr/e13b_image.h"
-#include "recognition/settings.h"
 
 namespace {
 
@@ -135,7 +133,7 @@ int funcOCRDropWeakBoxes() {
   return kept;
 }
 
-int funcOCRSortAndMerge() {
+int funcOCRSortAndMerge(int hongKongRules) {
   OCRCharBoxList& list = funcOCRBoxList();
   const int n = Count(list);
   list.count = n;
@@ -146,7 +144,7 @@ int funcOCRSortAndMerge() {
     for (int j = i + 1; j < n; ++j)
       if (list.boxes[j].left < list.boxes[i].left) std::swap(list.boxes[i], list.boxes[j]);
 
-  const bool hongKong = funcRecognitionSetting(kParamMicrHongKongRules) > 0;
+  const bool hongKong = hongKongRules > 0;
   OCRCharBox c = list.boxes[0];
   int kept = 0;
   for (int k = 1; k < n; ++k) {

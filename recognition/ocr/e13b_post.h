@@ -15,9 +15,9 @@ int funcOCRDropWeakBoxes();
 // Sorts the list by left edge and resolves overlapping neighbours: two
 // boxes that overlap by more than the allowance compete, the loser is
 // dropped, two blanks are joined or split. The allowance is 4 pixels, 6
-// between two confident characters, 9 with "MICR HongKong Rules" on. The
-// new count.
-int funcOCRSortAndMerge();
+// between two confident characters, 9 with hongKongRules ("MICR HongKong
+// Rules", parameter 142) above 0. The new count.
+int funcOCRSortAndMerge(int hongKongRules);
 
 // Drops every blank, and every character whose rows overlap neither
 // neighbour's unless it stands more than 60 pixels from the next

@@ -43,7 +43,7 @@ void TurnWorkImage() {
 
 // Counts the read; after a failed load frees what it left and counts the
 // failure. Otherwise the stages run.
-int ReadLoaded(int loaded, bool turn, char* text, char* confidences) {
+int ReadLoaded(int loaded, bool turn, char* text, char* confidences, int hongKongRules) {
   funcCountOCRMICRRead(false);
   if (loaded == kOCRLoaded && (text == nullptr || confidences == nullptr)) loaded = kStatusBadParameter;
   if (loaded != kOCRLoaded) {
@@ -52,24 +52,24 @@ int ReadLoaded(int loaded, bool turn, char* text, char* confidences) {
     return loaded;
   }
   if (turn) TurnWorkImage();
-  return funcOCRReadBoxes(text, confidences);
+  return funcOCRReadBoxes(text, confidences, hongKongRules);
 }
 
 }  // namespace
 
-int funcOCRE13BFile(const char* name, int page, int rotation, char* text, char* confidences) {
-  return ReadLoaded(funcOCRLoadTIFF(name, page, rotation), false, text, confidences);
+int funcOCRE13BFile(const char* name, int page, int rotation, char* text, char* confidences, int hongKongRules) {
+  return ReadLoaded(funcOCRLoadTIFF(name, page, rotation), false, text, confidences, hongKongRules);
 }
 
-int funcOCRE13BImage(const RawImage* image, char* text, char* confidences) {
-  return ReadLoaded(funcOCRLoadRawImage(image), false, text, confidences);
+int funcOCRE13BImage(const RawImage* image, char* text, char* confidences, int hongKongRules) {
+  return ReadLoaded(funcOCRLoadRawImage(image), false, text, confidences, hongKongRules);
 }
 
-int funcOCRE13BImage180(const RawImage* image, char* text, char* confidences) {
-  return ReadLoaded(funcOCRLoadRawImage(image), true, text, confidences);
+int funcOCRE13BImage180(const RawImage* image, char* text, char* confidences, int hongKongRules) {
+  return ReadLoaded(funcOCRLoadRawImage(image), true, text, confidences, hongKongRules);
 }
 
-int funcOCRReadBoxes(char* text, char* confidences) {
+int funcOCRReadBoxes(char* text, char* confidences, int hongKongRules) {
   if (text == nullptr || confidences == nullptr) {
     funcOCRFreeImage();
     funcCountOCRMICRReadFailure();
@@ -86,10 +86,10 @@ int funcOCRReadBoxes(char* text, char* confidences) {
     return kOCRTooFewCharacters;
   }
   funcOCRSearchGaps(0);
-  funcOCRSortAndMerge();
+  funcOCRSortAndMerge(hongKongRules);
   funcOCRAlignmentFilter();
   funcOCRSearchGaps(1);
-  funcOCRSortAndMerge();
+  funcOCRSortAndMerge(hongKongRules);
   funcOCRTrimEnds();
   funcOCRCompleteFields();
   funcOCREmitLine(text, confidences, kOCRMaxTextChars, funcOCRMICRPositions(), kOpticalPositions);

@@ -28,18 +28,19 @@ enum : int {
 // "MD:" name points at, decoded turned by `rotation` quarter turns (0..3):
 // 0 read; 1 open or memory parse failure; 2 page header; 3 resolution not
 // 200, 240 or 300 (+-10) or fewer than 160 rows; 4 no memory; 5 decode
-// failure; 6 too few characters.
-int funcOCRE13BFile(const char* name, int page, int rotation, char* text, char* confidences);
+// failure; 6 too few characters. Each read follows hongKongRules ("MICR
+// HongKong Rules", parameter 142) as funcOCRSortAndMerge does.
+int funcOCRE13BFile(const char* name, int page, int rotation, char* text, char* confidences, int hongKongRules);
 // A 1-bit RawImage at 200, 240 or 300 dpi: 0; 2 not 1 bit per pixel; 3
 // resolution; 4 no memory; 6.
-int funcOCRE13BImage(const RawImage* image, char* text, char* confidences);
+int funcOCRE13BImage(const RawImage* image, char* text, char* confidences, int hongKongRules);
 // The same image read as if turned by 180 degrees (a document fed upside
 // down, its code line along the top).
-int funcOCRE13BImage180(const RawImage* image, char* text, char* confidences);
+int funcOCRE13BImage180(const RawImage* image, char* text, char* confidences, int hongKongRules);
 
 // The stages after a load, on the working image, which it frees: 0, or 6
 // (counted as a failed read).
-int funcOCRReadBoxes(char* text, char* confidences);
+int funcOCRReadBoxes(char* text, char* confidences, int hongKongRules);
 
 // Diagnostics for a person debugging the reader; the reads never call
 // them. One API log line per box of the list, whatever the log level.

@@ -66,7 +66,7 @@ endfunction()
 
 # The rule itself first: includes that run up, or across where they may
 # not, are seen, and those that run down are let through.
-foreach(_case "codecs core/state.h 1" "imaging recognition/settings.h 1" "micr imaging/raw_image.h 1"
+foreach(_case "codecs core/state.h 1" "imaging recognition/ocr_verify.h 1" "micr imaging/raw_image.h 1"
               "devices api/init.h 1" "app core/state.h 1" "app platform/synth/cheque.h 1" "core tests/x.h 1"
               "recognition imaging/raw_image.h 0" "recognition micr/micr.h 0" "api devices/rk200/rk200.h 0"
               "app api/include/quorapi.h 0" "app platform/files.h 0" "codecs platform/files.h 0")

@@ -1,23 +1,15 @@
 # Settings are passed down, not fetched: the layers below the back ends and
-# the entry points (imaging/, micr/, recognition/ocr/, recognition/iqa/)
-# take the settings they follow as values and do not include the parameter
-# store. The files below still do, each for the road named; the list only
-# shrinks (a file that no longer includes the store fails the check until
-# it leaves the list).
-#   recognition/ocr/cmc7_merge.cpp: the CMC7 merge of the best-image scan
-#   recognition/iqa/iqa_double_feed.cpp, recognition/iqa/iqa_gray.cpp,
-#   recognition/iqa/iqa_status.cpp: public entry points, which read their
-#     settings themselves
+# the entry points (imaging/, micr/, recognition/) take the settings they
+# follow as values, read once by the entry points (api/) and the back ends
+# (devices/), and do not include the parameter store. A file there that
+# includes it fails the check.
 # cmake -DSOURCE_DIR=<the tree> -P check_settings_passed.cmake
 cmake_policy(VERSION 3.25)
 if(NOT IS_DIRECTORY "${SOURCE_DIR}")
   message(FATAL_ERROR "SOURCE_DIR is not a folder: ${SOURCE_DIR}")
 endif()
 
-set(_below imaging micr recognition/ocr recognition/iqa)
-set(_still
-    recognition/ocr/cmc7_merge.cpp
-    recognition/iqa/iqa_double_feed.cpp recognition/iqa/iqa_gray.cpp recognition/iqa/iqa_status.cpp)
+set(_below imaging micr recognition)
 set(_store "core/param_store.h")
 
 set(_files 0)
@@ -31,18 +23,10 @@ foreach(_room IN LISTS _below)
     foreach(_line IN LISTS _lines)
       if(_line MATCHES "#[ \t]*include[ \t]*[\"<]([^\">]+)[\">]" AND CMAKE_MATCH_1 STREQUAL _store)
         list(APPEND _found ${_file})
-        if(NOT _file IN_LIST _still)
-          message(SEND_ERROR "${_file} includes ${_store}: take the settings as a value from the caller")
-        endif()
+        message(SEND_ERROR "${_file} includes ${_store}: take the settings as a value from the caller")
       endif()
     endforeach()
   endforeach()
-endforeach()
-
-foreach(_file IN LISTS _still)
-  if(NOT _file IN_LIST _found)
-    message(SEND_ERROR "${_file} no longer includes ${_store}: take it off the list")
-  endif()
 endforeach()
 
 if(_files LESS 120)

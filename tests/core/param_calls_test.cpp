@@ -399,6 +399,22 @@ TEST_F(ParamStoreTest, IntegerRowsAtLoad) {
   }
 }
 
+// The image settings before initialisation are a fresh ini file's: "MICR
+// Gray Threshold" 96 and "MICR HongKong Rules" 0, not the 0 the store holds
+// until the ini is read; once initialised, the current value.
+TEST_F(ParamStoreTest, ImageSettingsAreTheSavedDefaultsUntilInitialised) {
+  ASSERT_EQ(funcGetParam(118), 0);
+  EXPECT_EQ(funcGetParamOrSaved(118), 96);
+  EXPECT_EQ(funcGetParamOrSaved(142), 0);
+  Store(118, 120);
+  EXPECT_EQ(funcGetParamOrSaved(118), 96);
+  g_bInitialised = true;
+  EXPECT_EQ(funcGetParamOrSaved(118), 120);
+  EXPECT_EQ(funcGetParamOrSaved(9999), -102);
+  g_bInitialised = false;
+  EXPECT_EQ(funcGetParamOrSaved(9999), -102);
+}
+
 TEST_F(ParamStoreTest, StringRowsAtLoad) {
   struct {
     int id;

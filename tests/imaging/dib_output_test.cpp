@@ -365,14 +365,19 @@ TEST_F(DibOutput, PelvoJpegComesFromTheSettings) {
 namespace {
 
 int g_checks = 0;
-int CountCheck(const RawImage*, char*) { return ++g_checks, 0; }
-int CountDibCheck(const std::uint8_t*, int, int, int, int, int, char*) { return ++g_checks, 0; }
+CodeLineCheckSettings g_checkSettings{};  // what the last check was handed
+int CountCheck(const RawImage*, char*, const CodeLineCheckSettings& s) { return g_checkSettings = s, ++g_checks, 0; }
+int CountDibCheck(const std::uint8_t*, int, int, int, int, int, char*, const CodeLineCheckSettings& s) {
+  return g_checkSettings = s, ++g_checks, 0;
+}
 
 }  // namespace
 
 // The optical check of the code line runs when the settings ask for it
 // ("OCR MICR Verify" on with the E13B font), on a 200 dpi image with a
-// code-line buffer; the store, which asks for it, is not consulted.
+// code-line buffer; the store, which asks for it, is not consulted. The
+// check gets the gray threshold and the Hong Kong rules of the settings,
+// not the store's (0 and 0 here).
 TEST_F(DibOutput, CodeLineCheckFollowsTheSettings) {
   funcSetParam(kParamOcrMicrVerify, 1);
   funcSetParam(kParamMicrFont, 1);
@@ -385,18 +390,23 @@ TEST_F(DibOutput, CodeLineCheckFollowsTheSettings) {
   } cases[] = {{1, 1, 200, true}, {3, 1, 200, true}, {0, 1, 200, false}, {1, 2, 200, false}, {1, 1, 300, false}};
   for (const Case& c : cases) {
     SCOPED_TRACE(std::to_string(c.verify) + " " + std::to_string(c.font) + " " + std::to_string(c.dpi));
-    const DibOutputSettings settings{c.verify, c.font, -1};
+    const DibOutputSettings settings{c.verify, c.font, -1, 0, {77, 1}};
     char line[80] = "<021000021<123456789;0101";
     std::vector<std::uint8_t> out(8 + 64 * 16);
     for (int mode : {1, 0}) {
       g_checks = 0;
+      g_checkSettings = {};
       ASSERT_GT(funcDIBToRawImage(gray8.data(), AsRaw(out), mode, 0, 0, 128, c.dpi, line, settings), 0);
       EXPECT_EQ(g_checks, c.checked ? 1 : 0) << "raw image, mode " << mode;
+      EXPECT_EQ(g_checkSettings.grayThreshold, c.checked ? 77 : 0);
+      EXPECT_EQ(g_checkSettings.hongKongRules, c.checked ? 1 : 0);
     }
     for (int mode : {1, 3, 4}) {
       g_checks = 0;
+      g_checkSettings = {};
       ASSERT_GT(KZ_CompressDIB(gray8.data(), "c.img", mode, 0, 0, 128, c.dpi, line, settings), 0);
       EXPECT_EQ(g_checks, c.checked ? 1 : 0) << "file, mode " << mode;
+      EXPECT_EQ(g_checkSettings.grayThreshold, c.checked ? 77 : 0);
     }
     // Without a code-line buffer nothing is checked.
     g_checks = 0;

@@ -30,6 +30,9 @@ namespace {
 const MICRVerifySettings kRules{};
 
 constexpr const char* kTruth = "<0123456789< :012345678: 4567=89<    ;0000123456;";
+// The check's settings as a fresh ini file gives them: gray below 96
+// black, no Hong Kong rules.
+constexpr CodeLineCheckSettings kCheck{96, 0};
 
 // A clean cheque 8.5 x 4 in (1700 x 800 at 200 dpi), its code line on the
 // usual baseline, 1-bit.
@@ -132,8 +135,8 @@ TEST_F(OCRVerify, MagneticLinesAgainstTheOpticalRead) {
       char line[kOCRCodeLineSize];
       std::snprintf(line, sizeof line, "%s", c.magnetic.c_str());
       const verifytest::Counters before = verifytest::Counters::Now();
-      const int r = kind == 0 ? funcOCRMICRVerifyBW(AsRaw(image), line, kRules)
-                              : funcOCRMICRVerifyGray(AsRaw(image), line, kRules);
+      const int r = kind == 0 ? funcOCRMICRVerifyBW(AsRaw(image), line, kCheck, kRules)
+                              : funcOCRMICRVerifyGray(AsRaw(image), line, kCheck, kRules);
       const verifytest::Counters after = verifytest::Counters::Now();
       const char* form = kind == 0 ? "1-bit" : "gray";
       EXPECT_EQ(r, 0) << c.name << ", " << form;
@@ -153,15 +156,15 @@ TEST_F(OCRVerify, FailedReadKeepsTheMagneticLine) {
   // Nothing in the band (result 6).
   std::vector<std::uint8_t> blank = BlankRaw(1700, 800, 200);
   std::snprintf(line, sizeof line, "%s", magnetic.c_str());
-  EXPECT_EQ(funcOCRMICRVerifyBW(AsRaw(blank), line, kRules), kOCRTooFewCharacters);
+  EXPECT_EQ(funcOCRMICRVerifyBW(AsRaw(blank), line, kCheck, kRules), kOCRTooFewCharacters);
   EXPECT_EQ(line, magnetic);
   // A 1-bit image at 100 dpi fails its load (3).
   std::vector<std::uint8_t> at100 = BlankRaw(850, 400, 100);
-  EXPECT_EQ(funcOCRMICRVerifyBW(AsRaw(at100), line, kRules), kOCRLoadResolution);
+  EXPECT_EQ(funcOCRMICRVerifyBW(AsRaw(at100), line, kCheck, kRules), kOCRLoadResolution);
   EXPECT_EQ(line, magnetic);
   // A missing file (1).
   plat::testing::Sandbox sb;
-  EXPECT_EQ(funcOCRMICRVerifyFile("c:\\none.tif", line, kRules), kOCRLoadOpenFailed);
+  EXPECT_EQ(funcOCRMICRVerifyFile("c:\\none.tif", line, kCheck, kRules), kOCRLoadOpenFailed);
   EXPECT_EQ(line, magnetic);
   const verifytest::Counters k = verifytest::Counters::Now();
   EXPECT_EQ(k.c[0], 3);
@@ -181,7 +184,7 @@ TEST_F(OCRVerify, FileAndMemoryTiffAreChecked) {
   for (const char* file : {"c:\\front.tif", static_cast<const char*>(name)}) {
     char line[kOCRCodeLineSize];
     std::snprintf(line, sizeof line, "%s", magnetic.c_str());
-    EXPECT_EQ(funcOCRMICRVerifyFile(file, line, kRules), 0) << file;
+    EXPECT_EQ(funcOCRMICRVerifyFile(file, line, kCheck, kRules), 0) << file;
     EXPECT_STREQ(line, kTruth) << file;
   }
   plat::UnregisterBuffer(memory.data());
@@ -196,14 +199,14 @@ TEST_F(OCRVerify, GrayStripIsTheBottom160Rows) {
   std::vector<std::uint8_t> gray = Gray(bw, 8, 30);
   char line[kOCRCodeLineSize];
   std::snprintf(line, sizeof line, "%s", magnetic.c_str());
-  funcOCRMICRVerifyGray(AsRaw(gray), line, kRules);
+  funcOCRMICRVerifyGray(AsRaw(gray), line, kCheck, kRules);
   EXPECT_STREQ(line, kTruth);
   // Raised to 0.9 in above the bottom it lies above row 640: not read.
   synth::DocumentSpec high = Cheque();
   high.baselineIn = 0.9;
   std::vector<std::uint8_t> raised = Gray(RenderFront(high), 8, 30);
   std::snprintf(line, sizeof line, "%s", magnetic.c_str());
-  EXPECT_EQ(funcOCRMICRVerifyGray(AsRaw(raised), line, kRules), kOCRTooFewCharacters);
+  EXPECT_EQ(funcOCRMICRVerifyGray(AsRaw(raised), line, kCheck, kRules), kOCRTooFewCharacters);
   EXPECT_EQ(line, magnetic);
   // A page only 120 rows high: the rows above it are white.
   std::vector<std::uint8_t> shortPage = Gray(bw, 8, 30);
@@ -214,7 +217,7 @@ TEST_F(OCRVerify, GrayStripIsTheBottom160Rows) {
   shortPage.resize(kRawImageHeader + keep);
   shortPage.shrink_to_fit();
   std::snprintf(line, sizeof line, "%s", magnetic.c_str());
-  EXPECT_EQ(funcOCRMICRVerifyGray(AsRaw(shortPage), line, kRules), 0);
+  EXPECT_EQ(funcOCRMICRVerifyGray(AsRaw(shortPage), line, kCheck, kRules), 0);
   EXPECT_STREQ(line, kTruth);
 }
 
@@ -236,7 +239,7 @@ TEST_F(OCRVerify, ThresholdEdges) {
     char line[kOCRCodeLineSize], text[256] = "x", conf[256] = "x", combined[256] = "x";
     std::snprintf(line, sizeof line, "%s", magnetic.c_str());
     int flag = -1;
-    const int r = funcOCRMICRVerifyGrayThreshold(AsRaw(gray), line, text, conf, combined, c.threshold, &flag, kRules);
+    const int r = funcOCRMICRVerifyGrayThreshold(AsRaw(gray), line, text, conf, combined, c.threshold, &flag, 0, kRules);
     EXPECT_EQ(flag, 0);
     if (c.read) {
       EXPECT_EQ(r, 0) << c.bits << " bits, ink " << c.ink << ", threshold " << c.threshold;
@@ -244,7 +247,7 @@ TEST_F(OCRVerify, ThresholdEdges) {
       EXPECT_STREQ(combined, kTruth);
       // The optical read itself, as the 1-bit image reads.
       char bwText[256], bwConf[256];
-      ASSERT_EQ(funcOCRE13BImage(AsRaw(bw), bwText, bwConf), kOCRRead);
+      ASSERT_EQ(funcOCRE13BImage(AsRaw(bw), bwText, bwConf, 0), kOCRRead);
       EXPECT_STREQ(text, bwText);
       EXPECT_STREQ(conf, bwConf);
     } else {
@@ -256,20 +259,22 @@ TEST_F(OCRVerify, ThresholdEdges) {
   }
 }
 
-TEST_F(OCRVerify, ThresholdBeforeInitialisationIsTheSavedDefault) {
+TEST_F(OCRVerify, TheThresholdIsTheCallers) {
   // Before initialisation parameter 118 holds 0, which would make every
-  // pixel white; the saved default 96 is used.
+  // pixel white: the 96 handed in reads the ink of 80.
   ASSERT_EQ(funcGetParam(kParamMicrGrayThreshold), 0);
   std::vector<std::uint8_t> gray = Gray(RenderFront(Cheque()), 8, 80);
   const std::string magnetic = With(kTruth, {{At('8'), '@'}});
   char line[kOCRCodeLineSize];
   std::snprintf(line, sizeof line, "%s", magnetic.c_str());
-  EXPECT_EQ(funcOCRMICRVerifyGray(AsRaw(gray), line, kRules), 0);
+  EXPECT_EQ(funcOCRMICRVerifyGray(AsRaw(gray), line, kCheck, kRules), 0);
   EXPECT_STREQ(line, kTruth);
-  // A saved threshold below the ink leaves the page white.
-  funcFindParamRow(kParamMicrGrayThreshold)->saved = 80;
+  // A threshold of 80 handed in leaves the page white, whatever the store
+  // says.
+  funcFindParamRow(kParamMicrGrayThreshold)->saved = 96;
+  funcFindParamRow(kParamMicrGrayThreshold)->value = 96;
   std::snprintf(line, sizeof line, "%s", magnetic.c_str());
-  EXPECT_EQ(funcOCRMICRVerifyGray(AsRaw(gray), line, kRules), kOCRTooFewCharacters);
+  EXPECT_EQ(funcOCRMICRVerifyGray(AsRaw(gray), line, CodeLineCheckSettings{80, 0}, kRules), kOCRTooFewCharacters);
   EXPECT_EQ(line, magnetic);
 }
 
@@ -290,7 +295,7 @@ TEST_F(OCRVerify, HalfResolutionStripDoublesPixelsAndRows) {
     std::vector<std::uint8_t> gray = Gray(half, bits, 16);
     char line[kOCRCodeLineSize];
     std::snprintf(line, sizeof line, "%s", magnetic.c_str());
-    EXPECT_EQ(funcOCRMICRVerifyGray(AsRaw(gray), line, kRules), 0) << bits;
+    EXPECT_EQ(funcOCRMICRVerifyGray(AsRaw(gray), line, kCheck, kRules), 0) << bits;
     EXPECT_STREQ(line, kTruth) << bits;
   }
 }
@@ -302,12 +307,12 @@ TEST_F(OCRVerify, ImagesTheHooksDoNotTake) {
   char line[kOCRCodeLineSize];
   std::snprintf(line, sizeof line, "%s", magnetic.c_str());
   AsRaw(gray)->bitsPerPixel = 2;
-  EXPECT_LT(funcOCRMICRVerifyGray(AsRaw(gray), line, kRules), 0);
+  EXPECT_LT(funcOCRMICRVerifyGray(AsRaw(gray), line, kCheck, kRules), 0);
   AsRaw(gray)->bitsPerPixel = 8;
   AsRaw(gray)->dpi = 300;
-  EXPECT_LT(funcOCRMICRVerifyGray(AsRaw(gray), line, kRules), 0);
-  EXPECT_LT(funcOCRMICRVerifyGray(nullptr, line, kRules), 0);
-  EXPECT_LT(funcOCRMICRVerifyBW(AsRaw(bw), nullptr, kRules), 0);
+  EXPECT_LT(funcOCRMICRVerifyGray(AsRaw(gray), line, kCheck, kRules), 0);
+  EXPECT_LT(funcOCRMICRVerifyGray(nullptr, line, kCheck, kRules), 0);
+  EXPECT_LT(funcOCRMICRVerifyBW(AsRaw(bw), nullptr, kCheck, kRules), 0);
   EXPECT_EQ(line, magnetic);
   // No optical read was made.
   EXPECT_EQ(verifytest::Counters::Now().c[0], 0);
@@ -323,14 +328,14 @@ TEST_F(OCRVerify, PackedBitmapRowsAndAShortBitmap) {
     std::memcpy(exact.get(), d.rows.data(), d.rows.size());
     char line[kOCRCodeLineSize];
     std::snprintf(line, sizeof line, "%s", magnetic.c_str());
-    EXPECT_EQ(funcOCRMICRVerifyDIBBits(exact.get(), d.width, d.height, d.stride, 8, 200, line, kRules), 0) << rows;
+    EXPECT_EQ(funcOCRMICRVerifyDIBBits(exact.get(), d.width, d.height, d.stride, 8, 200, line, kCheck, kRules), 0) << rows;
     EXPECT_STREQ(line, kTruth) << rows;
   }
   Dib d = DibOf(gray, 160);
   char line[kOCRCodeLineSize];
   std::snprintf(line, sizeof line, "%s", magnetic.c_str());
-  EXPECT_LT(funcOCRMICRVerifyDIBBits(d.rows.data(), d.width, d.height, d.stride, 2, 200, line, kRules), 0);
-  EXPECT_LT(funcOCRMICRVerifyDIBBits(d.rows.data(), d.width, d.height, d.stride, 8, 240, line, kRules), 0);
+  EXPECT_LT(funcOCRMICRVerifyDIBBits(d.rows.data(), d.width, d.height, d.stride, 2, 200, line, kCheck, kRules), 0);
+  EXPECT_LT(funcOCRMICRVerifyDIBBits(d.rows.data(), d.width, d.height, d.stride, 8, 240, line, kCheck, kRules), 0);
   EXPECT_EQ(line, magnetic);
 }
 
@@ -345,14 +350,15 @@ TEST_F(OCRVerify, ColourPagesAreCheckedByTheirGray) {
   std::vector<std::uint8_t> raw = synth::RenderRawImage(doc, false);
   char line[kOCRCodeLineSize];
   std::snprintf(line, sizeof line, "%s", magnetic.c_str());
-  EXPECT_EQ(funcOCRMICRVerifyGray(AsRaw(raw), line, kRules), 0);
+  EXPECT_EQ(funcOCRMICRVerifyGray(AsRaw(raw), line, kCheck, kRules), 0);
   EXPECT_STREQ(line, kTruth);
   const std::vector<std::uint8_t> dib = synth::RenderPackedDib(doc, false);
   std::int32_t width, height;
   std::memcpy(&width, dib.data() + 4, 4);
   std::memcpy(&height, dib.data() + 8, 4);
   std::snprintf(line, sizeof line, "%s", magnetic.c_str());
-  EXPECT_EQ(funcOCRMICRVerifyDIBBits(dib.data() + 40, width, height, (3 * width + 3) & ~3, 24, 200, line, kRules), 0);
+  EXPECT_EQ(funcOCRMICRVerifyDIBBits(dib.data() + 40, width, height, (3 * width + 3) & ~3, 24, 200, line, kCheck, kRules),
+            0);
   EXPECT_STREQ(line, kTruth);
 }
 
@@ -370,12 +376,12 @@ TEST_F(OCRVerify, CombinedLineIsCopiedWithinTheCallersBuffer) {
   const std::size_t size = magnetic.size() + 1;
   auto line = std::make_unique<char[]>(size);
   std::memcpy(line.get(), magnetic.c_str(), size);
-  EXPECT_EQ(funcOCRMICRVerifyBW(AsRaw(bw), line.get(), size, kRules), 0);
+  EXPECT_EQ(funcOCRMICRVerifyBW(AsRaw(bw), line.get(), size, kCheck, kRules), 0);
   EXPECT_EQ(std::string(line.get()), truth.substr(0, size - 1));
   // With room, the whole combined line.
   char full[kOCRCodeLineSize];
   std::snprintf(full, sizeof full, "%s", magnetic.c_str());
-  EXPECT_EQ(funcOCRMICRVerifyBW(AsRaw(bw), full, kRules), 0);
+  EXPECT_EQ(funcOCRMICRVerifyBW(AsRaw(bw), full, kCheck, kRules), 0);
   EXPECT_STREQ(full, truth.c_str());
 }
 
@@ -395,7 +401,7 @@ TEST_F(OCRVerify, CombinationFollowsTheSettingsPassed) {
   hongKong.hongKong = 1;
   hongKong.verifyLog = 2;
   std::snprintf(line, sizeof line, "%s", magnetic.c_str());
-  EXPECT_EQ(funcOCRMICRVerifyBW(AsRaw(bw), line, hongKong), 0);
+  EXPECT_EQ(funcOCRMICRVerifyBW(AsRaw(bw), line, kCheck, hongKong), 0);
   EXPECT_EQ(std::string(line), truth);
   EXPECT_EQ(funcMICRVerifyFlags(), kVerifyPairCorrected);
   const std::string log = sandbox.readFile("C:\\TEMP\\quorapi.log");
@@ -404,7 +410,7 @@ TEST_F(OCRVerify, CombinationFollowsTheSettingsPassed) {
   funcSetParam(kParamMicrHongKongRules, 1);
   funcSetParam(kParamOcrMicrVerifyLog, 2);
   std::snprintf(line, sizeof line, "%s", magnetic.c_str());
-  EXPECT_EQ(funcOCRMICRVerifyBW(AsRaw(bw), line, kRules), 0);
+  EXPECT_EQ(funcOCRMICRVerifyBW(AsRaw(bw), line, kCheck, kRules), 0);
   EXPECT_EQ(std::string(line), With(truth, {{At('3'), '@'}}));
   EXPECT_EQ(funcMICRVerifyFlags(), kVerifyEvent | kVerifyNotVerified);
   EXPECT_EQ(sandbox.readFile("C:\\TEMP\\quorapi.log").find("Combine MagMICR", log.size()), std::string::npos);

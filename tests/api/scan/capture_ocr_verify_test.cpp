@@ -101,6 +101,23 @@ class OpticalCheckRK200 : public ::testing::Test {
     d.codeline = magnetic;
     zo2viv::LoadDeck({d});
   }
+  // The front of the loaded document as a gray BMP (kind 0: the packed
+  // bitmap's own rows), a black-and-white memory image (1: its thresholded
+  // copy) or a gray one (2); the line the call hands out.
+  std::string ScanFront(int kind) {
+    char line[128] = "";
+    if (kind == 0) {
+      char frontSize[16], rearSize[16], length[16];
+      EXPECT_EQ(RIVUZadaGray(5, ".\\images\\f.bmp", frontSize, nullptr, rearSize, line, length, 3), 0);
+    } else {
+      std::vector<std::uint8_t> front(std::size_t{8} << 20);
+      int frontSize = 0, length = 0;
+      auto* image = reinterpret_cast<RawImage*>(front.data());
+      if (kind == 1) EXPECT_EQ(RIVUZadaMemory(5, image, &frontSize, nullptr, nullptr, line, &length), 0);
+      else EXPECT_EQ(RIVUZadaMemoryGray(5, image, &frontSize, nullptr, nullptr, line, &length, 3), 0);
+    }
+    return line;
+  }
 
   // Model 205 decodes the magnetic line itself (the device's line is
   // the magnetic read); model 230 hands over the raw waveform, which the
@@ -136,18 +153,20 @@ TEST_F(OpticalCheckRK200, GrayFilesAndMemoryImagesAreChecked) {
   // image (its thresholded copy) and a gray one.
   for (int kind = 0; kind < 3; ++kind) {
     Load(road.magnetic, 400 + static_cast<std::uint32_t>(kind));
-    char line[128] = "";
-    if (kind == 0) {
-      char frontSize[16], rearSize[16], length[16];
-      ASSERT_EQ(RIVUZadaGray(5, ".\\images\\f.bmp", frontSize, nullptr, rearSize, line, length, 3), 0);
-    } else {
-      std::vector<std::uint8_t> front(std::size_t{8} << 20);
-      int frontSize = 0, length = 0;
-      auto* image = reinterpret_cast<RawImage*>(front.data());
-      if (kind == 1) ASSERT_EQ(RIVUZadaMemory(5, image, &frontSize, nullptr, nullptr, line, &length), 0);
-      else ASSERT_EQ(RIVUZadaMemoryGray(5, image, &frontSize, nullptr, nullptr, line, &length, 3), 0);
-    }
-    EXPECT_EQ(line, road.expected) << "kind " << kind;
+    EXPECT_EQ(ScanFront(kind), road.expected) << "kind " << kind;
+    plat::AdvanceClock(300);
+  }
+}
+
+// The check of a gray image follows the stored "MICR Gray Threshold" the
+// back end hands down: at 0 no level lies below it, the strip is white,
+// the optical read fails and the line stays as delivered.
+TEST_F(OpticalCheckRK200, GrayChecksFollowTheStoredGrayThreshold) {
+  const Road road = Roads()[0];
+  ASSERT_EQ(QUORSetParam(kParamMicrGrayThreshold, 0), 0);
+  for (int kind : {0, 2}) {
+    Load(road.magnetic, 450 + static_cast<std::uint32_t>(kind));
+    EXPECT_EQ(ScanFront(kind), Formatted(road.magnetic)) << "kind " << kind;
     plat::AdvanceClock(300);
   }
 }

@@ -350,7 +350,7 @@ TEST_F(ZRNScanRoad, KeptCandidateIsTheOneTheScorePrefers) {
     // optical line.
     char kept[256], keptConfidences[256], text[256], confidences[256];
     ASSERT_GT(ZRNScanGetOCRMICR(kept, keptConfidences), 0);
-    ASSERT_EQ(funcOCRE13BFile(".\\images\\fk.tif", 1, 0, text, confidences), kOCRRead);
+    ASSERT_EQ(funcOCRE13BFile(".\\images\\fk.tif", 1, 0, text, confidences, 0), kOCRRead);
     EXPECT_STREQ(text, kept);
     EXPECT_STREQ(confidences, keptConfidences);
   }

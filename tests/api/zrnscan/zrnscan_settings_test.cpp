@@ -1,12 +1,14 @@
 // The best-image scan's settings as it reads them from the store: the
 // contrasts kept in their ranges (a start outside 200..1000 becomes 450,
 // an end outside it 1000, an increment below 50 becomes 150), the end
-// never below the start, the quality settings, those of the code-line
-// combination and those of the conversions and files as they are.
+// never below the start, the quality settings as they are, those the
+// quality runs and the optical reads follow, and those of the code-line
+// combination and of the conversions and files as they are.
 #include <gtest/gtest.h>
 
 #include "core/param_ids.h"
 #include "core/param_store.h"
+#include "core/state.h"
 #include "api/zrnscan/zrnscan_call.h"
 
 namespace {
@@ -51,6 +53,24 @@ TEST_F(ZRNScanSettingsTest, QualitySettingsAsStored) {
   EXPECT_EQ(s.maxRawDensity, 350);
   EXPECT_EQ(s.maxTiffImageSize, 450);
   EXPECT_EQ(s.options, 550);
+}
+
+// The verify log as stored; the gray threshold and the Hong Kong rules as
+// the image calls follow them (a scan runs initialised).
+TEST_F(ZRNScanSettingsTest, QualityRunAndReadSettingsAsTheImageCallsFollowThem) {
+  Store(117, 2);
+  Store(118, 120);
+  Store(142, 1);
+  g_bInitialised = true;
+  ZRNScanSettings s = funcZRNScanReadSettings();
+  EXPECT_EQ(s.iqa.verifyLog, 2);
+  EXPECT_EQ(s.iqa.grayThreshold, 120);
+  EXPECT_EQ(s.hongKongRules, 1);
+  g_bInitialised = false;
+  s = funcZRNScanReadSettings();
+  EXPECT_EQ(s.iqa.verifyLog, 2);
+  EXPECT_EQ(s.iqa.grayThreshold, 96);
+  EXPECT_EQ(s.hongKongRules, 0);
 }
 
 // The code-line combinations of the scan follow the combination settings

@@ -20,7 +20,7 @@ namespace {
 // lines out.
 std::string ReadsAs(const char* file) {
   char text[256] = "", confidences[256] = "";
-  if (funcOCRE13BFile(file, 1, 0, text, confidences) != kOCRRead) return "unread";
+  if (funcOCRE13BFile(file, 1, 0, text, confidences, 0) != kOCRRead) return "unread";
   return Formatted(text);
 }
 

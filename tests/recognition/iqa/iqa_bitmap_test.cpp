@@ -291,26 +291,25 @@ std::vector<std::uint8_t> Raw(int width, int height, int bits, int dpi, int (*va
 }
 
 TEST_F(LoadTest, GrayRawImagesBelowTheThresholdAreBlack) {
-  // 8 bits: the value equal to parameter 118 is white, one below black.
-  // Before initialisation it is the ini's default, 96 unless set.
+  // 8 bits: the value equal to the threshold the caller gives is white,
+  // one below black. The store's "MICR Gray Threshold" plays no part (it
+  // holds 0 until the ini is read, which would load every image white).
   ASSERT_EQ(funcGetParam(118), 0);
   for (int threshold : {96, 128}) {
-    funcFindParamRow(118)->saved = threshold;
     auto v = Raw(1003, 170, 8, 200, [](int x, int) { return x % 256; });
-    ASSERT_EQ(LoadIQAMemoryFromMem(reinterpret_cast<RawImage*>(v.data())), IQALoaded);
+    ASSERT_EQ(LoadIQAMemoryFromMem(reinterpret_cast<RawImage*>(v.data()), threshold), IQALoaded);
     EXPECT_EQ(g_IQABitmap.width, 1008);
     EXPECT_EQ(g_IQABitmap.height, 170);  // a raw image keeps its height
     for (int x = 0; x < 1008; ++x)
       ASSERT_EQ(IQAGetPixel(5, x), x < 1003 && x % 256 < threshold ? 1 : 0) << threshold << " " << x;
   }
   // 4 bits with 96: 0 to 5 black, 6 to 15 white.
-  funcFindParamRow(118)->saved = 96;
   auto v4 = Raw(33, 170, 4, 300, [](int x, int) { return x % 16; });
-  ASSERT_EQ(LoadIQAMemoryFromMem(reinterpret_cast<RawImage*>(v4.data())), IQALoaded);
+  ASSERT_EQ(LoadIQAMemoryFromMem(reinterpret_cast<RawImage*>(v4.data()), 96), IQALoaded);
   for (int x = 0; x < 40; ++x) ASSERT_EQ(IQAGetPixel(169, x), x < 33 && x % 16 < 6 ? 1 : 0) << x;
   // 24 bits: white, and still loaded.
   auto v24 = Raw(100, 170, 24, 240, [](int, int) { return 0; });
-  ASSERT_EQ(LoadIQAMemoryFromMem(reinterpret_cast<RawImage*>(v24.data())), IQALoaded);
+  ASSERT_EQ(LoadIQAMemoryFromMem(reinterpret_cast<RawImage*>(v24.data()), 96), IQALoaded);
   EXPECT_EQ(g_IQABitmap.xResolution, 240);
   long black = 0;
   for (int y = 0; y < 170; ++y)
@@ -320,15 +319,15 @@ TEST_F(LoadTest, GrayRawImagesBelowTheThresholdAreBlack) {
 
 TEST_F(LoadTest, RawImageRefusals) {
   auto v = Raw(100, 159, 8, 200, [](int, int) { return 0; });
-  EXPECT_EQ(LoadIQAMemoryFromMem(reinterpret_cast<RawImage*>(v.data())), IQARefused);
+  EXPECT_EQ(LoadIQAMemoryFromMem(reinterpret_cast<RawImage*>(v.data()), 96), IQARefused);
   auto w = Raw(100, 160, 8, 211, [](int, int) { return 0; });
-  EXPECT_EQ(LoadIQAMemoryFromMem(reinterpret_cast<RawImage*>(w.data())), IQARefused);
-  EXPECT_EQ(LoadIQAMemoryFromMem(nullptr), IQARefused);
+  EXPECT_EQ(LoadIQAMemoryFromMem(reinterpret_cast<RawImage*>(w.data()), 96), IQARefused);
+  EXPECT_EQ(LoadIQAMemoryFromMem(nullptr, 96), IQARefused);
   RawImage negative{-8, 200, 1, 200};
-  EXPECT_EQ(LoadIQAMemoryFromMem(&negative), IQARefused);
+  EXPECT_EQ(LoadIQAMemoryFromMem(&negative, 96), IQARefused);
   // A width whose rounding would pass the 16-bit fields of a write-back.
   RawImage wide{32767, 200, 1, 200};
-  EXPECT_EQ(LoadIQAMemoryFromMem(&wide), IQARefused);
+  EXPECT_EQ(LoadIQAMemoryFromMem(&wide, 96), IQARefused);
 }
 
 TEST_F(LoadTest, PixelAccessOutsideTheBitmap) {

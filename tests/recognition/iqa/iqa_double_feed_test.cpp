@@ -9,6 +9,7 @@
 #include <vector>
 
 #include "core/param_store.h"
+#include "imaging/gray_bw_shared.h"
 #include "micr/verify.h"
 #include "platform/paths.h"
 #include "recognition/iqa/iqa_status.h"
@@ -29,11 +30,25 @@ class DoubleFeedTest : public IqaTest {
     doc.front.bitsPerPixel = bits;
     return synth::RenderPackedDib(doc, false);
   }
-  // The code line as the device decoded it, blanks and all.
-  int Confirm(const std::vector<std::uint8_t>& dib, std::string line) {
+  // The code line as the device decoded it, blanks and all; the
+  // conversion's settings those of a fresh ini file (no optical check is
+  // installed here).
+  int Confirm(const std::vector<std::uint8_t>& dib, std::string line, int verifyLog = 0) {
     line_ = line;
     line_.resize(80, '\0');
-    return funcIQAStatusCombTopEdge(dib.data(), line_.data(), MICRVerifySettings{});
+    return funcIQAStatusCombTopEdge(dib.data(), line_.data(), Conversion(), GrayBWSettings{}, Micr(verifyLog));
+  }
+  static DibOutputSettings Conversion() {
+    DibOutputSettings s;
+    s.ocrMicrVerify = 3;
+    s.micrFont = 1;
+    s.check.grayThreshold = 96;
+    return s;
+  }
+  static MICRVerifySettings Micr(int verifyLog) {
+    MICRVerifySettings m;
+    m.verifyLog = verifyLog;
+    return m;
   }
   // The debug log's line of the image tests.
   std::string ImageTestsLine() {
@@ -47,8 +62,11 @@ class DoubleFeedTest : public IqaTest {
 TEST_F(DoubleFeedTest, ChequeAloneIsAccepted) {
   const synth::DocumentSpec doc = Cheque(51, false);
   const std::vector<std::uint8_t> dib = Front(doc);
-  // Without a code line, once the image tests found one document.
+  // Without a code line, once the image tests found one document. The
+  // store's "OCR MICR Verify Log" is not the caller's: nothing is logged.
+  funcSetParam(117, 2);
   EXPECT_EQ(Confirm(dib, ""), kAccepted);
+  EXPECT_EQ(ImageTestsLine(), "");
   EXPECT_FALSE(sb.exists(kTemporary));
   // With one, after its optical read from the temporary Group 4 image.
   EXPECT_EQ(Confirm(dib, doc.codeLine), kAccepted);
@@ -67,10 +85,10 @@ struct OverlapCase {
 class ConfirmedTest : public DoubleFeedTest, public ::testing::WithParamInterface<OverlapCase> {};
 
 TEST_P(ConfirmedTest, TwoDocumentsConfirmTheDoubleFeed) {
-  funcSetParam(117, 2);
+  // The caller's verify log writes the image tests' line (the store's is 0).
   synth::DocumentSpec doc = Cheque(52, false);
   GetParam().make(doc);
-  EXPECT_EQ(Confirm(Front(doc), doc.codeLine), kConfirmed);
+  EXPECT_EQ(Confirm(Front(doc), doc.codeLine, 2), kConfirmed);
   EXPECT_NE(ImageTestsLine().find(GetParam().logged), std::string::npos) << ImageTestsLine();
   // The image tests decided: no optical read was made.
   EXPECT_FALSE(sb.exists(kTemporary));
@@ -136,7 +154,8 @@ TEST_F(DoubleFeedTest, ImagesThatCannotBeRead) {
     return (v ^ (v >> 13)) * 2246822519u >> 24;
   });
   EXPECT_EQ(Confirm(noise, doc.codeLine), kUnread);
-  EXPECT_EQ(funcIQAStatusCombTopEdge(nullptr, line_.data(), MICRVerifySettings{}), kIQANotLoaded);
+  EXPECT_EQ(funcIQAStatusCombTopEdge(nullptr, line_.data(), Conversion(), GrayBWSettings{}, MICRVerifySettings{}),
+            kIQANotLoaded);
   std::vector<std::uint8_t> dib = Front(doc);
   const std::int32_t none = 0;
   std::memcpy(dib.data() + 8, &none, 4);

@@ -53,7 +53,7 @@ class DriverTest : public IqaTest {
     const RawImage* r = AsRaw(raw_);
     const int tenthsW = (r->width * 10 + r->dpi / 20) / r->dpi, tenthsH = (r->height * 10 + r->dpi / 20) / r->dpi;
     funcSetStandardCheckSizes(1, 0, tenthsW, tenthsH, standardSlack_);
-    if (LoadIQAMemoryFromMem(r) != IQALoaded) return -1;
+    if (LoadIQAMemoryFromMem(r, kGrayThreshold) != IQALoaded) return -1;
     request_.mask = mask;
     return TestIQADocument(kIQALeaveImage, nullptr, nullptr, request_, &results_);
   }
@@ -357,7 +357,7 @@ TEST_F(WriteBackDriverTest, SpeckleLevelTwoIsThreeAtThreeHundredDpiWhenWrittenBa
 TEST_F(WriteBackDriverTest, CleanedPageIntoATiffFileWithItsSize) {
   const synth::DocumentSpec doc = CleanCheque();
   raw_ = RawOf(doc);
-  ASSERT_EQ(LoadIQAMemoryFromMem(AsRaw(raw_)), IQALoaded);
+  ASSERT_EQ(LoadIQAMemoryFromMem(AsRaw(raw_), kGrayThreshold), IQALoaded);
   request_.mask = kIQATestCompressedSize | kIQATestSpeckles2 | kIQATestEraseBorder;
   ASSERT_EQ(TestIQADocument(kIQAWriteFile, nullptr, "cleaned.tif", request_, &results_), 0);
   TIFFSetWarningHandler(nullptr);
@@ -378,7 +378,7 @@ TEST_F(WriteBackDriverTest, CleanedPageIntoATiffFileWithItsSize) {
   TIFFClose(t);
   EXPECT_TRUE(white);
   // From memory, without a write, the size is unknown.
-  ASSERT_EQ(LoadIQAMemoryFromMem(AsRaw(raw_)), IQALoaded);
+  ASSERT_EQ(LoadIQAMemoryFromMem(AsRaw(raw_), kGrayThreshold), IQALoaded);
   TestIQADocument(kIQALeaveImage, nullptr, nullptr, request_, &results_);
   EXPECT_EQ(Slot(kIQASlotCompressedSize), -1);
 }
@@ -388,7 +388,7 @@ TEST_F(WriteBackDriverTest, BorderErasedOnlyWhenEveryTestPassed) {
   for (bool failing : {false, true}) {
     SCOPED_TRACE(failing);
     raw_ = RawOf(Cheque(21, true));
-    ASSERT_EQ(LoadIQAMemoryFromMem(AsRaw(raw_)), IQALoaded);
+    ASSERT_EQ(LoadIQAMemoryFromMem(AsRaw(raw_), kGrayThreshold), IQALoaded);
     request_.mask = failing ? kIQATestEraseBorder | kIQATestCodeLine : kIQATestEraseBorder;
     codeLine_ = failing ? "@@@" : codeLine_;
     request_.codeLine = codeLine_.c_str();

@@ -498,18 +498,19 @@ TEST_F(TopEdgeTest, ASecondDocumentOnTop) {
   EXPECT_EQ(IQADoubleTopEdge(0), 0);
 }
 
-// The file road under the entry point hands the stored "OCR MICR Verify
-// Log" to the test.
-TEST_F(TopEdgeTest, TheFileRoadReadsTheVerifyLogSetting) {
+// The file road under the entry point hands the "OCR MICR Verify Log" its
+// caller read to the test; the store's is not the one that counts.
+TEST_F(TopEdgeTest, TheFileRoadFollowsTheVerifyLogItIsGiven) {
   const int w = 1704, h = 700;
   Page p = Track(w, h, 0, 30, w, h);
   p.fillRect(2 * w / 3, 30, w, 70);
   WriteTiff(sb.hostPath("ragged.tif"), p, {});
   for (int bits : {0, 2}) {
     SCOPED_TRACE(bits);
-    funcSetParam(117, bits);
+    funcSetParam(117, 2 - bits);
     IQAResults r{};
-    funcIQAStatusFile("ragged.tif", 1, 0, nullptr, kIQATestTopEdge, 0, 0, 0, nullptr, nullptr, nullptr, 0, 0, 0, 0, &r);
+    funcIQAStatusFile("ragged.tif", 1, 0, nullptr, kIQATestTopEdge, 0, 0, 0, nullptr, nullptr, nullptr, 0, 0, 0, 0, &r,
+                      IQAEntrySettings{bits, kGrayThreshold});
     EXPECT_EQ(r.slot[kIQASlotTopEdge], 2);
     const bool logged = sb.exists("C:\\TEMP\\quorapi.log") &&
                         sb.readFile("C:\\TEMP\\quorapi.log").find("IQADoubleTopEdge 30") != std::string::npos;

@@ -36,18 +36,21 @@ Page PageOf(const RawImage* r) {
   return p;
 }
 
+// A fresh ini file's: no debug log, gray below 96 black.
+constexpr IQAEntrySettings kSettings{0, kGrayThreshold};
+
 class StatusTest : public IqaTest {
  protected:
   // The file, memory and gray calls with the same limits and texts.
   int File(const char* name, int writeBack = 0, const char* output = nullptr, IQAResults* r = nullptr) {
     return funcIQAStatusFile(name, 1, writeBack, output, kMask, 1200, 5, 60, line_, line_, conf_, 0, 0, 0, 0,
-                         r ? r : &results_);
+                         r ? r : &results_, kSettings);
   }
   int Mem(RawImage* image, int writeBack = 0, std::uint32_t mask = kMask) {
-    return funcIQAStatusMem(image, writeBack, mask, 1200, 5, 60, line_, line_, conf_, 0, 0, 0, 0, &results_);
+    return funcIQAStatusMem(image, writeBack, mask, 1200, 5, 60, line_, line_, conf_, 0, 0, 0, 0, &results_, kSettings);
   }
   int Gray(const char* name, RawImage* image, std::uint32_t mask) {
-    return funcIQAStatusGray(name, image, mask, 1200, 5, 60, line_, line_, conf_, 0, 0, 0, 0, &results_);
+    return funcIQAStatusGray(name, image, mask, 1200, 5, 60, line_, line_, conf_, 0, 0, 0, 0, &results_, kSettings);
   }
   const char* line_ = ":021000021: 123456789<";
   const char* conf_ = "4444444444444444444444";
@@ -149,18 +152,21 @@ TEST_F(StatusTest, StoredResults) {
   std::vector<std::uint8_t> raw = RawOf(doc);
   WriteTiff(sb.hostPath("cheque.tif"), PageOf(AsRaw(raw)));
   const int flags = File("cheque.tif");
-  EXPECT_EQ(funcIQAStatusFileStored("cheque.tif", 1, 0, nullptr, kMask, 1200, 5, 60, line_, line_, conf_, 0, 0, 0, 0),
+  EXPECT_EQ(funcIQAStatusFileStored("cheque.tif", 1, 0, nullptr, kMask, 1200, 5, 60, line_, line_, conf_, 0, 0, 0, 0,
+                                    kSettings),
             flags);
   for (int i = 0; i < kIQAResultSlots; ++i) EXPECT_EQ(funcIQAGetStoredResult(i), results_.slot[i]) << i;
   EXPECT_EQ(funcIQAGetStoredResult(-1), -1);
   EXPECT_EQ(funcIQAGetStoredResult(32), -1);
   // A call that does not load keeps the record as it was.
-  EXPECT_EQ(funcIQAStatusFileStored("missing.tif", 1, 0, nullptr, kMask, 1200, 5, 60, line_, line_, conf_, 0, 0, 0, 0),
+  EXPECT_EQ(funcIQAStatusFileStored("missing.tif", 1, 0, nullptr, kMask, 1200, 5, 60, line_, line_, conf_, 0, 0, 0, 0,
+                                    kSettings),
             kIQANotLoaded);
   EXPECT_EQ(funcIQAGetStoredResult(kIQASlotResolution), 200);
   // Without a record of the caller's the results are not kept anywhere.
   EXPECT_EQ(
-      funcIQAStatusFile("cheque.tif", 1, 0, nullptr, kMask, 1200, 5, 60, line_, line_, conf_, 0, 0, 0, 0, nullptr),
+      funcIQAStatusFile("cheque.tif", 1, 0, nullptr, kMask, 1200, 5, 60, line_, line_, conf_, 0, 0, 0, 0, nullptr,
+                        kSettings),
       flags);
 }
 
@@ -325,7 +331,7 @@ TEST_F(StatusTest, GrayStored) {
   imaging_test::RunTool("cjpeg -grayscale -quality 95 -outfile '" + jpg + "' '" + pgm + "'", &status);
   ASSERT_EQ(status, 0);
   EXPECT_EQ(funcIQAStatusGrayStored("s.jpg", 7, 1, "ignored.tif", kIQATestContrastFocus, 0, 0, 0, nullptr, nullptr,
-                                nullptr, 0, 0, 0, 0),
+                                nullptr, 0, 0, 0, 0, kSettings),
             0);
   EXPECT_GT(funcIQAGetStoredResult(kIQASlotContrast), 200);
   EXPECT_EQ(funcIQAGetStoredResult(kIQASlotCompressedSize), static_cast<int>(imaging_test::ReadHostFile(jpg).size()));

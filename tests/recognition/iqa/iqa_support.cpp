@@ -134,7 +134,7 @@ void IqaTest::SetUp() {
 
 int IqaTest::LoadSide(const synth::DocumentSpec& doc, bool rear) {
   std::vector<std::uint8_t> raw = RawOf(doc, rear);
-  return LoadIQAMemoryFromMem(AsRaw(raw));
+  return LoadIQAMemoryFromMem(AsRaw(raw), kGrayThreshold);
 }
 
 void IqaTest::TearDown() { IQAFreeBitmap(); }
@@ -152,7 +152,7 @@ int IqaTest::LoadRaw(const Page& p, int dpi) {
   r->bitsPerPixel = 1;
   r->dpi = static_cast<std::int16_t>(dpi);
   std::copy(p.bits.begin(), p.bits.end(), raw.begin() + kRawImageHeader);
-  return LoadIQAMemoryFromMem(r);
+  return LoadIQAMemoryFromMem(r, kGrayThreshold);
 }
 
 }  // namespace iqa_test

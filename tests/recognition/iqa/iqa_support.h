@@ -18,6 +18,10 @@ namespace iqa_test {
 
 using bwtest::Page;
 
+// "MICR Gray Threshold" as a fresh ini file gives it: the threshold the
+// tests hand the loader of gray RawImages (1-bit ones do not use it).
+constexpr int kGrayThreshold = 96;
+
 // How libtiff writes a canvas.
 struct TiffOptions {
   float xResolution = 200, yResolution = 200;

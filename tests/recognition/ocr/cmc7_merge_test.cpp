@@ -50,7 +50,7 @@ TEST(CMC7Merge, Rules) {
   for (const MergeCase& c : cases) {
     char out[64];
     std::memset(out, 'x', sizeof out);
-    funcMergeCMC7MICR(c.magnetic, c.text, c.confidences, out);
+    funcMergeCMC7MICR(c.magnetic, c.text, c.confidences, out, 0);
     EXPECT_STREQ(out, c.merged) << c.what;
   }
 }
@@ -71,26 +71,26 @@ TEST(CMC7Merge, ConfidentWhenMoreThanTenCharactersAre) {
       {"<1234567 890123>", "4444444344444444", true},
   };
   char out[64];
-  for (const auto& c : cases) EXPECT_EQ(funcMergeCMC7MICR(c.text, c.text, c.confidences, out), c.confident) << c.text;
+  for (const auto& c : cases) EXPECT_EQ(funcMergeCMC7MICR(c.text, c.text, c.confidences, out, 0), c.confident) << c.text;
 }
 
-// With bit value 2 of "OCR MICR Verify Log" the debug log gets the four
-// lines and the counts.
+// With bit value 2 of the "OCR MICR Verify Log" handed in the debug log
+// gets the four lines and the counts; the store's setting plays no part.
 TEST(CMC7Merge, DebugLogLines) {
   plat::testing::Sandbox sandbox;
   funcResetParamStore();
-  funcSetParam(117, 2);
   char out[64];
-  funcMergeCMC7MICR("<12@4567<9", "<1234567<8", "4444444444", out);
-  funcMergeCMC7MICR("<1234", "<1234", "44444", out);
+  funcMergeCMC7MICR("<12@4567<9", "<1234567<8", "4444444444", out, 2);
+  funcMergeCMC7MICR("<1234", "<1234", "44444", out, 2);
   const std::string log = sandbox.readFile("C:\\TEMP\\quorapi.log");
   for (const char* line : {" <12@4567<9\n", " <1234567<8\n", " 4444444444\n", " <1234567<9\n",
                            " iCount  11, iDiffs 001, iErrors 001, iFix 001  $\n",
                            " iCount   6, iDiffs 000, iErrors 000, iFix 000   \n"})
     EXPECT_NE(log.find(line), std::string::npos) << line << "\n" << log;
-  funcSetParam(117, 0);
-  funcMergeCMC7MICR("<1234", "<1234", "44444", out);
+  funcSetParam(117, 2);
+  funcMergeCMC7MICR("<1234", "<1234", "44444", out, 0);
   EXPECT_EQ(sandbox.readFile("C:\\TEMP\\quorapi.log"), log);
+  funcResetParamStore();
 }
 
 // The magnetic CMC7 decoder's read of a document, as the code-line event
@@ -124,7 +124,7 @@ MergeTally MergeDeck(const synth::Deck& deck) {
     const std::vector<std::uint8_t> front = cmc7fix::Cheque(doc);
     const cmc7fix::Read optical = cmc7fix::OCR(cmc7fix::AsImage(front));
     char merged[256];
-    t.confidentReads += funcMergeCMC7MICR(magnetic.c_str(), optical.text.c_str(), optical.confidences.c_str(), merged);
+    t.confidentReads += funcMergeCMC7MICR(magnetic.c_str(), optical.text.c_str(), optical.confidences.c_str(), merged, 0);
     const std::string truth = cmc7fix::Expected(doc.codeLine), out = merged;
     ++t.lines;
     t.magneticExact += magnetic == truth;

@@ -47,8 +47,11 @@ std::string Describe() {
 
 class E13BPost : public E13BFixture {
  protected:
-  // The settings before initialisation are the saved defaults.
-  static void SetHongKong(int on) { funcFindParamRow(kParamMicrHongKongRules)->saved = on; }
+  // The store's "MICR HongKong Rules", saved and current: not the merge's.
+  static void SetStoredHongKong(int on) {
+    ParamIntRow* row = funcFindParamRow(kParamMicrHongKongRules);
+    row->saved = row->value = on;
+  }
 };
 
 struct MergeCase {
@@ -84,9 +87,10 @@ TEST_F(E13BPost, SortAndMerge) {
       {"Empty", {}, ""},
   };
   for (const MergeCase& c : cases) {
-    SetHongKong(c.hongKong);
+    // The store says the opposite; the rules handed in decide.
+    SetStoredHongKong(1 - c.hongKong);
     SetList(c.in);
-    const int n = funcOCRSortAndMerge();
+    const int n = funcOCRSortAndMerge(c.hongKong);
     EXPECT_EQ(Describe(), c.out) << c.name;
     EXPECT_EQ(n, funcOCRBoxList().count) << c.name;
   }

@@ -111,20 +111,21 @@ struct Reader {
         const int written = funcCompressImageTIFF(fd, 0, image, true);
         win::_close(fd);
         if (written < 0) return -1;
-        return funcOCRE13BFile("c:\\page.tif", 1, input == Input::File180 ? 2 : 0, text, conf);
+        return funcOCRE13BFile("c:\\page.tif", 1, input == Input::File180 ? 2 : 0, text, conf, 0);
       }
       case Input::Memory:
         if (funcCompressImageMemTIFF(memoryName, image, true) != 1) return -1;
-        return funcOCRE13BFile(memoryName, 1, 0, text, conf);
-      case Input::Raw: return funcOCRE13BImage(image, text, conf);
-      case Input::Raw180: return funcOCRE13BImage180(image, text, conf);
+        return funcOCRE13BFile(memoryName, 1, 0, text, conf, 0);
+      case Input::Raw: return funcOCRE13BImage(image, text, conf, 0);
+      case Input::Raw180: return funcOCRE13BImage180(image, text, conf, 0);
       case Input::Gray8:
       case Input::Gray4: {
         char line[256] = "";
         char combined[256];
         int flag = -1;
         // The verification strip's threshold as a fresh ini file sets it.
-        const int r = funcOCRMICRVerifyGrayThreshold(image, line, text, conf, combined, 96, &flag, MICRVerifySettings{});
+        const int r =
+            funcOCRMICRVerifyGrayThreshold(image, line, text, conf, combined, 96, &flag, 0, MICRVerifySettings{});
         return r;
       }
     }

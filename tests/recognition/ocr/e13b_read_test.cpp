@@ -73,9 +73,9 @@ TEST_F(E13BRead, CleanChequeReadsExactlyThroughEveryForm) {
     ASSERT_EQ(funcCompressImageMemTIFF(name, image, true), 1);
     for (Form form : {Form::Raw, Form::File, Form::Memory}) {
       Texts t;
-      const int r = form == Form::Raw    ? funcOCRE13BImage(image, t.text, t.conf)
-                    : form == Form::File ? funcOCRE13BFile("c:\\page.tif", 1, 0, t.text, t.conf)
-                                         : funcOCRE13BFile(name, 1, 0, t.text, t.conf);
+      const int r = form == Form::Raw    ? funcOCRE13BImage(image, t.text, t.conf, 0)
+                    : form == Form::File ? funcOCRE13BFile("c:\\page.tif", 1, 0, t.text, t.conf, 0)
+                                         : funcOCRE13BFile(name, 1, 0, t.text, t.conf, 0);
       ASSERT_EQ(r, kOCRRead) << dpi << " dpi, form " << static_cast<int>(form);
       EXPECT_EQ(NoBlanks(t.text), NoBlanks(kLine)) << dpi << " dpi, form " << static_cast<int>(form);
       EXPECT_EQ(std::strlen(t.conf), std::strlen(t.text));
@@ -95,7 +95,7 @@ TEST_F(E13BRead, TransitFieldAtTheEndOfTheImageGetsNoSymbolFromBlankPaper) {
   // blank paper behind it.
   std::vector<std::uint8_t> raw = RealCutPage("transit_line_end");
   Texts t;
-  ASSERT_EQ(funcOCRE13BImage(AsRaw(raw), t.text, t.conf), kOCRRead);
+  ASSERT_EQ(funcOCRE13BImage(AsRaw(raw), t.text, t.conf, 0), kOCRRead);
   EXPECT_EQ(NoBlanks(t.text), ":091302788");
 }
 
@@ -105,7 +105,7 @@ TEST_F(E13BRead, PositionsAreTheCharactersRightEdges) {
   std::int32_t* positions = funcOCRMICRPositions();
   std::fill(positions, positions + kOpticalPositions, -7);
   Texts t;
-  ASSERT_EQ(funcOCRE13BImage(AsRaw(raw), t.text, t.conf), kOCRRead);
+  ASSERT_EQ(funcOCRE13BImage(AsRaw(raw), t.text, t.conf, 0), kOCRRead);
   const std::vector<TruthBox> truth = TruthBoxes(doc);
   const std::string text = t.text;
   std::size_t k = 0;
@@ -129,12 +129,12 @@ TEST_F(E13BRead, UpsideDownDocumentReadsAsTheUprightOne) {
     doc.front.rotate180 = true;
     std::vector<std::uint8_t> turned = RenderFront(doc);
     Texts a, b, c;
-    ASSERT_EQ(funcOCRE13BImage(AsRaw(upright), a.text, a.conf), kOCRRead);
-    ASSERT_EQ(funcOCRE13BImage180(AsRaw(turned), b.text, b.conf), kOCRRead) << AsRaw(turned)->width;
+    ASSERT_EQ(funcOCRE13BImage(AsRaw(upright), a.text, a.conf, 0), kOCRRead);
+    ASSERT_EQ(funcOCRE13BImage180(AsRaw(turned), b.text, b.conf, 0), kOCRRead) << AsRaw(turned)->width;
     EXPECT_STREQ(b.text, a.text);
     EXPECT_STREQ(b.conf, a.conf);
     // Read the right way up, the turned page has no code line along the bottom.
-    EXPECT_EQ(funcOCRE13BImage(AsRaw(turned), c.text, c.conf), kOCRTooFewCharacters);
+    EXPECT_EQ(funcOCRE13BImage(AsRaw(turned), c.text, c.conf, 0), kOCRTooFewCharacters);
   }
 }
 
@@ -149,21 +149,21 @@ TEST_F(E13BRead, FailedReadsAnswerTheirResultAndCount) {
 
   // A failed load leaves the outputs as they were.
   Texts t;
-  EXPECT_EQ(funcOCRE13BImage(AsRaw(at100), t.text, t.conf), kOCRLoadResolution);
+  EXPECT_EQ(funcOCRE13BImage(AsRaw(at100), t.text, t.conf, 0), kOCRLoadResolution);
   EXPECT_EQ(t.text[0], 'x');
-  EXPECT_EQ(funcOCRE13BImage(AsRaw(colour), t.text, t.conf), kOCRLoadPageFailed);
-  EXPECT_EQ(funcOCRE13BImage180(nullptr, t.text, t.conf), kOCRLoadPageFailed);
-  EXPECT_EQ(funcOCRE13BFile("c:\\missing.tif", 1, 0, t.text, t.conf), kOCRLoadOpenFailed);
-  EXPECT_EQ(funcOCRE13BFile("MD:12", 1, 0, t.text, t.conf), kOCRLoadOpenFailed);
+  EXPECT_EQ(funcOCRE13BImage(AsRaw(colour), t.text, t.conf, 0), kOCRLoadPageFailed);
+  EXPECT_EQ(funcOCRE13BImage180(nullptr, t.text, t.conf, 0), kOCRLoadPageFailed);
+  EXPECT_EQ(funcOCRE13BFile("c:\\missing.tif", 1, 0, t.text, t.conf, 0), kOCRLoadOpenFailed);
+  EXPECT_EQ(funcOCRE13BFile("MD:12", 1, 0, t.text, t.conf, 0), kOCRLoadOpenFailed);
   EXPECT_EQ(t.text[0], 'x');
   EXPECT_EQ(t.conf[0], 'x');
   // A read that fails after loading leaves them empty.
-  EXPECT_EQ(funcOCRE13BImage(AsRaw(blank), t.text, t.conf), kOCRTooFewCharacters);
+  EXPECT_EQ(funcOCRE13BImage(AsRaw(blank), t.text, t.conf, 0), kOCRTooFewCharacters);
   EXPECT_EQ(t.text[0], '\0');
   EXPECT_EQ(t.conf[0], '\0');
   EXPECT_EQ(funcOCRWorkImage().bits, nullptr);
   // Missing buffers are refused, counted and leave nothing loaded.
-  EXPECT_LT(funcOCRE13BImage(AsRaw(blank), nullptr, t.conf), 0);
+  EXPECT_LT(funcOCRE13BImage(AsRaw(blank), nullptr, t.conf, 0), 0);
   EXPECT_EQ(funcOCRWorkImage().bits, nullptr);
   EXPECT_EQ(Counter(1), 7);
   EXPECT_EQ(Counter(2), 7);
@@ -173,7 +173,7 @@ TEST_F(E13BRead, ReadBoxesAloneCountsOnlyItsFailure) {
   std::vector<std::uint8_t> blank = BlankRaw(1400, 500, 200);
   ASSERT_EQ(funcOCRLoadRawImage(AsRaw(blank)), kOCRLoaded);
   Texts t;
-  EXPECT_EQ(funcOCRReadBoxes(t.text, t.conf), kOCRTooFewCharacters);
+  EXPECT_EQ(funcOCRReadBoxes(t.text, t.conf, 0), kOCRTooFewCharacters);
   EXPECT_EQ(funcOCRWorkImage().bits, nullptr);
   EXPECT_EQ(Counter(1), 0);
   EXPECT_EQ(Counter(2), 1);

@@ -108,7 +108,7 @@ TEST_F(E13BRealLines, CorpusFloors) {
     const RealLine& line = lines[k];
     const std::string name = plat::HostToWinPath(dir + "/" + line.file);
     char text[256] = "", conf[256] = "";
-    const int r = funcOCRE13BFile(name.c_str(), 1, 0, text, conf);
+    const int r = funcOCRE13BFile(name.c_str(), 1, 0, text, conf, 0);
     ASSERT_TRUE(r == kOCRRead || r == kOCRTooFewCharacters) << line.file << ": result " << r;
     const LineScore s = ScoreLine(line.truth, r, text, conf, &total);
     // QUOR_CORPUS_LINES=1 shows every line not read exactly, =all every line.
