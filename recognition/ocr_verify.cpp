@@ -172,8 +172,7 @@ GrayPage PageOf(const RawImage* image) {
 }  // namespace
 
 int funcOCRMICRVerifyFile(const char* imageFile, char* codeLine, std::size_t codeLineSize,
-                          const CodeLineCheckSettings& settings,
-                          const MICRVerifySettings& micr) {
+                          const CodeLineCheckSettings& settings, const MICRVerifySettings& micr) {
   if (codeLine == nullptr) return kStatusInvalid;
   OpticalRead read;
   const int r = funcOCRE13BFile(imageFile, 1, 0, read.text, read.confidences, settings.hongKongRules);
@@ -186,8 +185,7 @@ int funcOCRMICRVerifyFile(const char* imageFile, char* codeLine, const CodeLineC
 }
 
 int funcOCRMICRVerifyBW(const RawImage* image, char* codeLine, std::size_t codeLineSize,
-                        const CodeLineCheckSettings& settings,
-                          const MICRVerifySettings& micr) {
+                        const CodeLineCheckSettings& settings, const MICRVerifySettings& micr) {
   if (codeLine == nullptr) return kStatusInvalid;
   OpticalRead read;
   const int r = funcOCRE13BImage(image, read.text, read.confidences, settings.hongKongRules);
@@ -195,13 +193,12 @@ int funcOCRMICRVerifyBW(const RawImage* image, char* codeLine, std::size_t codeL
 }
 
 int funcOCRMICRVerifyBW(const RawImage* image, char* codeLine, const CodeLineCheckSettings& settings,
-                          const MICRVerifySettings& micr) {
+                        const MICRVerifySettings& micr) {
   return funcOCRMICRVerifyBW(image, codeLine, kOCRCodeLineSize, settings, micr);
 }
 
 int funcOCRMICRVerifyGray(const RawImage* image, char* codeLine, std::size_t codeLineSize,
-                          const CodeLineCheckSettings& settings,
-                          const MICRVerifySettings& micr) {
+                          const CodeLineCheckSettings& settings, const MICRVerifySettings& micr) {
   OpticalRead read;
   return VerifyStrip(PageOf(image), settings.grayThreshold, settings.hongKongRules, codeLine, codeLineSize, read,
                      nullptr, micr);
@@ -213,12 +210,12 @@ int funcOCRMICRVerifyGray(const RawImage* image, char* codeLine, const CodeLineC
 }
 
 int funcOCRMICRVerifyDIBBits(const std::uint8_t* rows, int width, int height, int stride, int bitsPerPixel, int dpi,
-                             char* codeLine, const CodeLineCheckSettings& settings,
-                          const MICRVerifySettings& micr) {
+                             char* codeLine, const CodeLineCheckSettings& settings, const MICRVerifySettings& micr) {
   if (stride <= 0) return kStatusInvalid;
   const GrayPage page{rows, static_cast<std::size_t>(stride), width, std::max(height, 0), bitsPerPixel, dpi, true};
   OpticalRead read;
-  return VerifyStrip(page, settings.grayThreshold, settings.hongKongRules, codeLine, kOCRCodeLineSize, read, nullptr, micr);
+  return VerifyStrip(page, settings.grayThreshold, settings.hongKongRules, codeLine, kOCRCodeLineSize, read, nullptr,
+                     micr);
 }
 
 int funcOCRMICRVerifyGrayThreshold(const RawImage* image, char* codeLine, char* ocrText, char* ocrConfidences,

@@ -32,31 +32,27 @@ constexpr std::size_t kOCRCodeLineSize = 256;
 
 // Page 1 of a Group 4 TIFF file or "MD:" memory TIFF, unturned.
 int funcOCRMICRVerifyFile(const char* imageFile, char* codeLine, std::size_t codeLineSize,
-                          const CodeLineCheckSettings& settings,
-                          const MICRVerifySettings& micr);
+                          const CodeLineCheckSettings& settings, const MICRVerifySettings& micr);
 int funcOCRMICRVerifyFile(const char* imageFile, char* codeLine, const CodeLineCheckSettings& settings,
                           const MICRVerifySettings& micr);
 // A 1-bit RawImage at 200, 240 or 300 dpi.
 int funcOCRMICRVerifyBW(const RawImage* image, char* codeLine, std::size_t codeLineSize,
-                        const CodeLineCheckSettings& settings,
-                          const MICRVerifySettings& micr);
+                        const CodeLineCheckSettings& settings, const MICRVerifySettings& micr);
 int funcOCRMICRVerifyBW(const RawImage* image, char* codeLine, const CodeLineCheckSettings& settings,
-                          const MICRVerifySettings& micr);
+                        const MICRVerifySettings& micr);
 // A 4-, 8- or 24-bit RawImage at 200 or 100 dpi: its bottom 160 rows (80
 // at 100 dpi, each pixel and row doubled) below the gray threshold are
 // black; a colour pixel by its gray.
 int funcOCRMICRVerifyGray(const RawImage* image, char* codeLine, std::size_t codeLineSize,
-                          const CodeLineCheckSettings& settings,
-                          const MICRVerifySettings& micr);
+                          const CodeLineCheckSettings& settings, const MICRVerifySettings& micr);
 int funcOCRMICRVerifyGray(const RawImage* image, char* codeLine, const CodeLineCheckSettings& settings,
                           const MICRVerifySettings& micr);
 // The same from the rows of a locked packed bitmap (bottom-up, the first
 // stored rows the bottom of the page): width and height in pixels, the row
 // stride in bytes, 4, 8 or 24 bits per pixel. Rows above a shorter image are
 // white.
-int funcOCRMICRVerifyDIBBits(const std::uint8_t* rows, int width, int height, int stride, int bitsPerPixel,
-                             int dpi, char* codeLine, const CodeLineCheckSettings& settings,
-                          const MICRVerifySettings& micr);
+int funcOCRMICRVerifyDIBBits(const std::uint8_t* rows, int width, int height, int stride, int bitsPerPixel, int dpi,
+                             char* codeLine, const CodeLineCheckSettings& settings, const MICRVerifySettings& micr);
 // funcOCRMICRVerifyGray with the threshold given, the read by hongKongRules
 // ("MICR HongKong Rules"); the optical text and
 // confidences (buffers of at least 129 bytes) and the combined line (256)
