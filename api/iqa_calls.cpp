@@ -5,6 +5,7 @@
 #include "api/iqa_settings.h"
 #include "core/param_ids.h"
 #include "core/param_store.h"
+#include "devices/code_line_check_settings.h"
 #include "devices/gray_bw_settings.h"
 #include "devices/micr_verify_settings.h"
 #include "recognition/iqa/iqa_sizes.h"
@@ -13,10 +14,6 @@
 IQAEntrySettings funcIQAReadSettings() {
   return {funcGetParam(kParamOcrMicrVerifyLog), funcGetParamOrSaved(kParamMicrGrayThreshold),
           funcGetParam(kParamTiffMicrTag) != 0};
-}
-
-CodeLineCheckSettings funcCodeLineCheckReadSettings() {
-  return {funcGetParamOrSaved(kParamMicrGrayThreshold), funcGetParamOrSaved(kParamMicrHongKongRules)};
 }
 
 extern "C" int IQAStatusFile(const char* file, int page, int writeBack, const char* outputFile, uint32_t mask,
@@ -77,7 +74,7 @@ extern "C" int IQAStatusCombTopEdge(const void* frontDib, char* codeLine) {
   DibOutputSettings conversion;
   conversion.ocrMicrVerify = funcGetParam(kParamOcrMicrVerify);
   conversion.micrFont = funcGetParam(kParamMicrFont);
-  conversion.check = funcCodeLineCheckReadSettings();
+  conversion.check = funcReadCodeLineCheckSettings();
   return funcIQAStatusCombTopEdge(frontDib, codeLine, conversion, funcReadGrayBWSettings(),
                                   funcReadMICRVerifySettings());
 }

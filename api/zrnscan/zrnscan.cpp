@@ -38,6 +38,7 @@
 #include "api/zrnscan/zrnscan_endorse.h"
 #include "core/zrnscan_expect.h"
 #include "api/zrnscan/zrnscan_kept.h"
+#include "devices/code_line_check_settings.h"
 #include "devices/gray_bw_settings.h"
 #include "devices/micr_verify_settings.h"
 
@@ -455,7 +456,7 @@ ZRNScanSettings funcZRNScanReadSettings() {
   s.files.micrTag = s.grayBW.micrTag;
   s.files.jpegQuality = funcGetParam(kParamJpegQuality);
   s.iqa = funcIQAReadSettings();
-  s.hongKongRules = funcCodeLineCheckReadSettings().hongKongRules;
+  s.hongKongRules = funcReadCodeLineCheckSettings().hongKongRules;
   s.micr = funcReadMICRVerifySettings();
   return s;
 }

@@ -6,6 +6,7 @@
 #include "core/param_ids.h"
 #include "core/param_store.h"
 #include "core/status_codes.h"
+#include "devices/code_line_check_settings.h"
 #include "devices/rk200/rk200_capture.h"
 #include "devices/rk200/rk200_config.h"
 #include "devices/rk200/rk200_session.h"
@@ -67,11 +68,8 @@ int Deliver(win::BYTE* dib, bool rear, const char* file, ScanImageBuffer* buffer
 }  // namespace
 
 DibOutputSettings funcRK200OutputSettings() {
-  // The optical check's as the image calls follow them.
-  const CodeLineCheckSettings check{funcGetParamOrSaved(kParamMicrGrayThreshold),
-                                    funcGetParamOrSaved(kParamMicrHongKongRules)};
   return {funcGetParam(kParamOcrMicrVerify), funcGetParam(kParamMicrFont), funcGetParam(kParamJpegQuality),
-          funcPelvoJPEG(), check, funcGetParam(kParamTiffMicrTag) != 0};
+          funcPelvoJPEG(), funcReadCodeLineCheckSettings(), funcGetParam(kParamTiffMicrTag) != 0};
 }
 
 int funcRK200CopyMICR(char* buffer, int size) {

@@ -18,6 +18,7 @@
 #include "devices/rk400/rk400_config.h"
 #include "devices/rk400/rk400_print.h"
 #include "devices/rk400/rk4dll.h"
+#include "devices/code_line_check_settings.h"
 #include "devices/micr_verify_settings.h"
 #include "imaging/devmem.h"
 #include "imaging/image_files.h"
@@ -95,16 +96,12 @@ int Convert(RawImage* image, int* size, int* hint, std::size_t room) {
 
 bool OpticalCheck() { return P(kParamOcrMicrVerify) != 0 && P(kParamMicrFont) == 1; }
 
-// The optical check's settings as the image calls follow them.
-CodeLineCheckSettings CheckSettings() {
-  return {funcGetParamOrSaved(kParamMicrGrayThreshold), funcGetParamOrSaved(kParamMicrHongKongRules)};
-}
-
 // The combined line goes into the code-line buffer the device fills.
 void VerifyImage(const RawImage* image, char* codeLine) {
   const MICRVerifySettings micr = funcReadMICRVerifySettings();
-  if (image->bitsPerPixel > 1) funcOCRMICRVerifyGray(image, codeLine, kCodeLineSize, CheckSettings(), micr);
-  else funcOCRMICRVerifyBW(image, codeLine, kCodeLineSize, CheckSettings(), micr);
+  const CodeLineCheckSettings check = funcReadCodeLineCheckSettings();
+  if (image->bitsPerPixel > 1) funcOCRMICRVerifyGray(image, codeLine, kCodeLineSize, check, micr);
+  else funcOCRMICRVerifyBW(image, codeLine, kCodeLineSize, check, micr);
 }
 
 // The length of a written file, or -105 when it cannot be opened.
@@ -207,7 +204,8 @@ int RouteDirect(int* frontSize, int* rearSize, char* codeLine, const char* front
   if (frontOn) {
     if (FileSize(frontFile, frontSize) != 0) status = kStatusFileOpen;
     else if (OpticalCheck())
-      funcOCRMICRVerifyFile(frontFile, codeLine, kCodeLineSize, CheckSettings(), funcReadMICRVerifySettings());
+      funcOCRMICRVerifyFile(frontFile, codeLine, kCodeLineSize, funcReadCodeLineCheckSettings(),
+                            funcReadMICRVerifySettings());
   }
   if (rearOn && status >= 0 && FileSize(rearFile, rearSize) != 0) status = kStatusFileOpen;
   return status;

@@ -54,7 +54,10 @@ bool Take(win::MSG* out, win::HWND hwnd, win::UINT min, win::UINT max, bool remo
     if (!Matches(m, hwnd, min, max)) continue;
     if (out) *out = m;
     if (remove) {
-      if (!it->typed.empty()) gTypedKey = m, gTyped = std::move(it->typed);
+      if (!it->typed.empty()) {
+        gTypedKey = m;
+        gTyped = std::move(it->typed);
+      }
       gQueue.erase(it);
     }
     return true;
